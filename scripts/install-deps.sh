@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the build and test dependencies from Debian's packages (Debian 12, as root).
+# Idempotent: quiet and quick when everything is already there.
+set -euo pipefail
+
+PACKAGES=(
+  cmake g++ make pkg-config ccache
+  qtbase5-dev qttools5-dev libqt5designer5 libqt5svg5-dev
+  libboost-dev libboost-program-options-dev libboost-thread-dev libboost-chrono-dev
+  libboost-filesystem-dev libboost-system-dev libboost-regex-dev
+  liblog4cplus-dev libprotobuf-dev protobuf-compiler libzmq3-dev cppzmq-dev
+  libcfitsio-dev wcslib-dev liburiparser-dev libopentracing-dev zlib1g-dev
+  libpyside2-dev libshiboken2-dev shiboken2
+  python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets
+  pybind11-dev python3-dev xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev libclang-common-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages (${missing[*]}); run as root" >&2
+  exit 1
+fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

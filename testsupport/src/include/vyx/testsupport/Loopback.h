@@ -1,0 +1,17 @@
+#ifndef VYX_TESTSUPPORT_LOOPBACK_H
+#define VYX_TESTSUPPORT_LOOPBACK_H
+
+namespace vyx {
+namespace test {
+
+// A TCP port on 127.0.0.1 that was free a moment ago (the kernel's pick for port 0).
+int FreePort();
+
+// The first of `count` consecutive ports that are all free on loopback, chosen at random
+// in 20000..59999 so that parallel test runs do not collide. Throws if none is found.
+int FreePortRange(int count);
+
+}  // namespace test
+}  // namespace vyx
+
+#endif

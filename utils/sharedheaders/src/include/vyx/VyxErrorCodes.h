@@ -1,0 +1,8 @@
+#ifndef VYX_ERROR_CODES_H
+#define VYX_ERROR_CODES_H
+
+// Result codes of registrations besides 1 (success) and -1 (refused or failed).
+const int MEMORY_ERROR = -2;     // no space for a stream segment
+const int STREAM_ID_ERROR = -3;  // stream name taken by a producer at the subscriber's own broker
+
+#endif
