@@ -1,0 +1,87 @@
+#ifndef VYX_MEMORY_MANAGER_H
+#define VYX_MEMORY_MANAGER_H
+
+#include <boost/interprocess/exceptions.hpp>
+#include <boost/interprocess/managed_shared_memory.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace vyx {
+
+class VyxLogger;
+class VyxMemoryAccessor;
+
+// The broker's record of one stream segment.
+struct Shm {
+  boost::interprocess::managed_shared_memory* managed_shm = nullptr;  // owned
+  int32_t max_data_sample_size = -1;
+  int32_t number_of_samples = -1;
+  // The broker's accessor of the segment (age window off, reading interval 10 ms). Shared, so
+  // that a holder keeps it (and its mapping) alive after the segment was deleted.
+  std::shared_ptr<VyxMemoryAccessor> memory_accessor;
+};
+
+// The broker's keeper of the stream segments "vyx-<port>_<stream>" under /dev/shm: creates,
+// sizes, reuses and deletes them, one record per stream. All operations are thread-safe.
+class VyxMemoryManager {
+ public:
+  VyxMemoryManager(VyxLogger* logger, std::string broker_port);
+  // Releases this process's mappings and accessors; unlinks no segment.
+  virtual ~VyxMemoryManager();
+
+  VyxMemoryManager(const VyxMemoryManager&) = delete;
+  VyxMemoryManager& operator=(const VyxMemoryManager&) = delete;
+
+  std::string get_shm_id(std::string data_stream_identifier) const;
+  bool CheckIfShmExists(std::string data_stream_identifier);
+  // 1: segment created, or an existing one of exactly these sizes adopted; -1: sizes below 1,
+  // segment larger than MAX_SEGMENT_SIZE, or creation failed; -2 (MEMORY_ERROR): /dev/shm
+  // lacks the space.
+  int CreateSharedMemory(std::string data_stream_identifier, int32_t max_data_sample_size,
+                         int32_t number_of_samples);
+  // True when the segment was unlinked and the record erased.
+  bool DeleteSharedMemory(std::string data_stream_identifier);
+  int32_t get_max_data_sample_size(std::string data_stream_identifier);
+  int32_t get_number_of_samples(std::string data_stream_identifier);
+  std::shared_ptr<VyxMemoryAccessor> get_memory_accessor(std::string data_stream_identifier);
+  // Number of samples of that size that a new segment in the free space of /dev/shm can hold.
+  int32_t GetMaxPossibleBufferSize(int32_t max_data_sample_size);
+
+ protected:
+  // Free bytes of /dev/shm, 0 when unknown.
+  virtual uint64_t GetAvailableSpace();
+  bool CheckSpaceAvailability(int32_t max_data_sample_size, int32_t buffer_size);
+
+ private:
+  void Init(VyxLogger* logger, std::string broker_port);
+  // The remaining steps hold shm_mutex.
+  bool AdoptExistingSharedMemory(const std::string& stream, const std::string& name,
+                                 int32_t max_data_sample_size, int32_t number_of_samples);
+  int CreateNewSharedMemory(const std::string& stream, int32_t max_data_sample_size,
+                            int32_t number_of_samples, const std::string& name);
+  int ReserveSharedMemory(const std::string& stream, const std::string& name, int64_t size);
+  int CreateCircularBuffer(const std::string& stream, int32_t max_data_sample_size,
+                           int32_t number_of_samples);
+  int CreateWriterIndex(const std::string& stream);
+  bool AttachAccessor(const std::string& stream, const std::string& name);
+  void DiscardSharedMemory(const std::string& stream, const std::string& name);
+  void ReleaseRecord(const std::string& stream);
+  void LogException(const boost::interprocess::interprocess_exception& e);
+  void Log(int severity, const std::string& text);
+
+  std::map<std::string, Shm> shm_map;
+  std::mutex shm_mutex;
+  std::string port;
+  VyxLogger* logger = nullptr;
+  const std::string SHM_PATH = "/dev/shm";
+  static const int BYTES_PER_KBYTE = 1024;
+  static const int NO_SUCH_SHM = 7;  // boost::interprocess::not_found_error
+};
+
+}  // namespace vyx
+
+#endif

@@ -1,0 +1,304 @@
+// Opening, closing and writing side of the memory accessor.
+#include "vyx/VyxMemoryAccessor.h"
+
+#include <log4cplus/loglevel.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "vyx/Crc32.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/VyxSegment.h"
+
+namespace bip = boost::interprocess;
+
+namespace vyx {
+
+namespace {
+
+const char* const SIZE_ERROR =
+    "VyxMemoryWriter: data sample size or meta data size does not match the specified maximum "
+    "size!";
+const char* const CLOSED_ERROR = "VyxMemoryWriter: shared memory is not open, data sample dropped!";
+
+template <class Value>
+uint32_t CrcOfValue(const Value& value) {
+  return crc32_16bytes_prefetch(&value, sizeof(value));
+}
+
+template <class Buffer>
+uint32_t CrcOfBuffer(const Buffer& buffer) {
+  return crc32_16bytes_prefetch(buffer.data(), buffer.size());
+}
+
+template <class Sample>
+uint32_t SampleChecksum(const Sample& sample) {
+  return CrcOfValue(sample.topic_id) + CrcOfValue(sample.meta_data_length) +
+         CrcOfBuffer(sample.meta_data) + CrcOfValue(sample.sample_id) + CrcOfBuffer(sample.data);
+}
+
+}  // namespace
+
+VyxMemoryAccessor::VyxMemoryAccessor() { SetDefaults(); }
+
+VyxMemoryAccessor::VyxMemoryAccessor(std::string shm_id, std::string data_stream_identifier,
+                                     VyxLogger* logger, uint64_t time_window,
+                                     int reading_interval) {
+  SetDefaults();
+  Init(std::move(shm_id), std::move(data_stream_identifier), logger, time_window,
+       reading_interval);
+}
+
+VyxMemoryAccessor::~VyxMemoryAccessor() {
+  StopReading();
+  CloseSharedMemory();
+}
+
+void VyxMemoryAccessor::SetDefaults() {
+  managed_shm = nullptr;
+  time_window = 0;
+  reading_interval = 1;
+  circ_buffer = nullptr;
+  writer_index = nullptr;
+  local_index = 0;
+  reader_index = 0;
+  number_of_unread_elements = 0;
+  circ_buf_capacity = 0;
+  slot_data_size = 0;
+  is_initialized = false;
+  reading_active = false;
+  pub_unreg = false;
+  compute_checksum = false;
+  max_data_sample_size = -1;
+  additional_space = 0;
+  closed_write_logged = false;
+  number_of_corrupted_samples = 0;
+  logger = nullptr;
+}
+
+void VyxMemoryAccessor::Init(std::string shm_id_arg, std::string stream, VyxLogger* logger_arg,
+                             uint64_t time_window_arg, int reading_interval_arg) {
+  shm_id = std::move(shm_id_arg);
+  data_stream_identifier = std::move(stream);
+  time_window = time_window_arg;
+  logger = logger_arg;
+  reading_interval = reading_interval_arg;
+  if (reading_interval < 1) {
+    Log(VyxLogger::VYX_WARN, "VyxMemoryAccessor: reading_interval of " +
+                                 std::to_string(reading_interval_arg) +
+                                 " ms is below 1 ms, using 1 ms");
+    reading_interval = 1;
+  }
+  if (OpenSharedMemory() != 1) return;
+  Reset();
+  is_initialized = true;
+}
+
+int VyxMemoryAccessor::OpenSharedMemory() {
+  std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+  return CreateNewShm();
+}
+
+int VyxMemoryAccessor::CreateNewShm() {
+  if (managed_shm != nullptr) return 1;
+  try {
+    managed_shm = new bip::managed_shared_memory(bip::open_only, shm_id.c_str());
+  } catch (const bip::interprocess_exception& e) {
+    Log(VyxLogger::VYX_WARN,
+        std::string("VyxMemoryAccessor: Error opening shared memory with exception: ") + e.what());
+    return -1;
+  }
+  Log(VyxLogger::VYX_DEBUG, "VyxMemoryAccessor: Opened shared memory with id " + shm_id);
+  try {
+    if (!SearchCircBuffer() || !SearchWriterIndex()) {
+      ReleaseMapping();
+      return -1;
+    }
+  } catch (const bip::interprocess_exception& e) {
+    Log(VyxLogger::VYX_WARN,
+        std::string("VyxMemoryAccessor: Error opening shared memory with exception: ") + e.what());
+    ReleaseMapping();
+    return -1;
+  }
+  // A writer continues the counter's sequence; a reader index from an earlier mapping stays
+  // within the (possibly new) ring.
+  local_index = static_cast<int32_t>(RingIndex(writer_index->load(), circ_buf_capacity));
+  reader_index = RingIndex(reader_index, circ_buf_capacity);
+  closed_write_logged = false;
+  return 1;
+}
+
+bool VyxMemoryAccessor::SearchCircBuffer() {
+  cb* ring = managed_shm->find<cb>(SHM_RING_NAME).first;
+  if (ring == nullptr) {
+    Log(VyxLogger::VYX_WARN, "VyxMemoryAccessor: vyx_circular_buffer not found");
+    return false;
+  }
+  segment::SlotBuffers first{};
+  if (!segment::RingUsable(*managed_shm, *ring) ||
+      !segment::LocateSlotBuffers(*managed_shm, (*ring)[0], &first)) {
+    Log(VyxLogger::VYX_WARN, "VyxMemoryAccessor: vyx_circular_buffer is damaged");
+    return false;
+  }
+  circ_buffer = ring;
+  circ_buf_capacity = static_cast<int32_t>(ring->capacity());
+  slot_data_size = static_cast<int64_t>(first.data_size);
+  return true;
+}
+
+bool VyxMemoryAccessor::SearchWriterIndex() {
+  WriterCounter* counter = managed_shm->find<WriterCounter>(SHM_WRITER_INDEX_NAME).first;
+  if (counter == nullptr || !segment::Contains(*managed_shm, counter, sizeof(*counter))) {
+    Log(VyxLogger::VYX_WARN, "writer_index not found");
+    return false;
+  }
+  writer_index = counter;
+  return true;
+}
+
+void VyxMemoryAccessor::CloseSharedMemory() {
+  std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+  ReleaseMapping();
+}
+
+void VyxMemoryAccessor::ReleaseMapping() {
+  std::lock_guard<std::mutex> queue(packets_mutex);
+  packets.clear();
+  circ_buffer = nullptr;
+  writer_index = nullptr;
+  delete managed_shm;
+  managed_shm = nullptr;
+}
+
+void VyxMemoryAccessor::Reset() {
+  std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+  if (writer_index == nullptr) return;
+  const long written = writer_index->load();
+  number_of_unread_elements = written > 0 ? 1 : 0;
+  reader_index = RingIndex(written - number_of_unread_elements, circ_buf_capacity);
+}
+
+void VyxMemoryAccessor::Reattach() {
+  StopReading();
+  CloseSharedMemory();
+  if (OpenSharedMemory() != 1) return;
+  Reset();
+  StartReading();
+}
+
+void VyxMemoryAccessor::SetSizeConstraints(int max_sample_size, int space) {
+  std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+  max_data_sample_size = max_sample_size;
+  additional_space = space;
+}
+
+bool VyxMemoryAccessor::WriteData(int32_t wi, int32_t topic_id, int32_t sample_id,
+                                  const uint8_t* datavec, int32_t datavec_size,
+                                  const uint8_t* metadatavec, int32_t metadatavec_size,
+                                  uint64_t timestamp) {
+  std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+  if (!WriteSlot(wi, topic_id, sample_id, datavec, datavec_size, metadatavec, metadatavec_size,
+                 timestamp))
+    return false;
+  PrintData();
+  // Only this segment's one writer changes the counter: load and store, no read-modify-write.
+  const long written = writer_index->load() + 1;
+  writer_index->store(written);
+  local_index = static_cast<int32_t>(RingIndex(written, circ_buf_capacity));
+  return true;
+}
+
+bool VyxMemoryAccessor::WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_id,
+                                  const uint8_t* datavec, int32_t datavec_size,
+                                  const uint8_t* metadatavec, int32_t metadatavec_size,
+                                  uint64_t timestamp) {
+  const bool sizes_admitted = datavec_size >= 0 && metadatavec_size >= 0 &&
+                              datavec_size <= max_data_sample_size &&
+                              metadatavec_size <= META_DATA_LENGTH &&
+                              (datavec != nullptr || datavec_size == 0) &&
+                              (metadatavec != nullptr || metadatavec_size == 0);
+  if (!sizes_admitted) {
+    Log(VyxLogger::VYX_ERROR, SIZE_ERROR);
+    return false;
+  }
+  if (circ_buffer == nullptr) {
+    if (!closed_write_logged) Log(VyxLogger::VYX_ERROR, CLOSED_ERROR);
+    closed_write_logged = true;
+    return false;
+  }
+  DataPacketShared& slot = (*circ_buffer)[static_cast<size_t>(local_index)];
+  segment::SlotBuffers buffers{};
+  if (!segment::LocateSlotBuffers(*managed_shm, slot, &buffers) ||
+      static_cast<size_t>(datavec_size) > buffers.data_size ||
+      static_cast<size_t>(metadatavec_size) > buffers.meta_data_size) {
+    Log(VyxLogger::VYX_ERROR, SIZE_ERROR);
+    return false;
+  }
+  slot.data_stream_identifier.assign(data_stream_identifier.data(),
+                                     data_stream_identifier.size());
+  slot.sample_length = datavec_size;
+  slot.sample.sample_id = sample_id;
+  if (datavec_size > 0) std::memcpy(buffers.data, datavec, static_cast<size_t>(datavec_size));
+  slot.sample.topic_id = topic_id;
+  slot.sample.meta_data_length = metadatavec_size;
+  if (metadatavec_size > 0)
+    std::memcpy(buffers.meta_data, metadatavec, static_cast<size_t>(metadatavec_size));
+  slot.writer_index = wi >= 0 ? wi : writer_index->load();
+  slot.checksum = compute_checksum ? ComputeChecksum(&slot.sample) : 0;
+  slot.timestamp = timestamp;
+  return true;
+}
+
+void VyxMemoryAccessor::PrintData() {
+  if (!DebugEnabled()) return;
+  const DataPacketShared& slot = (*circ_buffer)[static_cast<size_t>(local_index)];
+  const std::string prefix = "circ_buffer->at(" + std::to_string(local_index) + ").";
+  auto first_byte = [](const uint8_vector& buffer) {
+    return buffer.empty() ? std::string() : std::to_string(static_cast<int>(buffer[0]));
+  };
+  std::ostringstream checksum;
+  checksum << std::hex << slot.checksum;
+  Log(VyxLogger::VYX_DEBUG, "VyxMemoryWriter:");
+  Log(VyxLogger::VYX_DEBUG, prefix + "data_stream_identifier: " +
+                                std::string(slot.data_stream_identifier.data(),
+                                            slot.data_stream_identifier.size()));
+  Log(VyxLogger::VYX_DEBUG, prefix + "checksum: " + checksum.str());
+  Log(VyxLogger::VYX_DEBUG, prefix + "sample_length: " + std::to_string(slot.sample_length));
+  Log(VyxLogger::VYX_DEBUG, prefix + "writer_index: " + std::to_string(slot.writer_index));
+  Log(VyxLogger::VYX_DEBUG, prefix + "timestamp: " + std::to_string(slot.timestamp));
+  Log(VyxLogger::VYX_DEBUG, prefix + "sample.sample_id: " + std::to_string(slot.sample.sample_id));
+  Log(VyxLogger::VYX_DEBUG, prefix + "sample.data: " + first_byte(slot.sample.data));
+  Log(VyxLogger::VYX_DEBUG, prefix + "sample.topic_id: " + std::to_string(slot.sample.topic_id));
+  Log(VyxLogger::VYX_DEBUG,
+      prefix + "sample.meta_data_length: " + std::to_string(slot.sample.meta_data_length));
+  Log(VyxLogger::VYX_DEBUG, prefix + "sample.metadata: " + first_byte(slot.sample.meta_data));
+}
+
+void VyxMemoryAccessor::set_compute_checksum(bool compute_crc) {
+  compute_checksum = compute_crc;
+  Log(VyxLogger::VYX_INFO, compute_crc ? "VyxMemoryAccessor: checksum computation switched on"
+                                       : "VyxMemoryAccessor: checksum computation switched off");
+}
+
+bool VyxMemoryAccessor::get_compute_checksum() const { return compute_checksum; }
+
+bool VyxMemoryAccessor::get_is_initialized() const { return is_initialized; }
+
+uint32_t VyxMemoryAccessor::ComputeChecksum(const DataSampleShared* sample) {
+  return sample != nullptr ? SampleChecksum(*sample) : 0;
+}
+
+uint32_t VyxMemoryAccessor::ComputeChecksum(const DataSample* sample) {
+  return sample != nullptr ? SampleChecksum(*sample) : 0;
+}
+
+bool VyxMemoryAccessor::DebugEnabled() const {
+  return logger != nullptr &&
+         logger->get_log4cplus_logger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
+}
+
+void VyxMemoryAccessor::Log(int severity, const std::string& text) const {
+  VyxLogger::writeToLogger(logger, severity, text);
+}
+
+}  // namespace vyx

@@ -1,0 +1,173 @@
+#ifndef VYX_MEMORY_ACCESSOR_H
+#define VYX_MEMORY_ACCESSOR_H
+
+#include <boost/interprocess/managed_shared_memory.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "vyx/VyxMemoryAccessorTypes.h"
+
+namespace vyx {
+
+class VyxLogger;
+
+// One process's handle on one stream segment: writes samples into the ring and, with a
+// reader thread, follows the ring and copies samples out.
+//
+// Writing: WriteData copies a sample into the slot at the write position and advances the
+// counter "WriterIndex". Reading: every NewData announces one more sample; the reader thread
+// queues one announced slot per reading interval and emits the data-available signal for
+// it; get_data_packet copies the oldest queued slot out. Slots connected to the signal run
+// on the reader thread with the ring lock held: they may call get_data_packet and
+// get_data_available, and nothing else of this accessor.
+//
+// While closed (CloseSharedMemory, or a failed OpenSharedMemory) every operation on the
+// segment refuses or skips.
+class VyxMemoryAccessor {
+ public:
+  typedef boost::signals2::signal<void()> signal_t;
+  typedef SampleRing cb;
+
+  // Defaults only; nothing opened.
+  VyxMemoryAccessor();
+  // Opens the segment `shm_id`; get_is_initialized tells whether that succeeded.
+  // time_window: age window in ms (0 = off); reading_interval: reader tick in ms (at least 1).
+  VyxMemoryAccessor(std::string shm_id, std::string data_stream_identifier, VyxLogger* logger,
+                    uint64_t time_window, int reading_interval);
+  // Stops the reader and releases the mapping; the segment itself stays.
+  virtual ~VyxMemoryAccessor();
+
+  VyxMemoryAccessor(const VyxMemoryAccessor&) = delete;
+  VyxMemoryAccessor& operator=(const VyxMemoryAccessor&) = delete;
+
+  // 1: mapped with ring and counter found (at once when already mapped); -1: failure, and
+  // nothing stays mapped.
+  int OpenSharedMemory();
+  // Releases this process's mapping and drops the queued slots; unlinks nothing.
+  void CloseSharedMemory();
+  // Reader position to the newest sample, announced as one unread sample.
+  void Reset();
+  // Stop reading, close, reopen; on success reset and start reading.
+  void Reattach();
+  void SetSizeConstraints(int max_sample_size, int space);
+
+  // Writes one sample into the next slot. wi: writer index to record, or -1 for the
+  // counter's value. Returns false (and writes nothing) for a sample larger than the size
+  // constraints or the slot, a negative size, or a closed segment.
+  bool WriteData(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec,
+                 int32_t datavec_size, const uint8_t* metadatavec, int32_t metadatavec_size,
+                 uint64_t timestamp);
+
+  void set_compute_checksum(bool compute_crc);
+  bool get_compute_checksum() const;
+  bool get_is_initialized() const;
+
+  // Sample checksum: wrap-around sum of the CRCs of topic_id, meta_data_length, the whole
+  // metadata buffer, sample_id and the whole data buffer. 0 for a null sample.
+  static uint32_t ComputeChecksum(const DataSampleShared* sample);
+  static uint32_t ComputeChecksum(const DataSample* sample);
+
+  // Reading.
+  void NewData();
+  int32_t get_number_of_unread_elements();
+  // Starts the reader thread unless one runs.
+  void StartReading();
+  // Asks the reader thread to end and returns once it has. Not from a connected slot.
+  void StopReading();
+  void set_pub_unreg(bool state);
+  signal_t& DataAvailableSignal();
+  bool get_data_available();
+  // Copies the oldest queued slot out and removes it from the queue. *sample is the copy
+  // (owned by the caller) or null: queue empty (other out-parameters untouched), or the
+  // sample was dropped (damaged slot, overwritten while copied, checksum mismatch, older than
+  // the age window; the other out-parameters then show the slot's values).
+  void get_data_packet(std::string* stream_identifier, uint32_t* checksum,
+                       int32_t* sample_length, int64_t* writer_idx, uint64_t* timestamp,
+                       DataSample** sample);
+
+  // True while a reader thread runs.
+  bool get_reading_active() const;
+  // Samples dropped since construction because a slot was damaged, overwritten while it was
+  // copied, or failed its checksum.
+  int64_t get_number_of_corrupted_samples() const;
+
+ private:
+  struct QueuedSlot {
+    DataPacketShared* slot;
+    int64_t ring_index;
+  };
+  // A slot's header fields as copied out.
+  struct SlotFields {
+    std::string stream;
+    uint32_t checksum = 0;
+    int32_t sample_length = 0;
+    int64_t writer_index = 0;
+    uint64_t timestamp = 0;
+  };
+  enum class CopyResult { COPIED, DAMAGED, REWRITTEN };
+
+  void SetDefaults();
+  void Init(std::string shm_id, std::string data_stream_identifier, VyxLogger* logger,
+            uint64_t time_window, int reading_interval);
+  // Maps the segment and finds ring and counter; the caller holds the ring lock.
+  int CreateNewShm();
+  bool SearchCircBuffer();
+  bool SearchWriterIndex();
+  // Drops the queue, the ring and counter addresses and the mapping; ring lock held.
+  void ReleaseMapping();
+  bool WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec,
+                 int32_t datavec_size, const uint8_t* metadatavec, int32_t metadatavec_size,
+                 uint64_t timestamp);
+  void PrintData();
+  void ReadingLoop(std::future<void> stop);
+  // Clears reading_active (reading_mutex held); the thread touches nothing after its locks.
+  void EndReading();
+  void QueueNextSlot();
+  CopyResult CopySlot(const QueuedSlot& entry, SlotFields* fields,
+                      std::unique_ptr<DataSample>* copy);
+  bool TooOld(uint64_t timestamp) const;
+  void DropCorrupted(int severity, const std::string& text, const SlotFields& fields);
+  bool DebugEnabled() const;
+  void Log(int severity, const std::string& text) const;
+
+  signal_t data_available_signal;
+  boost::interprocess::managed_shared_memory* managed_shm;
+  std::string shm_id;
+  std::string data_stream_identifier;
+  uint64_t time_window;
+  int32_t reading_interval;
+  cb* circ_buffer;
+  WriterCounter* writer_index;
+  int32_t local_index;
+  int64_t reader_index;
+  int32_t number_of_unread_elements;
+  int32_t circ_buf_capacity;
+  int64_t slot_data_size;  // data buffer length of the ring's slots
+  std::mutex circ_buffer_mutex;
+  std::mutex packets_mutex;
+  std::mutex reading_mutex;  // guards the start and end of the reader thread
+  std::condition_variable reading_ended;
+  std::atomic<bool> is_initialized;
+  std::promise<void> exit_signal;  // the running reader thread holds its future
+  std::atomic<bool> reading_active;
+  std::atomic<bool> pub_unreg;
+  std::atomic<bool> compute_checksum;
+  int32_t max_data_sample_size;
+  int additional_space;
+  bool closed_write_logged;
+  std::atomic<int64_t> number_of_corrupted_samples;
+  std::deque<QueuedSlot> packets;
+  VyxLogger* logger;
+};
+
+}  // namespace vyx
+
+#endif

@@ -1,0 +1,75 @@
+#ifndef VYX_MEMORYACCESSOR_TEST_SEGMENT_H
+#define VYX_MEMORYACCESSOR_TEST_SEGMENT_H
+
+#include <boost/interprocess/managed_shared_memory.hpp>
+#include <boost/interprocess/shared_memory_object.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "vyx/VyxSegment.h"
+#include "vyx/testsupport/UniqueName.h"
+
+namespace vyx {
+namespace test {
+
+// A stream segment of a unique name, built as the segment manager builds it (optionally
+// without ring or counter), and unlinked on destruction.
+class TestSegment {
+ public:
+  enum Parts { RING_AND_COUNTER, RING_ONLY, COUNTER_ONLY };
+
+  TestSegment(int32_t number_of_samples, int32_t max_data_sample_size,
+              Parts parts = RING_AND_COUNTER, const std::string& name = UniqueName("vyxt"))
+      : name_(name), stream_("stream-" + name) {
+    namespace bip = boost::interprocess;
+    bip::shared_memory_object::remove(name_.c_str());
+    shm_.reset(new bip::managed_shared_memory(
+        bip::create_only, name_.c_str(),
+        static_cast<size_t>(SegmentSize(number_of_samples, max_data_sample_size))));
+    if (parts != COUNTER_ONLY) {
+      ring_ = segment::ConstructRing(*shm_, number_of_samples);
+      segment::FillRing(*shm_, *ring_, stream_, max_data_sample_size);
+    }
+    if (parts != RING_ONLY) counter_ = segment::ConstructWriterIndex(*shm_);
+  }
+  ~TestSegment() {
+    shm_.reset();
+    boost::interprocess::shared_memory_object::remove(name_.c_str());
+  }
+  TestSegment(const TestSegment&) = delete;
+  TestSegment& operator=(const TestSegment&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::string& stream() const { return stream_; }
+  boost::interprocess::managed_shared_memory& shm() { return *shm_; }
+  SampleRing& ring() { return *ring_; }
+  DataPacketShared& slot(size_t index) { return (*ring_)[index]; }
+  WriterCounter& counter() { return *counter_; }
+  void AddCounter() { counter_ = segment::ConstructWriterIndex(*shm_); }
+
+ private:
+  std::string name_;
+  std::string stream_;
+  std::unique_ptr<boost::interprocess::managed_shared_memory> shm_;
+  SampleRing* ring_ = nullptr;
+  WriterCounter* counter_ = nullptr;
+};
+
+// Polls until the condition holds or the time-out passed; returns the condition.
+template <class Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+}  // namespace test
+}  // namespace vyx
+
+#endif

@@ -1,0 +1,347 @@
+// Reader thread and copying samples out.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "AccessorTestSupport.h"
+
+namespace vyx {
+namespace test {
+namespace {
+
+const int32_t MAX_SIZE = 4096;
+
+// A segment with a writer and a reader accessor on it (each with its own mapping, as in two
+// processes).
+class AccessorReadTest : public LoggedTest {
+ protected:
+  void SetUpSegment(int32_t capacity, uint64_t time_window = 0, int reading_interval = 1) {
+    segment.reset(new TestSegment(capacity, MAX_SIZE));
+    writer.reset(new VyxMemoryAccessor(segment->name(), segment->stream(), nullptr, 0, 10));
+    writer->SetSizeConstraints(MAX_SIZE, ADDITIONAL_SPACE);
+    reader.reset(new VyxMemoryAccessor(segment->name(), segment->stream(), &logger, time_window,
+                                       reading_interval));
+    ASSERT_TRUE(writer->get_is_initialized());
+    ASSERT_TRUE(reader->get_is_initialized());
+  }
+  void TearDown() override {
+    reader.reset();
+    writer.reset();
+    segment.reset();
+  }
+  void Write(int32_t sample_id, int32_t size, uint64_t timestamp = NowMs()) {
+    const std::vector<uint8_t> data = Pattern(static_cast<size_t>(size), sample_id);
+    const std::vector<uint8_t> meta = Pattern(20, -sample_id);
+    ASSERT_TRUE(writer->WriteData(-1, 1, sample_id, data.data(), size, meta.data(), 20, timestamp));
+  }
+  // Announces one sample, lets the reader queue it and copies it out.
+  ReadResult AnnounceAndRead() {
+    reader->NewData();
+    reader->StartReading();
+    EXPECT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+    return Read(*reader);
+  }
+
+  std::unique_ptr<TestSegment> segment;
+  std::unique_ptr<VyxMemoryAccessor> writer;
+  std::unique_ptr<VyxMemoryAccessor> reader;
+};
+
+TEST_F(AccessorReadTest, CopiedSampleHasTheSlotsBytesAndFullBuffers) {
+  SetUpSegment(4);
+  Write(0, 100, 123456);
+  const ReadResult r = AnnounceAndRead();
+  ASSERT_TRUE(r.sample);
+  EXPECT_EQ(r.stream, segment->stream());
+  EXPECT_EQ(r.checksum, 0u);
+  EXPECT_EQ(r.sample_length, 100);
+  EXPECT_EQ(r.writer_index, 0);
+  EXPECT_EQ(r.timestamp, 123456u);
+  EXPECT_EQ(r.sample->topic_id, 1);
+  EXPECT_EQ(r.sample->sample_id, 0);
+  EXPECT_EQ(r.sample->meta_data_length, 20);
+  ASSERT_EQ(r.sample->meta_data.size(), static_cast<size_t>(META_DATA_LENGTH));
+  ASSERT_EQ(r.sample->data.size(), static_cast<size_t>(MAX_SIZE));
+  const std::vector<uint8_t> data = Pattern(100, 0);
+  const std::vector<uint8_t> meta = Pattern(20, 0);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), r.sample->data.begin()));
+  EXPECT_TRUE(std::equal(meta.begin(), meta.end(), r.sample->meta_data.begin()));
+  EXPECT_EQ(r.sample->data[100], 0);
+  EXPECT_FALSE(reader->get_data_available());
+}
+
+TEST_F(AccessorReadTest, EmptyQueueSetsOnlyTheSample) {
+  SetUpSegment(2);
+  const ReadResult r = Read(*reader);
+  EXPECT_FALSE(r.sample);
+  EXPECT_EQ(r.stream, "untouched");
+  EXPECT_EQ(r.checksum, 0xDEADBEEFu);
+  EXPECT_EQ(r.sample_length, -7);
+}
+
+TEST_F(AccessorReadTest, ResetStartsAtTheNewestSample) {
+  SetUpSegment(4);
+  reader->Reset();
+  EXPECT_EQ(reader->get_number_of_unread_elements(), 0);
+  for (int32_t id = 0; id < 7; ++id) Write(id, 10);
+  reader->Reset();
+  EXPECT_EQ(reader->get_number_of_unread_elements(), 1);
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  const ReadResult r = Read(*reader);
+  ASSERT_TRUE(r.sample);
+  EXPECT_EQ(r.sample->sample_id, 6);  // ring index 2
+}
+
+// Samples announced together are queued one per tick, in ring order.
+TEST_F(AccessorReadTest, OneSlotPerTickInRingOrder) {
+  const int interval_ms = 40;
+  SetUpSegment(4, 0, interval_ms);
+  for (int32_t id = 0; id < 3; ++id) Write(id, 10);
+  std::vector<int32_t> ids;
+  std::vector<std::chrono::steady_clock::time_point> times;
+  reader->DataAvailableSignal().connect([&] {
+    times.push_back(std::chrono::steady_clock::now());
+    const ReadResult r = Read(*reader);
+    ids.push_back(r.sample ? r.sample->sample_id : -1);
+  });
+  for (int i = 0; i < 3; ++i) reader->NewData();
+  const auto start = std::chrono::steady_clock::now();
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_number_of_unread_elements() == 0; }));
+  reader->StopReading();
+  EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2}));
+  ASSERT_EQ(times.size(), 3u);
+  // Never faster than one slot per interval (the clock may round a little).
+  auto previous = start;
+  for (const auto& t : times) {
+    EXPECT_GE(t - previous, std::chrono::milliseconds(interval_ms - 2));
+    previous = t;
+  }
+}
+
+TEST_F(AccessorReadTest, OvertakenReaderSkipsToTheNewestSample) {
+  SetUpSegment(4);
+  for (int32_t id = 0; id < 5; ++id) Write(id, 10);
+  for (int i = 0; i < 5; ++i) reader->NewData();
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  EXPECT_TRUE(capture.contains("overtaken the reader..."));
+  EXPECT_TRUE(capture.contains("writer index: 5"));
+  EXPECT_EQ(reader->get_number_of_unread_elements(), 0);
+  const ReadResult r = Read(*reader);
+  ASSERT_TRUE(r.sample);
+  EXPECT_EQ(r.sample->sample_id, 4);  // ring index (5 - 1) mod 4 = 0
+  EXPECT_FALSE(reader->get_data_available());
+}
+
+TEST_F(AccessorReadTest, ReaderEndsAfterThePublisherLeftAndEverythingWasQueued) {
+  SetUpSegment(4, 0, 5);
+  Write(0, 10);
+  Write(1, 10);
+  reader->NewData();
+  reader->NewData();
+  reader->set_pub_unreg(true);
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return !reader->get_reading_active(); }));
+  EXPECT_EQ(reader->get_number_of_unread_elements(), 0);
+  EXPECT_EQ(Read(*reader).sample->sample_id, 0);
+  EXPECT_EQ(Read(*reader).sample->sample_id, 1);
+
+  // Nothing announced: it ends at the next tick; a new start makes a new thread.
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return !reader->get_reading_active(); }));
+  EXPECT_FALSE(capture.contains("VyxMemoryAccessor: Reading already active!"));
+}
+
+TEST_F(AccessorReadTest, StartAndStopRules) {
+  SetUpSegment(2);
+  reader->StopReading();  // none running: returns at once
+  EXPECT_FALSE(reader->get_reading_active());
+  reader->StartReading();
+  EXPECT_TRUE(reader->get_reading_active());  // raised by StartReading itself
+  reader->StartReading();
+  EXPECT_EQ(capture.count("VyxMemoryAccessor: Reading already active!"), 1);
+  reader->StopReading();
+  EXPECT_FALSE(reader->get_reading_active());
+}
+
+TEST_F(AccessorReadTest, ConcurrentStartsMakeOneReader) {
+  SetUpSegment(2);
+  std::atomic<int> emitted{0};
+  reader->DataAvailableSignal().connect([&] { ++emitted; });
+  std::vector<std::thread> starters;
+  for (int i = 0; i < 8; ++i) starters.emplace_back([&] { reader->StartReading(); });
+  for (auto& t : starters) t.join();
+  EXPECT_EQ(capture.count("VyxMemoryAccessor: Reading already active!"), 7);
+  Write(0, 10);
+  reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return emitted == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(emitted, 1);  // a second reader would have queued the slot again
+  reader->StopReading();
+}
+
+// Each reader thread waits on its own stop future: ending, restarting and stopping in quick
+// succession (and destroying right after starting) leaves no thread behind on this accessor.
+TEST_F(AccessorReadTest, RestartsAndStopsInQuickSuccession) {
+  SetUpSegment(2);
+  for (int round = 0; round < 30; ++round) {
+    reader->set_pub_unreg(true);
+    reader->StartReading();
+    ASSERT_TRUE(WaitUntil([&] { return !reader->get_reading_active(); }));
+    reader->set_pub_unreg(false);
+    reader->StartReading();
+    reader->StopReading();
+    EXPECT_FALSE(reader->get_reading_active());
+  }
+  for (int round = 0; round < 30; ++round) {
+    VyxMemoryAccessor short_lived(segment->name(), segment->stream(), nullptr, 0, 1);
+    short_lived.StartReading();
+  }
+}
+
+// The publisher leaves and comes back while the reader is about to end: the start that
+// follows its return either keeps the running reader or starts a new one, never neither.
+TEST_F(AccessorReadTest, ReaderSurvivesThePublishersReturn) {
+  SetUpSegment(2);
+  for (int round = 0; round < 100; ++round) {
+    reader->set_pub_unreg(true);
+    reader->StartReading();
+    std::this_thread::sleep_for(std::chrono::microseconds(round * 20));
+    reader->set_pub_unreg(false);
+    reader->StartReading();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    ASSERT_TRUE(reader->get_reading_active()) << "round " << round;
+  }
+  reader->StopReading();
+}
+
+TEST_F(AccessorReadTest, ReadingIntervalBelowOneMillisecondIsClamped) {
+  SetUpSegment(2, 0, 0);
+  EXPECT_TRUE(capture.contains("VyxMemoryAccessor: reading_interval of 0 ms is below 1 ms, using 1 ms"));
+  Write(0, 10);
+  EXPECT_TRUE(AnnounceAndRead().sample);
+}
+
+TEST_F(AccessorReadTest, ChecksumMismatchDropsTheSampleButLeavesTheQueue) {
+  SetUpSegment(2);
+  writer->set_compute_checksum(true);
+  Write(0, 10);
+  segment->slot(0).sample.data[MAX_SIZE - 1] ^= 0xFF;  // beyond sample_length: still covered
+  const ReadResult r = AnnounceAndRead();
+  EXPECT_FALSE(r.sample);
+  EXPECT_TRUE(capture.contains("CORRUPTED Data Sample from stream id " + segment->stream() +
+                               " received at writer index 0"));
+  EXPECT_EQ(reader->get_number_of_corrupted_samples(), 1);
+  EXPECT_EQ(r.stream, segment->stream());
+  EXPECT_EQ(r.checksum, segment->slot(0).checksum);
+  EXPECT_EQ(r.sample_length, 10);
+  EXPECT_EQ(r.writer_index, 0);
+  EXPECT_FALSE(reader->get_data_available());
+}
+
+TEST_F(AccessorReadTest, StoredChecksumZeroIsNeverVerified) {
+  SetUpSegment(2);
+  Write(0, 10);
+  segment->slot(0).sample.data[0] ^= 0xFF;
+  EXPECT_TRUE(AnnounceAndRead().sample);
+  EXPECT_EQ(reader->get_number_of_corrupted_samples(), 0);
+}
+
+struct AgeCase {
+  const char* name;
+  uint64_t window;
+  int64_t offset_ms;  // timestamp relative to now
+  bool accepted;
+};
+void PrintTo(const AgeCase& c, std::ostream* os) { *os << c.name; }
+
+class AgeWindowTest : public AccessorReadTest, public ::testing::WithParamInterface<AgeCase> {};
+
+TEST_P(AgeWindowTest, SamplesOlderThanTheWindowAreDropped) {
+  const AgeCase& c = GetParam();
+  SetUpSegment(2, c.window);
+  Write(0, 10, static_cast<uint64_t>(static_cast<int64_t>(NowMs()) + c.offset_ms));
+  const ReadResult r = AnnounceAndRead();
+  EXPECT_EQ(static_cast<bool>(r.sample), c.accepted);
+  EXPECT_EQ(capture.contains("Data Sample is dropped because the specified time window is exceeded."),
+            !c.accepted);
+  if (!c.accepted) {
+    EXPECT_TRUE(capture.contains("writer index: 0"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AgeWindowTest,
+    ::testing::Values(AgeCase{"WithinTheWindow", 60000, -50000, true},
+                      AgeCase{"OlderThanTheWindow", 60000, -70000, false},
+                      // A sender whose clock runs ahead: a negative age is fresh.
+                      AgeCase{"TimestampAheadOfTheClock", 60000, 600000, true},
+                      AgeCase{"WindowOff", 0, -100000000, true}),
+    [](const ::testing::TestParamInfo<AgeCase>& info) { return std::string(info.param.name); });
+
+// Slot contents written by another process are checked before anything is copied.
+struct DamageCase {
+  const char* name;
+  void (*damage)(DataPacketShared& slot);
+};
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedSlotTest : public AccessorReadTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedSlotTest, DamagedSlotIsDropped) {
+  SetUpSegment(2);
+  Write(0, 10);
+  GetParam().damage(segment->slot(0));
+  const ReadResult r = AnnounceAndRead();
+  EXPECT_FALSE(r.sample);
+  EXPECT_TRUE(capture.contains("VyxMemoryAccessor: Damaged Data Sample from stream id "));
+  EXPECT_EQ(reader->get_number_of_corrupted_samples(), 1);
+  EXPECT_FALSE(reader->get_data_available());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedSlotTest,
+    ::testing::Values(
+        DamageCase{"MetadataLengthTooLarge",
+                   [](DataPacketShared& s) { s.sample.meta_data_length = META_DATA_LENGTH + 1; }},
+        DamageCase{"MetadataLengthNegative",
+                   [](DataPacketShared& s) { s.sample.meta_data_length = -1; }},
+        DamageCase{"SampleLengthTooLarge",
+                   [](DataPacketShared& s) { s.sample_length = MAX_SIZE + 1; }},
+        DamageCase{"SampleLengthNegative", [](DataPacketShared& s) { s.sample_length = -5; }},
+        DamageCase{"MetadataBufferShrunk", [](DataPacketShared& s) { s.sample.meta_data.resize(512); }},
+        DamageCase{"DataBufferShrunk", [](DataPacketShared& s) { s.sample.data.resize(100); }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// With checksums off, a copy taken while the writer moves on to the same slot is dropped:
+// here the counter moves throughout the copy of the ring's only slot. Copies taken while the
+// counter stands still are kept.
+TEST_F(AccessorReadTest, CopyOverwrittenWhileReadIsDropped) {
+  SetUpSegment(1);
+  Write(0, 10);
+  reader->StartReading();
+  EXPECT_TRUE(AnnounceAndRead().sample);
+
+  std::atomic<bool> moving{true};
+  std::thread mover([&] {
+    while (moving) segment->counter().store(segment->counter().load() + 1);
+  });
+  bool dropped = false;
+  for (int attempt = 0; attempt < 2000 && !dropped; ++attempt) {
+    const ReadResult r = AnnounceAndRead();
+    dropped = !r.sample;
+  }
+  moving = false;
+  mover.join();
+  EXPECT_TRUE(dropped);
+  EXPECT_GE(reader->get_number_of_corrupted_samples(), 1);
+  EXPECT_TRUE(capture.contains("VyxMemoryAccessor: Data Sample overwritten while read, from stream id "));
+  EXPECT_TRUE(AnnounceAndRead().sample);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vyx
