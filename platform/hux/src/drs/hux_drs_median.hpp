@@ -180,8 +180,9 @@ RankPair selectInBin(const Keys& keys, double lo, double hi, const BinMap& bin, 
     std::vector<double> candidates(static_cast<size_t>(offsets.back()));
     forEachChunk(keys.window(), [&](hux_size chunk, hux_size first, hux_size last) {
         double* out = candidates.data() + offsets[static_cast<size_t>(chunk)];
+        double* const end = candidates.data() + offsets[static_cast<size_t>(chunk) + 1];
         keys.forEachKey(first, last, [&](double key) {
-            if (key >= lo && key <= hi && bin(key) == chosen) {
+            if (key >= lo && key <= hi && bin(key) == chosen && out != end) {
                 *out++ = key;
             }
         });

@@ -30,6 +30,9 @@ hux_error_code checkParameterArray(const hux_array* array, const char* name, con
 
 // The fit window around (x, y), cut to the image.
 Window fitWindow(const hux_image* image, hux_size x, hux_size y, hux_size sizeX, hux_size sizeY) {
+    // A window wider than twice the image covers it from any position inside.
+    sizeX = std::min(sizeX, 2 * hux_image_get_size_x(image) + 1);
+    sizeY = std::min(sizeY, 2 * hux_image_get_size_y(image) + 1);
     const hux_size urx = x + sizeX / 2;
     const hux_size ury = y + sizeY / 2;
     return Window{std::max<hux_size>(urx - sizeX + 1, 1), std::max<hux_size>(ury - sizeY + 1, 1),

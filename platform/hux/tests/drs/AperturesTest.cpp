@@ -37,7 +37,7 @@ std::vector<std::string> labelRowsTopFirst(const hux_image* labels) {
     return rows;
 }
 
-TEST(Labels, EightConnectedRegionsNumberedInScanOrder) {
+TEST(DrsLabels, EightConnectedRegionsNumberedInScanOrder) {
     // Row 1 is the bottom row; the two arms of the arch get provisional labels that merge at its top.
     const Owned<hux_mask> mask = maskFromRows({
         "#.......",
@@ -61,7 +61,7 @@ TEST(Labels, EightConnectedRegionsNumberedInScanOrder) {
     EXPECT_EQ(expected, labelRowsTopFirst(labels.get()));
 }
 
-TEST(Labels, EmptyMaskHasNoLabel) {
+TEST(DrsLabels, EmptyMaskHasNoLabel) {
     Owned<hux_mask> mask(hux_mask_new(4, 3));
     hux_size count = -1;
     Owned<hux_image> labels(hux_image_labelise_mask(mask.get(), &count));
@@ -71,7 +71,7 @@ TEST(Labels, EmptyMaskHasNoLabel) {
 }
 
 // Two regions on a 5 x 4 image with one rejected pixel in region 2.
-class ApertureMeasures : public ::testing::Test {
+class DrsApertureMeasures : public ::testing::Test {
 protected:
     void SetUp() override {
         image = hux::test::makeImage(5, 4, HUX_TYPE_DOUBLE, [](hux_size x, hux_size y) { return x * 10.0 + y; });
@@ -86,7 +86,7 @@ protected:
     Owned<hux_image> image, labels;
 };
 
-TEST_F(ApertureMeasures, EveryPropertyOfEachRegion) {
+TEST_F(DrsApertureMeasures, EveryPropertyOfEachRegion) {
     Owned<hux_apertures> apertures(hux_apertures_new_from_image(image.get(), labels.get()));
     ASSERT_NE(apertures, nullptr) << hux_error_get_message();
     ASSERT_EQ(2, hux_apertures_get_size(apertures.get()));
@@ -120,7 +120,7 @@ TEST_F(ApertureMeasures, EveryPropertyOfEachRegion) {
     EXPECT_EQ(4, hux_apertures_get_top(a, 2));
 }
 
-TEST_F(ApertureMeasures, DumpWritesAHeaderAndOneLinePerAperture) {
+TEST_F(DrsApertureMeasures, DumpWritesAHeaderAndOneLinePerAperture) {
     Owned<hux_apertures> apertures(hux_apertures_new_from_image(image.get(), labels.get()));
     FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
@@ -137,7 +137,7 @@ TEST_F(ApertureMeasures, DumpWritesAHeaderAndOneLinePerAperture) {
     EXPECT_EQ(0U, lines[2].rfind("2 ", 0));
 }
 
-TEST_F(ApertureMeasures, RefusesUnfitLabelsAndIndices) {
+TEST_F(DrsApertureMeasures, RefusesUnfitLabelsAndIndices) {
     Owned<hux_image> floatLabels(hux_image_cast(labels.get(), HUX_TYPE_FLOAT));
     EXPECT_EQ(nullptr, hux_apertures_new_from_image(image.get(), floatLabels.get()));
     EXPECT_EQ(HUX_ERROR_TYPE_MISMATCH, hux_error_get_code());
@@ -154,7 +154,7 @@ TEST_F(ApertureMeasures, RefusesUnfitLabelsAndIndices) {
 }
 
 // Three stars on a noisy background.
-TEST(ExtractSigma, FindsTheStarsWithTheirCentroids) {
+TEST(DrsExtractSigma, FindsTheStarsWithTheirCentroids) {
     const hux::test::Star stars[] = {{20.0, 10.0, 1.5, 1.5, 0.0, 200.0},
                                      {70.2, 30.6, 2.5, 1.8, 40.0, 150.0},
                                      {40.0, 60.0, 2.0, 2.0, 0.0, 300.0}};
@@ -184,7 +184,7 @@ TEST(ExtractSigma, FindsTheStarsWithTheirCentroids) {
     }
 }
 
-TEST(ExtractSigma, NothingAboveTheThresholdOrBadSigma) {
+TEST(DrsExtractSigma, NothingAboveTheThresholdOrBadSigma) {
     Owned<hux_image> flat = hux::test::makeImage(30, 20, HUX_TYPE_INT, [](hux_size, hux_size) { return 7.0; });
     EXPECT_EQ(nullptr, hux_apertures_extract_sigma(flat.get(), 3.0));
     EXPECT_EQ(HUX_ERROR_DATA_NOT_FOUND, hux_error_get_code());

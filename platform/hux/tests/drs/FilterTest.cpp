@@ -91,9 +91,9 @@ void expectFiltered(const hux_image* in, const hux_image* out, const hux_mask* k
     EXPECT_EQ(0, mismatches);
 }
 
-class MedianFilterTest : public ::testing::TestWithParam<FilterCase> {};
+class DrsMedianFilter : public ::testing::TestWithParam<FilterCase> {};
 
-TEST_P(MedianFilterTest, MatchesBruteForce) {
+TEST_P(DrsMedianFilter, MatchesBruteForce) {
     const FilterCase& c = GetParam();
     std::mt19937_64 random(std::hash<std::string>{}(c.name));
     std::uniform_real_distribution<double> value(-500.0, 500.0);
@@ -111,7 +111,7 @@ TEST_P(MedianFilterTest, MatchesBruteForce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Images, MedianFilterTest,
+    Images, DrsMedianFilter,
     ::testing::Values(FilterCase{"int_3x3", HUX_TYPE_INT, 20, 15, 3, 3, "", HUX_BORDER_FILTER, 0.0, 0},
                       FilterCase{"int_1x1_image", HUX_TYPE_INT, 1, 1, 3, 3, "", HUX_BORDER_FILTER, 0.0, 0},
                       FilterCase{"float_5x3_holes_rejected_nan", HUX_TYPE_FLOAT, 17, 23, 5, 3, "1,1;3,2;5,3",
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  0.001, 20}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
-TEST(MedianFilterRules, RemovesAnIsolatedOutlier) {
+TEST(DrsMedianFilterRules, RemovesAnIsolatedOutlier) {
     Owned<hux_image> in = hux::test::makeImage(9, 9, HUX_TYPE_INT, [](hux_size x, hux_size y) {
         return x == 5 && y == 5 ? 100000.0 : static_cast<double>(x + y);
     });
@@ -136,7 +136,7 @@ TEST(MedianFilterRules, RemovesAnIsolatedOutlier) {
     EXPECT_EQ(nullptr, hux_image_get_bpm_const(out.get()));  // no pixel lacked good neighbours
 }
 
-TEST(MedianFilterRules, InPlaceEqualsSeparateOutput) {
+TEST(DrsMedianFilterRules, InPlaceEqualsSeparateOutput) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> value(0.0, 1.0);
     Owned<hux_image> in = hux::test::makeImage(31, 17, HUX_TYPE_FLOAT, [&](hux_size, hux_size) { return value(random); });
@@ -153,7 +153,7 @@ TEST(MedianFilterRules, InPlaceEqualsSeparateOutput) {
     }
 }
 
-TEST(MedianFilterRules, PreviousRejectionsOfTheOutputAreCleared) {
+TEST(DrsMedianFilterRules, PreviousRejectionsOfTheOutputAreCleared) {
     Owned<hux_image> in = hux::test::makeImage(4, 4, HUX_TYPE_DOUBLE, [](hux_size x, hux_size) { return x; });
     Owned<hux_image> out(hux_image_new(4, 4, HUX_TYPE_DOUBLE));
     hux_image_reject(out.get(), 2, 2);
@@ -162,7 +162,7 @@ TEST(MedianFilterRules, PreviousRejectionsOfTheOutputAreCleared) {
     EXPECT_EQ(0, hux_image_count_rejected(out.get()));
 }
 
-TEST(MedianFilterRules, RefusesUnfitArguments) {
+TEST(DrsMedianFilterRules, RefusesUnfitArguments) {
     Owned<hux_image> in = hux::test::makeImage(6, 5, HUX_TYPE_DOUBLE, [](hux_size x, hux_size) { return x; });
     Owned<hux_image> other(hux_image_new(5, 6, HUX_TYPE_DOUBLE));
     Owned<hux_image> floats(hux_image_new(6, 5, HUX_TYPE_FLOAT));

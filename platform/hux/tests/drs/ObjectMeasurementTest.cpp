@@ -32,9 +32,9 @@ hux_size nearest(double v) { return static_cast<hux_size>(std::lround(v)); }
 bool elongated(const Star& s) { return s.major / s.minor > 1.3; }
 
 // Tolerances: centre 0.05 px, widths and peak 2 %, angle 1.5 degrees, background half a noise.
-class StarTest : public ::testing::TestWithParam<StarCase> {};
+class DrsStar : public ::testing::TestWithParam<StarCase> {};
 
-TEST_P(StarTest, ImageQualityEstimate) {
+TEST_P(DrsStar, ImageQualityEstimate) {
     const StarCase& c = GetParam();
     Owned<hux_image> image = render(c);
     const hux_size x = nearest(c.star.cx), y = nearest(c.star.cy);
@@ -65,7 +65,7 @@ TEST_P(StarTest, ImageQualityEstimate) {
 }
 
 // The call as the image-handling facade makes it: a fresh array of zeros, nothing else.
-TEST_P(StarTest, GaussianFitWithDefaults) {
+TEST_P(DrsStar, GaussianFitWithDefaults) {
     const StarCase& c = GetParam();
     Owned<hux_image> image = render(c);
     Owned<hux_array> p(hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_DOUBLE));
@@ -84,7 +84,7 @@ TEST_P(StarTest, GaussianFitWithDefaults) {
     EXPECT_NEAR(c.star.sigmaY(), at(HUX_GAUSS_SIGMA_Y), 0.02 * c.star.sigmaY());
 }
 
-TEST_P(StarTest, GaussianFitOutputs) {
+TEST_P(DrsStar, GaussianFitOutputs) {
     const StarCase& c = GetParam();
     Owned<hux_image> image = render(c);
     Owned<hux_array> p(hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_DOUBLE));
@@ -119,7 +119,7 @@ TEST_P(StarTest, GaussianFitOutputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Stars, StarTest,
+    Stars, DrsStar,
     ::testing::Values(StarCase{"round_double", HUX_TYPE_DOUBLE, {32.3, 29.7, 2.0, 2.0, 0.0, 1000.0}, 100.0, 5.0, 10},
                       StarCase{"elliptical_float_30", HUX_TYPE_FLOAT, {31.6, 33.2, 3.0, 1.5, 30.0, 500.0}, 50.0, 3.0, 12},
                       StarCase{"elliptical_double_120", HUX_TYPE_DOUBLE, {30.0, 31.0, 2.5, 1.2, 120.0, 2000.0}, 0.0,
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 const StarCase kFitStar{"fit_star", HUX_TYPE_DOUBLE, {31.4, 32.7, 2.4, 1.7, 50.0, 800.0}, 200.0, 4.0, 10};
 
-TEST(GaussianFit, ErrorImageGivesReducedChiSquareNearOne) {
+TEST(DrsGaussianFit, ErrorImageGivesReducedChiSquareNearOne) {
     Owned<hux_image> image = render(kFitStar);
     Owned<hux_image> sigma = hux::test::makeImage(64, 64, HUX_TYPE_FLOAT, [](hux_size, hux_size) { return 4.0; });
     hux_image_reject(sigma.get(), 31, 33);  // a rejected error leaves the pixel out
@@ -150,7 +150,7 @@ TEST(GaussianFit, ErrorImageGivesReducedChiSquareNearOne) {
     }
 }
 
-TEST(GaussianFit, HeldParametersKeepTheirValues) {
+TEST(DrsGaussianFit, HeldParametersKeepTheirValues) {
     Owned<hux_image> image = render(kFitStar);
     Owned<hux_array> p(hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_DOUBLE));
     Owned<hux_array> flags(hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_INT));
@@ -175,7 +175,7 @@ TEST(GaussianFit, HeldParametersKeepTheirValues) {
     EXPECT_GT(hux_array_get_double(p.get(), HUX_GAUSS_VOLUME, nullptr), kFitStar.star.volume());
 }
 
-TEST(GaussianFit, WindowIsCutAtTheImageEdge) {
+TEST(DrsGaussianFit, WindowIsCutAtTheImageEdge) {
     const StarCase edge{"edge_star", HUX_TYPE_FLOAT, {3.4, 30.2, 1.8, 1.8, 0.0, 600.0}, 20.0, 2.0, 7};
     Owned<hux_image> image = render(edge);
     Owned<hux_array> p(hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_DOUBLE));
@@ -185,7 +185,7 @@ TEST(GaussianFit, WindowIsCutAtTheImageEdge) {
     EXPECT_NEAR(edge.star.cy, hux_array_get_double(p.get(), HUX_GAUSS_Y, nullptr), 0.05);
 }
 
-TEST(GaussianFit, RefusesUnfitCallsAndLeavesTheParameters) {
+TEST(DrsGaussianFit, RefusesUnfitCallsAndLeavesTheParameters) {
     Owned<hux_image> image = render(kFitStar);
     Owned<hux_image> flat = hux::test::makeImage(64, 64, HUX_TYPE_DOUBLE, [](hux_size, hux_size) { return 5.0; });
     Owned<hux_array> p(hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_DOUBLE));
@@ -229,7 +229,7 @@ TEST(GaussianFit, RefusesUnfitCallsAndLeavesTheParameters) {
     }
 }
 
-TEST(ImageQuality, NoObjectOrUnfitWindow) {
+TEST(DrsImageQuality, NoObjectOrUnfitWindow) {
     const StarCase noiseOnly{"noise_only", HUX_TYPE_DOUBLE, {30.0, 30.0, 2.0, 2.0, 0.0, 0.0}, 100.0, 5.0, 10};
     Owned<hux_image> image = render(noiseOnly);
     struct Failure {
@@ -251,7 +251,7 @@ TEST(ImageQuality, NoObjectOrUnfitWindow) {
     }
 }
 
-TEST(ImageQuality, RejectedPixelsAreLeftOut) {
+TEST(DrsImageQuality, RejectedPixelsAreLeftOut) {
     const StarCase c{"rejected", HUX_TYPE_FLOAT, {30.4, 29.8, 2.0, 1.5, 20.0, 900.0}, 40.0, 2.0, 9};
     Owned<hux_image> image = render(c);
     // Spoil a few pixels next to the centre and reject them.
@@ -266,7 +266,7 @@ TEST(ImageQuality, RejectedPixelsAreLeftOut) {
 }
 
 // FWHM through a pixel: widths within 2 % of the true ones.
-TEST(Fwhm, AlongRowAndColumn) {
+TEST(DrsFwhm, AlongRowAndColumn) {
     const Star star{50.0, 40.0, 3.0, 1.5, 0.0, 400.0};
     Owned<hux_image> image = hux::test::makeImage(100, 80, HUX_TYPE_DOUBLE, [&](hux_size x, hux_size y) {
         return 30.0 + star.at(static_cast<double>(x), static_cast<double>(y));
@@ -281,7 +281,7 @@ TEST(Fwhm, AlongRowAndColumn) {
     EXPECT_NEAR(kSigmaToFwhm * 3.0, fx, 0.05 * kSigmaToFwhm * 3.0);
 }
 
-TEST(Fwhm, UnmeasurableWidthsAreMinusOne) {
+TEST(DrsFwhm, UnmeasurableWidthsAreMinusOne) {
     const Star atEdge{2.0, 40.0, 2.0, 2.0, 0.0, 400.0};
     Owned<hux_image> image = hux::test::makeImage(100, 80, HUX_TYPE_FLOAT, [&](hux_size x, hux_size y) {
         return atEdge.at(static_cast<double>(x), static_cast<double>(y));

@@ -113,13 +113,13 @@ double valueFor(Values kind, std::mt19937_64& random) {
     }
 }
 
-class StatisticsTest : public ::testing::TestWithParam<StatsCase> {};
+class DrsStatistics : public ::testing::TestWithParam<StatsCase> {};
 
 void expectNear(double expected, double actual, double relative, const char* what) {
     EXPECT_NEAR(expected, actual, relative * std::max(1.0, std::abs(expected))) << what;
 }
 
-TEST_P(StatisticsTest, MatchesBruteForce) {
+TEST_P(DrsStatistics, MatchesBruteForce) {
     const StatsCase& c = GetParam();
     std::mt19937_64 random(std::hash<std::string>{}(c.name));
     Owned<hux_image> image = hux::test::makeImage(c.nx, c.ny, c.type, [&](hux_size, hux_size) {
@@ -176,7 +176,7 @@ TEST_P(StatisticsTest, MatchesBruteForce) {
 
 // Sizes above 2^18 good values use the histogram selection, above 2^20 pixels several threads.
 INSTANTIATE_TEST_SUITE_P(
-    Images, StatisticsTest,
+    Images, DrsStatistics,
     ::testing::Values(StatsCase{"int_1x1", HUX_TYPE_INT, 1, 1, 0, 0, 0, 0, 0.0, Values::Uniform},
                       StatsCase{"double_1x1_window", HUX_TYPE_DOUBLE, 5, 4, 3, 2, 3, 2, 0.0, Values::Uniform},
                       StatsCase{"float_odd_count", HUX_TYPE_FLOAT, 7, 5, 0, 0, 0, 0, 0.0, Values::Uniform},
@@ -192,12 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 Values::Uniform}),
     [](const ::testing::TestParamInfo<StatsCase>& info) { return std::string(info.param.name); });
 
-class StatisticsRulesTest : public ::testing::Test {
+class DrsStatisticsRules : public ::testing::Test {
 protected:
     void SetUp() override { hux_error_reset(); }
 };
 
-TEST_F(StatisticsRulesTest, GoodNaNPropagatesAndRejectedNaNIsLeftOut) {
+TEST_F(DrsStatisticsRules, GoodNaNPropagatesAndRejectedNaNIsLeftOut) {
     Owned<hux_image> image = hux::test::makeImage(4, 3, HUX_TYPE_FLOAT, [](hux_size x, hux_size y) {
         return static_cast<double>(x * 10 + y);
     });
@@ -221,7 +221,7 @@ TEST_F(StatisticsRulesTest, GoodNaNPropagatesAndRejectedNaNIsLeftOut) {
     EXPECT_EQ(31.0, hux_image_get_median(image.get()));  // 11 values: 11..13, 21, 23, 31..33, 41..43
 }
 
-TEST_F(StatisticsRulesTest, FailuresRecordTheirError) {
+TEST_F(DrsStatisticsRules, FailuresRecordTheirError) {
     Owned<hux_image> image = hux::test::makeImage(5, 4, HUX_TYPE_DOUBLE, [](hux_size x, hux_size) { return x; });
     struct Failure {
         const char* name;
@@ -256,7 +256,7 @@ TEST_F(StatisticsRulesTest, FailuresRecordTheirError) {
     }
 }
 
-TEST_F(StatisticsRulesTest, AllRejectedGivesDataNotFound) {
+TEST_F(DrsStatisticsRules, AllRejectedGivesDataNotFound) {
     Owned<hux_image> image = hux::test::makeImage(3, 3, HUX_TYPE_INT, [](hux_size x, hux_size) { return x; });
     for (hux_size x = 1; x <= 2; ++x) {
         for (hux_size y = 1; y <= 3; ++y) {
@@ -271,7 +271,7 @@ TEST_F(StatisticsRulesTest, AllRejectedGivesDataNotFound) {
     EXPECT_EQ(3.0, hux_image_get_min(image.get()));  // column 3 is still good
 }
 
-TEST_F(StatisticsRulesTest, DumpWritesTheSelectedStatistics) {
+TEST_F(DrsStatisticsRules, DumpWritesTheSelectedStatistics) {
     Owned<hux_image> image = hux::test::makeImage(2, 2, HUX_TYPE_DOUBLE, [](hux_size x, hux_size y) { return x + 2 * y; });
     Owned<hux_stats> stats(hux_stats_new_from_image(image.get(), HUX_STATS_ALL));
     FILE* file = std::tmpfile();
