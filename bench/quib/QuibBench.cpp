@@ -1,0 +1,243 @@
+// Figures of the rux middleware next to bare ZeroMQ doing the same work in the same run:
+//   1. request/reply round trip (small payload): quib sync client and Echo service vs. a
+//      DEALER/ROUTER echo;
+//   2. publish-to-receive of a 4 MiB blob: quib publisher/subscriber vs. PUB/SUB.
+// Everything on 127.0.0.1, both ends in this process. Prints mean and median per operation
+// and the ratio quib / bare.
+#include "QuibTestInterface.h"
+
+#include <quib/Quib.hpp>
+
+#include <zmq.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace rr = tavo::quib::rr;
+namespace ps = tavo::quib::ps;
+
+int freePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  socklen_t len = sizeof(addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+struct Figures {
+  double meanUs;
+  double medianUs;
+};
+
+Figures figures(std::vector<double> us) {
+  std::sort(us.begin(), us.end());
+  double sum = 0;
+  for (double v : us) sum += v;
+  return {sum / us.size(), us[us.size() / 2]};
+}
+
+// Times `count` runs of body(i) in microseconds.
+template <class Body>
+Figures measure(int count, Body body) {
+  std::vector<double> us;
+  for (int i = 0; i < count; ++i) {
+    const auto start = Clock::now();
+    body(i);
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  return figures(us);
+}
+
+void report(const char* what, const Figures& quib, const Figures& bare) {
+  std::printf("%-34s quib mean %9.1f us median %9.1f us | bare zmq mean %9.1f us median %9.1f us | ratio mean %.2f median %.2f\n",
+              what, quib.meanUs, quib.medianUs, bare.meanUs, bare.medianUs, quib.meanUs / bare.meanUs,
+              quib.medianUs / bare.medianUs);
+}
+
+class EchoService : public quibtest::AsyncEcho {
+ public:
+  tavo::quib::future<std::string> Echo(const std::string& text) override {
+    return tavo::quib::makeReadyFuture(text);
+  }
+  tavo::quib::future<void> Record(const std::string&) override { return tavo::quib::makeReadyFuture(); }
+  tavo::quib::future<std::int32_t> Fail(std::int32_t kind) override {
+    return tavo::quib::makeReadyFuture(kind);
+  }
+};
+
+Figures quibRoundTrip(int rounds, std::size_t bytes) {
+  const int port = freePort();
+  const std::string base = "rux.rr://127.0.0.1:" + std::to_string(port);
+  auto quib = tavo::quib::loadQuibForUri(base, {})->getQuib(network::uri(base));
+  auto server = quib->createServer(network::uri(base + "/bench"), rr::qos::QoS::DEFAULT, {});
+  server->registerService<quibtest::AsyncEcho>("Echo", std::make_shared<EchoService>());
+  auto client = quib->getClient<quibtest::EchoSync>(network::uri(base + "/bench/Echo"),
+                                                    {rr::qos::ReplyTime(10000)}, {});
+  client->asyncConnect().wait();
+  const std::string text(bytes, 'q');
+  for (int i = 0; i < 200; ++i) client->Echo(text);
+  return measure(rounds, [&](int) { client->Echo(text); });
+}
+
+Figures bareRoundTrip(int rounds, std::size_t bytes) {
+  zmq::context_t context(1);
+  const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(freePort());
+  zmq::socket_t router(context, zmq::socket_type::router);
+  router.set(zmq::sockopt::linger, 0);
+  router.bind(endpoint);
+  std::atomic<bool> stop{false};
+  std::thread server([&] {
+    zmq::pollitem_t item{static_cast<void*>(router), 0, ZMQ_POLLIN, 0};
+    while (!stop) {
+      zmq::poll(&item, 1, std::chrono::milliseconds(100));
+      if (!(item.revents & ZMQ_POLLIN)) continue;
+      zmq::message_t id, payload;
+      (void)router.recv(id);
+      (void)router.recv(payload);
+      router.send(id, zmq::send_flags::sndmore);
+      router.send(payload, zmq::send_flags::none);
+    }
+  });
+  zmq::socket_t dealer(context, zmq::socket_type::dealer);
+  dealer.set(zmq::sockopt::linger, 0);
+  dealer.connect(endpoint);
+  const std::string text(bytes, 'q');
+  auto roundTrip = [&](int) {
+    dealer.send(zmq::buffer(text), zmq::send_flags::none);
+    zmq::message_t reply;
+    (void)dealer.recv(reply);
+  };
+  measure(200, roundTrip);  // warm-up
+  const Figures result = measure(rounds, roundTrip);
+  stop = true;
+  server.join();
+  return result;
+}
+
+// Waits in the sending thread for the receiver's signal of sample `n`.
+class Arrivals {
+ public:
+  void arrived() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++count_;
+    cv_.notify_all();
+  }
+  bool waitFor(int n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(5), [&] { return count_ >= n; });
+  }
+  int count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  int count_ = 0;
+};
+
+Figures quibPublish(int samples, std::size_t bytes) {
+  const int port = freePort();
+  const std::string uri = "rux.ps://127.0.0.1:" + std::to_string(port) + "/blob";
+  auto quib = tavo::quib::loadQuibForUri(uri, {})->getQuib(network::uri(uri));
+  auto publisher = quib->getPublisher<quibtest::Frame>(network::uri(uri), ps::qos::QoS::DEFAULT, {});
+  auto subscriber = quib->getSubscriber<quibtest::Frame>(network::uri(uri), ps::qos::QoS::DEFAULT, {});
+  Arrivals arrivals;
+  std::atomic<std::size_t> received{0};
+  auto subscription = subscriber->subscribeAsync(
+      ps::DataEventFilter<quibtest::Frame>(),
+      [&](ps::Subscriber<quibtest::Frame>&, const ps::DataEvent<quibtest::Frame>& e) {
+        received = e.getData()->getPayload()->size();
+        arrivals.arrived();
+      });
+  auto frame = publisher->createDataEntity();
+  frame->setName("blob");
+  auto instance = publisher->createInstancePublisher(frame);
+  const std::string source(bytes, 'b');
+  while (arrivals.count() == 0) {  // subscription joins late
+    instance->publish(0.0, frame, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const Figures result = measure(samples, [&](int i) {
+    const int expected = arrivals.count() + 1;
+    frame->getPayload()->setBlob(source);  // the application's data into the value
+    instance->publish(1.0, frame, 0);
+    if (!arrivals.waitFor(expected)) std::fprintf(stderr, "quib sample %d lost\n", i);
+  });
+  if (received != bytes) std::fprintf(stderr, "quib received %zu bytes\n", received.load());
+  return result;
+}
+
+Figures barePublish(int samples, std::size_t bytes) {
+  zmq::context_t context(1);
+  const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(freePort());
+  zmq::socket_t pub(context, zmq::socket_type::pub);
+  pub.set(zmq::sockopt::linger, 0);
+  pub.bind(endpoint);
+  zmq::socket_t sub(context, zmq::socket_type::sub);
+  sub.set(zmq::sockopt::linger, 0);
+  sub.set(zmq::sockopt::subscribe, "");
+  sub.connect(endpoint);
+  Arrivals arrivals;
+  std::atomic<bool> stop{false};
+  std::thread receiver([&] {
+    zmq::pollitem_t item{static_cast<void*>(sub), 0, ZMQ_POLLIN, 0};
+    while (!stop) {
+      zmq::poll(&item, 1, std::chrono::milliseconds(100));
+      if (!(item.revents & ZMQ_POLLIN)) continue;
+      zmq::message_t message;
+      (void)sub.recv(message);
+      arrivals.arrived();
+    }
+  });
+  const std::string source(bytes, 'b');
+  while (arrivals.count() == 0) {
+    pub.send(zmq::buffer(source.data(), 1), zmq::send_flags::none);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const Figures result = measure(samples, [&](int i) {
+    const int expected = arrivals.count() + 1;
+    zmq::message_t message(source.data(), source.size());  // the application's data into a message
+    pub.send(message, zmq::send_flags::none);
+    if (!arrivals.waitFor(expected)) std::fprintf(stderr, "bare sample %d lost\n", i);
+  });
+  stop = true;
+  receiver.join();
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2) {  // round trips of one payload size only
+    const std::size_t bytes = std::strtoul(argv[1], nullptr, 10);
+    report("request/reply round trip", quibRoundTrip(1000, bytes), bareRoundTrip(1000, bytes));
+    return 0;
+  }
+  const int rounds = 5000;
+  report("request/reply round trip, 64 B", quibRoundTrip(rounds, 64), bareRoundTrip(rounds, 64));
+  report("request/reply round trip, 64 KiB", quibRoundTrip(1000, 64 * 1024), bareRoundTrip(1000, 64 * 1024));
+  const std::size_t blob = 4 << 20;
+  report("publish-to-receive, 4 MiB blob", quibPublish(200, blob), barePublish(200, blob));
+  return 0;
+}

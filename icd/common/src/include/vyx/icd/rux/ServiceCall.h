@@ -1,0 +1,43 @@
+#ifndef VYX_ICD_RUX_SERVICE_CALL_H
+#define VYX_ICD_RUX_SERVICE_CALL_H
+
+#include <quib/Future.h>
+#include <quib/QuibException.h>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace tavo {
+namespace vyx {
+namespace icd {
+
+// Runs one operation of a synchronous service on the calling thread and returns its result as
+// a ready future. Exceptions become the future's exception: a QuibException (or one derived
+// from it) as a plain QuibException with the same message, another std::exception as a
+// default std::exception, anything else as it is.
+template <class R, class Operation>
+::tavo::quib::future<R> callAsFuture(Operation&& operation) {
+  ::tavo::quib::promise<R> promise;
+  try {
+    if constexpr (std::is_void<R>::value) {
+      std::forward<Operation>(operation)();
+      promise.set_value();
+    } else {
+      promise.set_value(std::forward<Operation>(operation)());
+    }
+  } catch (const ::tavo::quib::QuibException& e) {
+    promise.set_exception(::tavo::quib::QuibException(e.what()));
+  } catch (const std::exception&) {
+    promise.set_exception(std::exception());
+  } catch (...) {
+    promise.set_exception(boost::current_exception());
+  }
+  return promise.get_future();
+}
+
+}  // namespace icd
+}  // namespace vyx
+}  // namespace tavo
+
+#endif

@@ -1,0 +1,34 @@
+#ifndef VYX_ICD_REMOTECONTROL_RUX_ASYNC_REMOTE_CONTROL_REGISTRATION_IMPL_H
+#define VYX_ICD_REMOTECONTROL_RUX_ASYNC_REMOTE_CONTROL_REGISTRATION_IMPL_H
+
+#include <quib/rux/RuxServiceDispatcher.h>
+
+#include <memory>
+
+#include "vyx/icd/remotecontrol/AsyncRemoteControlRegistration.h"
+#include "vyx/icd/remotecontrol/rux/RemoteControlWire.h"
+
+namespace tavo {
+namespace vyx {
+namespace remotecontrol {
+namespace rux {
+
+// Server dispatcher: turns a request into a call of the served asynchronous service and
+// replies once its future is ready.
+class AsyncRemoteControlRegistrationImpl
+    : public ::tavo::quib::rr::RuxServiceDispatcher<AsyncRemoteControlRegistration, Request,
+                                                    Reply> {
+ public:
+  using RuxServiceDispatcher::RuxServiceDispatcher;
+
+ protected:
+  bool dispatch(const Request& request,
+                const std::shared_ptr<::tavo::quib::rr::RuxRequest>& context) override;
+};
+
+}  // namespace rux
+}  // namespace remotecontrol
+}  // namespace vyx
+}  // namespace tavo
+
+#endif

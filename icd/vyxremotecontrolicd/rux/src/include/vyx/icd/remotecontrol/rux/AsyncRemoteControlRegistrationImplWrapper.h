@@ -1,0 +1,34 @@
+#ifndef VYX_ICD_REMOTECONTROL_RUX_ASYNC_REMOTE_CONTROL_REGISTRATION_IMPL_WRAPPER_H
+#define VYX_ICD_REMOTECONTROL_RUX_ASYNC_REMOTE_CONTROL_REGISTRATION_IMPL_WRAPPER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vyx/icd/remotecontrol/AsyncRemoteControlRegistration.h"
+#include "vyx/icd/remotecontrol/RemoteControlRegistration.h"
+
+namespace tavo {
+namespace vyx {
+namespace remotecontrol {
+
+// Serves a synchronous service through the asynchronous form: each call runs the service on
+// the calling thread and returns a ready future (exceptions as icd::callAsFuture turns them).
+class AsyncRemoteControlRegistrationImplWrapper : public AsyncRemoteControlRegistration {
+ public:
+  explicit AsyncRemoteControlRegistrationImplWrapper(
+      std::shared_ptr<RemoteControlRegistration> entity);
+
+  ::tavo::quib::future<std::string> HandleRemoteCommand(
+      const std::string& image_widget_name, const std::string& command_name,
+      const std::vector<std::string>& command_arguments) override;
+
+ private:
+  std::shared_ptr<RemoteControlRegistration> m_entity;
+};
+
+}  // namespace remotecontrol
+}  // namespace vyx
+}  // namespace tavo
+
+#endif

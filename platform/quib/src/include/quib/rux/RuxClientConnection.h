@@ -1,0 +1,79 @@
+#ifndef QUIB_RUX_RUX_CLIENT_CONNECTION_H
+#define QUIB_RUX_RUX_CLIENT_CONNECTION_H
+
+#include <network/uri.hpp>
+#include <quib/Future.h>
+#include <quib/QuibProperties.h>
+#include <quib/rr/ListenerRegistration.h>
+#include <quib/rr/qos/QoS.h>
+
+#include <zmq.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tavo {
+namespace quib {
+
+class RuxQuib;
+
+namespace rr {
+
+// The connection of one rux client to "<server URI>/<service>": a DEALER socket (connects in
+// the background, reconnects by itself) served by an I/O thread, on which request completions
+// run, plus the client's executor thread, on which connection listeners and asyncConnect's
+// promises run.
+//
+// - Loss detection: ZeroMQ socket monitor (handshake done / disconnected) and ZMTP heartbeats
+//   ("rux.rr.heartbeatIvlMs", default 1000; time-out 3 intervals).
+// - A request is only ever handed to a connected socket; while disconnected it waits in the
+//   client, at most until its reply time has passed. A request whose reply time has passed
+//   is dropped and fails with TimeoutException "timeout" (never sent later); a reply that
+//   comes after that is ignored. Requests in flight when the connection is lost fail with
+//   QuibException "connection lost".
+// - Reply time: util::getReplyTimeQoS(qos); without one, "rux.rr.callTimeoutSec" x 1000, else
+//   2147483647 ms.
+// Thread-safe.
+class RuxClientConnection {
+ public:
+  struct Outcome {
+    zmq::message_t payload;     // the reply's payload frame (when error is empty)
+    boost::exception_ptr error; // TimeoutException / QuibException
+  };
+  using Completion = std::function<void(Outcome& outcome)>;
+
+  RuxClientConnection(std::shared_ptr<RuxQuib> quib, const network::uri& uri,
+                      std::uint32_t typeHash, const qos::QoSList& qos,
+                      const QuibProperties& properties);
+  ~RuxClientConnection();  // closes
+  RuxClientConnection(const RuxClientConnection&) = delete;
+  RuxClientConnection& operator=(const RuxClientConnection&) = delete;
+
+  // Sends the request payload; `completion` runs exactly once on the I/O thread with the reply
+  // or the failure (keep it short: it holds up the client's I/O). After close() it runs at
+  // once on the calling thread with QuibException "client closed".
+  void send(zmq::message_t&& payload, const std::string& traceContext, Completion completion);
+
+  future<void> asyncConnect();
+  ListenerRegistration addConnectionListener(ConnectionListener listener);
+  bool isConnected() const;
+  std::int64_t getReplyTimeMs() const;
+  std::shared_ptr<RuxQuib> getQuib() const;
+  // Runs a task on the executor thread.
+  void post(std::function<void()> task);
+  // Fails pending requests, stops the I/O and executor threads (joined). Idempotent.
+  void close();
+
+  class Impl;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace rr
+}  // namespace quib
+}  // namespace tavo
+
+#endif

@@ -1,0 +1,78 @@
+#ifndef QUIB_RUX_RUX_QUIB_H
+#define QUIB_RUX_RUX_QUIB_H
+
+#include <quib/JorvFactory.h>
+#include <quib/PluginResolver.h>
+#include <quib/Quib.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace zmq {
+class context_t;
+}
+
+namespace tavo {
+namespace quib {
+namespace ps {
+class RuxPubSocket;
+}
+
+// The ZeroMQ+protobuf middleware ("rux"; schemes "rux.rr" and "rux.ps"). One per process,
+// shared; its ZeroMQ context is never terminated, so a process exits promptly whatever its
+// sockets and threads are doing.
+class RuxQuib : public Quib {
+ public:
+  RuxQuib(std::shared_ptr<PluginResolver> resolver, QuibProperties properties);
+  ~RuxQuib() override;
+
+  std::string getName() const override { return "rux"; }
+  zmq::context_t& getContext();
+  PluginResolver& getResolver() { return *resolver_; }
+  const QuibProperties& getProperties() const { return properties_; }
+  std::shared_ptr<RuxQuib> sharedRux();
+
+  // The PUB socket bound to the URI's host and port, shared by every publisher of this process
+  // on that endpoint (topics are told apart by the topic frame). Binds on first use; throws
+  // QuibException when the bind fails.
+  std::shared_ptr<ps::RuxPubSocket> getPubSocket(const network::uri& uri,
+                                                 const QuibProperties& properties);
+
+  std::unique_ptr<rr::Server> createServer(const network::uri& uri, const rr::qos::QoSList& qos,
+                                           const QuibProperties& properties) override;
+  void* createClient(const std::string& typeName, const std::string& libraryName,
+                     const network::uri& uri, const rr::qos::QoSList& qos,
+                     const QuibProperties& properties) override;
+  void* createPublisher(const std::string& typeName, const std::string& libraryName,
+                        const network::uri& uri, const ps::qos::QoSList& qos,
+                        const QuibProperties& properties) override;
+  void* createSubscriber(const std::string& typeName, const std::string& libraryName,
+                         const network::uri& uri, const ps::qos::QoSList& qos,
+                         const QuibProperties& properties) override;
+  void* createMrvSubscriber(const std::string& typeName, const std::string& libraryName,
+                            const network::uri& uri, const ps::qos::QoSList& qos,
+                            const QuibProperties& properties) override;
+  void* createDataEntity(const std::string& typeName, const std::string& libraryName) override;
+  // The binding's entry point generated_rux_<role>_<typeName> (QuibException when missing).
+  template <class Entry>
+  Entry entry(const std::string& role, const std::string& typeName,
+              const std::string& libraryName);
+
+ private:
+  std::shared_ptr<PluginResolver> resolver_;
+  QuibProperties properties_;
+  zmq::context_t* context_;  // deliberately never deleted
+  std::mutex pubSocketsMutex_;
+  std::map<std::string, std::weak_ptr<ps::RuxPubSocket>> pubSockets_;
+};
+
+// The factory of the rux middleware (used by loadQuibForUri).
+std::shared_ptr<JorvFactory> createRuxJorvFactory(std::shared_ptr<PluginResolver> resolver,
+                                                  const QuibProperties& properties);
+
+}  // namespace quib
+}  // namespace tavo
+
+#endif

@@ -1,0 +1,59 @@
+#ifndef QUIB_RUX_RUX_SERVER_H
+#define QUIB_RUX_RUX_SERVER_H
+
+#include <network/uri.hpp>
+#include <quib/QuibProperties.h>
+#include <quib/rr/Server.h>
+#include <quib/rux/RuxRequest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tavo {
+namespace quib {
+
+class RuxQuib;
+
+namespace rr {
+
+// The rux request/reply server: a ROUTER socket bound to the URI's host and port at creation,
+// served by one I/O thread, requests handled on a growing thread pool with one strand per
+// client connection (a client's requests in arrival order, clients in parallel).
+// Properties: "rux.rr.maxThreads" (default 64).
+class RuxServer : public Server {
+ public:
+  RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri,
+            const QuibProperties& properties);
+  ~RuxServer() override;
+
+  using Server::registerService;
+  // Binding side: serve `entity` under the name (throws QuibException when the name is taken).
+  void registerService(const std::string& serviceName, const std::shared_ptr<RuxRrEntity>& entity);
+
+  void registerService(const std::string& serviceName, const std::shared_ptr<RrEntity>& service,
+                       const std::string& typeName, const std::string& libraryName,
+                       const std::string& instanceName = std::string()) override;
+  void unregisterService(const std::string& serviceName) override;
+  void run() override;
+  bool run(std::chrono::milliseconds maxTime) override;
+  void close() override;
+  bool isClosed() const override;
+
+  // Runs a task on the server's pool (outside every client strand).
+  void post(std::function<void()> task);
+  std::shared_ptr<RuxQuib> getRuxQuib() const;
+  // The path prefix of the services ("/broker" for "rux.rr://*:12081/broker").
+  const std::string& getPath() const;
+
+  class Core;
+
+ private:
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace rr
+}  // namespace quib
+}  // namespace tavo
+
+#endif

@@ -1,0 +1,112 @@
+#include <quib/rux/RuxQuib.h>
+
+#include <quib/rux/EntryPoints.h>
+#include <quib/rux/RuxPublisherEndpoint.h>
+#include <quib/rux/RuxServer.h>
+
+#include <zmq.hpp>
+
+#include <mutex>
+
+namespace tavo {
+namespace quib {
+namespace {
+
+const char* const MIDDLEWARE = "rux";
+
+// The factory of the rux middleware: one shared RuxQuib for every URI.
+class RuxJorvFactory : public JorvFactory {
+ public:
+  RuxJorvFactory(std::shared_ptr<PluginResolver> resolver, QuibProperties properties)
+      : quib_(std::make_shared<RuxQuib>(std::move(resolver), std::move(properties))) {}
+  std::shared_ptr<Quib> getQuib(const network::uri& /*uri*/) override { return quib_; }
+
+ private:
+  std::shared_ptr<RuxQuib> quib_;
+};
+
+}  // namespace
+
+RuxQuib::RuxQuib(std::shared_ptr<PluginResolver> resolver, QuibProperties properties)
+    : resolver_(std::move(resolver)), properties_(std::move(properties)),
+      context_(new zmq::context_t(1)) {
+  // Keep a blocked close from ever holding up the process: sockets close with their own
+  // linger, and the context is never terminated.
+  context_->set(zmq::ctxopt::blocky, 0);
+}
+
+RuxQuib::~RuxQuib() = default;  // context_ is left alone on purpose
+
+zmq::context_t& RuxQuib::getContext() { return *context_; }
+
+std::shared_ptr<RuxQuib> RuxQuib::sharedRux() {
+  return std::static_pointer_cast<RuxQuib>(shared_from_this());
+}
+
+template <class Entry>
+Entry RuxQuib::entry(const std::string& role, const std::string& typeName,
+                     const std::string& libraryName) {
+  return reinterpret_cast<Entry>(
+      resolver_->resolve(libraryName, MIDDLEWARE, rux::entryPointName(role, typeName)));
+}
+
+// Used by RuxServer for service registration.
+template rux::ServerRegisterServiceEntry RuxQuib::entry<rux::ServerRegisterServiceEntry>(
+    const std::string&, const std::string&, const std::string&);
+
+std::shared_ptr<ps::RuxPubSocket> RuxQuib::getPubSocket(const network::uri& uri,
+                                                       const QuibProperties& properties) {
+  const std::string key = uri.authority();
+  std::lock_guard<std::mutex> lock(pubSocketsMutex_);
+  std::shared_ptr<ps::RuxPubSocket> socket = pubSockets_[key].lock();
+  if (!socket) {
+    socket = std::make_shared<ps::RuxPubSocket>(*context_, uri, properties);
+    pubSockets_[key] = socket;
+  }
+  return socket;
+}
+
+std::unique_ptr<rr::Server> RuxQuib::createServer(const network::uri& uri,
+                                                  const rr::qos::QoSList& /*qos*/,
+                                                  const QuibProperties& properties) {
+  return std::unique_ptr<rr::Server>(new rr::RuxServer(sharedRux(), uri, properties));
+}
+
+void* RuxQuib::createClient(const std::string& typeName, const std::string& libraryName,
+                            const network::uri& uri, const rr::qos::QoSList& qos,
+                            const QuibProperties& properties) {
+  return entry<rux::ClientEntry>("Client", typeName, libraryName)(uri, qos, properties, sharedRux());
+}
+
+void* RuxQuib::createPublisher(const std::string& typeName, const std::string& libraryName,
+                               const network::uri& uri, const ps::qos::QoSList& qos,
+                               const QuibProperties& properties) {
+  return entry<rux::PublisherEntry>("Publisher", typeName, libraryName)(uri, qos, properties,
+                                                                       sharedRux());
+}
+
+void* RuxQuib::createSubscriber(const std::string& typeName, const std::string& libraryName,
+                                const network::uri& uri, const ps::qos::QoSList& qos,
+                                const QuibProperties& properties) {
+  return entry<rux::SubscriberEntry>("Subscriber", typeName, libraryName)(uri, qos, properties,
+                                                                         sharedRux());
+}
+
+void* RuxQuib::createMrvSubscriber(const std::string& typeName, const std::string& libraryName,
+                                   const network::uri& uri, const ps::qos::QoSList& qos,
+                                   const QuibProperties& properties) {
+  return entry<rux::MrvSubscriberEntry>("MrvSubscriber", typeName, libraryName)(
+      uri, qos, properties, sharedRux());
+}
+
+void* RuxQuib::createDataEntity(const std::string& typeName, const std::string& libraryName) {
+  return entry<rux::DataEntityEntry>("DataEntity", typeName, libraryName)();
+}
+
+std::shared_ptr<JorvFactory> createRuxJorvFactory(std::shared_ptr<PluginResolver> resolver,
+                                                  const QuibProperties& properties) {
+  return std::make_shared<RuxJorvFactory>(std::move(resolver), properties);
+}
+
+}  // namespace quib
+}  // namespace tavo

@@ -1,0 +1,133 @@
+#ifndef QUIB_TESTS_TEST_SUPPORT_H
+#define QUIB_TESTS_TEST_SUPPORT_H
+
+// Helpers of the framework's tests: a scripted Echo service, URIs on free loopback ports and
+// waiting for conditions.
+
+#include "QuibTestInterface.h"
+
+#include <quib/Quib.hpp>
+#include <vyx/testsupport/Loopback.h>
+
+#include <boost/throw_exception.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quibtest {
+
+// Waits until the predicate holds (true) or the time is up (false).
+inline bool waitUntil(const std::function<bool()>& predicate,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+inline std::string rrUri(int port, const std::string& path = "") {
+  return "rux.rr://127.0.0.1:" + std::to_string(port) + path;
+}
+inline std::string psUri(int port, const std::string& topic) {
+  return "rux.ps://127.0.0.1:" + std::to_string(port) + "/" + topic;
+}
+
+inline std::shared_ptr<tavo::quib::Quib> ruxQuib() {
+  return tavo::quib::loadQuibForUri("rux.rr://127.0.0.1:1", {})->getQuib(network::uri("rux.rr://127.0.0.1:1"));
+}
+
+// Echo service scripted by its arguments:
+//   Echo("block:<tag>")  blocks the serving thread until release(tag);
+//   Echo("hold:<tag>")   returns a future that release(tag) fulfils;
+//   Echo(other)          returns the text;
+//   Record(tag)          appends the tag to log();
+//   Fail(1)  future holds QuibException "failed on purpose";
+//   Fail(2)  the call itself throws std::runtime_error "thrown on purpose";
+//   Fail(3)  future holds an exception that is no std::exception;
+//   Fail(other) returns the kind.
+// Every Echo logs "start:<text>" and "end:<text>".
+class ScriptedEcho : public AsyncEcho {
+ public:
+  tavo::quib::future<std::string> Echo(const std::string& text) override {
+    append("start:" + text);
+    if (text.rfind("block:", 0) == 0) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      released_.wait(lock, [&] { return releasedTags_.count(text.substr(6)) > 0; });
+      lock.unlock();
+    } else if (text.rfind("hold:", 0) == 0) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto& p = held_[text.substr(5)];
+      log_.push_back("end:" + text);
+      return p.get_future();
+    }
+    append("end:" + text);
+    return tavo::quib::makeReadyFuture(text);
+  }
+  tavo::quib::future<void> Record(const std::string& tag) override {
+    append(tag);
+    return tavo::quib::makeReadyFuture();
+  }
+  tavo::quib::future<std::int32_t> Fail(std::int32_t kind) override {
+    switch (kind) {
+      case 1:
+        return tavo::quib::makeExceptionalFuture<std::int32_t>(
+            tavo::quib::QuibException("failed on purpose"));
+      case 2:
+        throw std::runtime_error("thrown on purpose");
+      case 3: {
+        tavo::quib::promise<std::int32_t> p;
+        struct NotStandard {};
+        p.set_exception(boost::copy_exception(NotStandard{}));
+        return p.get_future();
+      }
+      default:
+        return tavo::quib::makeReadyFuture<std::int32_t>(kind);
+    }
+  }
+
+  void release(const std::string& tag) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    releasedTags_[tag] = true;
+    released_.notify_all();
+    auto it = held_.find(tag);
+    if (it != held_.end()) {
+      it->second.set_value("held " + tag);
+      held_.erase(it);
+    }
+  }
+  std::vector<std::string> log() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+  }
+  bool logged(const std::string& entry) const {
+    for (const auto& e : log()) {
+      if (e == entry) return true;
+    }
+    return false;
+  }
+
+ private:
+  void append(const std::string& entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.push_back(entry);
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable released_;
+  std::map<std::string, bool> releasedTags_;
+  std::map<std::string, tavo::quib::promise<std::string>> held_;
+  std::vector<std::string> log_;
+};
+
+}  // namespace quibtest
+
+#endif
