@@ -10,8 +10,9 @@ function(vyx_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} vyx-testsupport GTest::gmock GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${VYX_OUTPUT_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
-               ENVIRONMENT "VYX_OUTPUT_DIR=${VYX_OUTPUT_DIR}")
+  set(properties TIMEOUT 300 ENVIRONMENT "VYX_OUTPUT_DIR=${VYX_OUTPUT_DIR}")
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()

@@ -167,6 +167,9 @@ TEST_F(PubSubTest, SampleWithAnotherKeyIsRefused) {
   auto pub = publisher("keys");
   auto instance = pub->createInstancePublisher(frame(*pub, "mine"));
   EXPECT_THROW(instance->publish(1.0, frame(*pub, "other"), 0), QuibException);
+  auto mine = instance->createDataEntity();
+  mine->setName("mine");
+  EXPECT_NO_THROW(instance->publish(1.0, mine, 0));
 }
 
 TEST_F(PubSubTest, PortInUseThrows) {

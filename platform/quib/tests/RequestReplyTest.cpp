@@ -146,6 +146,17 @@ TEST_F(RequestReplyTest, PendingServiceFutureDoesNotBlockFurtherRequests) {
   EXPECT_EQ(held.get(), "held h");
 }
 
+// A service future completed after its server is gone is dropped safely.
+TEST_F(RequestReplyTest, PendingServiceFutureOutlivesTheServer) {
+  auto a = client<EchoAsync>(60000);
+  auto held = a->Echo("hold:h");
+  ASSERT_TRUE(waitUntil([&] { return service_->logged("end:hold:h"); }));
+  server_.reset();
+  service_->release("h");
+  std::string text;
+  EXPECT_EQ(failureKind(held, text), "QuibException") << text;  // connection lost
+}
+
 TEST_F(RequestReplyTest, UnregisteredServiceAnswersNoSuchInstance) {
   auto sync = client<EchoSync>(5000);
   EXPECT_EQ(sync->Echo("x1"), "x1");

@@ -144,7 +144,13 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     }
     stopping_ = true;
     wakeup_.signal();
-    if (io_.joinable()) io_.join();
+    if (io_.joinable()) {
+      if (io_.get_id() == std::this_thread::get_id()) {
+        io_.detach();  // closed from a completion: the loop ends when it returns
+      } else {
+        io_.join();
+      }
+    }
     for (auto& p : promises) p.set_exception(boost::copy_exception(QuibException("client closed")));
     executor_.close();
   }

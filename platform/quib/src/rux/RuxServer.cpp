@@ -261,11 +261,15 @@ void RuxServer::unregisterService(const std::string& serviceName) {
   core_->removeService(serviceName);
 }
 
-void RuxServer::run() { core_->waitClosed(nullptr); }
+void RuxServer::run() {
+  std::shared_ptr<Core> core = core_;  // the server may be destroyed while this waits
+  core->waitClosed(nullptr);
+}
 
 bool RuxServer::run(std::chrono::milliseconds maxTime) {
+  std::shared_ptr<Core> core = core_;
   const auto until = std::chrono::steady_clock::now() + maxTime;
-  return core_->waitClosed(&until);
+  return core->waitClosed(&until);
 }
 
 void RuxServer::close() { core_->close(); }
@@ -273,6 +277,17 @@ void RuxServer::close() { core_->close(); }
 bool RuxServer::isClosed() const { return core_->isClosed(); }
 
 void RuxServer::post(std::function<void()> task) { core_->pool.post(std::move(task)); }
+
+RuxServer::Executor RuxServer::getExecutor() const {
+  std::weak_ptr<Core> weak = core_;
+  return [weak](std::function<void()> task) {
+    if (auto core = weak.lock()) {
+      core->pool.post(std::move(task));
+    } else {
+      task();  // server gone: its reply channel drops whatever the task sends
+    }
+  };
+}
 
 std::shared_ptr<RuxQuib> RuxServer::getRuxQuib() const { return core_->quib; }
 

@@ -22,6 +22,8 @@ class InstancePublisher {
                std::int64_t timeoutMs = 0) {
     publish(sourceTimestamp, *sample, timeoutMs);
   }
+  // A new empty value of the binding's implementation.
+  virtual std::shared_ptr<T> createDataEntity() = 0;
   const std::shared_ptr<T>& getKey() const { return key_; }
 
  protected:

@@ -44,6 +44,7 @@ class RuxInstancePublisher : public InstancePublisher<T> {
     if (span) span->Finish();
   }
   using InstancePublisher<T>::publish;
+  std::shared_ptr<T> createDataEntity() override { return std::make_shared<Impl>(); }
 
  private:
   static bool serialize(const T& sample, zmq::message_t& payload) {

@@ -42,6 +42,9 @@ class RuxServer : public Server {
 
   // Runs a task on the server's pool (outside every client strand).
   void post(std::function<void()> task);
+  // A function that posts to the pool and stays safe to call after the server is gone.
+  using Executor = std::function<void(std::function<void()>)>;
+  Executor getExecutor() const;
   std::shared_ptr<RuxQuib> getRuxQuib() const;
   // The path prefix of the services ("/broker" for "rux.rr://*:12081/broker").
   const std::string& getPath() const;

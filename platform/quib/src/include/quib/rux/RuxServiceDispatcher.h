@@ -46,7 +46,8 @@ class RuxServiceDispatcher : public RuxRrEntity {
 
   RuxServiceDispatcher(RuxServer& server, std::shared_ptr<Service> entity,
                        std::shared_ptr<Quib> quib)
-      : m_ruxServer(server), m_entity(std::move(entity)), m_quib(std::move(quib)) {}
+      : m_ruxServer(server), m_entity(std::move(entity)), m_quib(std::move(quib)),
+        executor_(server.getExecutor()) {}
 
   std::uint32_t typeHash() const override { return static_cast<std::uint32_t>(Service::typeHash()); }
 
@@ -99,20 +100,22 @@ class RuxServiceDispatcher : public RuxRrEntity {
       complete<R>(context, span, std::move(result), fill);
       return;
     }
-    RuxServer* server = &m_ruxServer;
-    result.then(boost::launch::sync, [server, context, span, fill](future<R> done) mutable {
+    RuxServer::Executor executor = executor_;
+    result.then(boost::launch::sync, [executor, context, span, fill](future<R> done) mutable {
       auto shared = std::make_shared<future<R>>(std::move(done));
-      server->post([context, span, fill, shared]() mutable {
+      executor([context, span, fill, shared]() mutable {
         complete<R>(context, span, std::move(*shared), fill);
       });
     });
   }
 
-  RuxServer& m_ruxServer;
+  RuxServer& m_ruxServer;  // valid while the server serves this dispatcher
   std::shared_ptr<Service> m_entity;
   std::shared_ptr<Quib> m_quib;
 
  private:
+  RuxServer::Executor executor_;  // outlives the server (pending futures complete later)
+
   template <class R, class Fill>
   static void complete(const std::shared_ptr<RuxRequest>& context,
                        const std::shared_ptr<opentracing::Span>& span, future<R> done,
