@@ -1,0 +1,34 @@
+# libvyx-databroker: the broker service, its stream endpoints, its client of remote brokers and
+# its start-up, with the segment manager, the memory accessor, the logger and the command-line
+# units compiled in.
+if(NOT TARGET quib-icd-vyxdatatransfericd OR NOT TARGET vyx-memorymanager-object)
+  message(STATUS "datatransfer/databrokerlib: middleware or segment manager missing, broker skipped")
+  return()
+endif()
+
+add_library(vyx-databroker SHARED
+  src/VyxBrokerClient.cpp
+  src/VyxBrokerConfig.cpp
+  src/VyxClient.cpp
+  src/VyxConnectionManager.cpp
+  src/VyxConnectionManagerPublishers.cpp
+  src/VyxConnectionManagerRemoteNotices.cpp
+  src/VyxConnectionManagerSubscribers.cpp
+  src/VyxDataBroker.cpp
+  src/VyxDataConsumer.cpp
+  src/VyxDataProducer.cpp
+  src/VyxExceptionLog.cpp
+  src/VyxProducerConsumerBase.cpp
+  src/VyxPublisher.cpp
+  src/VyxStreamLifecycles.cpp
+  src/VyxUsedPorts.cpp)
+target_include_directories(vyx-databroker PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src/include)
+target_link_libraries(vyx-databroker
+  PUBLIC quib-icd-vyxdatatransfericd vyx-statistics vyx-sharedheaders vyx-memoryaccessor-headers
+         Boost::boost Threads::Threads
+  PRIVATE vyx-memorymanager-object vyx-memoryaccessor-object vyx-crc-object vyx-logger-object
+          vyx-commandlineparser-object vyx-commandlinebuilder-object rt)
+
+if(BUILD_TESTING)
+  add_subdirectory(brokertests)
+endif()

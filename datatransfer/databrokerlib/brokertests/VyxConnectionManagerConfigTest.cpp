@@ -1,0 +1,160 @@
+// Settings of the broker service from "databroker.ini": checks, resets and defaults.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "vyx/brokertest/ServiceFixture.h"
+#include "vyx/testsupport/TempDir.h"
+
+namespace vyx {
+namespace test {
+namespace {
+
+struct Settings {
+  int shm_timeout, waiting_time, reply_time, heartbeat_interval, heartbeat_timeout;
+};
+
+bool HasLineEndingWith(const LogCapture& capture, const std::string& text) {
+  for (const auto& message : capture.messages()) {
+    if (message.size() >= text.size() &&
+        message.compare(message.size() - text.size(), text.size(), text) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The five debug lines of the settings in effect.
+void ExpectSettings(const LogCapture& capture, const Settings& s) {
+  const std::string lines[] = {
+      "shm timeout [s]: " + std::to_string(s.shm_timeout),
+      "waiting time [ms]: " + std::to_string(s.waiting_time),
+      "reply time for QUIB clients [s]: " + std::to_string(s.reply_time),
+      "heartbeat interval [s]: " + std::to_string(s.heartbeat_interval),
+      "heartbeat timeout [s]: " + std::to_string(s.heartbeat_timeout)};
+  for (const auto& line : lines) EXPECT_TRUE(HasLineEndingWith(capture, line)) << line;
+}
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  // A service read from a file with this text.
+  std::unique_ptr<VyxConnectionManager> ServiceFrom(const std::string& text) {
+    return std::make_unique<VyxConnectionManager>(&memory_manager, &log.logger, "rux.rr://h:1/broker",
+                                                  dir.write("databroker.ini", text));
+  }
+
+  CapturedLogger log;
+  TempDir dir;
+  VyxMemoryManager memory_manager{&log.logger, UniqueName("cfg")};
+};
+
+struct IniCase {
+  const char* name;
+  Settings file;
+  Settings in_effect;
+  std::vector<std::string> warnings;
+};
+
+void PrintTo(const IniCase& c, std::ostream* os) { *os << c.name; }
+
+std::string IniText(const Settings& s) {
+  return "[databroker]\nshm_timeout=" + std::to_string(s.shm_timeout) +
+         "\nwaiting_time=" + std::to_string(s.waiting_time) +
+         "\nreply_time=" + std::to_string(s.reply_time) +
+         "\nheartbeat_interval=" + std::to_string(s.heartbeat_interval) +
+         "\nheartbeat_timeout=" + std::to_string(s.heartbeat_timeout) + "\n";
+}
+
+const char* const SHM = "shm_timeout should be at least 2s! Reset to default value (10s).";
+const char* const WAIT = "waiting_time should be at least 1000ms! Reset to default value (1000ms).";
+const char* const REPLY = "reply_time should be at least 2s! Reset to default value (6s).";
+const char* const INTERVAL =
+    "heartbeat_interval should be at least 1s (or set to 0 if you want to switch the heartbeat "
+    "off)! Reset to default value (1s).";
+const char* const TIMEOUT = "heartbeat_timeout should be at least 3s! Reset to default value (10s).";
+const char* const COMBINED =
+    "heartbeat_timeout should be greater than reply_time! Reset to default values (10s | 6s).";
+const char* const ALL[] = {SHM, WAIT, REPLY, INTERVAL, TIMEOUT, COMBINED};
+
+class IniRules : public ConfigTest, public ::testing::WithParamInterface<IniCase> {};
+
+TEST_P(IniRules, ValuesInEffectAndWarnings) {
+  const IniCase& c = GetParam();
+  auto service = ServiceFrom(IniText(c.file));
+  ExpectSettings(log.capture, c.in_effect);
+  for (const char* warning : ALL) {
+    const bool expected =
+        std::find(c.warnings.begin(), c.warnings.end(), warning) != c.warnings.end();
+    EXPECT_EQ(log.capture.count(warning), expected ? 1 : 0) << warning;
+  }
+  EXPECT_EQ(service->get_heartbeat_interval(), c.in_effect.heartbeat_interval);
+  EXPECT_EQ(service->get_heartbeat_timeout(), c.in_effect.heartbeat_timeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IniRules,
+    ::testing::Values(
+        IniCase{"valid", {2, 1000, 2, 3, 3}, {2, 1000, 2, 3, 3}, {}},
+        IniCase{"shm_timeout", {1, 1000, 6, 1, 10}, {10, 1000, 6, 1, 10}, {SHM}},
+        IniCase{"waiting_time", {10, 999, 6, 1, 10}, {10, 1000, 6, 1, 10}, {WAIT}},
+        IniCase{"reply_time", {10, 1000, 1, 1, 10}, {10, 1000, 6, 1, 10}, {REPLY}},
+        IniCase{"heartbeat_interval", {10, 1000, 6, -1, 10}, {10, 1000, 6, 1, 10}, {INTERVAL}},
+        IniCase{"heartbeat_timeout", {10, 1000, 2, 1, 2}, {10, 1000, 2, 1, 10}, {TIMEOUT}},
+        IniCase{"reply_not_below_timeout", {10, 1000, 10, 1, 10}, {10, 1000, 6, 1, 10},
+                {COMBINED}},
+        IniCase{"both_reset_then_consistent", {10, 1000, 1, 1, 2}, {10, 1000, 6, 1, 10},
+                {REPLY, TIMEOUT}},
+        IniCase{"timeout_reset_below_reply", {10, 1000, 12, 1, 2}, {10, 1000, 6, 1, 10},
+                {TIMEOUT, COMBINED}}),
+    [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigTest, MissingFileGivesTheDefaults) {
+  VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://h:1/broker",
+                               dir.file("none.ini"));
+  EXPECT_TRUE(log.capture.contains("Error parsing ini file. Using default values!"));
+  ExpectSettings(log.capture, {10, 1000, 6, 1, 10});
+}
+
+TEST_F(ConfigTest, MalformedFileGivesTheDefaults) {
+  auto service = ServiceFrom("[databroker\nshm_timeout=3\n");
+  EXPECT_TRUE(log.capture.contains("Error parsing ini file. Using default values!"));
+  ExpectSettings(log.capture, {10, 1000, 6, 1, 10});
+}
+
+TEST_F(ConfigTest, MissingOrNonIntegerKeyStopsTheBroker) {
+  EXPECT_ANY_THROW(ServiceFrom(
+      "[databroker]\nshm_timeout=10\nwaiting_time=1000\nheartbeat_interval=1\n"
+      "heartbeat_timeout=10\n"));
+  EXPECT_ANY_THROW(ServiceFrom(
+      "[databroker]\nshm_timeout=ten\nwaiting_time=1000\nreply_time=6\nheartbeat_interval=1\n"
+      "heartbeat_timeout=10\n"));
+}
+
+TEST_F(ConfigTest, HeartbeatOffStartsNoThread) {
+  auto service = ServiceFrom(IniText({10, 1000, 6, 0, 10}));
+  EXPECT_TRUE(log.capture.contains("VyxConnectionManager: Heartbeat not activated!"));
+  EXPECT_FALSE(log.capture.contains("HeartbeatThread started"));
+  EXPECT_EQ(service->get_heartbeat_interval(), 0);
+}
+
+// Without -o the file is found through VYX_TRANSFERCONFIG_PATH or in the default folder.
+TEST_F(ConfigTest, FileIsLookedUpInTheConfigurationFolder) {
+  const char* saved = std::getenv("VYX_TRANSFERCONFIG_PATH");
+  const std::string previous = saved != nullptr ? saved : "";
+  ::setenv("VYX_TRANSFERCONFIG_PATH", dir.path().c_str(), 1);
+  { VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://h:1/broker", ""); }
+  EXPECT_TRUE(log.capture.contains("VyxConnectionManager: config file: " + dir.path() +
+                                   "/databroker.ini"));
+  ::unsetenv("VYX_TRANSFERCONFIG_PATH");
+  { VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://h:1/broker", ""); }
+  EXPECT_TRUE(log.capture.contains(
+      "VYX_TRANSFERCONFIG_PATH not initialized! Using default path: /wumo/vyx/0.1/resource/config"));
+  EXPECT_TRUE(log.capture.contains(
+      "VyxConnectionManager: config file: /wumo/vyx/0.1/resource/config/databroker.ini"));
+  if (saved != nullptr) ::setenv("VYX_TRANSFERCONFIG_PATH", previous.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vyx

@@ -1,0 +1,226 @@
+// Publisher side of the broker service on real segments: registration, re-registration,
+// publishing, unregistration and the segment's lifetime, statistics.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "vyx/VyxErrorCodes.h"
+#include "vyx/brokertest/ServiceFixture.h"
+
+namespace vyx {
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PublisherTest : public ::testing::Test {
+ protected:
+  InspectableService& service() { return *broker.service; }
+  std::string ShmId() { return service().get_shm_id(stream); }
+
+  ServiceUnderTest broker;
+  std::string stream = UniqueName("cam");
+};
+
+TEST_F(PublisherTest, RegistrationCreatesTheSegment) {
+  TestPublisher publisher(service(), stream, 1000, 4, true);
+  ASSERT_EQ(publisher.Register(), 1);
+  EXPECT_EQ(ShmId(), "vyx-" + broker.port + "_" + stream);
+  EXPECT_TRUE(SegmentExists(ShmId()));
+  EXPECT_EQ(service().get_max_data_sample_size(stream), 1000);
+  EXPECT_EQ(service().get_number_of_samples(stream), 4);
+  EXPECT_TRUE(service().get_compute_checksum(stream));
+  EXPECT_TRUE(service().CheckPublisherExists(stream));
+  const std::string uri = service().get_publishing_uri(stream);
+  EXPECT_EQ(uri.rfind("rux.ps://*:", 0), 0u) << uri;
+  EXPECT_EQ(uri.substr(uri.rfind('/') + 1), stream);
+  EXPECT_EQ(service().GetRegisteredStreams(), std::vector<std::string>{stream});
+  EXPECT_TRUE(broker.log.capture.contains(
+      "VyxConnectionManager: Publisher registered for data stream " + stream));
+}
+
+TEST_F(PublisherTest, SizeZeroIsRefusedAndNothingIsRecorded) {
+  EXPECT_EQ(service().RegisterPublisher(stream, 10000, 10, 0, 4, false, ""), -1);
+  EXPECT_FALSE(service().CheckPublisherExists(stream));
+  EXPECT_EQ(service().get_publishing_uri(stream), "");
+  EXPECT_EQ(service().get_statistics(stream),
+            (std::vector<std::string>{"0", "0", "0", "0", "0", "0", ""}));
+  EXPECT_FALSE(SegmentExists(ShmId()));
+}
+
+// May the registered publisher register again, by the whole seconds since its heartbeat?
+TEST_F(PublisherTest, ReregistrationOnlyWithinTheHeartbeatWindow) {
+  TestPublisher publisher(service(), stream, 100, 2);
+  ASSERT_EQ(publisher.Register(), 1);
+  const struct {
+    int age_s;
+    bool permitted;
+  } table[] = {{0, false}, {1, false}, {2, true}, {9, true}};
+  int age = 0;
+  for (const auto& row : table) {
+    broker.clock->Advance(std::chrono::seconds(row.age_s - age));
+    age = row.age_s;
+    EXPECT_EQ(service().CheckPubRegistrationPermitted(stream), row.permitted) << row.age_s;
+  }
+  EXPECT_TRUE(broker.log.capture.contains(
+      "VyxConnectionManager: Missed 9 heartbeats. Reregister Publisher..."));
+}
+
+// A registration refreshes the heartbeat: the publisher that registered again at the edge of
+// the window is not dropped shortly after.
+TEST_F(PublisherTest, ReregistrationRefreshesTheHeartbeat) {
+  TestPublisher publisher(service(), stream, 100, 2);
+  ASSERT_EQ(publisher.Register(), 1);
+  const std::string uri = service().get_publishing_uri(stream);
+  broker.clock->Advance(9s);
+  ASSERT_TRUE(service().CheckPubRegistrationPermitted(stream));
+  ASSERT_EQ(publisher.Register(uri), 1);
+  EXPECT_EQ(service().get_publishing_uri(stream), uri);  // producer and segment kept
+  broker.clock->Advance(5s);
+  std::this_thread::sleep_for(2500ms);  // two heartbeat checks at least
+  EXPECT_TRUE(service().CheckPublisherExists(stream));
+  EXPECT_FALSE(broker.log.capture.contains("Missing Heartbeat for client: " + stream));
+}
+
+TEST_F(PublisherTest, MissingHeartbeatUnregistersThePublisher) {
+  TestPublisher publisher(service(), stream, 100, 2);
+  ASSERT_EQ(publisher.Register(), 1);
+  broker.clock->Advance(10s);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_TRUE(service().CheckPublisherExists(stream)) << "10 whole seconds are not too old";
+  broker.clock->Advance(1s);
+  EXPECT_TRUE(broker.log.capture.waitFor(
+      "VyxConnectionManager: Missing Heartbeat for client: " + stream));
+  EXPECT_TRUE(broker.log.capture.waitFor(
+      "VyxConnectionManager: Publisher unregistered for data stream " + stream));
+  EXPECT_FALSE(service().CheckPublisherExists(stream));
+  // Without subscribers the segment goes at once.
+  EXPECT_TRUE(WaitUntil([&] { return !SegmentExists(ShmId()); }));
+}
+
+TEST_F(PublisherTest, HeartbeatsKeepThePublisher) {
+  TestPublisher publisher(service(), stream, 100, 2);
+  ASSERT_EQ(publisher.Register(), 1);
+  broker.clock->Advance(30s);
+  service().UpdateHeartbeat(stream);
+  service().UpdateHeartbeat("never-registered");
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_TRUE(service().CheckPublisherExists(stream));
+  EXPECT_FALSE(broker.log.capture.contains("Missing Heartbeat"));
+}
+
+TEST_F(PublisherTest, UnregistrationWithoutSubscribersDeletesTheSegmentAtOnce) {
+  TestPublisher publisher(service(), stream, 100, 2);
+  ASSERT_EQ(publisher.Register(), 1);
+  EXPECT_EQ(service().UnregisterPublisher(stream), 1);
+  EXPECT_FALSE(service().CheckPublisherExists(stream));
+  EXPECT_TRUE(WaitUntil([&] { return service().get_number_of_samples(stream) == -1; }, 1500ms));
+  EXPECT_FALSE(SegmentExists(ShmId()));
+}
+
+TEST_F(PublisherTest, SubscribersGetPubUnregThenShmDelAfterTheTimeout) {
+  TestPublisher publisher(service(), stream, 100, 2);
+  ASSERT_EQ(publisher.Register(), 1);
+  TestSubscriber subscriber(service(), UniqueName("uuid"), stream);
+  ASSERT_EQ(subscriber.Register(), 1);
+  const auto start = std::chrono::steady_clock::now();
+  service().UnregisterPublisher(stream);
+  EXPECT_TRUE(subscriber.notifications().WaitFor(PUB_UNREG));
+  EXPECT_TRUE(SegmentExists(ShmId()));
+  EXPECT_TRUE(subscriber.notifications().WaitFor(SHM_DEL));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 2s);  // shm_timeout
+  EXPECT_TRUE(WaitUntil([&] { return !SegmentExists(ShmId()); }));
+  // The subscriber stays registered.
+  EXPECT_GT(service().get_notification_port(stream), 0);
+}
+
+TEST_F(PublisherTest, PublisherBackWithinTheTimeoutKeepsTheSegment) {
+  TestPublisher publisher(service(), stream, 100, 2);
+  ASSERT_EQ(publisher.Register(), 1);
+  TestSubscriber subscriber(service(), UniqueName("uuid"), stream);
+  ASSERT_EQ(subscriber.Register(), 1);
+  service().UnregisterPublisher(stream);
+  ASSERT_TRUE(subscriber.notifications().WaitFor(PUB_UNREG));
+  ASSERT_EQ(publisher.Register(), 1);
+  EXPECT_TRUE(subscriber.notifications().WaitFor(PUB_REG));
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_EQ(subscriber.notifications().Count(SHM_DEL), 0);
+  EXPECT_TRUE(SegmentExists(ShmId()));
+}
+
+// A segment-freeing thread whose publisher registered again keeps the segment, even when its
+// time is up by the time it decides.
+TEST_F(PublisherTest, FreeingThreadRechecksThePublisherBeforeDeleting) {
+  TestPublisher publisher(service(), stream, 100, 2);
+  ASSERT_EQ(publisher.Register(), 1);
+  TestSubscriber subscriber(service(), UniqueName("uuid"), stream);
+  ASSERT_EQ(subscriber.Register(), 1);
+  service().UnregisterPublisher(stream);
+  const uint64_t left = service().Generation(stream);
+  ASSERT_EQ(publisher.Register(), 1);
+  service().RunFreeShmThread(stream, 0, left);  // no time left: decides at once
+  EXPECT_TRUE(SegmentExists(ShmId()));
+  EXPECT_EQ(subscriber.notifications().Count(SHM_DEL), 0);
+  EXPECT_EQ(service().get_number_of_samples(stream), 2);
+}
+
+TEST_F(PublisherTest, OtherSizesMakeANewSegmentAfterShmDel) {
+  TestPublisher first(service(), stream, 100, 2);
+  ASSERT_EQ(first.Register(), 1);
+  TestSubscriber subscriber(service(), UniqueName("uuid"), stream);
+  ASSERT_EQ(subscriber.Register(), 1);
+  service().UpdateStatistics(stream, 100, 0);
+  TestPublisher second(service(), stream, 200, 3);
+  ASSERT_EQ(second.Register(service().get_publishing_uri(stream)), 1);
+  EXPECT_TRUE(subscriber.notifications().WaitFor(SHM_DEL));
+  EXPECT_TRUE(subscriber.notifications().WaitFor(PUB_REG));
+  EXPECT_EQ(service().get_max_data_sample_size(stream), 200);
+  EXPECT_EQ(service().get_number_of_samples(stream), 3);
+  EXPECT_EQ(service().get_statistics(stream)[2], "0");  // statistics restart
+}
+
+TEST_F(PublisherTest, PublishDataNotifiesLocalSubscribersOfEachSample) {
+  TestPublisher publisher(service(), stream, 100, 4);
+  ASSERT_EQ(publisher.Register(), 1);
+  publisher.Write(1, "unseen");  // no subscriber yet: nothing is announced
+  TestSubscriber subscriber(service(), UniqueName("uuid"), stream);
+  ASSERT_EQ(subscriber.Register(), 1);
+  for (int i = 2; i <= 4; ++i) publisher.Write(i, "sample-" + std::to_string(i));
+  EXPECT_TRUE(subscriber.notifications().WaitFor(NEW_DATA, 3));
+  std::string bytes;
+  std::vector<std::string> read;
+  while (subscriber.NextSample(&bytes, 2s)) read.push_back(bytes);
+  EXPECT_EQ(read.back(), "sample-4");
+  EXPECT_EQ(subscriber.notifications().Count(NEW_DATA), 3);
+}
+
+TEST_F(PublisherTest, StatisticsOfThePublishedStream) {
+  TestPublisher publisher(service(), stream, 100, 4);
+  ASSERT_EQ(publisher.Register(), 1);
+  TestSubscriber subscriber(service(), UniqueName("uuid"), stream);
+  ASSERT_EQ(subscriber.Register(), 1);
+  const uint64_t now_ms = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  for (int i = 0; i < 3; ++i) service().UpdateStatistics(stream, 100, now_ms);
+  // A source clock far ahead of the broker's adds nothing (no wrap of the total).
+  service().UpdateStatistics(stream, 0, now_ms + 3600 * 1000);
+  service().UpdateStatistics("unknown", 100, now_ms);
+  const auto text = service().get_statistics(stream);
+  ASSERT_EQ(text.size(), 7u);
+  EXPECT_GE(std::stoull(text[0]), now_ms);
+  EXPECT_EQ(text[1], "1");
+  EXPECT_EQ(text[2], "4");
+  EXPECT_EQ(text[3], "300");
+  EXPECT_LT(std::stoull(text[4]), 3u * 60 * 1000);
+  EXPECT_EQ(text[5], "4");
+  EXPECT_EQ(text[6], broker.uri);
+  EXPECT_EQ(service().get_statistics("unknown"),
+            (std::vector<std::string>{"0", "0", "0", "0", "0", "0", ""}));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vyx

@@ -1,0 +1,143 @@
+// Broker-to-broker subscription between two broker services in one process: broker `a`
+// publishes the stream and serves it to broker `b`, where the subscribers are.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "vyx/VyxErrorCodes.h"
+#include "vyx/brokertest/ServiceFixture.h"
+
+namespace vyx {
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RemoteBrokerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(publisher.Register(), 1); }
+
+  // A subscriber at b of the stream published at a.
+  std::unique_ptr<TestSubscriber> Subscriber() {
+    return std::make_unique<TestSubscriber>(*b.service, UniqueName("uuid"), stream, a.ClientUri());
+  }
+  std::string ShmIdAtB() { return b.service->get_shm_id(stream); }
+
+  ServedService a;
+  ServiceUnderTest b;
+  std::string stream = UniqueName("cam");
+  TestPublisher publisher{*a.service, stream, 1000, 4, true};
+};
+
+TEST_F(RemoteBrokerTest, SamplesAreForwardedIntoTheLocalCopy) {
+  auto subscriber = Subscriber();
+  ASSERT_EQ(subscriber->Register(), 1);
+  EXPECT_EQ(b.service->get_max_data_sample_size(stream), 1000);
+  EXPECT_EQ(b.service->get_number_of_samples(stream), 4);
+  EXPECT_TRUE(b.service->get_compute_checksum(stream));  // taken over from the publisher
+  EXPECT_EQ(a.service->GetConnectedBrokers(), std::vector<std::string>{b.uri});
+  for (int i = 1; i <= 3; ++i) {
+    publisher.Write(i, "frame-" + std::to_string(i));
+    std::string bytes;
+    ASSERT_TRUE(subscriber->NextSample(&bytes)) << i;
+    EXPECT_EQ(bytes, "frame-" + std::to_string(i));
+  }
+  const auto statistics = b.service->get_statistics(stream);
+  EXPECT_EQ(statistics[1], "1");
+  EXPECT_EQ(statistics[2], "3");
+  EXPECT_EQ(statistics[5], "4");
+  EXPECT_EQ(statistics[6], a.ClientUri());
+  EXPECT_EQ(b.service->GetRegisteredStreams(), std::vector<std::string>{stream});
+}
+
+// Two first subscribers at the same moment share one consumer and one local segment.
+TEST_F(RemoteBrokerTest, ConcurrentFirstSubscribersShareOneCopy) {
+  auto first = Subscriber();
+  auto second = Subscriber();
+  auto one = std::async(std::launch::async, [&] { return first->Register(); });
+  auto two = std::async(std::launch::async, [&] { return second->Register(); });
+  ASSERT_EQ(one.get(), 1);
+  ASSERT_EQ(two.get(), 1);
+  EXPECT_EQ(b.service->get_statistics(stream)[1], "2");
+  EXPECT_EQ(a.service->get_statistics(stream)[1], "2");  // both uuids, remote at a
+  EXPECT_EQ(b.log.capture.count("VyxMemoryManager: Shared memory created"), 1);
+  EXPECT_EQ(b.log.capture.count("Starting subscription..."), 1);
+  publisher.Write(1, "shared");
+  std::string bytes;
+  ASSERT_TRUE(first->NextSample(&bytes));
+  EXPECT_EQ(bytes, "shared");
+  ASSERT_TRUE(second->NextSample(&bytes));
+  EXPECT_EQ(bytes, "shared");
+}
+
+TEST_F(RemoteBrokerTest, PublisherNoticesReachTheLocalSubscribers) {
+  auto subscriber = Subscriber();
+  ASSERT_EQ(subscriber->Register(), 1);
+  const std::string data_topic = a.service->get_publishing_uri(stream);
+  a.service->UnregisterPublisher(stream);
+  EXPECT_TRUE(subscriber->notifications().WaitFor(PUB_UNREG));
+  ASSERT_EQ(publisher.Register(data_topic), 1);
+  EXPECT_TRUE(subscriber->notifications().WaitFor(PUB_REG));
+  EXPECT_TRUE(SegmentExists(ShmIdAtB()));
+  EXPECT_EQ(subscriber->notifications().Count(SHM_DEL), 0);
+  // The remote publisher's placeholder does not refuse further subscribers.
+  auto later = Subscriber();
+  EXPECT_EQ(later->Register(), 1);
+  publisher.Write(7, "after return");
+  std::string bytes;
+  ASSERT_TRUE(later->NextSample(&bytes));
+  EXPECT_EQ(bytes, "after return");
+}
+
+TEST_F(RemoteBrokerTest, LocalCopyIsDeletedWhenThePublisherStaysAway) {
+  auto subscriber = Subscriber();
+  ASSERT_EQ(subscriber->Register(), 1);
+  a.service->UnregisterPublisher(stream);
+  EXPECT_TRUE(subscriber->notifications().WaitFor(PUB_UNREG));
+  EXPECT_TRUE(subscriber->notifications().WaitFor(SHM_DEL));
+  EXPECT_TRUE(WaitUntil([&] { return !SegmentExists(ShmIdAtB()); }));
+  EXPECT_GT(b.service->get_notification_port(stream), 0);  // registrations stay
+}
+
+// b is the stream's only writer: a publisher of b cannot take the stream, nor end it.
+TEST_F(RemoteBrokerTest, LocalPublisherOfAReceivedStreamIsRefused) {
+  auto subscriber = Subscriber();
+  ASSERT_EQ(subscriber->Register(), 1);
+  EXPECT_FALSE(b.service->CheckPubRegistrationPermitted(stream));
+  EXPECT_EQ(b.service->RegisterPublisher(stream, 10000, 10, 1000, 4, false, ""), -1);
+  EXPECT_EQ(b.service->UnregisterPublisher(stream), 1);
+  publisher.Write(3, "still flowing");
+  std::string bytes;
+  ASSERT_TRUE(subscriber->NextSample(&bytes));
+  EXPECT_EQ(bytes, "still flowing");
+  EXPECT_EQ(subscriber->notifications().Count(PUB_UNREG), 0);
+}
+
+TEST_F(RemoteBrokerTest, LastSubscriberTakesTheCopyAndTheRemoteRegistrationAlong) {
+  auto first = Subscriber();
+  auto second = Subscriber();
+  ASSERT_EQ(first->Register(), 1);
+  ASSERT_EQ(second->Register(), 1);
+  b.service->UnregisterSubscriber(stream, first->uuid());
+  EXPECT_EQ(a.service->get_statistics(stream)[1], "1");
+  EXPECT_TRUE(SegmentExists(ShmIdAtB()));
+  b.service->UnregisterSubscriber(stream, second->uuid());
+  EXPECT_FALSE(SegmentExists(ShmIdAtB()));
+  EXPECT_EQ(b.service->get_notification_port(stream), -1);
+  EXPECT_EQ(a.service->get_statistics(stream)[1], "0");
+  EXPECT_TRUE(a.service->GetConnectedBrokers().empty());
+}
+
+TEST_F(RemoteBrokerTest, RefusedWithoutRemotePublisher) {
+  TestSubscriber subscriber(*b.service, UniqueName("uuid"), UniqueName("none"), a.ClientUri());
+  EXPECT_EQ(subscriber.Register(), -1);
+  EXPECT_TRUE(
+      b.log.capture.contains("VyxConnectionManager: No remote Publisher for this data stream exists"));
+  EXPECT_TRUE(b.service->CheckRemotePublisherExists(a.ClientUri(), stream));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vyx

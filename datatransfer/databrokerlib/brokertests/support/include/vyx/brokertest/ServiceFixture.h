@@ -1,0 +1,143 @@
+#ifndef VYX_BROKERTEST_SERVICE_FIXTURE_H
+#define VYX_BROKERTEST_SERVICE_FIXTURE_H
+
+#include <log4cplus/logger.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "quib/LoadQuib.h"
+
+#include "vyx/VyxConnectionManager.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/VyxMemoryManager.h"
+#include "vyx/brokertest/BrokerTestSupport.h"
+#include "vyx/testsupport/LogCapture.h"
+#include "vyx/testsupport/Loopback.h"
+#include "vyx/testsupport/UniqueName.h"
+
+namespace vyx {
+namespace test {
+
+// A logger whose lines the test reads.
+struct CapturedLogger {
+  log4cplus::Logger l4 = log4cplus::Logger::getInstance(UniqueName("broker"));
+  LogCapture capture{l4};
+  VyxLogger logger{(l4.setLogLevel(log4cplus::TRACE_LOG_LEVEL), l4)};
+};
+
+// The broker service with some of its inner operations opened for tests.
+class InspectableService : public VyxConnectionManager {
+ public:
+  using VyxConnectionManager::VyxConnectionManager;
+  using VyxConnectionManager::CreateSubscriptionUri;
+  // The body of a segment-freeing thread, run on the caller's thread.
+  void RunFreeShmThread(const std::string& stream, int timeout, uint64_t generation) {
+    ++thread_counter;
+    FreeShmThread(stream, timeout, generation);
+  }
+  uint64_t Generation(const std::string& stream) { return lifecycles.Get(stream)->generation(); }
+
+  // Counts the heartbeats received per identifier.
+  void UpdateHeartbeat(const std::string& identifier) override {
+    {
+      std::lock_guard<std::mutex> lock(heartbeat_count_mutex);
+      ++heartbeat_counts[identifier];
+    }
+    VyxConnectionManager::UpdateHeartbeat(identifier);
+  }
+  int HeartbeatCount(const std::string& identifier) {
+    std::lock_guard<std::mutex> lock(heartbeat_count_mutex);
+    return heartbeat_counts[identifier];
+  }
+
+ private:
+  std::mutex heartbeat_count_mutex;
+  std::map<std::string, int> heartbeat_counts;
+};
+
+// A broker service on real segments, with its own settings file, segment manager (named by a
+// free port) and heartbeat clock. The topics' port range is the process's: a private
+// configuration folder with a range of free loopback ports, set once before any thread runs.
+class ServiceUnderTest {
+ public:
+  explicit ServiceUnderTest(BrokerIni ini = QuickIni(), int broker_port = FreePort())
+      : config(ini),
+        port(std::to_string(broker_port)),
+        uri("rux.rr://127.0.0.1:" + port + "/broker") {
+    ProcessConfig();
+    memory_manager = std::make_unique<VyxMemoryManager>(&log.logger, port);
+    service = std::make_unique<InspectableService>(memory_manager.get(), &log.logger, uri,
+                                                   config.file(), clock);
+  }
+  ~ServiceUnderTest() {
+    if (service) {
+      service->UnregisterSubscribers();
+      service->UnregisterPublishers();
+    }
+    service.reset();  // deletes the remaining segments
+  }
+
+  // Short waits, so that tests do not sleep for the defaults.
+  static BrokerIni QuickIni() {
+    BrokerIni ini;
+    ini.shm_timeout = 2;
+    return ini;
+  }
+  static const BrokerConfigFolder& ProcessConfig() {
+    static const BrokerConfigFolder folder(ProcessIni());
+    static const bool used = (folder.Use(), true);
+    (void)used;
+    return folder;
+  }
+
+  // The process's port range.
+  static const BrokerIni& ProcessIni() {
+    static const BrokerIni ini = [] {
+      BrokerIni range;
+      range.min_port = FreePortRange(PROCESS_PORTS);
+      range.max_port = range.min_port + PROCESS_PORTS - 1;
+      return range;
+    }();
+    return ini;
+  }
+
+  static const int PROCESS_PORTS = 16;
+  CapturedLogger log;
+  BrokerConfigFolder config;
+  std::string port;
+  std::string uri;
+  std::shared_ptr<FakeHeartbeatClock> clock = std::make_shared<FakeHeartbeatClock>();
+  std::unique_ptr<VyxMemoryManager> memory_manager;
+  std::unique_ptr<InspectableService> service;
+};
+
+// A broker service that other brokers reach through a middleware server at its URI.
+class ServedService : public ServiceUnderTest {
+ public:
+  explicit ServedService(BrokerIni ini = QuickIni(), int broker_port = FreePort())
+      : ServiceUnderTest(ini, broker_port) {
+    const network::uri address(uri);
+    server = tavo::quib::loadQuibForUri(address, {})
+                 ->getQuib(address)
+                 ->createServer(address, tavo::quib::rr::qos::QoSList(), {});
+    server->registerService<tavo::vyx::datatransfer::DataBrokerRegistration>(
+        "Broker1", std::shared_ptr<tavo::vyx::datatransfer::DataBrokerRegistration>(
+                       service.get(), [](tavo::vyx::datatransfer::DataBrokerRegistration*) {}));
+  }
+  ~ServedService() {
+    server->unregisterService("Broker1");
+    server.reset();
+  }
+  // The URI by which clients reach the service.
+  std::string ClientUri() const { return uri + "/Broker1"; }
+
+  std::unique_ptr<tavo::quib::rr::Server> server;
+};
+
+}  // namespace test
+}  // namespace vyx
+
+#endif

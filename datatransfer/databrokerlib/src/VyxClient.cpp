@@ -1,0 +1,307 @@
+#include "vyx/VyxClient.h"
+
+#include <chrono>
+
+#include "quib/LoadQuib.h"
+#include "quib/QuibException.h"
+#include "vyx/VyxBrokerClient.h"
+#include "vyx/VyxConstants.h"
+#include "vyx/VyxExceptionLog.h"
+#include "vyx/VyxLogger.h"
+
+namespace vyx {
+
+namespace {
+const int RETRY_PAUSE_S = 1;
+}
+
+VyxClient::VyxClient(std::string remote_broker, int32_t repl_time, int32_t hb_interval,
+                     int32_t hb_timeout, std::string broker, VyxLogger* vyx_logger) {
+  Init(std::move(remote_broker), repl_time, hb_interval, hb_timeout, std::move(broker),
+       vyx_logger);
+  if (InitQuibClient() == 1) StartHeartbeat();
+}
+
+VyxClient::~VyxClient() {
+  connection_listener.unregister();  // waits for a listener call in progress
+  {
+    std::lock_guard<std::mutex> lock(thread_mutex);
+    stopping = true;
+  }
+  thread_wake.notify_all();
+  // The re-registration thread may start the heartbeat thread: it is joined first.
+  if (reregister_thread.joinable()) reregister_thread.join();
+  StopHeartbeat();
+  client.reset();
+}
+
+void VyxClient::Init(std::string remote_broker, int32_t repl_time, int32_t hb_interval,
+                     int32_t hb_timeout, std::string broker, VyxLogger* vyx_logger) {
+  remote_broker_uri = std::move(remote_broker);
+  reply_time = repl_time;
+  heartbeat_interval = hb_interval;
+  heartbeat_timeout = hb_timeout;
+  broker_uri = std::move(broker);
+  logger = vyx_logger;
+  heartbeat_active = false;
+  connected_to_broker = false;
+}
+
+void VyxClient::Log(int severity, const std::string& text) const {
+  VyxLogger::writeToLogger(logger, severity, text);
+}
+
+int32_t VyxClient::InitQuibClient() {
+  // An invalid URI or an unknown scheme leaves the constructor.
+  tavo::quib::loadQuibForUri(remote_broker_uri, tavo::quib::QuibProperties());
+  try {
+    client = CreateBrokerClient(remote_broker_uri, reply_time);
+    // Registered before the wait, so that a connection made after it is not missed.
+    connection_listener =
+        client->registerConnectionListener([this](bool connected) { OnConnectionChange(connected); });
+    connected_to_broker = WaitForConnection(*client, WAIT_FOR_CONNECTION);
+    if (connected_to_broker) {
+      Log(VyxLogger::VYX_DEBUG, "VyxClient: Broker connection established");
+    } else {
+      Log(VyxLogger::VYX_ERROR, "VyxClient: Broker connection failed");
+    }
+    std::lock_guard<std::mutex> lock(thread_mutex);
+    reconnect_watch = true;
+    return 1;
+  } catch (const std::exception& e) {
+    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: InitQuibClient");
+    return -1;
+  }
+}
+
+void VyxClient::OnConnectionChange(bool connected) {
+  connected_to_broker = connected;
+  if (connected) {
+    StartReregistration();
+  } else {
+    Log(VyxLogger::VYX_ERROR, "VyxClient: Broker connection aborted");
+    RequestHeartbeatStop();
+  }
+}
+
+tavo::vyx::datatransfer::DataBrokerRegistrationSync& VyxClient::Remote() const {
+  if (!client) throw tavo::quib::QuibException("VyxClient: no client of " + remote_broker_uri);
+  return *client;
+}
+
+void VyxClient::StartHeartbeat() {
+  if (heartbeat_interval <= 0) {
+    Log(VyxLogger::VYX_WARN, "VyxClient: Heartbeat not activated!");
+    return;
+  }
+  std::thread ended;
+  {
+    std::lock_guard<std::mutex> lock(thread_mutex);
+    if (heartbeat_thread.joinable() && !heartbeat_stop) return;  // runs
+    ended = std::move(heartbeat_thread);
+  }
+  if (ended.joinable()) ended.join();
+  std::lock_guard<std::mutex> lock(thread_mutex);
+  if (stopping || heartbeat_thread.joinable()) return;
+  heartbeat_stop = false;
+  heartbeat_active = true;
+  heartbeat_thread = std::thread(&VyxClient::HeartbeatThread, this);
+}
+
+void VyxClient::RequestHeartbeatStop() {
+  {
+    std::lock_guard<std::mutex> lock(thread_mutex);
+    if (!heartbeat_thread.joinable() || heartbeat_stop) return;
+    Log(VyxLogger::VYX_DEBUG, "VyxClient: Stop HeartbeatThread...");
+    heartbeat_stop = true;
+  }
+  thread_wake.notify_all();
+}
+
+void VyxClient::StopHeartbeat() {
+  RequestHeartbeatStop();
+  std::thread ended;
+  {
+    std::lock_guard<std::mutex> lock(thread_mutex);
+    ended = std::move(heartbeat_thread);
+  }
+  if (ended.joinable()) ended.join();
+}
+
+void VyxClient::HeartbeatThread() {
+  Log(VyxLogger::VYX_DEBUG, "VyxClient: HeartbeatThread started");
+  std::unique_lock<std::mutex> lock(thread_mutex);
+  while (!thread_wake.wait_for(lock, std::chrono::seconds(heartbeat_interval),
+                               [this] { return heartbeat_stop || stopping; })) {
+    lock.unlock();
+    if (connected_to_broker) {
+      std::lock_guard<std::mutex> subscribers(subscriber_mutex);
+      for (const auto& subscriber : subscriber_map) {
+        try {
+          Remote().UpdateHeartbeat(subscriber.first);
+        } catch (const std::exception& e) {
+          LogException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: HeartbeatThread");
+        }
+        // A uuid the re-registration could not register yet is retried here.
+        if (pending.count(subscriber.first) > 0) TryReregisterLocked(subscriber.first);
+      }
+    }
+    lock.lock();
+  }
+  heartbeat_active = false;
+  Log(VyxLogger::VYX_DEBUG, "VyxClient: HeartbeatThread stopped");
+}
+
+void VyxClient::StartReregistration() {
+  std::lock_guard<std::mutex> lock(thread_mutex);
+  if (stopping || !reconnect_watch) return;
+  if (reregister_running) {
+    reregister_requested = true;
+    return;
+  }
+  if (reregister_thread.joinable()) reregister_thread.join();  // has ended
+  reregister_running = true;
+  reregister_thread = std::thread(&VyxClient::Reregister, this);
+}
+
+void VyxClient::Reregister() {
+  while (true) {
+    Log(VyxLogger::VYX_INFO, "VyxClient: Reregister at Broker...");
+    {
+      std::lock_guard<std::mutex> lock(subscriber_mutex);
+      for (const auto& subscriber : subscriber_map) pending.insert(subscriber.first);
+    }
+    // Registrations that the remote broker still holds (the connection only dropped) are kept
+    // alive meanwhile.
+    if (heartbeat_interval > 0) StartHeartbeat();
+    ReregisterPending();
+    std::lock_guard<std::mutex> lock(thread_mutex);
+    if (!reregister_requested || stopping) {
+      reregister_running = false;
+      return;
+    }
+    reregister_requested = false;
+  }
+}
+
+void VyxClient::ReregisterPending() {
+  std::set<std::string> uuids;
+  {
+    std::lock_guard<std::mutex> lock(subscriber_mutex);
+    uuids = pending;
+  }
+  for (const auto& uuid : uuids) {
+    Attempt attempt = Attempt::FAILED;
+    for (int32_t i = 0; i < NUM_RETRIES && attempt != Attempt::DONE; ++i) {
+      if (!connected_to_broker) return;
+      attempt = TryReregister(uuid);
+      if ((attempt == Attempt::NO_PUBLISHER || attempt == Attempt::REFUSED) &&
+          !Pause(RETRY_PAUSE_S)) {
+        return;
+      }
+    }
+    if (attempt != Attempt::DONE) {
+      Log(VyxLogger::VYX_WARN, "VyxClient: Subscriber " + uuid + " not reregistered after " +
+                                   std::to_string(NUM_RETRIES) + " attempts, retrying...");
+    }
+  }
+  if (!HasPending() || heartbeat_interval > 0) return;  // the heartbeat retries
+  while (connected_to_broker && HasPending() && Pause(RETRY_PAUSE_S)) {
+    std::set<std::string> left;
+    {
+      std::lock_guard<std::mutex> lock(subscriber_mutex);
+      left = pending;
+    }
+    for (const auto& uuid : left) TryReregister(uuid);
+  }
+}
+
+VyxClient::Attempt VyxClient::TryReregisterLocked(const std::string& uuid) {
+  auto it = subscriber_map.find(uuid);
+  if (it == subscriber_map.end() || pending.count(uuid) == 0) {
+    pending.erase(uuid);  // forgotten or registered meanwhile
+    return Attempt::DONE;
+  }
+  try {
+    if (!Remote().CheckPublisherExists(it->second)) return Attempt::NO_PUBLISHER;
+    if (Remote().RegisterRemoteSubscriber(broker_uri, uuid, it->second, LATENCY, DEADLINE) == 1) {
+      pending.erase(uuid);
+      Log(VyxLogger::VYX_INFO, "VyxClient: proceeding");
+      return Attempt::DONE;
+    }
+    Log(VyxLogger::VYX_ERROR, "VyxClient: Error reregistering Subscriber, try again...");
+    return Attempt::REFUSED;
+  } catch (const std::exception& e) {
+    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: Reregister");
+    return Attempt::FAILED;
+  }
+}
+
+VyxClient::Attempt VyxClient::TryReregister(const std::string& uuid) {
+  std::lock_guard<std::mutex> lock(subscriber_mutex);
+  return TryReregisterLocked(uuid);
+}
+
+bool VyxClient::HasPending() {
+  std::lock_guard<std::mutex> lock(subscriber_mutex);
+  return !pending.empty();
+}
+
+bool VyxClient::Pause(int seconds) {
+  std::unique_lock<std::mutex> lock(thread_mutex);
+  return !thread_wake.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopping; });
+}
+
+void VyxClient::AddUuid(std::string uuid, std::string dsi) {
+  std::lock_guard<std::mutex> lock(subscriber_mutex);
+  subscriber_map.emplace(std::move(uuid), std::move(dsi));
+}
+
+void VyxClient::UnregisterSubscriber(std::string uuid) {
+  std::lock_guard<std::mutex> lock(subscriber_mutex);
+  auto it = subscriber_map.find(uuid);
+  if (connected_to_broker) {
+    try {
+      Remote().UnregisterSubscriber(it == subscriber_map.end() ? std::string() : it->second, uuid);
+    } catch (const std::exception& e) {
+      LogException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: UnregisterSubscriber");
+    }
+  }
+  if (it != subscriber_map.end()) subscriber_map.erase(it);
+  pending.erase(uuid);
+}
+
+bool VyxClient::CheckIfEmpty() {
+  std::lock_guard<std::mutex> lock(subscriber_mutex);
+  return subscriber_map.empty();
+}
+
+bool VyxClient::CheckPublisherExists(const std::string& data_stream_identifier) const {
+  return Remote().CheckPublisherExists(data_stream_identifier);
+}
+
+int32_t VyxClient::RegisterRemoteSubscriber(const std::string& subscriber_uuid,
+                                            const std::string& data_stream_identifier,
+                                            int32_t latency_remote,
+                                            int32_t deadline_remote) const {
+  return Remote().RegisterRemoteSubscriber(broker_uri, subscriber_uuid, data_stream_identifier,
+                                           latency_remote, deadline_remote);
+}
+
+std::string VyxClient::GetPublishingUri(const std::string& data_stream_identifier) const {
+  return Remote().get_publishing_uri(data_stream_identifier);
+}
+
+int32_t VyxClient::get_max_data_sample_size(const std::string& data_stream_identifier) const {
+  return Remote().get_max_data_sample_size(data_stream_identifier);
+}
+
+int32_t VyxClient::get_number_of_samples(const std::string& data_stream_identifier) const {
+  return Remote().get_number_of_samples(data_stream_identifier);
+}
+
+bool VyxClient::get_compute_checksum(const std::string& data_stream_identifier) const {
+  return Remote().get_compute_checksum(data_stream_identifier);
+}
+
+}  // namespace vyx

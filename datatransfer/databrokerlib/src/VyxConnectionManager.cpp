@@ -1,0 +1,294 @@
+// Service core: settings, heartbeat supervision, statistics, plain getters, destruction.
+#include "vyx/VyxConnectionManager.h"
+
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <chrono>
+
+#include "vyx/VyxBrokerConfig.h"
+#include "vyx/VyxClient.h"
+#include "vyx/VyxDataConsumer.h"
+#include "vyx/VyxDataProducer.h"
+#include "vyx/VyxExceptionLog.h"
+#include "vyx/VyxLogger.h"
+
+namespace vyx {
+
+namespace {
+// One lower bound of a setting with the warning logged when it is not met.
+struct SettingCheck {
+  int32_t& value;
+  int32_t minimum;
+  int32_t default_value;
+  const char* warning;
+};
+}  // namespace
+
+VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
+                                           std::string uri_string, std::string config)
+    : VyxConnectionManager(mmgr, vyx_logger, std::move(uri_string), std::move(config),
+                           std::make_shared<VyxHeartbeatClock>()) {}
+
+VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
+                                           std::string uri_string, std::string config,
+                                           std::shared_ptr<const VyxHeartbeatClock> heartbeat_clock)
+    : clock(std::move(heartbeat_clock)) {
+  Init(mmgr, vyx_logger, std::move(uri_string), std::move(config));
+  LoadDefaults();
+  ReadIni();
+  PrintConfigValues();
+  StartHeartbeat();
+}
+
+VyxConnectionManager::~VyxConnectionManager() {
+  StopHeartbeat();
+  stop_threads = true;
+  while (thread_counter > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // Endpoints and clients still held are stopped here, outside the locks: their threads call
+  // into this object.
+  std::map<std::string, std::unique_ptr<VyxDataConsumer>> consumers;
+  std::map<std::string, std::shared_ptr<VyxClient>> clients;
+  {
+    std::lock_guard<std::mutex> lock(consumer_mutex);
+    consumers.swap(consumer_map);
+  }
+  for (auto& entry : consumers) entry.second->StopSubscription();
+  consumers.clear();
+  {
+    std::lock_guard<std::mutex> lock(vyx_clients_mutex);
+    clients.swap(vyx_clients);
+  }
+  clients.clear();
+  std::lock_guard<std::mutex> lock(producer_mutex);
+  producer_map.clear();
+}
+
+void VyxConnectionManager::Init(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
+                                std::string uri_string, std::string config) {
+  memory_manager = mmgr;
+  logger = vyx_logger;
+  broker_uri = std::move(uri_string);
+  config_file = std::move(config);
+  heartbeat_active = false;
+  stop_threads = false;
+  thread_counter = 0;
+  if (!clock) clock = std::make_shared<VyxHeartbeatClock>();
+}
+
+void VyxConnectionManager::LogLine(int severity, const std::string& text) const {
+  VyxLogger::writeToLogger(logger, severity, text);
+}
+
+void VyxConnectionManager::LoadDefaults() {
+  shm_timeout = SHM_TIMEOUT_DEFAULT;
+  waiting_time = WAITING_TIME_DEFAULT;
+  reply_time = REPLY_TIME_DEFAULT;
+  heartbeat_interval = HEARTBEAT_INTERVAL_DEFAULT;
+  heartbeat_timeout = HEARTBEAT_TIMEOUT_DEFAULT;
+}
+
+std::string VyxConnectionManager::GetConfigPath() { return ConfigFolder(logger); }
+
+void VyxConnectionManager::ReadIni() {
+  if (config_file.empty()) config_file = GetConfigPath() + "/" + BROKER_CONFIG_FILE;
+  LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: config file: " + config_file);
+
+  boost::property_tree::ptree tree;
+  try {
+    boost::property_tree::ini_parser::read_ini(config_file, tree);
+  } catch (const boost::property_tree::ini_parser_error&) {
+    LogLine(VyxLogger::VYX_WARN, "Error parsing ini file. Using default values!");
+    return;
+  } catch (const std::exception& e) {
+    LogException(logger, VyxLogger::VYX_WARN, e, "VyxConnectionManager: ReadIni");
+    LogLine(VyxLogger::VYX_WARN, "Using default values!");
+    return;
+  }
+  // A missing key or a value that is no integer leaves the constructor: the broker stops.
+  shm_timeout = tree.get<int32_t>("databroker.shm_timeout");
+  waiting_time = tree.get<int32_t>("databroker.waiting_time");
+  reply_time = tree.get<int32_t>("databroker.reply_time");
+  heartbeat_interval = tree.get<int32_t>("databroker.heartbeat_interval");
+  heartbeat_timeout = tree.get<int32_t>("databroker.heartbeat_timeout");
+
+  const SettingCheck checks[] = {
+      {shm_timeout, SHM_TIMEOUT_MIN, SHM_TIMEOUT_DEFAULT,
+       "shm_timeout should be at least 2s! Reset to default value (10s)."},
+      {waiting_time, WAITING_TIME_MIN, WAITING_TIME_DEFAULT,
+       "waiting_time should be at least 1000ms! Reset to default value (1000ms)."},
+      {reply_time, REPLY_TIME_MIN, REPLY_TIME_DEFAULT,
+       "reply_time should be at least 2s! Reset to default value (6s)."},
+      {heartbeat_interval, HEARTBEAT_INTERVAL_MIN, HEARTBEAT_INTERVAL_DEFAULT,
+       "heartbeat_interval should be at least 1s (or set to 0 if you want to switch the "
+       "heartbeat off)! Reset to default value (1s)."},
+      {heartbeat_timeout, HEARTBEAT_TIMEOUT_MIN, HEARTBEAT_TIMEOUT_DEFAULT,
+       "heartbeat_timeout should be at least 3s! Reset to default value (10s)."},
+  };
+  for (const auto& check : checks) {
+    if (check.value < check.minimum) {
+      LogLine(VyxLogger::VYX_WARN, check.warning);
+      check.value = check.default_value;
+    }
+  }
+  if (reply_time >= heartbeat_timeout) {
+    LogLine(VyxLogger::VYX_WARN,
+            "heartbeat_timeout should be greater than reply_time! Reset to default values "
+            "(10s | 6s).");
+    heartbeat_timeout = HEARTBEAT_TIMEOUT_DEFAULT;
+    reply_time = REPLY_TIME_DEFAULT;
+  }
+}
+
+void VyxConnectionManager::PrintConfigValues() {
+  LogLine(VyxLogger::VYX_DEBUG, "shm timeout [s]: " + std::to_string(shm_timeout));
+  LogLine(VyxLogger::VYX_DEBUG, "waiting time [ms]: " + std::to_string(waiting_time));
+  LogLine(VyxLogger::VYX_DEBUG, "reply time for QUIB clients [s]: " + std::to_string(reply_time));
+  LogLine(VyxLogger::VYX_DEBUG, "heartbeat interval [s]: " + std::to_string(heartbeat_interval));
+  LogLine(VyxLogger::VYX_DEBUG, "heartbeat timeout [s]: " + std::to_string(heartbeat_timeout));
+}
+
+void VyxConnectionManager::StartHeartbeat() {
+  if (heartbeat_interval <= 0) {
+    LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Heartbeat not activated!");
+    return;
+  }
+  exit_signal = std::promise<void>();
+  future_object = exit_signal.get_future();
+  heartbeat_active = true;
+  heartbeat_thread = std::thread(&VyxConnectionManager::HeartbeatThread, this);
+}
+
+void VyxConnectionManager::StopHeartbeat() {
+  if (!heartbeat_thread.joinable()) return;
+  LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: Stop heartbeat thread...");
+  exit_signal.set_value();
+  heartbeat_thread.join();
+  LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: HeartbeatThread stopped");
+}
+
+void VyxConnectionManager::HeartbeatThread() {
+  LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: HeartbeatThread started");
+  while (future_object.wait_for(std::chrono::seconds(heartbeat_interval)) !=
+         std::future_status::ready) {
+    CheckHeartbeats();
+  }
+  heartbeat_active = false;
+}
+
+void VyxConnectionManager::CheckHeartbeats() {
+  std::map<std::string, VyxHeartbeatClock::TimePoint> clients;
+  {
+    std::lock_guard<std::mutex> lock(client_mutex);
+    clients = client_map;
+  }
+  for (const auto& client : clients) {
+    const std::string& identifier = client.first;
+    if (VyxHeartbeatClock::WholeSeconds(client.second, clock->now()) <= heartbeat_timeout) {
+      continue;
+    }
+    LogLine(VyxLogger::VYX_WARN,
+            "VyxConnectionManager: Missing Heartbeat for client: " + identifier);
+    LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Unregister client now...");
+    bool is_publisher = false;
+    {
+      std::lock_guard<std::mutex> lock(producer_mutex);
+      is_publisher = producer_map.count(identifier) > 0;
+    }
+    if (is_publisher) {
+      UnregisterPublisher(identifier);
+    } else {
+      SearchAndUnregSubscriber(identifier);
+    }
+    // A record that neither road removed (its registration is gone) is dropped as well,
+    // unless the client has been heard of meanwhile.
+    std::lock_guard<std::mutex> lock(client_mutex);
+    auto it = client_map.find(identifier);
+    if (it != client_map.end() && it->second == client.second) client_map.erase(it);
+  }
+}
+
+void VyxConnectionManager::UpdateHeartbeat(const std::string& identifier) {
+  const auto now = clock->now();
+  std::lock_guard<std::mutex> lock(client_mutex);
+  auto it = client_map.find(identifier);
+  if (it != client_map.end()) it->second = now;
+}
+
+void VyxConnectionManager::RecordHeartbeat(const std::string& identifier) {
+  const auto now = clock->now();
+  std::lock_guard<std::mutex> lock(client_mutex);
+  client_map[identifier] = now;
+}
+
+int32_t VyxConnectionManager::get_heartbeat_interval() { return heartbeat_interval; }
+
+int32_t VyxConnectionManager::get_heartbeat_timeout() { return heartbeat_timeout; }
+
+int32_t VyxConnectionManager::get_notification_port(const std::string& data_stream_identifier) {
+  std::lock_guard<std::mutex> lock(consumer_mutex);
+  auto it = consumer_map.find(data_stream_identifier);
+  return it == consumer_map.end() ? -1 : it->second->get_notification_port();
+}
+
+void VyxConnectionManager::CreateStatistics(const std::string& data_stream_identifier,
+                                            int32_t number_of_samples) {
+  std::lock_guard<std::mutex> lock(statistics_mutex);
+  if (statistics_map.count(data_stream_identifier) > 0) return;
+  VyxStatistics statistics;
+  statistics.queue_capacity = number_of_samples;
+  statistics.originating_broker = broker_uri;
+  statistics_map.emplace(data_stream_identifier, statistics);
+}
+
+void VyxConnectionManager::UpdateStatistics(const std::string& data_stream_identifier,
+                                            int32_t datavec_size, uint64_t source_timestamp) {
+  const VyxStatistics::TimePoint now = std::chrono::system_clock::now();
+  std::lock_guard<std::mutex> lock(statistics_mutex);
+  auto it = statistics_map.find(data_stream_identifier);
+  if (it == statistics_map.end()) return;
+  CountSample(it->second, now, datavec_size, source_timestamp);
+}
+
+void VyxConnectionManager::ResetStatistics(const std::string& data_stream_identifier) {
+  {
+    std::lock_guard<std::mutex> lock(consumer_mutex);
+    auto it = consumer_map.find(data_stream_identifier);
+    if (it != consumer_map.end()) it->second->ResetStatistics();
+  }
+  std::lock_guard<std::mutex> lock(statistics_mutex);
+  statistics_map.erase(data_stream_identifier);
+}
+
+std::vector<std::string> VyxConnectionManager::get_statistics(
+    const std::string& data_stream_identifier) {
+  VyxStatistics statistics;
+  if (CheckPublisherExists(data_stream_identifier)) {
+    std::lock_guard<std::mutex> lock(statistics_mutex);
+    auto it = statistics_map.find(data_stream_identifier);
+    if (it != statistics_map.end()) statistics = it->second;
+  } else {
+    std::lock_guard<std::mutex> lock(consumer_mutex);
+    auto it = consumer_map.find(data_stream_identifier);
+    if (it != consumer_map.end()) statistics = it->second->get_statistics();
+  }
+  {
+    std::lock_guard<std::mutex> lock(consumer_mutex);
+    auto it = consumer_map.find(data_stream_identifier);
+    statistics.num_subscribers =
+        it == consumer_map.end() ? 0 : it->second->get_number_of_subscribers();
+  }
+  return StatisticsToText(statistics);
+}
+
+void VyxConnectionManager::SendNotice(const std::string& where,
+                                      const std::function<void()>& notice) {
+  try {
+    notice();
+  } catch (const std::exception& e) {
+    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: " + where);
+  }
+}
+
+}  // namespace vyx

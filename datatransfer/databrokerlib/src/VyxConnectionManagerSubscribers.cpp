@@ -1,0 +1,437 @@
+// Subscriber side of the service: local and remote subscribers, broker-to-broker subscription.
+#include <algorithm>
+#include <chrono>
+
+#include "vyx/VyxBrokerClient.h"
+#include "vyx/VyxClient.h"
+#include "vyx/VyxConnectionManager.h"
+#include "vyx/VyxConstants.h"
+#include "vyx/VyxDataConsumer.h"
+#include "vyx/VyxDataProducer.h"
+#include "vyx/VyxErrorCodes.h"
+#include "vyx/VyxExceptionLog.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/VyxMemoryAccessor.h"
+#include "vyx/VyxMemoryManager.h"
+
+namespace vyx {
+
+int32_t VyxConnectionManager::RegisterSubscriber(const std::string& subscriber_uuid,
+                                                 const std::string& data_stream_identifier,
+                                                 const std::string& remote_broker_uri,
+                                                 int32_t latency, int32_t deadline) {
+  const int32_t answer =
+      remote_broker_uri.empty()
+          ? RegisterLocalSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline)
+          : RegisterLocalSubscriberRemote(subscriber_uuid, data_stream_identifier,
+                                          remote_broker_uri, latency, deadline);
+  if (answer >= 0) {
+    LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Local Subscriber with uuid " +
+                                     subscriber_uuid + " registered for data stream " +
+                                     data_stream_identifier);
+  }
+  return answer;
+}
+
+int32_t VyxConnectionManager::RegisterLocalSubscriber(std::string subscriber_uuid,
+                                                      std::string data_stream_identifier,
+                                                      int32_t latency, int32_t deadline) {
+  if (!CheckPublisherExists(data_stream_identifier)) {
+    LogLine(VyxLogger::VYX_WARN,
+            "VyxConnectionManager: No local Publisher for this data stream exists");
+    return -1;
+  }
+  const auto lifecycle = lifecycles.Get(data_stream_identifier);
+  std::unique_ptr<VyxDataConsumer> consumer;  // a refused new consumer goes after the locks
+  std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
+  std::lock_guard<std::mutex> lock(consumer_mutex);
+  auto it = consumer_map.find(data_stream_identifier);
+  if (it != consumer_map.end()) {
+    it->second->AddUuid(subscriber_uuid, LOCAL);
+    RecordHeartbeat(subscriber_uuid);
+    return 1;
+  }
+  try {
+    consumer =
+        std::make_unique<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
+  } catch (const std::exception& e) {
+    LogException(logger, VyxLogger::VYX_ERROR, e,
+                 "VyxConnectionManager: RegisterLocalSubscriber");
+    return -1;
+  }
+  consumer->AddUuid(subscriber_uuid, LOCAL);
+  if (memory_manager->CheckIfShmExists(data_stream_identifier)) {
+    LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Shared memory already exists");
+    consumer_map[data_stream_identifier] = std::move(consumer);
+    RecordHeartbeat(subscriber_uuid);
+    return 1;
+  }
+  LogLine(VyxLogger::VYX_ERROR, "VyxConnectionManager: Shared memory does not exist!");
+  return -1;
+}
+
+int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscriber_uuid,
+                                                            std::string data_stream_identifier,
+                                                            std::string remote_broker_uri,
+                                                            int32_t latency, int32_t deadline) {
+  // The stream's lifecycle lock makes the first subscribers of a remote stream one after the
+  // other: one consumer, one local segment.
+  const auto lifecycle = lifecycles.Get(data_stream_identifier);
+  std::unique_lock<std::mutex> life_lock(lifecycle->mutex());
+  std::shared_ptr<VyxClient> client;
+  bool segment_created = false;
+  try {
+    const int32_t checked = CheckPublisherUsingStream(data_stream_identifier, remote_broker_uri,
+                                                      subscriber_uuid, client);
+    if (checked != 1) return checked;
+    SubscribeRemoteStream(client, subscriber_uuid, data_stream_identifier, remote_broker_uri,
+                          latency, deadline, segment_created);
+    return 1;
+  } catch (const std::exception& e) {
+    LogException(logger, VyxLogger::VYX_ERROR, e,
+                 "VyxConnectionManager: RegisterLocalSubscriberRemote");
+  }
+  // Failed: the uuid is taken back, a local copy made for it goes again.
+  std::shared_ptr<VyxClient> unused;
+  if (client) unused = TakeBackRemoteUuid(remote_broker_uri, subscriber_uuid);
+  bool has_consumer = false;
+  {
+    std::lock_guard<std::mutex> lock(consumer_mutex);
+    has_consumer = consumer_map.count(data_stream_identifier) > 0;
+  }
+  if (segment_created && !has_consumer) DeleteSegment(data_stream_identifier);
+  life_lock.unlock();
+  return -1;
+}
+
+void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient>& client,
+                                                 const std::string& subscriber_uuid,
+                                                 const std::string& data_stream_identifier,
+                                                 const std::string& remote_broker_uri,
+                                                 int32_t latency, int32_t deadline,
+                                                 bool& segment_created) {
+  bool has_consumer = false;
+  {
+    std::lock_guard<std::mutex> lock(consumer_mutex);
+    has_consumer = consumer_map.count(data_stream_identifier) > 0;
+  }
+  std::string subscription_uri;
+  if (!has_consumer) {
+    subscription_uri =
+        CreateSubscriptionUri(client->GetPublishingUri(data_stream_identifier), remote_broker_uri);
+    LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: Subscription uri: " + subscription_uri);
+  }
+  const int32_t registered =
+      client->RegisterRemoteSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline);
+  if (registered != 1) {
+    throw std::runtime_error("VyxConnectionManager: Remote Broker refused the Subscriber (" +
+                             std::to_string(registered) + ")");
+  }
+  LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Registered local Subscriber at remote Broker");
+  if (has_consumer) {
+    {
+      std::lock_guard<std::mutex> lock(consumer_mutex);
+      consumer_map.at(data_stream_identifier)->AddUuid(subscriber_uuid, LOCAL);
+    }
+    RecordHeartbeat(subscriber_uuid);
+    return;
+  }
+  const int32_t max_data_sample_size = client->get_max_data_sample_size(data_stream_identifier);
+  const int32_t number_of_samples = client->get_number_of_samples(data_stream_identifier);
+  if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size,
+                                  number_of_samples)) {
+    const int32_t created = memory_manager->CreateSharedMemory(
+        data_stream_identifier, max_data_sample_size, number_of_samples);
+    if (created != 1) {
+      throw std::runtime_error("VyxConnectionManager: Error creating shared memory (" +
+                               std::to_string(created) + ")");
+    }
+    segment_created = true;
+    memory_manager->get_memory_accessor(data_stream_identifier)
+        ->set_compute_checksum(client->get_compute_checksum(data_stream_identifier));
+  }
+  CreateDataConsumer(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline,
+                     subscription_uri, number_of_samples);
+}
+
+int32_t VyxConnectionManager::CheckPublisherUsingStream(std::string data_stream_identifier,
+                                                        std::string remote_broker_uri,
+                                                        const std::string& subscriber_uuid,
+                                                        std::shared_ptr<VyxClient>& client) {
+  {
+    // A placeholder stands for the remote publisher of a stream received from there.
+    std::lock_guard<std::mutex> lock(producer_mutex);
+    auto producer = producer_map.find(data_stream_identifier);
+    if (producer != producer_map.end() && !producer->second->is_placeholder()) {
+      return STREAM_ID_ERROR;
+    }
+  }
+  std::shared_ptr<VyxClient> unused;  // destroyed after the lock is released
+  std::lock_guard<std::mutex> lock(vyx_clients_mutex);
+  auto it = vyx_clients.find(remote_broker_uri);
+  if (it == vyx_clients.end()) {
+    auto made = std::make_shared<VyxClient>(remote_broker_uri, reply_time, heartbeat_interval,
+                                            heartbeat_timeout, broker_uri, logger);
+    it = vyx_clients.emplace(remote_broker_uri, std::move(made)).first;
+  }
+  if (it->second->CheckPublisherExists(data_stream_identifier)) {
+    // Recorded before the lock is released: a client that holds a uuid is not deleted.
+    it->second->AddUuid(subscriber_uuid, data_stream_identifier);
+    client = it->second;
+    return 1;
+  }
+  LogLine(VyxLogger::VYX_WARN,
+          "VyxConnectionManager: No remote Publisher for this data stream exists");
+  if (it->second->CheckIfEmpty()) {
+    unused = it->second;
+    vyx_clients.erase(it);
+  }
+  return -1;
+}
+
+std::shared_ptr<VyxClient> VyxConnectionManager::TakeBackRemoteUuid(
+    const std::string& remote_broker_uri, const std::string& subscriber_uuid) {
+  std::lock_guard<std::mutex> lock(vyx_clients_mutex);
+  auto it = vyx_clients.find(remote_broker_uri);
+  if (it == vyx_clients.end()) return nullptr;
+  it->second->UnregisterSubscriber(subscriber_uuid);
+  if (!it->second->CheckIfEmpty()) return nullptr;
+  auto unused = it->second;
+  vyx_clients.erase(it);
+  return unused;
+}
+
+std::string VyxConnectionManager::CreateSubscriptionUri(std::string publishing_uri,
+                                                        std::string remote_broker_uri) const {
+  // The remote broker's host, the data topic's port and stream, always publish/subscribe.
+  const auto host_begin = remote_broker_uri.find('/');
+  const auto host_end = remote_broker_uri.rfind(':');
+  const std::string host = remote_broker_uri.substr(host_begin, host_end - host_begin);
+  return "rux.ps:" + host + publishing_uri.substr(publishing_uri.rfind(':'));
+}
+
+void VyxConnectionManager::CreateDataConsumer(std::string subscriber_uuid,
+                                              std::string data_stream_identifier,
+                                              std::string remote_broker_uri, int32_t latency,
+                                              int32_t deadline, std::string subscription_uri,
+                                              int32_t number_of_samples) {
+  auto consumer = std::make_unique<VyxDataConsumer>(data_stream_identifier, subscription_uri,
+                                                    latency, deadline, logger);
+  consumer->AddUuid(subscriber_uuid, LOCAL);
+  consumer->set_remote_broker_uri(remote_broker_uri);
+  consumer->set_number_of_samples(number_of_samples);
+  consumer->set_memory_accessor(memory_manager->get_memory_accessor(data_stream_identifier));
+  consumer->notification_signal.connect(
+      [this](NotificationType type, const std::string& stream) {
+        ProcessNotificationEvent(type, stream);
+      });
+  LogLine(VyxLogger::VYX_INFO, "Starting subscription...");
+  consumer->StartSubscription();
+  {
+    std::lock_guard<std::mutex> lock(consumer_mutex);
+    consumer_map[data_stream_identifier] = std::move(consumer);
+  }
+  RecordHeartbeat(subscriber_uuid);
+}
+
+bool VyxConnectionManager::CheckSharedMemoryRecreation(const std::string& data_stream_identifier,
+                                                       int32_t max_data_sample_size,
+                                                       int32_t number_of_samples) {
+  if (!memory_manager->CheckIfShmExists(data_stream_identifier)) return true;
+  LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Shared memory already exists");
+  if (memory_manager->get_max_data_sample_size(data_stream_identifier) == max_data_sample_size &&
+      memory_manager->get_number_of_samples(data_stream_identifier) == number_of_samples) {
+    return false;
+  }
+  LogLine(VyxLogger::VYX_WARN,
+          "VyxConnectionManager: Shared memory differs in sample size / number");
+  {
+    std::lock_guard<std::mutex> lock(consumer_mutex);
+    auto consumer = consumer_map.find(data_stream_identifier);
+    if (consumer != consumer_map.end()) {
+      SendNotice("CheckSharedMemoryRecreation",
+                 [&] { consumer->second->Notify(VyxDataConsumer::SHM_DEL); });
+      consumer->second->set_memory_accessor(nullptr);
+    }
+  }
+  DeleteSegment(data_stream_identifier);
+  return true;
+}
+
+int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote_broker,
+                                                       const std::string& subscriber_uuid,
+                                                       const std::string& data_stream_identifier,
+                                                       int32_t latency, int32_t deadline) {
+  const auto lifecycle = lifecycles.Get(data_stream_identifier);
+  std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
+  const bool segment_exists = memory_manager->CheckIfShmExists(data_stream_identifier);
+  if (segment_exists) {
+    LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Shared memory already exists");
+  }
+  std::lock_guard<std::mutex> lock(consumer_mutex);
+  auto it = consumer_map.find(data_stream_identifier);
+  if (it == consumer_map.end()) {
+    try {
+      it = consumer_map
+               .emplace(data_stream_identifier,
+                        std::make_unique<VyxDataConsumer>(data_stream_identifier, latency,
+                                                          deadline, logger))
+               .first;
+    } catch (const std::exception& e) {
+      LogException(logger, VyxLogger::VYX_ERROR, e,
+                   "VyxConnectionManager: RegisterRemoteSubscriber");
+      return -1;
+    }
+  }
+  VyxDataConsumer& consumer = *it->second;
+  {
+    // The data topic outlives a publisher that left, so that subscribing brokers stay
+    // subscribed to it when the publisher comes back.
+    std::lock_guard<std::mutex> producer_lock(producer_mutex);
+    auto producer = producer_map.find(data_stream_identifier);
+    if (producer != producer_map.end()) {
+      consumer.set_publishing_uri(producer->second->get_publishing_uri());
+    }
+  }
+  consumer.AddUuid(subscriber_uuid, REMOTE);
+  if (segment_exists) {
+    const auto accessor = memory_manager->get_memory_accessor(data_stream_identifier);
+    if (accessor) accessor->Reset();
+  }
+  RecordHeartbeat(subscriber_uuid);
+  {
+    std::lock_guard<std::mutex> brokers_lock(connected_brokers_mutex);
+    connected_brokers_map.emplace(subscriber_uuid, remote_broker);
+  }
+  LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Remote Subscriber with uuid " +
+                                   subscriber_uuid + " registered for data stream " +
+                                   data_stream_identifier);
+  return 1;
+}
+
+int32_t VyxConnectionManager::UnregisterSubscriber(const std::string& data_stream_identifier,
+                                                   const std::string& subscriber_uuid) {
+  const auto lifecycle = lifecycles.Get(data_stream_identifier);
+  std::unique_ptr<VyxDataConsumer> removed;
+  std::shared_ptr<VyxClient> unused_client;
+  {
+    std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
+    std::lock_guard<std::mutex> lock(consumer_mutex);
+    auto it = consumer_map.find(data_stream_identifier);
+    if (it == consumer_map.end()) return 1;
+    VyxDataConsumer& consumer = *it->second;
+    const std::string remote = consumer.get_remote_broker_uri();
+    if (!remote.empty()) {
+      unused_client = TakeBackRemoteUuid(remote, subscriber_uuid);
+      std::lock_guard<std::mutex> producer_lock(producer_mutex);
+      auto producer = producer_map.find(data_stream_identifier);
+      if (producer != producer_map.end() && producer->second->is_placeholder()) {
+        producer_map.erase(producer);
+      }
+      LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Unregistered from remote Broker");
+    }
+    consumer.RemoveUuid(subscriber_uuid);
+    if (consumer.get_number_of_subscribers() == 0) {
+      if (!remote.empty()) {
+        // The local copy of a remote stream goes at once.
+        consumer.set_memory_accessor(nullptr);
+        if (memory_manager->CheckIfShmExists(data_stream_identifier)) {
+          DeleteSegment(data_stream_identifier);
+        }
+      }
+      removed = std::move(it->second);
+      consumer_map.erase(it);
+    } else if (consumer.get_number_of_remote_subscribers() == 0) {
+      consumer.set_publishing_uri("");
+    }
+  }
+  // Stopped and destroyed without a lock: a notice being delivered calls into the service.
+  if (removed) {
+    removed->StopSubscription();
+    removed.reset();
+    LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: Consumer object deleted");
+  }
+  unused_client.reset();
+  {
+    std::lock_guard<std::mutex> lock(connected_brokers_mutex);
+    connected_brokers_map.erase(subscriber_uuid);
+  }
+  {
+    std::lock_guard<std::mutex> lock(client_mutex);
+    client_map.erase(subscriber_uuid);
+  }
+  LogLine(VyxLogger::VYX_INFO,
+          "VyxConnectionManager: Subscriber with uuid " + subscriber_uuid + " unregistered");
+  return 1;
+}
+
+int32_t VyxConnectionManager::UnregisterSubscribers() {
+  std::vector<std::string> streams;
+  {
+    std::lock_guard<std::mutex> lock(consumer_mutex);
+    for (const auto& consumer : consumer_map) streams.push_back(consumer.first);
+  }
+  for (const auto& stream : streams) {
+    std::map<std::string, SubscriberType> subscribers;
+    {
+      std::lock_guard<std::mutex> lock(consumer_mutex);
+      auto it = consumer_map.find(stream);
+      if (it == consumer_map.end()) continue;
+      subscribers = it->second->get_subscribers();
+    }
+    for (const auto& subscriber : subscribers) UnregisterSubscriber(stream, subscriber.first);
+  }
+  return 1;
+}
+
+void VyxConnectionManager::SearchAndUnregSubscriber(std::string identifier) {
+  std::vector<std::string> streams;
+  {
+    std::lock_guard<std::mutex> lock(consumer_mutex);
+    for (const auto& consumer : consumer_map) streams.push_back(consumer.first);
+  }
+  for (const auto& stream : streams) {
+    bool holds = false;
+    {
+      std::lock_guard<std::mutex> lock(consumer_mutex);
+      auto it = consumer_map.find(stream);
+      holds = it != consumer_map.end() && it->second->get_subscribers().count(identifier) > 0;
+    }
+    if (holds) {
+      UnregisterSubscriber(stream, identifier);
+      return;
+    }
+  }
+}
+
+bool VyxConnectionManager::CheckPublisherExists(const std::string& data_stream_identifier) {
+  std::lock_guard<std::mutex> lock(registered_publishers_mutex);
+  return registered_publishers.count(data_stream_identifier) > 0;
+}
+
+bool VyxConnectionManager::CheckRemotePublisherExists(const std::string& remote_broker_uri,
+                                                      const std::string& data_stream_identifier) {
+  auto client = CreateBrokerClient(remote_broker_uri, reply_time);
+  if (!WaitForConnection(*client, WAIT_FOR_CONNECT)) {
+    LogLine(VyxLogger::VYX_ERROR, "VyxConnectionManager: Remote Broker connection failed");
+    return false;
+  }
+  try {
+    return client->CheckPublisherExists(data_stream_identifier);
+  } catch (const std::exception& e) {
+    LogException(logger, VyxLogger::VYX_ERROR, e,
+                 "VyxConnectionManager: CheckRemotePublisherExists");
+    return false;
+  }
+}
+
+std::vector<std::string> VyxConnectionManager::GetConnectedBrokers() {
+  std::set<std::string> brokers;
+  {
+    std::lock_guard<std::mutex> lock(connected_brokers_mutex);
+    for (const auto& entry : connected_brokers_map) brokers.insert(entry.second);
+  }
+  return std::vector<std::string>(brokers.begin(), brokers.end());
+}
+
+}  // namespace vyx

@@ -1,0 +1,82 @@
+#include "vyx/VyxProducerConsumerBase.h"
+
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <stdexcept>
+
+#include "vyx/VyxBrokerConfig.h"
+#include "vyx/VyxExceptionLog.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/VyxUsedPorts.h"
+
+namespace vyx {
+
+VyxProducerConsumerBase::VyxProducerConsumerBase(VyxLogger* vyx_logger) {
+  Init(vyx_logger);
+  LoadDefaults();
+  ReadIni();
+  PrintConfigValues();
+}
+
+VyxProducerConsumerBase::~VyxProducerConsumerBase() = default;
+
+void VyxProducerConsumerBase::Init(VyxLogger* vyx_logger) { logger = vyx_logger; }
+
+void VyxProducerConsumerBase::LoadDefaults() {
+  min_port = MIN_PORT_DEFAULT;
+  max_port = MAX_PORT_DEFAULT;
+}
+
+void VyxProducerConsumerBase::ReadIni() {
+  const std::string file = ConfigFolder(logger) + "/" + BROKER_CONFIG_FILE;
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
+                           "VyxProducerConsumerBase: config file: " + file);
+  boost::property_tree::ptree tree;
+  try {
+    boost::property_tree::ini_parser::read_ini(file, tree);
+  } catch (const std::exception& e) {
+    LogException(logger, VyxLogger::VYX_WARN, e, "VyxProducerConsumerBase: ReadIni");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, "Using default values!");
+    return;
+  }
+  // A missing key or a value that is no integer leaves the constructor.
+  min_port = tree.get<int32_t>("databroker.min_port");
+  max_port = tree.get<int32_t>("databroker.max_port");
+  if (max_port - min_port < MIN_RANGE) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
+                             "difference between min_port and max_port has to be at least 3! "
+                             "Reset to default values (5100 | 5500).");
+    LoadDefaults();
+  }
+}
+
+void VyxProducerConsumerBase::PrintConfigValues() {
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "min port: " + std::to_string(min_port));
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "max port: " + std::to_string(max_port));
+}
+
+int32_t VyxProducerConsumerBase::GetFreePort() const { return GetFreePort({}); }
+
+int32_t VyxProducerConsumerBase::GetFreePort(const std::set<int>& excluded) const {
+  const std::set<int> used = ReadUsedPorts();
+  for (int32_t port = min_port; port <= max_port; ++port) {
+    if (used.count(port) == 0 && excluded.count(port) == 0) return port;
+  }
+  return -1;
+}
+
+int32_t VyxProducerConsumerBase::OpenOnFreePort(const std::function<bool(int32_t)>& open) const {
+  std::set<int> tried;
+  for (int attempt = 0; attempt < MAX_OPEN_ATTEMPTS; ++attempt) {
+    const int32_t port = GetFreePort(tried);
+    if (port < 0) break;
+    if (open(port)) return port;
+    tried.insert(port);
+  }
+  const std::string message = "VyxProducerConsumerBase: No free port between " +
+                              std::to_string(min_port) + " and " + std::to_string(max_port);
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, message);
+  throw std::runtime_error(message);
+}
+
+}  // namespace vyx

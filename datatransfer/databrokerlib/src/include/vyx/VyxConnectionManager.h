@@ -1,0 +1,222 @@
+#ifndef VYX_CONNECTION_MANAGER_H
+#define VYX_CONNECTION_MANAGER_H
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vyx/VyxHeartbeatClock.h"
+#include "vyx/VyxStatistics.h"
+#include "vyx/VyxStreamLifecycles.h"
+#include "vyx/icd/datatransfer/DataBrokerRegistration.h"
+#include "vyx/icd/datatransfer/NotificationType.h"
+
+namespace vyx {
+
+class VyxClient;
+class VyxDataConsumer;
+class VyxDataProducer;
+class VyxLogger;
+class VyxMemoryManager;
+
+// The data broker's service "Broker1": registers publishers and subscribers, supervises their
+// heartbeats, keeps per-stream statistics, notifies subscribers, frees segments whose
+// publisher left and forwards streams between brokers.
+//
+// Lock order: a stream's lifecycle lock (VyxStreamLifecycles), then consumer_mutex, then
+// producer_mutex, then any of client_mutex, statistics_mutex, registered_publishers_mutex,
+// connected_brokers_mutex and vyx_clients_mutex. Consumers and clients of remote brokers are
+// stopped and destroyed with none of these held, since their threads call back into the
+// service.
+class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistration {
+ public:
+  using NotificationType = tavo::vyx::datatransfer::NotificationType;
+
+  VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string,
+                       std::string config);
+  // The same with the clock by which heartbeat ages are measured.
+  VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string,
+                       std::string config, std::shared_ptr<const VyxHeartbeatClock> clock);
+  ~VyxConnectionManager() override;
+
+  void Init(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string,
+            std::string config);
+  void PrintConfigValues();
+  void StartHeartbeat();
+  void StopHeartbeat();
+
+  // DataBrokerRegistration
+  void UpdateHeartbeat(const std::string& identifier) override;
+  int32_t RegisterPublisher(const std::string& data_stream_identifier, int32_t latency,
+                            int32_t deadline, int32_t max_data_sample_size,
+                            int32_t number_of_samples, bool compute_checksum,
+                            const std::string& publishing_uri) override;
+  int32_t UnregisterPublisher(const std::string& data_stream_identifier) override;
+  void PublishData(const std::string& data_stream_identifier) override;
+  int32_t RegisterSubscriber(const std::string& subscriber_uuid,
+                             const std::string& data_stream_identifier,
+                             const std::string& remote_broker_uri, int32_t latency,
+                             int32_t deadline) override;
+  int32_t RegisterRemoteSubscriber(const std::string& remote_broker,
+                                   const std::string& subscriber_uuid,
+                                   const std::string& data_stream_identifier, int32_t latency,
+                                   int32_t deadline) override;
+  int32_t UnregisterSubscriber(const std::string& data_stream_identifier,
+                               const std::string& subscriber_uuid) override;
+  int32_t get_max_data_sample_size(const std::string& data_stream_identifier) override;
+  int32_t get_number_of_samples(const std::string& data_stream_identifier) override;
+  std::string get_publishing_uri(const std::string& data_stream_identifier) override;
+  int32_t get_notification_port(const std::string& data_stream_identifier) override;
+  std::vector<std::string> get_statistics(const std::string& data_stream_identifier) override;
+  int32_t get_heartbeat_interval() override;
+  int32_t get_heartbeat_timeout() override;
+  bool get_compute_checksum(const std::string& data_stream_identifier) override;
+  std::string get_shm_id(const std::string& data_stream_identifier) override;
+  bool CheckPubRegistrationPermitted(const std::string& data_stream_identifier) override;
+  bool CheckPublisherExists(const std::string& data_stream_identifier) override;
+  bool CheckRemotePublisherExists(const std::string& remote_broker_uri,
+                                  const std::string& data_stream_identifier) override;
+  void UpdateStatistics(const std::string& data_stream_identifier, int32_t datavec_size,
+                        uint64_t source_timestamp) override;
+  int32_t GetMaxPossibleBufferSize(int32_t max_data_sample_size) override;
+  std::vector<std::string> GetRegisteredStreams() override;
+  std::vector<std::string> GetConnectedBrokers() override;
+
+  // Shutdown: every publisher, every subscriber (nobody is told).
+  int32_t UnregisterPublishers();
+  int32_t UnregisterSubscribers();
+  // Drops the subscriber whose heartbeat is missing.
+  void SearchAndUnregSubscriber(std::string identifier);
+  bool CheckPublisherReregistration(const std::string& data_stream_identifier);
+
+  // Publisher notices of a stream received from another broker.
+  void ProcessNotificationEvent(NotificationType type, const std::string& data_stream_identifier);
+  void PubRegNotification(const std::string& data_stream_identifier);
+  void PubUnregNotification(const std::string& data_stream_identifier);
+
+ protected:
+  void LoadDefaults();
+  std::string GetConfigPath();
+  void ReadIni();
+  void HeartbeatThread();
+  void CheckHeartbeats();
+
+  void CreateStatistics(const std::string& data_stream_identifier, int32_t number_of_samples);
+  void ResetStatistics(const std::string& data_stream_identifier);
+
+  bool CheckStreamIdInUse(const std::string& data_stream_identifier);
+  // Called with consumer_mutex held.
+  void NotifySubscribers(const std::string& data_stream_identifier, std::mutex& producer_lock);
+  // Called with consumer_mutex held.
+  void Publish(const std::string& data_stream_identifier);
+
+  // Body of a segment-freeing thread: keeps the segment up to `timeout` seconds for the
+  // publisher's return; `generation` is the stream's lifecycle generation at the publisher's
+  // unregistration.
+  void FreeShmThread(const std::string& data_stream_identifier, int timeout, uint64_t generation);
+  void StartFreeShmThread(const std::string& data_stream_identifier, uint64_t generation);
+  // Whether the publisher came back since `generation`, under the stream's lifecycle lock.
+  bool PublisherReturned(const std::string& data_stream_identifier,
+                         const VyxStreamLifecycle& lifecycle, uint64_t generation);
+  // SHM_DEL to the local subscribers and deletion of the segment, unless the publisher came
+  // back meanwhile.
+  void ReleaseSegment(const std::string& data_stream_identifier, uint64_t generation);
+  // Stops the broker's reader of the stream's segment and deletes the segment.
+  void DeleteSegment(const std::string& data_stream_identifier);
+
+  int32_t RegisterLocalSubscriber(std::string subscriber_uuid, std::string data_stream_identifier,
+                                  int32_t latency, int32_t deadline);
+  int32_t RegisterLocalSubscriberRemote(std::string subscriber_uuid,
+                                        std::string data_stream_identifier,
+                                        std::string remote_broker_uri, int32_t latency,
+                                        int32_t deadline);
+  // -3 when a publisher of this broker has the stream, -1 when the remote broker has no
+  // publisher of it; 1 after the uuid was recorded at the remote broker's client (`client`).
+  int32_t CheckPublisherUsingStream(std::string data_stream_identifier,
+                                    std::string remote_broker_uri,
+                                    const std::string& subscriber_uuid,
+                                    std::shared_ptr<VyxClient>& client);
+  // Registers the uuid at the remote broker and makes the stream's local copy when it is the
+  // stream's first subscriber here.
+  void SubscribeRemoteStream(const std::shared_ptr<VyxClient>& client,
+                             const std::string& subscriber_uuid,
+                             const std::string& data_stream_identifier,
+                             const std::string& remote_broker_uri, int32_t latency,
+                             int32_t deadline, bool& segment_created);
+  // The uuid is unregistered at the remote broker and forgotten by its client; returns the
+  // client when it holds no uuid any more (taken out of vyx_clients, to be destroyed by the
+  // caller with no lock held).
+  std::shared_ptr<VyxClient> TakeBackRemoteUuid(const std::string& remote_broker_uri,
+                                                const std::string& subscriber_uuid);
+  std::string CreateSubscriptionUri(std::string publishing_uri,
+                                    std::string remote_broker_uri) const;
+  bool CheckSharedMemoryRecreation(const std::string& data_stream_identifier,
+                                   int32_t max_data_sample_size, int32_t number_of_samples);
+  void CreateDataConsumer(std::string subscriber_uuid, std::string data_stream_identifier,
+                          std::string remote_broker_uri, int32_t latency, int32_t deadline,
+                          std::string subscription_uri, int32_t number_of_samples);
+
+  // Heartbeat record of a registration: now, also for an identifier already recorded.
+  void RecordHeartbeat(const std::string& identifier);
+  // Runs a notification; a failed publication is logged, the operation goes on.
+  void SendNotice(const std::string& where, const std::function<void()>& notice);
+  void LogLine(int severity, const std::string& text) const;
+
+  const int32_t SHM_TIMEOUT_DEFAULT = 10;
+  const int32_t WAITING_TIME_DEFAULT = 1000;
+  const int32_t REPLY_TIME_DEFAULT = 6;
+  const int32_t HEARTBEAT_INTERVAL_DEFAULT = 1;
+  const int32_t HEARTBEAT_TIMEOUT_DEFAULT = 10;
+
+  int32_t shm_timeout = SHM_TIMEOUT_DEFAULT;
+  int32_t waiting_time = WAITING_TIME_DEFAULT;
+  int32_t reply_time = REPLY_TIME_DEFAULT;
+  int32_t heartbeat_interval = HEARTBEAT_INTERVAL_DEFAULT;
+  int32_t heartbeat_timeout = HEARTBEAT_TIMEOUT_DEFAULT;
+
+  std::set<std::string> registered_publishers;
+  std::map<std::string, VyxStatistics> statistics_map;
+  std::map<std::string, std::unique_ptr<VyxDataProducer>> producer_map;
+  std::map<std::string, std::unique_ptr<VyxDataConsumer>> consumer_map;
+  std::map<std::string, VyxHeartbeatClock::TimePoint> client_map;
+  std::map<std::string, std::string> connected_brokers_map;
+  VyxMemoryManager* memory_manager = nullptr;
+  std::map<std::string, std::shared_ptr<VyxClient>> vyx_clients;
+  std::atomic<bool> stop_threads{false};
+  std::atomic<int32_t> thread_counter{0};
+  std::mutex producer_mutex;
+  std::mutex consumer_mutex;
+  std::mutex client_mutex;
+  std::mutex statistics_mutex;
+  std::mutex vyx_clients_mutex;
+  std::mutex registered_publishers_mutex;
+  std::mutex connected_brokers_mutex;
+  VyxLogger* logger = nullptr;
+  std::promise<void> exit_signal;
+  std::future<void> future_object;
+  std::atomic<bool> heartbeat_active{false};
+  std::thread heartbeat_thread;
+  std::string broker_uri;
+  std::string config_file;
+  std::shared_ptr<const VyxHeartbeatClock> clock;
+  VyxStreamLifecycles lifecycles;
+
+  const int32_t SHM_TIMEOUT_MIN = 2;
+  const int32_t WAITING_TIME_MIN = 1000;
+  const int32_t REPLY_TIME_MIN = 2;
+  const int32_t HEARTBEAT_INTERVAL_MIN = 0;
+  const int32_t HEARTBEAT_TIMEOUT_MIN = 3;
+  const int32_t NUM_RETRIES = 30;
+};
+
+}  // namespace vyx
+
+#endif

@@ -1,0 +1,116 @@
+#ifndef VYX_DATA_CONSUMER_H
+#define VYX_DATA_CONSUMER_H
+
+#include <boost/signals2/signal.hpp>
+#include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "quib/ps/DataEventFilter.h"
+#include "quib/ps/Subscriber.h"
+#include "vyx/VyxProducerConsumerBase.h"
+#include "vyx/VyxPublisher.h"
+#include "vyx/VyxStatistics.h"
+#include "vyx/icd/datatransfer/DataPacket.h"
+#include "vyx/icd/datatransfer/NotificationSample.h"
+#include "vyx/icd/datatransfer/NotificationType.h"
+
+namespace vyx {
+
+class VyxMemoryAccessor;
+
+// LOCAL: a subscriber program on this host (notification topic); REMOTE: a subscribing broker
+// (data topic).
+enum SubscriberType { LOCAL = 0, REMOTE = 1 };
+
+// A stream's notification topic and subscriber list; for a stream received from another
+// broker also the subscriber of that broker's data topic, which writes every received sample
+// into the local segment. The service calls it under its consumer lock; received samples
+// arrive on a framework thread.
+class VyxDataConsumer : public VyxProducerConsumerBase {
+ public:
+  using signal_n = boost::signals2::signal<void(tavo::vyx::datatransfer::NotificationType,
+                                                const std::string)>;
+  using DataPacketSubscriber = tavo::quib::ps::Subscriber<tavo::vyx::datatransfer::DataPacket>;
+  using DataPacketEvent = tavo::quib::ps::DataEvent<tavo::vyx::datatransfer::DataPacket>;
+
+  // Notification topic only. Throws when no topic can be opened.
+  VyxDataConsumer(const std::string& data_stream_identifier, int32_t latency, int32_t deadline,
+                  VyxLogger* vyx_logger);
+  // Subscriber of `subscription_uri` first, then the notification topic.
+  VyxDataConsumer(const std::string& data_stream_identifier, const std::string& subscription_uri,
+                  int32_t latency, int32_t deadline, VyxLogger* vyx_logger);
+  ~VyxDataConsumer() override;
+
+  // Receives from the remote broker until StopSubscription. Once per consumer.
+  void StartSubscription();
+  // Ends the subscription and waits until no received sample is being handled any more.
+  // Not to be called from the handler of notification_signal. Idempotent.
+  void StopSubscription();
+  // Publishes the notification to the subscribers of this host.
+  void Notify(NotificationType type) override;
+
+  void AddUuid(const std::string& uuid, SubscriberType type);
+  void RemoveUuid(const std::string& uuid);
+  int32_t get_number_of_subscribers() const;
+  int32_t get_number_of_remote_subscribers() const;
+  std::map<std::string, SubscriberType> get_subscribers() const;
+
+  // Counters of the samples received from the remote broker.
+  VyxStatistics get_statistics() const;
+  void ResetStatistics();
+
+  std::string get_remote_broker_uri() const { return remote_broker_uri; }
+  int32_t get_notification_port() const { return notification_port; }
+  std::string get_publishing_uri() const { return publishing_uri; }
+  void set_remote_broker_uri(const std::string& uri) { remote_broker_uri = uri; }
+  void set_number_of_samples(int32_t n) { number_of_samples = n; }
+  // The local segment's accessor; null drops the received samples (no segment).
+  void set_memory_accessor(std::shared_ptr<VyxMemoryAccessor> accessor);
+  void set_notification_port(int32_t port) { notification_port = port; }
+  void set_publishing_uri(const std::string& uri) { publishing_uri = uri; }
+
+  // PUB_REG and PUB_UNREG notices received from the remote broker (no lock held).
+  signal_n notification_signal;
+
+  // Time-out of a notification (ms).
+  static const int64_t NOTIFY_TIMEOUT = 3000;
+
+ private:
+  void CreateSubscriber(const std::string& subscription_uri, int32_t latency, int32_t deadline);
+  void CreateNotifier(int32_t latency, int32_t deadline);
+  void Subscribe();
+  void ReceiveDataEvent(const DataPacketEvent& event);
+  void WriteSample(const tavo::vyx::datatransfer::DataPacket& packet);
+  void PublishNotification(tavo::vyx::datatransfer::NotificationType type);
+
+  std::shared_ptr<VyxMemoryAccessor> memory_accessor;
+  std::mutex accessor_mutex;
+  std::string data_stream_identifier;
+  int32_t number_of_samples = 0;
+  int32_t notification_port = 0;
+  std::string publishing_uri;
+  VyxStatistics received;  // last_received and the three totals
+  std::unique_ptr<DataPacketSubscriber> data_subscriber;
+  tavo::quib::ps::DataEventFilter<tavo::vyx::datatransfer::DataPacket> filter;
+  std::shared_ptr<tavo::vyx::datatransfer::DataPacket> vyx_key_sample;
+  std::shared_ptr<tavo::vyx::datatransfer::DataPacket> vyx_data_packet;
+  std::string remote_broker_uri;
+  mutable std::mutex subscriber_mutex;
+  mutable std::mutex statistics_mutex;
+  std::map<std::string, SubscriberType> subscriber_map;
+  std::promise<void> exit_signal;
+  std::future<void> future_object;
+  std::thread subscription_thread;
+  std::mutex notifier_mutex;  // vyx_notification_sample is shared by Notify and the receiver
+  std::unique_ptr<VyxPublisher::NotificationPublisher> notifier;
+  std::shared_ptr<tavo::vyx::datatransfer::NotificationSample> vyx_notification_sample;
+};
+
+}  // namespace vyx
+
+#endif

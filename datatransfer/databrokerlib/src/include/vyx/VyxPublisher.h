@@ -1,0 +1,39 @@
+#ifndef VYX_PUBLISHER_H
+#define VYX_PUBLISHER_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "quib/ps/Publisher.h"
+#include "vyx/icd/datatransfer/DataPacket.h"
+#include "vyx/icd/datatransfer/NotificationSample.h"
+
+namespace vyx {
+
+class VyxLogger;
+
+// Makes the broker's topic publishers, each for the one instance (key) of its stream.
+class VyxPublisher {
+ public:
+  using DataPacketPublisher =
+      tavo::quib::ps::InstancePublisher<tavo::vyx::datatransfer::DataPacket>;
+  using NotificationPublisher =
+      tavo::quib::ps::InstancePublisher<tavo::vyx::datatransfer::NotificationSample>;
+
+  virtual ~VyxPublisher() = default;
+
+  // Data topic of the stream at `publishing_uri`; null (after two error lines) when the
+  // middleware could not make it, e.g. when the port is taken. latency in ms, deadline in s.
+  static std::unique_ptr<DataPacketPublisher> CreatePublisher(
+      const std::string& data_stream_identifier, const std::string& publishing_uri,
+      int32_t latency, int32_t deadline, VyxLogger* logger);
+  // Notification topic of the stream at "rux.ps://*:<port>/<stream>"; null as above.
+  static std::unique_ptr<NotificationPublisher> CreateNotifier(
+      const std::string& data_stream_identifier, int32_t notification_port, int32_t latency,
+      int32_t deadline, VyxLogger* logger);
+};
+
+}  // namespace vyx
+
+#endif
