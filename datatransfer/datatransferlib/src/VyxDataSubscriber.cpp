@@ -1,0 +1,224 @@
+// Subscriber: construction, registration, reading, statistics and unregistration.
+#include "vyx/VyxDataSubscriber.h"
+
+#include "VyxTransferConfig.h"
+#include "VyxUuid.h"
+#include "vyx/VyxErrorCodes.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/VyxMemoryAccessor.h"
+#include "vyx/VyxStatisticsClient.h"
+
+namespace vyx {
+
+VyxDataSubscriber::VyxDataSubscriber(VyxLogger* vyx_logger) : VyxDataTransferLib(vyx_logger) {
+  Init();
+  LoadDefaults();
+  ReadIni();
+  PrintConfigValues();
+}
+
+VyxDataSubscriber::VyxDataSubscriber(const log4cplus::Logger& logger) : VyxDataTransferLib(logger) {
+  Init();
+  LoadDefaults();
+  ReadIni();
+  PrintConfigValues();
+}
+
+VyxDataSubscriber::~VyxDataSubscriber() {
+  StopThreads();
+  memory_accessor.reset();
+  notification_subscriber.reset();
+  statistics_client.reset();
+}
+
+void VyxDataSubscriber::Init() {
+  subscriber_uuid = NewUuid();
+  reading_interval = 0;
+  connected_to_broker = false;
+  event_active = false;
+  registered = false;
+}
+
+void VyxDataSubscriber::LoadDefaults() {
+  max_age_data_sample = MAX_AGE_DATA_SAMPLE_DEFAULT;
+  reply_time = REPLY_TIME_DEFAULT;
+}
+
+void VyxDataSubscriber::ReadIni() {
+  boost::property_tree::ptree tree;
+  if (!ReadTransferConfig(logger, "VyxDataSubscriber", GetConfigFilePath(), tree)) return;
+  ReadWholeNumber(tree, "datatransferlib.max_age_data_sample", max_age_data_sample);
+  ReadWholeNumber(tree, "datatransferlib.reply_time", reply_time);
+  ApplyMinimum(logger, max_age_data_sample, MAX_AGE_DATA_SAMPLE_MIN, MAX_AGE_DATA_SAMPLE_DEFAULT,
+               "max_age_data_sample should be at least 2000ms! Reset to default value (10000ms).");
+  ApplyMinimum(logger, reply_time, REPLY_TIME_MIN, REPLY_TIME_DEFAULT,
+               "reply_time should be at least 2s! Reset to default value (6s).");
+}
+
+void VyxDataSubscriber::PrintConfigValues() {
+  Log(VyxLogger::VYX_DEBUG, "max age data sample [ms]: " + std::to_string(max_age_data_sample));
+  Log(VyxLogger::VYX_DEBUG, "reply time for QUIB clients [s]: " + std::to_string(reply_time));
+}
+
+void VyxDataSubscriber::StopThreads() {
+  StopConnectionHandling();
+  EndNotificationThread();
+  if (memory_accessor) memory_accessor->StopReading();
+  StopHeartbeat();
+}
+
+int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri,
+                                          int32_t interval) {
+  // A second registration of this object first ends the first one.
+  if (registered || memory_accessor) {
+    UnregisterSubscriber();
+    memory_accessor.reset();
+  }
+  broker_uri = std::move(uri);
+  data_stream_identifier = std::move(dsi);
+  remote_broker_uri = std::move(remote_uri);
+  reading_interval = interval;
+  if (!CheckPath()) return -1;
+  Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Broker URI: " + broker_uri);
+  Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Remote Broker URI: " + remote_broker_uri);
+  {
+    auto statistics = std::make_unique<VyxStatisticsClient>(logger, broker_uri);
+    std::lock_guard<std::mutex> lock(statistics_mutex);
+    statistics_client = std::move(statistics);
+  }
+  const int connected = InitQUIB(broker_uri);
+  if (connected != 1) return connected;
+  // A reconnection handler waits until this registration has come to its end.
+  std::lock_guard<std::mutex> lock(registration_mutex);
+  try {
+    if (CheckPublisher() != 1) return -1;
+    RegisterConnectionListener();
+    LogSubscriberParameter();
+    const int32_t answer = client->RegisterSubscriber(subscriber_uuid, data_stream_identifier,
+                                                      remote_broker_uri, latency, deadline);
+    if (answer != 1) {
+      PrintErrorMessage(answer);
+      return answer;
+    }
+    registered = true;
+    heartbeat_interval = client->get_heartbeat_interval();
+    StartHeartbeat(heartbeat_interval, subscriber_uuid);
+    shm_id = client->get_shm_id(data_stream_identifier);
+    return CreateAccessor();
+  } catch (const std::exception& e) {
+    LogException(e.what(), "VyxDataSubscriber: RegisterSubscriber()");
+  }
+  return -1;
+}
+
+bool VyxDataSubscriber::CheckPath() {
+  broker_uri = VerifyPathInBrokerUri(broker_uri);
+  if (broker_uri.empty()) return false;
+  if (remote_broker_uri.empty()) return true;
+  remote_broker_uri = VerifyPathInBrokerUri(remote_broker_uri);
+  return !remote_broker_uri.empty();
+}
+
+int VyxDataSubscriber::CheckPublisher() {
+  if (!remote_broker_uri.empty()) {
+    if (client->CheckRemotePublisherExists(remote_broker_uri, data_stream_identifier)) return 1;
+    Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: No remote Publisher for this data stream exists");
+    return -1;
+  }
+  if (client->CheckPublisherExists(data_stream_identifier)) return 1;
+  Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: No local Publisher for this data stream exists");
+  return -1;
+}
+
+void VyxDataSubscriber::LogSubscriberParameter() {
+  Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber parameters:");
+  Log(VyxLogger::VYX_DEBUG, "subscriber_uuid: " + subscriber_uuid);
+  Log(VyxLogger::VYX_DEBUG, "data_stream_identifier: " + data_stream_identifier);
+  Log(VyxLogger::VYX_DEBUG, "remote_broker_uri: " + remote_broker_uri);
+  Log(VyxLogger::VYX_DEBUG, "latency [ms]: " + std::to_string(latency));
+  Log(VyxLogger::VYX_DEBUG, "deadline [s]: " + std::to_string(deadline));
+}
+
+void VyxDataSubscriber::PrintErrorMessage(int result) {
+  if (result == STREAM_ID_ERROR) {
+    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Data stream identifier already in use!");
+  } else if (result == MEMORY_ERROR) {
+    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Not enough memory available!");
+  }
+}
+
+int VyxDataSubscriber::CreateAccessor() {
+  auto accessor = std::make_unique<VyxMemoryAccessor>(shm_id, data_stream_identifier, logger,
+                                                      static_cast<uint64_t>(max_age_data_sample),
+                                                      reading_interval);
+  if (!accessor->get_is_initialized()) {
+    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: VyxMemoryAccessor not initialized");
+    return -1;
+  }
+  memory_accessor = std::move(accessor);
+  Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: VyxMemoryAccessor created");
+  Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Start reading...");
+  memory_accessor->StartReading();
+  const int32_t port = client->get_notification_port(data_stream_identifier);
+  InitializeNotificationSubscriber(data_stream_identifier, port);
+  StartNotificationSubscription();
+  Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Subscriber registered");
+  return 1;
+}
+
+boost::signals2::connection VyxDataSubscriber::connect(const slot_type& event_listener) {
+  if (!memory_accessor) {
+    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: No data stream to connect to (not registered)");
+    return boost::signals2::connection();
+  }
+  return memory_accessor->DataAvailableSignal().connect(event_listener);
+}
+
+DataSample* VyxDataSubscriber::ReadData() {
+  if (!memory_accessor) return nullptr;
+  std::string stream;
+  uint32_t checksum = 0;
+  int32_t sample_length = 0;
+  int64_t writer_idx = 0;
+  uint64_t timestamp = 0;
+  DataSample* sample = nullptr;
+  memory_accessor->get_data_packet(&stream, &checksum, &sample_length, &writer_idx, &timestamp,
+                                   &sample);
+  return sample;
+}
+
+VyxStatistics VyxDataSubscriber::get_statistics() {
+  VyxStatistics statistics;
+  std::lock_guard<std::mutex> lock(statistics_mutex);
+  if (!connected_to_broker || !statistics_client) return statistics;
+  try {
+    statistics = statistics_client->GetStatistics(data_stream_identifier);
+  } catch (const std::exception& e) {
+    LogException(e.what(), "VyxDataSubscriber: get_statistics()");
+    statistics = VyxStatistics();
+  }
+  return statistics;
+}
+
+int VyxDataSubscriber::UnregisterSubscriber() {
+  // No re-registration may run (or start) while the registration ends.
+  StopConnectionHandling();
+  StopNotificationSubscription();
+  if (memory_accessor) memory_accessor->StopReading();
+  if (registered && connected_to_broker) {
+    try {
+      client->UnregisterSubscriber(data_stream_identifier, subscriber_uuid);
+    } catch (const std::exception& e) {
+      LogException(e.what(), "VyxDataSubscriber: UnregisterSubscriber()");
+    }
+  }
+  registered = false;
+  {
+    std::lock_guard<std::mutex> lock(statistics_mutex);
+    statistics_client.reset();
+  }
+  StopHeartbeat();
+  return 1;
+}
+
+}  // namespace vyx

@@ -1,0 +1,175 @@
+// Subscriber: the broker's notifications and the re-registration after a lost connection.
+#include <chrono>
+
+#include <quib/Quib.hpp>
+
+#include "vyx/VyxConstants.h"
+#include "vyx/VyxDataSubscriber.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/VyxMemoryAccessor.h"
+
+namespace vyx {
+
+namespace datatransfer = tavo::vyx::datatransfer;
+namespace ps = tavo::quib::ps;
+
+void VyxDataSubscriber::InitializeNotificationSubscriber(std::string stream_identifier,
+                                                         int32_t notification_port) {
+  // The notifying broker runs on this host: always ZeroMQ on loopback.
+  const std::string uri_text =
+      "rux.ps://127.0.0.1:" + std::to_string(notification_port) + "/" + stream_identifier;
+  Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: notification_uri: " + uri_text);
+  const network::uri uri(uri_text);
+  auto factory = tavo::quib::loadQuibForUri(uri, {});
+  // The endpoint is replaced only while no notification thread uses it.
+  EndNotificationThread();
+  try {
+    std::lock_guard<std::mutex> lock(notification_mutex);
+    notification_subscriber =
+        factory->getQuib(uri)->getSubscriber<NotificationSample>(uri, ps::qos::QoS::DEFAULT, {});
+    vyx_key_notification = notification_subscriber->createDataEntity();
+    vyx_key_notification->setData_stream_identifier(stream_identifier);
+    filter.setInstance(vyx_key_notification);
+    filter.setInstanceState(ps::ALIVE);
+    filter.setInstanceEvents({ps::CREATED, ps::UPDATED});
+    Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: NotificationSubscriber initialized");
+  } catch (const std::exception& e) {
+    LogException(e.what(), "VyxDataSubscriber: InitializeNotificationSubscriber()");
+  }
+}
+
+void VyxDataSubscriber::StartNotificationSubscription() {
+  std::lock_guard<std::mutex> lock(notification_mutex);
+  // At most one notification thread: a running one ends first.
+  if (notification_thread.joinable()) {
+    exit_signal.set_value();
+    notification_thread.join();
+  }
+  exit_signal = std::promise<void>();
+  future_object = exit_signal.get_future().share();
+  notification_thread = std::thread(&VyxDataSubscriber::Subscribe, this, future_object,
+                                    notification_subscriber.get(), filter);
+}
+
+void VyxDataSubscriber::StopNotificationSubscription() {
+  if (!EndNotificationThread()) {
+    Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: NotificationSubscription already stopped");
+  }
+}
+
+bool VyxDataSubscriber::EndNotificationThread() {
+  std::lock_guard<std::mutex> lock(notification_mutex);
+  if (!notification_thread.joinable()) return false;
+  exit_signal.set_value();
+  notification_thread.join();
+  return true;
+}
+
+void VyxDataSubscriber::Subscribe(std::shared_future<void> stop,
+                                  ps::Subscriber<NotificationSample>* endpoint,
+                                  ps::DataEventFilter<NotificationSample> subscription_filter) {
+  Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: Notification subscription started...");
+  std::unique_ptr<ps::Subscription> subscription;
+  if (endpoint != nullptr) {
+    try {
+      subscription = endpoint->subscribeAsync(
+          subscription_filter,
+          [this](ps::Subscriber<NotificationSample>&, const ps::DataEvent<NotificationSample>& e) {
+            NotificationEvent(e);
+          });
+    } catch (const std::exception& e) {
+      LogException(e.what(), "VyxDataSubscriber: Subscribe()");
+    }
+  }
+  const std::chrono::milliseconds pause(THREAD_PAUSE_MS);
+  while (stop.wait_for(pause) != std::future_status::ready) {
+  }
+  while (event_active) std::this_thread::sleep_for(pause);
+  Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: Notification subscription stopped");
+  subscription.reset();  // waits for a notification still being handled
+}
+
+void VyxDataSubscriber::NotificationEvent(const ps::DataEvent<NotificationSample>& event) {
+  event_active = true;
+  if (event.hasValidData()) {
+    switch (static_cast<int32_t>(event.getData()->getNotification_type())) {
+      case datatransfer::NEW_DATA:
+        Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: NEW_DATA notification received");
+        memory_accessor->NewData();
+        break;
+      case datatransfer::PUB_REG:
+        Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: PUB_REG notification received");
+        ReopenShm();
+        break;
+      case datatransfer::PUB_UNREG:
+        Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: PUB_UNREG notification received");
+        memory_accessor->set_pub_unreg(true);
+        break;
+      case datatransfer::SHM_DEL:
+        Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: SHM_DEL notification received");
+        memory_accessor->StopReading();
+        memory_accessor->CloseSharedMemory();
+        break;
+      default:
+        Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: unknown NotificationType received");
+        break;
+    }
+  }
+  event_active = false;
+}
+
+void VyxDataSubscriber::ReopenShm() {
+  if (memory_accessor->OpenSharedMemory() != 1) return;
+  memory_accessor->set_pub_unreg(false);
+  memory_accessor->Reset();
+  memory_accessor->StartReading();
+}
+
+void VyxDataSubscriber::OnConnectionLost() {
+  Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Broker connection aborted");
+  StopHeartbeat();
+  StopNotificationSubscription();
+}
+
+void VyxDataSubscriber::OnConnectionBack() {
+  std::lock_guard<std::mutex> lock(registration_mutex);
+  // Only a registration this object holds comes back, and only with an open ring.
+  if (!registered || !memory_accessor) return;
+  Reregister();
+}
+
+void VyxDataSubscriber::Reregister() {
+  Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Reregister at Broker...");
+  const RetryEnd end = RetryWhileConnected(NUM_RETRIES, [this] {
+    try {
+      const int32_t answer = client->RegisterSubscriber(subscriber_uuid, data_stream_identifier,
+                                                        remote_broker_uri, latency, deadline);
+      if (answer != 1) {
+        Log(VyxLogger::VYX_ERROR,
+            "VyxDataSubscriber: Error reregistering Subscriber, try again...");
+        return false;
+      }
+      heartbeat_interval = client->get_heartbeat_interval();
+      StartHeartbeat(heartbeat_interval, subscriber_uuid);
+      // The ring is reopened (reading from its newest sample) before notifications flow
+      // again: a NEW_DATA of a sample written before that point would make the reader count
+      // one sample more than was written and run ahead of the writer.
+      memory_accessor->Reattach();
+      const int32_t port = client->get_notification_port(data_stream_identifier);
+      InitializeNotificationSubscriber(data_stream_identifier, port);
+      StartNotificationSubscription();
+      Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: proceeding");
+      return true;
+    } catch (const std::exception& e) {
+      LogException(e.what(), "VyxDataSubscriber: Reregister()");
+    }
+    return false;
+  });
+  if (end == RetryEnd::EXHAUSTED) {
+    Log(VyxLogger::VYX_ERROR,
+        "VyxDataSubscriber: Reregistration failed. Please check the publisher and restart the "
+        "subscriber.");
+  }
+}
+
+}  // namespace vyx

@@ -1,0 +1,225 @@
+#include "vyx/VyxDataTransferLib.h"
+
+#include <boost/chrono.hpp>
+
+#include <cctype>
+#include <cstdlib>
+
+#include <quib/Quib.hpp>
+
+#include "VyxTaskThread.h"
+#include "vyx/VyxConstants.h"
+#include "vyx/VyxLogger.h"
+
+namespace vyx {
+
+namespace {
+const char* const CONFIG_PATH_VARIABLE = "VYX_TRANSFERCONFIG_PATH";
+const char* const CONFIG_PATH_DEFAULT = "/wumo/vyx/0.1/resource/config";
+const char* const CONFIG_FILE = "/datatransferlib.ini";
+const int64_t MS_PER_SECOND = 1000;
+}  // namespace
+
+VyxDataTransferLib::VyxDataTransferLib(VyxLogger* vyx_logger) : myLogger(nullptr) {
+  Init(vyx_logger);
+}
+
+VyxDataTransferLib::VyxDataTransferLib(const log4cplus::Logger& log4cplus_logger)
+    : myLogger(new VyxLogger(log4cplus_logger)) {
+  Init(myLogger);
+}
+
+VyxDataTransferLib::~VyxDataTransferLib() {
+  // Subclasses end their handlers in their own destructors; this is the last safety net.
+  StopConnectionHandling();
+  StopHeartbeat();
+  client.reset();
+  delete myLogger;
+}
+
+void VyxDataTransferLib::Init(VyxLogger* vyx_logger) {
+  latency = LATENCY_DEFAULT;
+  deadline = DEADLINE_DEFAULT;
+  reply_time = REPLY_TIME_DEFAULT;
+  heartbeat_interval = HEARTBEAT_INTERVAL_DEFAULT;
+  heartbeat_active = false;
+  connected_to_broker = false;
+  logger = vyx_logger;
+  connection_thread = std::make_unique<VyxTaskThread>();
+}
+
+int VyxDataTransferLib::RegisterPublisher(std::string, std::string, bool) { return 0; }
+int VyxDataTransferLib::UnregisterPublisher() { return 0; }
+void VyxDataTransferLib::PublishData() {}
+int VyxDataTransferLib::RegisterSubscriber(std::string, std::string, std::string, int32_t) {
+  return 0;
+}
+int VyxDataTransferLib::UnregisterSubscriber() { return 0; }
+DataSample* VyxDataTransferLib::ReadData() { return nullptr; }
+
+void VyxDataTransferLib::SetQoS(int vyx_latency, int vyx_deadline) {
+  latency = vyx_latency;
+  deadline = vyx_deadline;
+}
+
+void VyxDataTransferLib::Log(int severity, const std::string& text) const {
+  VyxLogger::writeToLogger(logger, severity, text);
+}
+
+void VyxDataTransferLib::LogException(const std::string& what, const std::string& where) const {
+  Log(VyxLogger::VYX_ERROR, "EXCEPTION: " + what);
+  Log(VyxLogger::VYX_ERROR, "thrown in " + where);
+}
+
+const std::string VyxDataTransferLib::VerifyPathInBrokerUri(std::string broker_uri) {
+  if (broker_uri.empty()) return broker_uri;
+  const size_t colon = broker_uri.rfind(':');
+  size_t position = colon == std::string::npos ? 0 : colon + 1;
+  while (position < broker_uri.size() &&
+         std::isdigit(static_cast<unsigned char>(broker_uri[position]))) {
+    ++position;
+  }
+  if (position == broker_uri.size()) return broker_uri + BROKER_PATH;
+  if (broker_uri.compare(position, std::string::npos, BROKER_PATH) == 0) return broker_uri;
+  Log(VyxLogger::VYX_ERROR, "Invalid URI!");
+  return "";
+}
+
+const std::string VyxDataTransferLib::GetConfigFilePath() {
+  const char* folder = std::getenv(CONFIG_PATH_VARIABLE);
+  if (folder != nullptr) return std::string(folder) + CONFIG_FILE;
+  Log(VyxLogger::VYX_WARN, std::string(CONFIG_PATH_VARIABLE) +
+                               " not initialized! Using default path: " + CONFIG_PATH_DEFAULT);
+  return std::string(CONFIG_PATH_DEFAULT) + CONFIG_FILE;
+}
+
+std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync>
+VyxDataTransferLib::CreateClient(const std::string& broker_uri) const {
+  const network::uri uri(broker_uri);
+  return tavo::quib::loadQuibForUri(uri, {})
+      ->getClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync>(
+          uri, {tavo::quib::rr::qos::ReplyTime(int64_t(reply_time) * MS_PER_SECOND)}, {});
+}
+
+int VyxDataTransferLib::InitQUIB(std::string broker_uri) {
+  // An unknown scheme or a text that is no URI reaches the caller.
+  tavo::quib::loadQuibForUri(broker_uri, {});
+  // Whatever used the previous client ends before the client is replaced.
+  StopConnectionHandling();
+  StopHeartbeat();
+  try {
+    client = CreateClient(broker_uri);
+    int32_t new_reply_time = reply_time;
+    CheckHeartbeatTimeout(new_reply_time);
+    if (new_reply_time != reply_time) {
+      reply_time = new_reply_time;
+      client.reset();
+      client = CreateClient(broker_uri);
+    }
+    auto connected = client->asyncConnect();
+    if (connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) ==
+        boost::future_status::ready) {
+      connected_to_broker = true;
+      Log(VyxLogger::VYX_DEBUG, "VyxDataTransferLib: Broker connection established");
+      return 1;
+    }
+    connected_to_broker = false;
+    Log(VyxLogger::VYX_ERROR, "VyxDataTransferLib: Broker connection failed");
+  } catch (const std::exception& e) {
+    LogException(e.what(), "VyxDataTransferLib: InitQUIB()");
+  }
+  return -1;
+}
+
+void VyxDataTransferLib::CheckHeartbeatTimeout(int32_t& new_reply_time) {
+  try {
+    const int32_t timeout = client->get_heartbeat_timeout();
+    if (reply_time < timeout) return;
+    Log(VyxLogger::VYX_WARN, "heartbeat_timeout has to be greater than reply_time!");
+    new_reply_time = timeout - 1;
+    Log(VyxLogger::VYX_INFO, "heartbeat timeout [s]: " + std::to_string(timeout));
+    Log(VyxLogger::VYX_INFO, "new reply time [s]: " + std::to_string(new_reply_time));
+  } catch (const std::exception& e) {
+    LogException(e.what(), "VyxDataTransferLib: CheckHeartbeatTimeout()");
+  }
+}
+
+void VyxDataTransferLib::StartHeartbeat(int32_t interval, std::string id) {
+  std::lock_guard<std::mutex> guard(heartbeat_mutex);
+  if (heartbeat_thread.joinable()) {
+    exit_signal_heartbeat.set_value();
+    heartbeat_thread.join();
+  }
+  heartbeat_interval = interval;
+  identifier = std::move(id);
+  if (interval <= 0) {
+    Log(VyxLogger::VYX_WARN, "VyxDataTransferLib: Heartbeat not activated!");
+    return;
+  }
+  exit_signal_heartbeat = std::promise<void>();
+  future_object_heartbeat = exit_signal_heartbeat.get_future().share();
+  heartbeat_active = true;
+  heartbeat_thread =
+      std::thread(&VyxDataTransferLib::HeartbeatThread, this, future_object_heartbeat,
+                  std::chrono::seconds(interval), identifier);
+}
+
+void VyxDataTransferLib::StopHeartbeat() {
+  std::lock_guard<std::mutex> guard(heartbeat_mutex);
+  if (!heartbeat_thread.joinable()) return;
+  exit_signal_heartbeat.set_value();
+  heartbeat_thread.join();
+}
+
+void VyxDataTransferLib::HeartbeatThread(std::shared_future<void> stop,
+                                         std::chrono::seconds interval, std::string id) {
+  Log(VyxLogger::VYX_DEBUG, "VyxDataTransferLib: HeartbeatThread started");
+  heartbeat_active = true;
+  for (;;) {
+    if (stop.wait_for(std::chrono::seconds(0)) == std::future_status::ready) break;
+    if (stop.wait_until(std::chrono::steady_clock::now() + interval) == std::future_status::ready) {
+      break;
+    }
+    try {
+      client->UpdateHeartbeat(id);
+    } catch (const std::exception& e) {
+      LogException(e.what(), "VyxDataTransferLib: HeartbeatThread()");
+    }
+  }
+  heartbeat_active = false;
+}
+
+void VyxDataTransferLib::RegisterConnectionListener() {
+  connection_listener = client->registerConnectionListener([this](bool connected) {
+    connected_to_broker = connected;
+    connection_thread->Post([this, connected] {
+      if (connected) {
+        OnConnectionBack();
+      } else {
+        OnConnectionLost();
+      }
+    });
+  });
+}
+
+void VyxDataTransferLib::StopConnectionHandling() {
+  connection_listener.unregister();
+  connection_thread->Stop();
+}
+
+VyxDataTransferLib::RetryEnd VyxDataTransferLib::RetryWhileConnected(
+    int32_t attempts, const std::function<bool()>& attempt) {
+  for (int32_t done = 0; done < attempts; ++done) {
+    // Lost again (the next reconnection starts over), or the handling is being stopped.
+    if (!connected_to_broker || !connection_thread->Pause(std::chrono::milliseconds(0))) {
+      return RetryEnd::ABANDONED;
+    }
+    if (attempt()) return RetryEnd::DONE;
+    if (done + 1 < attempts && !connection_thread->Pause(std::chrono::seconds(THREAD_PAUSE_SEC))) {
+      return RetryEnd::ABANDONED;
+    }
+  }
+  return RetryEnd::EXHAUSTED;
+}
+
+}  // namespace vyx

@@ -1,0 +1,116 @@
+#ifndef VYX_DATA_SUBSCRIBER_H
+#define VYX_DATA_SUBSCRIBER_H
+
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <quib/ps/DataEventFilter.h>
+#include <quib/ps/Subscriber.h>
+
+#include "vyx/VyxDataTransferLib.h"
+#include "vyx/VyxStatistics.h"
+#include "vyx/icd/datatransfer/NotificationSample.h"
+
+namespace vyx {
+
+class VyxMemoryAccessor;
+class VyxStatisticsClient;
+
+// Subscribing side of the data-transfer library: registers at the broker of its host (through
+// it at a remote broker), reads the stream's ring with a reader thread and follows the broker's
+// notifications. Registers again by itself after a lost broker connection.
+//
+// Calling order: SetQoS, RegisterSubscriber (go on only after 1), connect with a slot that
+// calls ReadData, ... disconnect, UnregisterSubscriber, destruction. UnregisterSubscriber never
+// from the slot (it waits for the reader thread, which runs the slot).
+class VyxDataSubscriber : public VyxDataTransferLib {
+ public:
+  using slot_type = boost::signals2::signal<void()>::slot_type;
+  using NotificationSample = tavo::vyx::datatransfer::NotificationSample;
+
+  explicit VyxDataSubscriber(VyxLogger* vyx_logger);
+  explicit VyxDataSubscriber(const log4cplus::Logger& logger);
+  // Stops the heartbeat, the notifications and the reader and closes the ring; does not
+  // unregister at the broker.
+  ~VyxDataSubscriber() override;
+
+  // 1 when registered, reading and subscribed; -1, or the broker's negative answer, otherwise.
+  int RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri,
+                         int32_t interval) override;
+  // Connects a slot to the data-available signal of the reader (runs on the reader thread,
+  // once per queued sample). Before a successful registration: an empty connection.
+  boost::signals2::connection connect(const slot_type& event_listener);
+  // The oldest queued sample (owned by the caller), or null.
+  DataSample* ReadData() override;
+  // The broker's statistics of the stream; the zeroed record while not connected or on error.
+  VyxStatistics get_statistics();
+  void StartNotificationSubscription();
+  void StopNotificationSubscription();
+  // Always 1.
+  int UnregisterSubscriber() override;
+
+ protected:
+  void LoadDefaults();
+  void ReadIni();
+  void OnConnectionLost() override;
+  void OnConnectionBack() override;
+
+  int32_t max_age_data_sample;
+  const int32_t MAX_AGE_DATA_SAMPLE_DEFAULT = 10000;
+
+ private:
+  void Init();
+  void PrintConfigValues();
+  bool CheckPath();
+  int CheckPublisher();
+  int CreateAccessor();
+  void InitializeNotificationSubscriber(std::string stream_identifier, int32_t notification_port);
+  void Subscribe(std::shared_future<void> stop,
+                 tavo::quib::ps::Subscriber<NotificationSample>* endpoint,
+                 tavo::quib::ps::DataEventFilter<NotificationSample> subscription_filter);
+  void NotificationEvent(const tavo::quib::ps::DataEvent<NotificationSample>& event);
+  void ReopenShm();
+  void Reregister();
+  void LogSubscriberParameter();
+  void PrintErrorMessage(int result);
+  // Ends the notification thread; false when none ran.
+  bool EndNotificationThread();
+  // Stops every thread of the object that reaches the broker or the ring.
+  void StopThreads();
+
+  std::unique_ptr<VyxStatisticsClient> statistics_client;
+  std::unique_ptr<VyxMemoryAccessor> memory_accessor;
+  std::string shm_id;
+  std::string data_stream_identifier;
+  std::string subscriber_uuid;
+  std::string broker_uri;
+  std::string remote_broker_uri;
+  int32_t reading_interval;
+  std::atomic<bool> event_active;
+  std::unique_ptr<tavo::quib::ps::Subscriber<NotificationSample>> notification_subscriber;
+  std::shared_ptr<NotificationSample> vyx_key_notification;
+  tavo::quib::ps::DataEventFilter<NotificationSample> filter;
+  std::promise<void> exit_signal;
+  // Stop future of the notification thread last started; each thread keeps its own copy.
+  std::shared_future<void> future_object;
+  const int32_t NUM_RETRIES = 10;
+  const int32_t MAX_AGE_DATA_SAMPLE_MIN = 2000;
+
+  // The broker holds this subscriber's registration (answer 1, not yet unregistered).
+  std::atomic<bool> registered;
+  std::mutex notification_mutex;  // endpoint, filter and the notification thread
+  std::thread notification_thread;
+  std::mutex statistics_mutex;  // statistics_client
+};
+
+}  // namespace vyx
+
+#endif

@@ -1,0 +1,129 @@
+#ifndef VYX_DATA_TRANSFER_LIB_H
+#define VYX_DATA_TRANSFER_LIB_H
+
+#include <log4cplus/logger.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <quib/rr/ListenerRegistration.h>
+
+#include "vyx/VyxMemoryAccessorTypes.h"
+#include "vyx/icd/datatransfer/DataBrokerRegistrationSync.h"
+
+namespace vyx {
+
+class VyxLogger;
+class VyxTaskThread;
+
+// Common base of the data publisher, the data subscriber and the statistics client: the
+// connection to one data broker, the reply-time rule, the heartbeat thread, the broker URI
+// check and the location of "datatransferlib.ini".
+//
+// Connection changes reported by the middleware are handled one after the other on a thread
+// of the object (OnConnectionLost / OnConnectionBack of the subclass); the middleware's own
+// thread only records the new state.
+class VyxDataTransferLib {
+ public:
+  explicit VyxDataTransferLib(VyxLogger* vyx_logger);
+  // Logs through an owned VyxLogger that wraps `logger`.
+  explicit VyxDataTransferLib(const log4cplus::Logger& logger);
+  // Ends the connection handling and the heartbeat; releases the broker client.
+  virtual ~VyxDataTransferLib();
+
+  VyxDataTransferLib(const VyxDataTransferLib&) = delete;
+  VyxDataTransferLib& operator=(const VyxDataTransferLib&) = delete;
+
+  virtual int RegisterPublisher(std::string uri, std::string dsi, bool compute_crc);
+  virtual int UnregisterPublisher();
+  virtual void PublishData();
+  virtual int RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri,
+                                 int32_t interval);
+  virtual int UnregisterSubscriber();
+  virtual DataSample* ReadData();
+
+  // Latency in ms and deadline in s, sent with the next registration.
+  void SetQoS(int vyx_latency, int vyx_deadline);
+
+ protected:
+  // Connects the broker client (URI already completed): 1 when connected, -1 when not. An
+  // unknown middleware scheme or a URI that does not parse raises.
+  int InitQUIB(std::string broker_uri);
+  // Lowers new_reply_time below the broker's heartbeat time-out when needed.
+  void CheckHeartbeatTimeout(int32_t& new_reply_time);
+  // The URI ending in "<port>/broker/Broker1", or empty ("Invalid URI!" logged).
+  const std::string VerifyPathInBrokerUri(std::string broker_uri);
+  const std::string GetConfigFilePath();
+
+  // Starts the heartbeat (a running one is stopped first); nothing for an interval <= 0.
+  void StartHeartbeat(int32_t interval, std::string id);
+  // Stops the heartbeat and returns once its thread has ended; does nothing when none runs.
+  void StopHeartbeat();
+
+  // Registers the connection listener with the broker client (replacing an earlier one).
+  void RegisterConnectionListener();
+  // Removes the listener and ends the connection handling; a handler that runs is waited for.
+  // Not from a handler.
+  void StopConnectionHandling();
+  // Handlers of connection changes, run on the object's connection thread.
+  virtual void OnConnectionLost() {}
+  virtual void OnConnectionBack() {}
+  // For a handler: runs `attempt` up to `attempts` times, 1 s apart, while the connection is
+  // up and the handling is not being stopped. `attempt` returns true when it is done (also for
+  // a final refusal) and false to be tried again.
+  enum class RetryEnd { DONE, EXHAUSTED, ABANDONED };
+  RetryEnd RetryWhileConnected(int32_t attempts, const std::function<bool()>& attempt);
+
+  void Log(int severity, const std::string& text) const;
+  // "EXCEPTION: <what>" and "thrown in <where>", as errors.
+  void LogException(const std::string& what, const std::string& where) const;
+
+  int latency;
+  int deadline;
+  int32_t reply_time;
+  int32_t heartbeat_interval;
+  std::promise<void> exit_signal_heartbeat;
+  // Stop future of the heartbeat thread last started; each thread keeps its own copy.
+  std::shared_future<void> future_object_heartbeat;
+  std::atomic<bool> heartbeat_active;
+  std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> client;
+  std::atomic<bool> connected_to_broker;
+  tavo::quib::rr::ListenerRegistration connection_listener;
+  // Held by a registration from its listener on, and by the reconnection handlers: a handler
+  // sees a registration only once it has come to its end. Never held while the connection
+  // handling is stopped.
+  std::mutex registration_mutex;
+  VyxLogger* logger;
+  VyxLogger* myLogger;
+  const int32_t REPLY_TIME_DEFAULT = 6;
+  const int32_t REPLY_TIME_MIN = 2;
+
+ private:
+  void Init(VyxLogger* vyx_logger);
+  // Sends UpdateHeartbeat(id) every interval until `stop` is fulfilled.
+  void HeartbeatThread(std::shared_future<void> stop, std::chrono::seconds interval,
+                       std::string id);
+  std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> CreateClient(
+      const std::string& broker_uri) const;
+
+  std::string identifier;
+  const std::string BROKER_PATH = "/broker/Broker1";
+  const int LATENCY_DEFAULT = 10000;
+  const int DEADLINE_DEFAULT = 10;
+  const int32_t HEARTBEAT_INTERVAL_DEFAULT = 1;
+
+  std::mutex heartbeat_mutex;  // start and stop of the heartbeat thread
+  std::thread heartbeat_thread;
+  std::unique_ptr<VyxTaskThread> connection_thread;
+};
+
+}  // namespace vyx
+
+#endif

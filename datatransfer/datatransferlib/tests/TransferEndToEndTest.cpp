@@ -1,0 +1,341 @@
+// The data road between processes: vyxBroker, a publishing and a subscribing program over
+// libvyx-transfer, on loopback.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TransferTestSupport.h"
+#include "peer/PeerSample.h"
+#include "vyx/testsupport/TempDir.h"
+#include "vyx/testsupport/UniqueName.h"
+
+namespace vyx {
+namespace test {
+namespace {
+
+std::vector<int> Range(int first, int count) {
+  std::vector<int> ids(static_cast<size_t>(count));
+  std::iota(ids.begin(), ids.end(), first);
+  return ids;
+}
+
+// Ids received after the first line that contains `marker`.
+std::vector<int> IdsAfter(const std::string& output, const std::string& marker) {
+  std::vector<int> ids;
+  const auto start = output.find(marker);
+  if (start == std::string::npos) return ids;
+  std::istringstream in(output.substr(start));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("SAMPLE ", 0) == 0) ids.push_back(std::stoi(line.substr(7)));
+  }
+  return ids;
+}
+
+struct PublisherArgs {
+  std::string stream;
+  int size = 4096;
+  int ring = 32;
+  int count = 24;
+  int period_ms = 20;
+  bool crc = false;
+  int first_id = 0;
+  std::string go_file;
+  bool hold = false;
+  bool forever = false;
+};
+
+std::vector<std::string> Args(const TransferBroker& broker, const PublisherArgs& a) {
+  return {"broker=" + broker.Uri(),
+          "stream=" + a.stream,
+          "size=" + std::to_string(a.size),
+          "ring=" + std::to_string(a.ring),
+          "count=" + std::to_string(a.count),
+          "period_ms=" + std::to_string(a.period_ms),
+          "crc=" + std::string(a.crc ? "1" : "0"),
+          "first_id=" + std::to_string(a.first_id),
+          "go_file=" + a.go_file,
+          "hold=" + std::string(a.hold ? "1" : "0"),
+          "forever=" + std::string(a.forever ? "1" : "0")};
+}
+
+struct SubscriberArgs {
+  std::string stream;
+  int size = 4096;
+  int interval_ms = 2;
+  std::string remote;
+  int delay_first_read_ms = 0;
+  int stall_after_first_ms = 0;
+  int stats_after = 0;
+};
+
+std::vector<std::string> Args(const TransferBroker& broker, const SubscriberArgs& a) {
+  return {"broker=" + broker.Uri(),
+          "stream=" + a.stream,
+          "size=" + std::to_string(a.size),
+          "interval_ms=" + std::to_string(a.interval_ms),
+          "remote=" + a.remote,
+          "delay_first_read_ms=" + std::to_string(a.delay_first_read_ms),
+          "stall_after_first_ms=" + std::to_string(a.stall_after_first_ms),
+          "stats_after=" + std::to_string(a.stats_after)};
+}
+
+// One broker, a stream name and a go file that starts the publishing.
+class DataRoad : public ::testing::Test {
+ protected:
+  explicit DataRoad(const BrokerSettings& settings = BrokerSettings())
+      : broker(settings), stream(UniqueName("road")), go_file(files.file("go")) {}
+
+  void SetUp() override { ASSERT_TRUE(broker.Start()) << broker.Output(); }
+
+  PublisherArgs Publisher() const {
+    PublisherArgs a;
+    a.stream = stream;
+    a.go_file = go_file;
+    return a;
+  }
+  SubscriberArgs Subscriber() const {
+    SubscriberArgs a;
+    a.stream = stream;
+    return a;
+  }
+  void Go() { files.write("go", ""); }
+
+  TempDir files;
+  TransferBroker broker;
+  std::string stream;
+  std::string go_file;
+};
+
+class DataRoadChecksum : public DataRoad, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DataRoadChecksum, SamplesArriveIntactInOrderAndAreCounted) {
+  PublisherArgs pa = Publisher();
+  pa.crc = GetParam();
+  pa.size = 4099;
+  Peer publisher(broker, "publish", Args(broker, pa));
+  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
+  SubscriberArgs sa = Subscriber();
+  sa.size = pa.size;
+  sa.stats_after = pa.count;
+  Peer subscriber(broker, "subscribe", Args(broker, sa));
+  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
+  Go();
+
+  ASSERT_TRUE(subscriber.WaitForSamples(pa.count)) << subscriber.Output();
+  EXPECT_EQ(subscriber.SampleIds(), Range(0, pa.count));
+  EXPECT_TRUE(subscriber.AllIntact()) << subscriber.Output();
+
+  ASSERT_TRUE(subscriber.WaitFor("STATS ")) << subscriber.Output();
+  size_t bytes = 0;
+  for (int id = 0; id < pa.count; ++id) bytes += PeerDataLength(id, pa.size);
+  const std::string expected = "STATS samples=" + std::to_string(pa.count) +
+                               " bytes=" + std::to_string(bytes) +
+                               " subscribers=1 capacity=" + std::to_string(pa.ring) + " last=";
+  EXPECT_NE(subscriber.Output().find(expected), std::string::npos) << subscriber.Output();
+  EXPECT_EQ(subscriber.Output().find(expected + "\n"), std::string::npos)
+      << "no last-received text";
+}
+
+INSTANTIATE_TEST_SUITE_P(ChecksumOnAndOff, DataRoadChecksum, ::testing::Bool());
+
+BrokerSettings ShortAgeWindow() {
+  BrokerSettings s;
+  s.max_age_data_sample = 2000;
+  return s;
+}
+
+class DataRoadAgeWindow : public DataRoad {
+ protected:
+  DataRoadAgeWindow() : DataRoad(ShortAgeWindow()) {}
+};
+
+TEST_F(DataRoadAgeWindow, SampleOlderThanTheWindowIsDropped) {
+  PublisherArgs pa = Publisher();
+  pa.count = 3;
+  pa.period_ms = 2000;
+  Peer publisher(broker, "publish", Args(broker, pa));
+  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
+  SubscriberArgs sa = Subscriber();
+  sa.delay_first_read_ms = 3000;  // sample 0 is 3 s old when read, sample 1 about 1 s
+  Peer subscriber(broker, "subscribe", Args(broker, sa));
+  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
+  Go();
+
+  ASSERT_TRUE(subscriber.WaitForSamples(2)) << subscriber.Output();
+  EXPECT_EQ(subscriber.SampleIds(), Range(1, 2));
+  EXPECT_NE(subscriber.Output().find("NULL"), std::string::npos);
+  EXPECT_NE(subscriber.Output().find("time window is exceeded"), std::string::npos);
+}
+
+TEST_F(DataRoad, LappedReaderSkipsToTheNewestSample) {
+  PublisherArgs pa = Publisher();
+  pa.ring = 4;
+  pa.count = 12;
+  pa.period_ms = 100;
+  Peer publisher(broker, "publish", Args(broker, pa));
+  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
+  SubscriberArgs sa = Subscriber();
+  sa.stall_after_first_ms = 3000;  // the writer laps the ring meanwhile
+  Peer subscriber(broker, "subscribe", Args(broker, sa));
+  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
+  Go();
+
+  ASSERT_TRUE(subscriber.WaitFor("SAMPLE 11 1")) << subscriber.Output();
+  const std::vector<int> ids = subscriber.SampleIds();
+  EXPECT_LT(ids.size(), 4u) << subscriber.Output();
+  EXPECT_EQ(ids.back(), 11);
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+  EXPECT_TRUE(subscriber.AllIntact());
+  EXPECT_NE(subscriber.Output().find("overtaken the reader"), std::string::npos);
+}
+
+TEST_F(DataRoad, RestartedPublisherResumesTheStream) {
+  PublisherArgs first = Publisher();
+  first.count = 5;
+  auto publisher = std::make_unique<Peer>(broker, "publish", Args(broker, first));
+  ASSERT_TRUE(publisher->WaitFor("REGISTERED 1")) << publisher->Output();
+  Peer subscriber(broker, "subscribe", Args(broker, Subscriber()));
+  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
+  Go();
+  ASSERT_TRUE(publisher->WaitFor("UNREGISTERED 1")) << publisher->Output();
+  ASSERT_TRUE(subscriber.WaitFor("PUB_UNREG notification received")) << subscriber.Output();
+  EXPECT_EQ(subscriber.SampleIds(), Range(0, 5));
+  publisher.reset();
+
+  PublisherArgs second = Publisher();
+  second.count = 5;
+  second.first_id = 100;
+  second.go_file = files.file("go-again");
+  Peer restarted(broker, "publish", Args(broker, second));
+  ASSERT_TRUE(restarted.WaitFor("REGISTERED 1")) << restarted.Output();
+  ASSERT_TRUE(subscriber.WaitFor("PUB_REG notification received")) << subscriber.Output();
+  files.write("go-again", "");
+
+  ASSERT_TRUE(subscriber.WaitFor("SAMPLE 104 1")) << subscriber.Output();
+  std::vector<int> resumed = IdsAfter(subscriber.Output(), "PUB_REG notification received");
+  // Reading resumes at the newest sample of the ring, then follows the new publisher.
+  if (!resumed.empty() && resumed.front() == 4) resumed.erase(resumed.begin());
+  EXPECT_EQ(resumed, Range(100, 5)) << subscriber.Output();
+  EXPECT_TRUE(subscriber.AllIntact());
+}
+
+BrokerSettings ShortShmTimeout() {
+  BrokerSettings s;
+  s.shm_timeout = 2;
+  return s;
+}
+
+class DataRoadShmTimeout : public DataRoad {
+ protected:
+  DataRoadShmTimeout() : DataRoad(ShortShmTimeout()) {}
+};
+
+TEST_F(DataRoadShmTimeout, SegmentIsDeletedAfterTheShmTimeout) {
+  PublisherArgs pa = Publisher();
+  pa.count = 3;
+  Peer publisher(broker, "publish", Args(broker, pa));
+  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
+  Peer subscriber(broker, "subscribe", Args(broker, Subscriber()));
+  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
+  Go();
+  ASSERT_TRUE(subscriber.WaitForSamples(3)) << subscriber.Output();
+  ASSERT_TRUE(publisher.WaitFor("UNREGISTERED 1")) << publisher.Output();
+
+  ASSERT_TRUE(subscriber.WaitFor("PUB_UNREG notification received")) << subscriber.Output();
+  ASSERT_TRUE(subscriber.WaitFor("SHM_DEL notification received")) << subscriber.Output();
+  EXPECT_TRUE(WaitUntil([&] { return access(broker.SegmentPath(stream).c_str(), F_OK) != 0; }))
+      << "segment still there";
+  EXPECT_EQ(subscriber.SampleIds(), Range(0, 3));
+}
+
+TEST_F(DataRoad, KilledPublisherIsUnregisteredByHeartbeatLoss) {
+  PublisherArgs pa = Publisher();
+  pa.count = 2;
+  pa.hold = true;
+  auto publisher = std::make_unique<Peer>(broker, "publish", Args(broker, pa));
+  ASSERT_TRUE(publisher->WaitFor("REGISTERED 1")) << publisher->Output();
+  Peer subscriber(broker, "subscribe", Args(broker, Subscriber()));
+  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
+  Go();
+  ASSERT_TRUE(subscriber.WaitForSamples(2)) << subscriber.Output();
+
+  publisher->Process().signal(SIGKILL);
+  ASSERT_TRUE(broker.WaitForOutput("Missing Heartbeat for client: " + stream)) << broker.Output();
+  EXPECT_TRUE(subscriber.WaitFor("PUB_UNREG notification received")) << subscriber.Output();
+
+  // The stream is free again for a new publisher.
+  PublisherArgs again = Publisher();
+  again.count = 0;
+  again.go_file.clear();
+  Peer successor(broker, "publish", Args(broker, again));
+  EXPECT_TRUE(successor.WaitFor("REGISTERED 1")) << successor.Output();
+}
+
+TEST_F(DataRoad, PublisherAndSubscriberRegisterAgainAfterABrokerRestart) {
+  PublisherArgs pa = Publisher();
+  pa.forever = true;
+  pa.period_ms = 100;
+  Peer publisher(broker, "publish", Args(broker, pa));
+  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
+  Peer subscriber(broker, "subscribe", Args(broker, Subscriber()));
+  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
+  Go();
+  ASSERT_TRUE(subscriber.WaitForSamples(3)) << subscriber.Output();
+
+  broker.Stop();
+  ASSERT_TRUE(publisher.WaitFor("VyxDataPublisher: Broker connection aborted"))
+      << publisher.Output();
+  ASSERT_TRUE(subscriber.WaitFor("VyxDataSubscriber: Broker connection aborted"))
+      << subscriber.Output();
+  const size_t before = subscriber.SampleIds().size();
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+
+  ASSERT_TRUE(publisher.WaitFor("VyxDataPublisher: proceeding")) << publisher.Output();
+  ASSERT_TRUE(subscriber.WaitFor("VyxDataSubscriber: proceeding")) << subscriber.Output();
+  ASSERT_TRUE(subscriber.WaitForSamples(before + 5)) << subscriber.Output();
+  const std::vector<int> ids = IdsAfter(subscriber.Output(), "VyxDataSubscriber: proceeding");
+  ASSERT_FALSE(ids.empty());
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << subscriber.Output();
+  EXPECT_TRUE(subscriber.AllIntact());
+}
+
+// A subscriber at one broker reads the stream published at another.
+TEST(TwoBrokers, SubscriberReceivesTheStreamOfTheRemoteBroker) {
+  TransferBroker publishing;
+  TransferBroker receiving;
+  ASSERT_TRUE(publishing.Start()) << publishing.Output();
+  ASSERT_TRUE(receiving.Start()) << receiving.Output();
+  TempDir files;
+  PublisherArgs pa;
+  pa.stream = UniqueName("remote");
+  pa.size = 8191;
+  pa.crc = true;
+  pa.go_file = files.file("go");
+  Peer publisher(publishing, "publish", Args(publishing, pa));
+  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
+  SubscriberArgs sa;
+  sa.stream = pa.stream;
+  sa.size = pa.size;
+  sa.remote = publishing.Uri();
+  Peer subscriber(receiving, "subscribe", Args(receiving, sa));
+  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output() << receiving.Output();
+  // The receiving broker's subscription to the data topic settles first.
+  std::this_thread::sleep_for(seconds(1));
+  files.write("go", "");
+
+  ASSERT_TRUE(subscriber.WaitForSamples(pa.count)) << subscriber.Output();
+  EXPECT_EQ(subscriber.SampleIds(), Range(0, pa.count));
+  EXPECT_TRUE(subscriber.AllIntact()) << subscriber.Output();
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vyx

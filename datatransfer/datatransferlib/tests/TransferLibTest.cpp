@@ -1,0 +1,577 @@
+// The transfer library's own rules, against an in-process broker service answered by a mock.
+#include <log4cplus/logger.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "FakeBroker.h"
+#include "TransferTestSupport.h"
+#include "VyxUuid.h"
+#include "vyx/VyxDataTransferFactory.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/VyxMemoryManager.h"
+#include "vyx/VyxStatisticsClient.h"
+#include "vyx/testsupport/LogCapture.h"
+#include "vyx/testsupport/TempDir.h"
+#include "vyx/testsupport/UniqueName.h"
+
+namespace vyx {
+namespace test {
+namespace {
+
+using ::testing::_;
+using ::testing::Return;
+using ::testing::Throw;
+
+// The base's protected steps, opened for the tests.
+class OpenTransferLib : public VyxDataTransferLib {
+ public:
+  using VyxDataTransferLib::VyxDataTransferLib;
+  ~OpenTransferLib() override { StopHeartbeat(); }
+  using VyxDataTransferLib::GetConfigFilePath;
+  using VyxDataTransferLib::InitQUIB;
+  using VyxDataTransferLib::StartHeartbeat;
+  using VyxDataTransferLib::StopHeartbeat;
+  using VyxDataTransferLib::VerifyPathInBrokerUri;
+  int32_t ReplyTime() const { return reply_time; }
+  void SetReplyTime(int32_t seconds) { reply_time = seconds; }
+  bool Connected() const { return connected_to_broker; }
+  bool HeartbeatActive() const { return heartbeat_active; }
+};
+
+// A captured logger and a private configuration folder for each test.
+class TransferLib : public ::testing::Test {
+ protected:
+  TransferLib()
+      : log(log4cplus::Logger::getInstance(UniqueName("transfer"))),
+        logger((log.setLogLevel(0), log)),
+        capture(log) {
+    setenv("VYX_TRANSFERCONFIG_PATH", config.path().c_str(), 1);
+  }
+  ~TransferLib() override { unsetenv("VYX_TRANSFERCONFIG_PATH"); }
+
+  void WriteConfig(const std::string& content) { config.write("datatransferlib.ini", content); }
+
+  log4cplus::Logger log;
+  VyxLogger logger;
+  LogCapture capture;
+  TempDir config;
+};
+
+struct UriCase {
+  std::string given;
+  std::string expected;
+  bool refused;
+};
+
+class BrokerUriCompletion : public TransferLib, public ::testing::WithParamInterface<UriCase> {};
+
+TEST_P(BrokerUriCompletion, CompletesOrRefuses) {
+  OpenTransferLib lib(&logger);
+  EXPECT_EQ(lib.VerifyPathInBrokerUri(GetParam().given), GetParam().expected);
+  EXPECT_EQ(capture.contains("Invalid URI!"), GetParam().refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokerUriCompletion,
+    ::testing::Values(UriCase{"rux.rr://host:5001", "rux.rr://host:5001/broker/Broker1", false},
+                      UriCase{"rux.rr://host:5001/broker/Broker1",
+                              "rux.rr://host:5001/broker/Broker1", false},
+                      UriCase{"rux.rr://host:5001/broker", "", true},
+                      UriCase{"rux.rr://host:5001/broker/Broker1/x", "", true},
+                      UriCase{"rux.rr://host", "", true}, UriCase{"", "", false},
+                      UriCase{"5001", "5001/broker/Broker1", false}));
+
+TEST_F(TransferLib, ConfigFileFollowsTheEnvironmentOrTheDefaultFolder) {
+  OpenTransferLib lib(&logger);
+  EXPECT_EQ(lib.GetConfigFilePath(), config.path() + "/datatransferlib.ini");
+  EXPECT_FALSE(capture.contains("not initialized"));
+  unsetenv("VYX_TRANSFERCONFIG_PATH");
+  EXPECT_EQ(lib.GetConfigFilePath(), "/wumo/vyx/0.1/resource/config/datatransferlib.ini");
+  EXPECT_TRUE(
+      capture.contains("VYX_TRANSFERCONFIG_PATH not initialized! Using default path: "
+                       "/wumo/vyx/0.1/resource/config"));
+}
+
+struct IniCase {
+  const char* name;
+  const char* content;  // null: no file
+  int reply_time;
+  int max_age;
+  const char* warning;  // null: no warning
+};
+
+class ConfigurationFile : public TransferLib, public ::testing::WithParamInterface<IniCase> {};
+
+TEST_P(ConfigurationFile, SetsValuesOrKeepsDefaults) {
+  const IniCase& c = GetParam();
+  if (c.content != nullptr) WriteConfig(c.content);
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  EXPECT_TRUE(capture.contains("reply time for QUIB clients [s]: " + std::to_string(c.reply_time)))
+      << capture.dump();
+  EXPECT_TRUE(capture.contains("max age data sample [ms]: " + std::to_string(c.max_age)))
+      << capture.dump();
+  if (c.warning != nullptr) {
+    EXPECT_TRUE(capture.contains(c.warning)) << capture.dump();
+  } else {
+    EXPECT_FALSE(capture.contains("should be at least")) << capture.dump();
+    EXPECT_FALSE(capture.contains("Using default values!")) << capture.dump();
+  }
+  capture.clear();
+  auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+  EXPECT_TRUE(capture.contains("reply time for QUIB clients [s]: " + std::to_string(c.reply_time)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfigurationFile,
+    ::testing::Values(
+        IniCase{"Missing", nullptr, 6, 10000, "Error parsing ini file. Using default values!"},
+        IniCase{"NotIni", "[datatransferlib\nreply_time=9\n", 6, 10000,
+                "Error parsing ini file. Using default values!"},
+        IniCase{"Values", "[datatransferlib]\nreply_time=9\nmax_age_data_sample=2500\n", 9, 2500,
+                nullptr},
+        IniCase{"ReplyTimeTooShort", "[datatransferlib]\nreply_time=1\n", 6, 10000,
+                "reply_time should be at least 2s! Reset to default value (6s)."},
+        IniCase{"MaxAgeTooShort", "[datatransferlib]\nmax_age_data_sample=1999\nreply_time=3\n", 3,
+                10000,
+                "max_age_data_sample should be at least 2000ms! Reset to default value "
+                "(10000ms)."},
+        IniCase{"NotWholeNumbers", "[datatransferlib]\nreply_time=7.5\nmax_age_data_sample=3s\n", 6,
+                10000, nullptr},
+        IniCase{"OtherSection", "[databroker]\nreply_time=9\n", 6, 10000, nullptr}),
+    [](const ::testing::TestParamInfo<IniCase>& info) { return info.param.name; });
+
+struct TimeoutCase {
+  int broker_timeout;
+  int reply_time;
+  bool lowered;
+};
+
+class HeartbeatTimeoutRule : public TransferLib,
+                             public ::testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(HeartbeatTimeoutRule, KeepsTheReplyTimeBelowTheBrokerTimeout) {
+  FakeBroker broker;
+  ON_CALL(broker.mock, get_heartbeat_timeout()).WillByDefault(Return(GetParam().broker_timeout));
+  OpenTransferLib lib(&logger);
+  ASSERT_EQ(lib.InitQUIB(lib.VerifyPathInBrokerUri(broker.Uri())), 1) << capture.dump();
+  EXPECT_TRUE(lib.Connected());
+  EXPECT_EQ(lib.ReplyTime(), GetParam().reply_time);
+  EXPECT_EQ(capture.contains("heartbeat_timeout has to be greater than reply_time!"),
+            GetParam().lowered);
+  if (GetParam().lowered) {
+    EXPECT_TRUE(
+        capture.contains("heartbeat timeout [s]: " + std::to_string(GetParam().broker_timeout)));
+    EXPECT_TRUE(capture.contains("new reply time [s]: " + std::to_string(GetParam().reply_time)));
+  }
+  EXPECT_TRUE(capture.contains("VyxDataTransferLib: Broker connection established"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeartbeatTimeoutRule,
+                         ::testing::Values(TimeoutCase{5, 4, true}, TimeoutCase{6, 5, true},
+                                           TimeoutCase{10, 6, false}));
+
+TEST_F(TransferLib, UnansweredHeartbeatTimeoutKeepsTheReplyTime) {
+  FakeBroker broker;
+  ON_CALL(broker.mock, get_heartbeat_timeout())
+      .WillByDefault(Throw(std::runtime_error("no time-out")));
+  OpenTransferLib lib(&logger);
+  ASSERT_EQ(lib.InitQUIB(lib.VerifyPathInBrokerUri(broker.Uri())), 1);
+  EXPECT_EQ(lib.ReplyTime(), 6);
+  EXPECT_TRUE(capture.contains("thrown in VyxDataTransferLib: CheckHeartbeatTimeout()"));
+}
+
+TEST_F(TransferLib, BrokerThatIsNotRunningIsNotConnected) {
+  OpenTransferLib lib(&logger);
+  lib.SetReplyTime(2);
+  EXPECT_EQ(
+      lib.InitQUIB(lib.VerifyPathInBrokerUri("rux.rr://127.0.0.1:" + std::to_string(FreePort()))),
+      -1);
+  EXPECT_FALSE(lib.Connected());
+  EXPECT_TRUE(capture.contains("VyxDataTransferLib: Broker connection failed"));
+  EXPECT_TRUE(capture.contains("thrown in VyxDataTransferLib: CheckHeartbeatTimeout()"));
+}
+
+TEST_F(TransferLib, UnknownMiddlewareReachesTheCaller) {
+  auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+  publisher->SetBufferSize(16, 2);
+  EXPECT_THROW(publisher->RegisterPublisher("nope://127.0.0.1:5001", "s", false), std::exception);
+}
+
+TEST_F(TransferLib, HeartbeatGoesOutEveryIntervalUntilStopped) {
+  FakeBroker broker;
+  std::atomic<int> beats{0};
+  ON_CALL(broker.mock, UpdateHeartbeat("beating")).WillByDefault([&](const std::string&) {
+    ++beats;
+  });
+  OpenTransferLib lib(&logger);
+  ASSERT_EQ(lib.InitQUIB(lib.VerifyPathInBrokerUri(broker.Uri())), 1);
+  lib.StartHeartbeat(1, "beating");
+  EXPECT_TRUE(lib.HeartbeatActive());
+  ASSERT_TRUE(WaitUntil([&] { return beats >= 2; }));
+
+  // Two stops at once (program and connection handling): both return, nothing throws.
+  std::thread other([&] { lib.StopHeartbeat(); });
+  lib.StopHeartbeat();
+  other.join();
+  EXPECT_FALSE(lib.HeartbeatActive());
+  const int stopped_at = beats;
+  lib.StopHeartbeat();
+
+  // A restart makes a new thread; a second start replaces it rather than adding one.
+  lib.StartHeartbeat(1, "beating");
+  lib.StartHeartbeat(1, "beating");
+  ASSERT_TRUE(WaitUntil([&] { return beats >= stopped_at + 2; }));
+  lib.StopHeartbeat();
+  EXPECT_EQ(capture.count("VyxDataTransferLib: HeartbeatThread started"), 3);
+}
+
+TEST_F(TransferLib, HeartbeatFailuresAreLoggedAndTheHeartbeatGoesOn) {
+  FakeBroker broker;
+  ON_CALL(broker.mock, UpdateHeartbeat(_)).WillByDefault(Throw(std::runtime_error("refused")));
+  OpenTransferLib lib(&logger);
+  ASSERT_EQ(lib.InitQUIB(lib.VerifyPathInBrokerUri(broker.Uri())), 1);
+  lib.StartHeartbeat(1, "failing");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return capture.count("thrown in VyxDataTransferLib: HeartbeatThread()") >= 2; }));
+  lib.StopHeartbeat();
+}
+
+TEST_F(TransferLib, HeartbeatIntervalZeroStartsNothing) {
+  OpenTransferLib lib(&logger);
+  lib.StartHeartbeat(0, "off");
+  EXPECT_TRUE(capture.contains("VyxDataTransferLib: Heartbeat not activated!"));
+  EXPECT_FALSE(lib.HeartbeatActive());
+  lib.StopHeartbeat();
+}
+
+// Publisher against the fake broker.
+class PublisherRegistration : public TransferLib {
+ protected:
+  std::unique_ptr<VyxDataPublisher> Publisher(int size = 16, int slots = 2) {
+    auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+    publisher->SetBufferSize(size, slots);
+    return publisher;
+  }
+  FakeBroker broker;
+};
+
+TEST_F(PublisherRegistration, BufferSizeMustBeSetBeforeAnyBrokerContact) {
+  EXPECT_CALL(broker.mock, CheckPubRegistrationPermitted(_)).Times(0);
+  auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+  publisher->SetBufferSize(16, 0);
+  EXPECT_EQ(publisher->RegisterPublisher(broker.Uri(), "s", true), -1);
+  EXPECT_TRUE(capture.contains("VyxDataPublisher: Error: Buffer size not set correctly"));
+  EXPECT_FALSE(capture.contains("Broker connection"));
+}
+
+TEST_F(PublisherRegistration, UriWithAnotherPathIsRefused) {
+  EXPECT_EQ(Publisher()->RegisterPublisher(broker.Uri() + "/broker", "s", false), -1);
+  EXPECT_TRUE(capture.contains("Invalid URI!"));
+}
+
+TEST_F(PublisherRegistration, RefusedPublisherNeverUnregistersTheStream) {
+  EXPECT_CALL(broker.mock, CheckPubRegistrationPermitted("taken")).WillOnce(Return(false));
+  EXPECT_CALL(broker.mock, RegisterPublisher(_, _, _, _, _, _, _)).Times(0);
+  EXPECT_CALL(broker.mock, UnregisterPublisher(_)).Times(0);
+  auto publisher = Publisher();
+  EXPECT_EQ(publisher->RegisterPublisher(broker.Uri(), "taken", false), -1);
+  EXPECT_TRUE(capture.contains("VyxDataPublisher: Data stream identifier already in use!"));
+  EXPECT_EQ(publisher->UnregisterPublisher(), -1);
+  publisher.reset();
+}
+
+TEST_F(PublisherRegistration, NoSpaceReportsTheLargestPossibleBuffer) {
+  EXPECT_CALL(broker.mock, RegisterPublisher("big", 10000, 10, 4096, 100, true, ""))
+      .WillOnce(Return(-2));
+  EXPECT_CALL(broker.mock, GetMaxPossibleBufferSize(4096)).WillOnce(Return(17));
+  EXPECT_CALL(broker.mock, UnregisterPublisher(_)).Times(0);
+  auto publisher = Publisher(4096, 100);
+  EXPECT_EQ(publisher->RegisterPublisher(broker.Uri(), "big", true), -2);
+  EXPECT_TRUE(capture.contains("VyxDataPublisher: Error registering Publisher"));
+  EXPECT_TRUE(capture.contains("VyxDataPublisher: Not enough memory available!"));
+  EXPECT_TRUE(capture.contains("VyxDataPublisher: Max possible buffer size: 17"));
+}
+
+TEST_F(PublisherRegistration, WithoutRingItNeitherWritesNorRegistersAgain) {
+  EXPECT_CALL(broker.mock, RegisterPublisher("s", _, _, 16, 2, false, "")).Times(1);
+  EXPECT_CALL(broker.mock, UnregisterPublisher("s")).Times(1);
+  auto publisher = Publisher();
+  EXPECT_EQ(publisher->RegisterPublisher(broker.Uri(), "s", false), -1);
+  EXPECT_TRUE(capture.contains("VyxDataPublisher: VyxMemoryAccessor not initialized"));
+  EXPECT_CALL(broker.mock, UpdateStatistics(_, _, _)).Times(0);
+  EXPECT_FALSE(publisher->WriteData(1, std::vector<unsigned char>(4, 1), {}));
+
+  // The broker comes back: the registration (answer 1) is not repeated without a ring.
+  broker.Stop();
+  ASSERT_TRUE(capture.waitFor("VyxDataPublisher: Broker connection aborted"));
+  broker.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(capture.contains("Reregister at Broker"));
+  publisher.reset();  // unregisters the registration it holds, once
+}
+
+TEST_F(PublisherRegistration, NothingIsWrittenOrAnnouncedBeforeRegistration) {
+  EXPECT_CALL(broker.mock, UpdateStatistics(_, _, _)).Times(0);
+  EXPECT_CALL(broker.mock, PublishData(_)).Times(0);
+  auto publisher = Publisher();
+  EXPECT_FALSE(publisher->get_connected_to_broker());
+  EXPECT_FALSE(publisher->WriteData(1, std::vector<unsigned char>(4, 1), {}));
+  publisher->PublishData();
+}
+
+// Publisher and subscriber with a real ring, made here as the broker makes it.
+class WithRing : public TransferLib {
+ protected:
+  WithRing() : segments(nullptr, std::to_string(broker.Port())), stream(UniqueName("ring")) {}
+
+  void SetUp() override {
+    ASSERT_EQ(segments.CreateSharedMemory(stream, 16, 2), 1);
+    ON_CALL(broker.mock, get_shm_id(stream)).WillByDefault(Return(segments.get_shm_id(stream)));
+    ON_CALL(broker.mock, get_publishing_uri(stream)).WillByDefault(Return("rux.ps://*:7/x"));
+    ON_CALL(broker.mock, get_notification_port(stream)).WillByDefault(Return(FreePort()));
+  }
+  void TearDown() override { segments.DeleteSharedMemory(stream); }
+
+  // The broker goes away and comes back, first without its service.
+  void RestartBroker(const std::string& aborted, const std::string& failed_attempt) {
+    broker.Stop();
+    ASSERT_TRUE(capture.waitFor(aborted));
+    broker.Start(false);
+    ASSERT_TRUE(capture.waitFor(failed_attempt, std::chrono::seconds(20))) << capture.dump();
+    broker.RegisterService();
+  }
+
+  FakeBroker broker;
+  VyxMemoryManager segments;
+  std::string stream;
+};
+
+TEST_F(WithRing, PublisherRegistersAgainOnceTheBrokerServesAgain) {
+  EXPECT_CALL(broker.mock, RegisterPublisher(stream, _, _, 16, 2, true, "")).WillOnce(Return(1));
+  EXPECT_CALL(broker.mock, RegisterPublisher(stream, _, _, 16, 2, true, "rux.ps://*:7/x"))
+      .WillOnce(Return(1));
+  auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+  publisher->SetBufferSize(16, 2);
+  ASSERT_EQ(publisher->RegisterPublisher(broker.Uri(), stream, true), 1) << capture.dump();
+  EXPECT_TRUE(publisher->WriteData(1, std::vector<unsigned char>(16, 1), {}));
+
+  RestartBroker("VyxDataPublisher: Broker connection aborted",
+                "thrown in VyxDataPublisher: Reregister()");
+  ASSERT_TRUE(capture.waitFor("VyxDataPublisher: proceeding", std::chrono::seconds(20)))
+      << capture.dump();
+  EXPECT_TRUE(publisher->get_connected_to_broker());
+  EXPECT_TRUE(publisher->WriteData(2, std::vector<unsigned char>(16, 2), {}));
+}
+
+TEST_F(WithRing, RefusedReregistrationEndsThePublishing) {
+  EXPECT_CALL(broker.mock, RegisterPublisher(stream, _, _, _, _, _, _))
+      .WillOnce(Return(1))
+      .WillOnce(Return(-1));
+  EXPECT_CALL(broker.mock, UnregisterPublisher(_)).Times(0);
+  auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+  publisher->SetBufferSize(16, 2);
+  ASSERT_EQ(publisher->RegisterPublisher(broker.Uri(), stream, false), 1) << capture.dump();
+
+  broker.Stop();
+  ASSERT_TRUE(capture.waitFor("VyxDataPublisher: Broker connection aborted"));
+  broker.Start();
+  ASSERT_TRUE(capture.waitFor("VyxDataPublisher: Error reregistering Publisher"));
+  EXPECT_FALSE(publisher->get_connected_to_broker());
+  EXPECT_FALSE(publisher->WriteData(3, std::vector<unsigned char>(16, 3), {}));
+  EXPECT_EQ(publisher->UnregisterPublisher(), -1);
+}
+
+TEST_F(WithRing, SubscriberRegistersAgainOnceTheBrokerServesAgain) {
+  std::vector<std::string> uuids;
+  EXPECT_CALL(broker.mock, RegisterSubscriber(_, stream, "", 10000, 10))
+      .Times(2)
+      .WillRepeatedly(
+          [&](const std::string& uuid, const std::string&, const std::string&, int32_t, int32_t) {
+            uuids.push_back(uuid);
+            return 1;
+          });
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  ASSERT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, "", 5), 1) << capture.dump();
+  EXPECT_TRUE(subscriber->connect([] {}).connected());
+
+  RestartBroker("VyxDataSubscriber: Broker connection aborted",
+                "thrown in VyxDataSubscriber: Reregister()");
+  ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: proceeding", std::chrono::seconds(20)))
+      << capture.dump();
+  EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
+  ASSERT_EQ(uuids.size(), 2u);
+  EXPECT_EQ(uuids[0], uuids[1]);
+}
+
+// Subscriber against the fake broker.
+class SubscriberRegistration : public TransferLib {
+ protected:
+  FakeBroker broker;
+};
+
+TEST_F(SubscriberRegistration, UuidIsARandomVersion4Uuid) {
+  const std::string uuid = NewUuid();
+  ASSERT_EQ(uuid.size(), 36u);
+  for (size_t i = 0; i < uuid.size(); ++i) {
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      EXPECT_EQ(uuid[i], '-');
+    } else {
+      EXPECT_TRUE((uuid[i] >= '0' && uuid[i] <= '9') || (uuid[i] >= 'a' && uuid[i] <= 'f'));
+    }
+  }
+  EXPECT_EQ(uuid[14], '4');
+  EXPECT_NE(std::string("89ab").find(uuid[19]), std::string::npos);
+  EXPECT_NE(NewUuid(), uuid);
+}
+
+struct RefusalCase {
+  const char* name;
+  bool publisher_exists;
+  int answer;
+  int result;
+  const char* message;
+};
+
+class SubscriberRefusal : public SubscriberRegistration,
+                          public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(SubscriberRefusal, ReportsTheBrokersAnswer) {
+  const RefusalCase& c = GetParam();
+  ON_CALL(broker.mock, CheckRemotePublisherExists(_, "cam1"))
+      .WillByDefault(Return(c.publisher_exists));
+  ON_CALL(broker.mock, RegisterSubscriber(_, "cam1", _, _, _)).WillByDefault(Return(c.answer));
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), "cam1", "rux.rr://otherhost:5002", 10),
+            c.result);
+  EXPECT_TRUE(capture.contains(c.message)) << capture.dump();
+  EXPECT_TRUE(
+      capture.contains("VyxDataSubscriber: Remote Broker URI: "
+                       "rux.rr://otherhost:5002/broker/Broker1"));
+  EXPECT_FALSE(capture.contains("HeartbeatThread started"));
+  EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SubscriberRefusal,
+    ::testing::Values(
+        RefusalCase{"NoRemotePublisher", false, 1, -1,
+                    "VyxDataSubscriber: No remote Publisher for this data stream exists"},
+        RefusalCase{"PublishedLocally", true, -3, -3,
+                    "VyxDataSubscriber: Data stream identifier already in use!"},
+        RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST_F(SubscriberRegistration, WithoutRingItDoesNotRegisterAgain) {
+  EXPECT_CALL(broker.mock, RegisterSubscriber(_, "cam2", "", 10000, 10)).Times(1);
+  EXPECT_CALL(broker.mock, UnregisterSubscriber("cam2", _)).Times(1);
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), "cam2", "", 10), -1);
+  EXPECT_TRUE(capture.contains("VyxDataSubscriber: VyxMemoryAccessor not initialized"));
+  EXPECT_FALSE(subscriber->connect([] {}).connected());
+  EXPECT_EQ(subscriber->ReadData(), nullptr);
+
+  broker.Stop();
+  ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: Broker connection aborted"));
+  broker.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(capture.contains("Reregister at Broker"));
+  EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
+}
+
+TEST_F(SubscriberRegistration, OneNotificationThreadAtMost) {
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  subscriber->StartNotificationSubscription();
+  subscriber->StartNotificationSubscription();
+  subscriber->StopNotificationSubscription();
+  EXPECT_FALSE(capture.contains("NotificationSubscription already stopped"));
+  subscriber->StopNotificationSubscription();
+  EXPECT_TRUE(capture.contains("VyxDataSubscriber: NotificationSubscription already stopped"));
+  EXPECT_EQ(capture.count("Notification subscription stopped"), 2);
+}
+
+// Statistics client against the fake broker.
+class StatisticsClient : public TransferLib {
+ protected:
+  FakeBroker broker;
+};
+
+std::string CTime(time_t seconds) {
+  char text[64];
+  return ctime_r(&seconds, text);
+}
+
+TEST_F(StatisticsClient, FillsTheRecordFromTheSevenTexts) {
+  const uint64_t ms = 1700000000123ULL;
+  ON_CALL(broker.mock, get_statistics("cam1"))
+      .WillByDefault(
+          Return(std::vector<std::string>{std::to_string(ms), "2", "50", "512", "40", "4", ""}));
+  VyxStatisticsClient client(&logger, broker.Uri());
+  const VyxStatistics s = client.GetStatistics("cam1");
+  EXPECT_EQ(MillisecondsSinceEpoch(s.last_received), ms);
+  EXPECT_EQ(s.last_received_str, CTime(1700000000));
+  EXPECT_EQ(s.last_received_str.back(), '\n');
+  EXPECT_EQ(s.num_subscribers, 2);
+  EXPECT_EQ(s.total_samples, 50u);
+  EXPECT_EQ(s.total_bytes, 512u);
+  EXPECT_EQ(s.total_latency, 40u);
+  EXPECT_EQ(s.queue_capacity, 4);
+  EXPECT_EQ(s.originating_broker, "");
+  EXPECT_FALSE(capture.contains("EXCEPTION"));
+}
+
+TEST_F(StatisticsClient, ShortAnswerFillsWhatItHas) {
+  ON_CALL(broker.mock, get_statistics("cam1"))
+      .WillByDefault(Return(std::vector<std::string>{"5000", "3x", "7"}));
+  VyxStatisticsClient client(&logger, broker.Uri());
+  const VyxStatistics s = client.GetStatistics("cam1");
+  EXPECT_EQ(MillisecondsSinceEpoch(s.last_received), 5000u);
+  EXPECT_EQ(s.last_received_str, CTime(5));
+  EXPECT_EQ(s.num_subscribers, 3);
+  EXPECT_EQ(s.total_samples, 7u);
+  EXPECT_EQ(s.total_bytes, 0u);
+  EXPECT_EQ(s.queue_capacity, 0);
+  EXPECT_TRUE(capture.contains("thrown in VyxStatisticsClient: get_statistics()"));
+}
+
+TEST_F(StatisticsClient, WaitsThreeSecondsWhateverTheConfiguredReplyTime) {
+  WriteConfig("[datatransferlib]\nreply_time=10\n");
+  ON_CALL(broker.mock, get_statistics("slow")).WillByDefault([](const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));  // beyond 3 s, within 6 s
+    return std::vector<std::string>{"1", "1", "1", "1", "1", "1", ""};
+  });
+  VyxStatisticsClient client(&logger, broker.Uri());
+  EXPECT_EQ(client.GetStatistics("slow").total_samples, 0u);
+  EXPECT_TRUE(capture.contains("thrown in VyxStatisticsClient: get_statistics()"));
+}
+
+TEST_F(StatisticsClient, ListsComeFromTheBrokerOrAreEmpty) {
+  ON_CALL(broker.mock, GetRegisteredStreams())
+      .WillByDefault(Return(std::vector<std::string>{"a", "b"}));
+  ON_CALL(broker.mock, GetConnectedBrokers())
+      .WillByDefault(Throw(std::runtime_error("no brokers")));
+  VyxStatisticsClient client(&logger, broker.Uri());
+  EXPECT_EQ(client.GetRegisteredStreams(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(client.GetConnectedBrokers().empty());
+  EXPECT_TRUE(capture.contains("thrown in VyxStatisticsClient: GetConnectedBrokers()"));
+}
+
+TEST_F(TransferLib, StatisticsClientWithoutBrokerGivesTheZeroedRecord) {
+  VyxStatisticsClient client(&logger, "rux.rr://127.0.0.1:" + std::to_string(FreePort()));
+  EXPECT_TRUE(capture.contains("VyxStatisticsClient: Broker connection failed"));
+  const VyxStatistics s = client.GetStatistics("cam1");
+  EXPECT_EQ(s.total_samples, 0u);
+  EXPECT_EQ(s.last_received_str, "");
+  EXPECT_TRUE(capture.contains("thrown in VyxStatisticsClient: get_statistics()"));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vyx

@@ -1,0 +1,177 @@
+// Publisher, subscriber and statistics client of this process against a vyxBroker process.
+#include <log4cplus/logger.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TransferTestSupport.h"
+#include "vyx/VyxDataTransferFactory.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/VyxStatisticsClient.h"
+#include "vyx/testsupport/LogCapture.h"
+#include "vyx/testsupport/TempDir.h"
+#include "vyx/testsupport/UniqueName.h"
+
+namespace vyx {
+namespace test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+
+const int SAMPLE_SIZE = 64;
+
+class TransferWithBroker : public ::testing::Test {
+ protected:
+  TransferWithBroker()
+      : log(log4cplus::Logger::getInstance(UniqueName("transfer"))),
+        logger((log.setLogLevel(0), log)),
+        capture(log),
+        stream(UniqueName("inproc")) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(broker.Start()) << broker.Output();
+    setenv("VYX_TRANSFERCONFIG_PATH", broker.ConfigFolder().c_str(), 1);
+  }
+  void TearDown() override { unsetenv("VYX_TRANSFERCONFIG_PATH"); }
+
+  std::unique_ptr<VyxDataPublisher> RegisteredPublisher(int expected = 1) {
+    auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+    publisher->SetBufferSize(SAMPLE_SIZE, 4);
+    EXPECT_EQ(publisher->RegisterPublisher(broker.Uri(), stream, false), expected)
+        << capture.dump();
+    return publisher;
+  }
+
+  std::vector<std::string> RegisteredStreams() {
+    VyxStatisticsClient statistics(&logger, broker.Uri());
+    return statistics.GetRegisteredStreams();
+  }
+
+  log4cplus::Logger log;
+  VyxLogger logger;
+  LogCapture capture;
+  TransferBroker broker;
+  std::string stream;
+};
+
+TEST_F(TransferWithBroker, RefusedPublisherLeavesTheLiveStreamAlone) {
+  auto live = RegisteredPublisher();
+  auto refused = RegisteredPublisher(-1);
+  EXPECT_TRUE(capture.contains("VyxDataPublisher: Data stream identifier already in use!"));
+  EXPECT_EQ(refused->UnregisterPublisher(), -1);
+  refused.reset();
+
+  EXPECT_THAT(RegisteredStreams(), Contains(stream));
+  const std::vector<unsigned char> data(SAMPLE_SIZE, 7);
+  EXPECT_TRUE(live->WriteData(1, data, {}));
+  EXPECT_EQ(live->UnregisterPublisher(), 1);
+}
+
+TEST_F(TransferWithBroker, UnregisteredPublisherDoesNotUnregisterItsSuccessor) {
+  auto first = RegisteredPublisher();
+  EXPECT_EQ(first->UnregisterPublisher(), 1);
+  EXPECT_EQ(first->UnregisterPublisher(), -1);
+  auto successor = RegisteredPublisher();
+  first.reset();  // its destructor must not end the successor's registration
+
+  EXPECT_THAT(RegisteredStreams(), Contains(stream));
+  EXPECT_TRUE(successor->get_connected_to_broker());
+}
+
+TEST_F(TransferWithBroker, RefusedSampleIsNeitherCountedNorAnnounced) {
+  auto publisher = RegisteredPublisher();
+  VyxStatisticsClient statistics(&logger, broker.Uri());
+
+  const std::vector<unsigned char> too_large(SAMPLE_SIZE + 1, 1);
+  EXPECT_FALSE(publisher->WriteData(1, too_large, {}));
+  const std::vector<unsigned char> too_much_metadata(2000, 1);
+  EXPECT_FALSE(publisher->WriteData(2, {1, 2, 3}, too_much_metadata));
+  EXPECT_EQ(statistics.GetStatistics(stream).total_samples, 0u);
+
+  EXPECT_TRUE(publisher->WriteData(3, std::vector<unsigned char>(SAMPLE_SIZE, 1), {}));
+  const VyxStatistics counted = statistics.GetStatistics(stream);
+  EXPECT_EQ(counted.total_samples, 1u);
+  EXPECT_EQ(counted.total_bytes, static_cast<uint64_t>(SAMPLE_SIZE));
+  EXPECT_EQ(counted.queue_capacity, 4);
+}
+
+TEST_F(TransferWithBroker, SubscriberQueriesAndStatisticsFollowItsRegistration) {
+  auto publisher = RegisteredPublisher();
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  EXPECT_EQ(subscriber->ReadData(), nullptr);
+  EXPECT_EQ(subscriber->get_statistics().total_samples, 0u);
+  ASSERT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, "", 5), 1) << capture.dump();
+  EXPECT_TRUE(capture.contains("VyxDataSubscriber: Subscriber registered"));
+
+  ASSERT_TRUE(publisher->WriteData(5, std::vector<unsigned char>(SAMPLE_SIZE, 9), {}));
+  const VyxStatistics statistics = subscriber->get_statistics();
+  EXPECT_EQ(statistics.total_samples, 1u);
+  EXPECT_EQ(statistics.num_subscribers, 1);
+  EXPECT_EQ(statistics.originating_broker.rfind(broker.Uri(), 0), 0u)
+      << statistics.originating_broker;
+
+  EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
+  EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
+  EXPECT_TRUE(capture.contains("VyxDataSubscriber: NotificationSubscription already stopped"));
+  EXPECT_EQ(subscriber->get_statistics().total_samples, 0u);
+}
+
+TEST_F(TransferWithBroker, SubscriberOfAStreamWithoutPublisherIsRefused) {
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, "", 5), -1);
+  EXPECT_TRUE(
+      capture.contains("VyxDataSubscriber: No local Publisher for this data stream exists"));
+  EXPECT_FALSE(capture.contains("HeartbeatThread started"));
+}
+
+TEST_F(TransferWithBroker, StreamPublishedHereCannotBeTakenFromARemoteBroker) {
+  auto publisher = RegisteredPublisher();
+  TransferBroker other;
+  ASSERT_TRUE(other.Start()) << other.Output();
+  // The other broker also publishes the stream, so that the remote check passes.
+  setenv("VYX_TRANSFERCONFIG_PATH", other.ConfigFolder().c_str(), 1);
+  auto remote_publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+  remote_publisher->SetBufferSize(SAMPLE_SIZE, 4);
+  ASSERT_EQ(remote_publisher->RegisterPublisher(other.Uri(), stream, false), 1);
+
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, other.Uri(), 5), -3);
+  EXPECT_TRUE(capture.contains("VyxDataSubscriber: Data stream identifier already in use!"));
+}
+
+TEST_F(TransferWithBroker, DestroyedSubscriberStopsItsHeartbeat) {
+  auto publisher = RegisteredPublisher();
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  ASSERT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, "", 5), 1) << capture.dump();
+  int slot_calls = 0;
+  subscriber->connect([&] {
+    ++slot_calls;
+    delete subscriber->ReadData();
+  });
+  subscriber.reset();  // without unregistering: the broker drops it by its missing heartbeat
+
+  ASSERT_TRUE(publisher->WriteData(1, std::vector<unsigned char>(SAMPLE_SIZE, 1), {}));
+  publisher->PublishData();
+  EXPECT_TRUE(broker.WaitForOutput("Missing Heartbeat for client: ")) << broker.Output();
+  EXPECT_EQ(slot_calls, 0);
+}
+
+TEST_F(TransferWithBroker, ReplyTimeIsLoweredBelowTheBrokerHeartbeatTimeout) {
+  // The broker's heartbeat time-out is 5 s; the library's reply time 6 s.
+  TempDir config;
+  config.write("datatransferlib.ini", "[datatransferlib]\nreply_time=6\n");
+  setenv("VYX_TRANSFERCONFIG_PATH", config.path().c_str(), 1);
+  auto publisher = RegisteredPublisher();
+  EXPECT_TRUE(capture.contains("heartbeat_timeout has to be greater than reply_time!"));
+  EXPECT_TRUE(capture.contains("heartbeat timeout [s]: 5"));
+  EXPECT_TRUE(capture.contains("new reply time [s]: 4"));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vyx

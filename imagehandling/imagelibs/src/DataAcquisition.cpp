@@ -1,0 +1,130 @@
+#include "vyx/DataAcquisition.h"
+
+#include <exception>
+#include <vector>
+
+#include "vyx/VyxDataSubscriber.h"
+#include "vyx/VyxDataTransferFactory.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/VyxMemoryAccessorTypes.h"
+
+namespace vyx {
+
+namespace {
+
+const int QOS_LATENCY = 10000;
+const int QOS_DEADLINE = 10;
+const int READING_INTERVAL_MS = 10;
+
+// Tokens separated by runs of blanks; leading and trailing blanks are ignored.
+std::vector<std::string> blankSeparatedTokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::string::size_type start = text.find_first_not_of(' ');
+  while (start != std::string::npos) {
+    const std::string::size_type end = text.find(' ', start);
+    tokens.push_back(text.substr(start, end - start));
+    start = text.find_first_not_of(' ', end);
+  }
+  return tokens;
+}
+
+}  // namespace
+
+std::unique_ptr<DataAcquisition> CreateDataAcquisition() {
+  return std::unique_ptr<DataAcquisition>(new DataAcquisition);
+}
+
+DataAcquisition::DataAcquisition() : logger(nullptr), data_sample(nullptr), attached_to_stream(false) {}
+
+DataAcquisition::~DataAcquisition() {
+  if (attached_to_stream) DetachDataStream(current_stream_id);
+}
+
+void DataAcquisition::set_logger(VyxLogger* in_logger) { logger = in_logger; }
+
+signal_t* DataAcquisition::DataAvailableSignal() { return &data_available_signal; }
+
+DataSample* DataAcquisition::get_DataSample() { return data_sample; }
+
+bool DataAcquisition::get_AttachedToStream() const { return attached_to_stream; }
+
+std::string DataAcquisition::get_CurrentStreamId() const { return current_stream_id; }
+
+void DataAcquisition::AttachDataStream(std::string data_stream_id) {
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "DataAcquisition: Attaching data stream: " + data_stream_id);
+  const std::vector<std::string> tokens = blankSeparatedTokens(data_stream_id);
+  if (tokens.size() < 2 || tokens.size() > 3) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
+                             "Wrong number of arguments given to connect to data stream: <broker-uri> "
+                             "<data-stream-id> <remote-broker-uri>");
+    return;
+  }
+  const std::string& broker_uri = tokens[0];
+  const std::string& stream_id = tokens[1];
+  const std::string remote_broker_uri = tokens.size() == 3 ? tokens[2] : std::string();
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Connect data stream:");
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Broker URI: " + broker_uri);
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Data Stream Identifier: " + stream_id);
+  if (tokens.size() == 3) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Broker URI: " + remote_broker_uri);
+  }
+
+  if (attached_to_stream) DetachDataStream(current_stream_id);
+  try {
+    subscriber = VyxDataTransferFactory::CreateSubscriber(logger);
+    subscriber->SetQoS(QOS_LATENCY, QOS_DEADLINE);
+    const int result = subscriber->RegisterSubscriber(broker_uri, stream_id, remote_broker_uri, READING_INTERVAL_MS);
+    if (result >= 0) {
+      attached_to_stream = true;
+      current_stream_id = data_stream_id;
+      connection = subscriber->connect([this] { ProcessNewData(); });
+      return;
+    }
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Error registering subscriber.");
+  } catch (const std::exception& e) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, std::string("Exception: ") + e.what());
+  }
+  attached_to_stream = false;
+  current_stream_id.clear();
+  dropSubscriber();
+}
+
+// A subscriber that failed to register may still hold a heartbeat or a broker entry: it is
+// unregistered before it goes.
+void DataAcquisition::dropSubscriber() {
+  if (!subscriber) return;
+  connection.disconnect();
+  try {
+    subscriber->UnregisterSubscriber();
+  } catch (const std::exception& e) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, std::string("Exception: ") + e.what());
+  }
+  subscriber.reset();
+}
+
+void DataAcquisition::DetachDataStream(std::string data_stream_id) {
+  if (!attached_to_stream) return;
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Detaching from data stream: " + data_stream_id);
+  attached_to_stream = false;
+  current_stream_id.clear();
+  connection.disconnect();
+  subscriber->UnregisterSubscriber();
+}
+
+void DataAcquisition::ProcessNewData() {
+  data_sample = subscriber->ReadData();
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "DataAcquisition: Received new data sample");
+  if (data_sample == nullptr) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "DataAcquisition: Data packet not available");
+    return;
+  }
+  if (data_available_signal.empty()) {
+    // Nobody takes the sample over.
+    delete data_sample;
+  } else {
+    data_available_signal();
+  }
+  data_sample = nullptr;
+}
+
+}  // namespace vyx

@@ -1,0 +1,308 @@
+#include "vyx/ImageBuffer.h"
+
+#include <hux/hux.h>
+
+#include <vector>
+
+#include "SampleGeometry.h"
+#include "SampleTypes.h"
+#include "vyx/ConfigurationMaps.h"
+#include "vyx/DataAcquisition.h"
+#include "vyx/InformationMaps.h"
+#include "vyx/VyxConstants.h"
+#include "vyx/VyxEncDecBinaryxD.h"
+#include "vyx/VyxEncDecImage2D.h"
+#include "vyx/VyxEncDecImage3D.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/VyxMemoryAccessorTypes.h"
+#include "vyx/imageIO.h"
+
+namespace vyx {
+
+namespace {
+
+// Decodes the metadata as Kind and checks the sample's geometry; null when it does not decode.
+template <typename Kind, typename Check>
+std::unique_ptr<VyxEncDec> decodeAndCheck(int length, const std::vector<unsigned char>& bytes,
+                                          std::size_t data_size, Check check,
+                                          detail::SampleGeometry* geometry) {
+  std::unique_ptr<Kind> decoder(new Kind);
+  if (decoder->Decode(length, bytes) != 1) return nullptr;
+  *geometry = check(*decoder, data_size);
+  return std::unique_ptr<VyxEncDec>(std::move(decoder));
+}
+
+}  // namespace
+
+ImageBuffer::ImageBuffer()
+    : logger(nullptr),
+      data_acquisition(CreateDataAcquisition()),
+      data_file(new DataFile),
+      configuration_maps(new ConfigurationMaps),
+      information_maps(new InformationMaps),
+      internal_image{nullptr, nullptr},
+      current_index(1),
+      internal_vector(nullptr),
+      internal_binary_table(nullptr),
+      actual_plane{0, 0},
+      wcs{nullptr, nullptr},
+      number_axis{0, 0},
+      number_planes{0, 0},
+      current_plane(0),
+      image_width{0, 0},
+      image_height{0, 0},
+      unwrap_only{false, false},
+      actual_configuration_map(nullptr),
+      actual_information_map(nullptr),
+      actual_image_id(-1),
+      last_segment(false),
+      first_segment_received(false),
+      new_image_cycle(false),
+      copy_last_segment(false),
+      last_first_pixel_x(0),
+      last_first_pixel_y(0),
+      property_list{nullptr, nullptr},
+      closing(false) {
+  if (data_acquisition) {
+    connection = data_acquisition->DataAvailableSignal()->connect([this] { dataAvailable(); });
+  }
+}
+
+ImageBuffer::~ImageBuffer() {
+  {
+    // Waits for a sample being handled; samples that come later are dropped.
+    std::lock_guard<std::mutex> handling(sample_mtx);
+    closing = true;
+  }
+  connection.disconnect();
+  if (data_acquisition) {
+    // Unregistering waits for the subscriber's reader thread, which may still be in dataAvailable
+    // and reads data_acquisition: it stays valid until then.
+    data_acquisition->DetachDataStream(data_acquisition->get_CurrentStreamId());
+    data_acquisition.reset();
+  }
+
+  for (int slot = 0; slot < 2; ++slot) {
+    deleteHuxImage(slot);
+    deleteHeader(slot);
+  }
+  hux_vector_delete(internal_vector);
+  hux_table_delete(internal_binary_table);
+}
+
+void ImageBuffer::set_logger(VyxLogger* in_logger) {
+  logger = in_logger;
+  if (data_acquisition) data_acquisition->set_logger(in_logger);
+  data_file->set_logger(in_logger);
+  configuration_maps->set_logger(in_logger);
+  information_maps->set_logger(in_logger);
+}
+
+void ImageBuffer::logInfo(const std::string& text) {
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, text);
+}
+
+signal_t* ImageBuffer::ImageDataAvailableSignal() { return &image_data_available; }
+
+int ImageBuffer::currentIndex() const { return current_index.load(); }
+
+int ImageBuffer::nextIndex() const { return 1 - current_index.load(); }
+
+void ImageBuffer::swapSlots() { current_index.store(nextIndex()); }
+
+void ImageBuffer::deleteHuxImage(int slot) {
+  hux_image*& image = internal_image[slot];
+  if (image == nullptr) return;
+  if (unwrap_only[slot]) {
+    UnwrapHuxImage(image);
+  } else {
+    DeleteHuxImage(image);
+  }
+  image = nullptr;
+}
+
+void ImageBuffer::putImage(int slot, hux_image* image, bool unwrap) {
+  deleteHuxImage(slot);
+  internal_image[slot] = image;
+  unwrap_only[slot] = unwrap;
+}
+
+void ImageBuffer::deleteHeader(int slot) {
+  hux_propertylist_delete(property_list[slot]);
+  property_list[slot] = nullptr;
+  hux_wcs_delete(wcs[slot]);
+  wcs[slot] = nullptr;
+}
+
+void ImageBuffer::forgetActiveMaps() {
+  actual_configuration_map = nullptr;
+  actual_information_map = nullptr;
+}
+
+void ImageBuffer::AttachDataStream(std::string data_stream_id) {
+  logInfo("ImageBuffer: Attaching data stream: " + data_stream_id);
+  {
+    std::lock_guard<std::mutex> lock(mtx);
+    forgetActiveMaps();
+    last_segment = false;
+    first_segment_received = false;
+    const int current = currentIndex();
+    number_planes[current] = 1;
+    current_plane = 0;
+    deleteHeader(current);
+  }
+  if (!data_acquisition) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
+                             "ImageBuffer: No data acquisition: built without the data-transfer library");
+    return;
+  }
+  data_acquisition->AttachDataStream(data_stream_id);
+}
+
+void ImageBuffer::DetachDataStream(std::string data_stream_id) {
+  if (data_acquisition) data_acquisition->DetachDataStream(data_stream_id);
+}
+
+bool ImageBuffer::get_AttachedToStream() const {
+  return data_acquisition && data_acquisition->get_AttachedToStream();
+}
+
+void ImageBuffer::dataAvailable() {
+  logInfo("ImageBuffer: Received data available signal");
+  ProcessDataSample(std::unique_ptr<DataSample>(data_acquisition->get_DataSample()));
+}
+
+void ImageBuffer::ProcessDataSample(std::unique_ptr<DataSample> data_sample) {
+  if (!data_sample) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "ImageBuffer: No data sample");
+    return;
+  }
+  std::lock_guard<std::mutex> handling(sample_mtx);
+  if (closing) return;
+  DataSample& sample = *data_sample;
+  logInfo("Sample topic ID: " + std::to_string(sample.topic_id));
+
+  const auto drop = [this](const std::string& reason) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "ImageBuffer: Sample dropped: " + reason);
+  };
+  const int length = sample.meta_data_length;
+  if (length < 1 || length > META_DATA_LENGTH || static_cast<std::size_t>(length) > sample.meta_data.size()) {
+    drop("metadata length " + std::to_string(length) + " outside 1.." +
+         std::to_string(META_DATA_LENGTH));
+    return;
+  }
+  const std::vector<unsigned char> meta_data(sample.meta_data.begin(), sample.meta_data.begin() + length);
+  const std::size_t data_size = sample.data.size();
+  detail::SampleGeometry geometry;
+  std::unique_ptr<VyxEncDec> decoder;
+  switch (sample.topic_id) {
+    case IMAGE_2D:
+      decoder = decodeAndCheck<VyxEncDecImage2D>(length, meta_data, data_size, detail::CheckImage2D, &geometry);
+      break;
+    case IMAGE_3D:
+      decoder = decodeAndCheck<VyxEncDecImage3D>(length, meta_data, data_size, detail::CheckImage3D, &geometry);
+      break;
+    case BINARY_xD:
+      decoder = decodeAndCheck<VyxEncDecBinaryxD>(length, meta_data, data_size, detail::CheckBinaryxD, &geometry);
+      break;
+    default:
+      drop("unknown topic ID " + std::to_string(sample.topic_id));
+      return;
+  }
+  if (!decoder) {
+    drop("metadata cannot be decoded");
+    return;
+  }
+  if (!geometry.valid) {
+    drop(geometry.error);
+    return;
+  }
+  if (!decoder->get_byte_order_little_endian()) {
+    detail::SwapElements(sample.data.data(), data_size, geometry.element_width, geometry.elements);
+  }
+
+  hux_error_reset();
+  fillNextSlot([&] {
+    if (fillFromSample(sample, *decoder, geometry)) {
+      logInfo("Image data available now");
+      return true;
+    }
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
+                             std::string("Error creating HUX image: ") + hux_error_get_message());
+    return false;
+  });
+}
+
+bool ImageBuffer::fillFromSample(DataSample& sample, const VyxEncDec& decoder,
+                                 const detail::SampleGeometry& geometry) {
+  const int next = nextIndex();
+  hux_vector_delete(internal_vector);
+  internal_vector = nullptr;
+  number_planes[next] = 1;
+  number_axis[next] = 2;
+  switch (decoder.get_topic_id()) {
+    case IMAGE_2D:
+      handleBiDim(sample, static_cast<const VyxEncDecImage2D&>(decoder));
+      break;
+    case IMAGE_3D:
+      handleMultiLayer(sample, static_cast<const VyxEncDecImage3D&>(decoder));
+      break;
+    case BINARY_xD:
+      handleMultiDim(sample, static_cast<const VyxEncDecBinaryxD&>(decoder), geometry);
+      break;
+    default:
+      break;
+  }
+  return internal_image[next] != nullptr;
+}
+
+void ImageBuffer::FreeResources() {
+  std::lock_guard<std::mutex> lock(mtx);
+  deleteHuxImage(0);
+  deleteHuxImage(1);
+}
+
+std::unique_lock<std::mutex> ImageBuffer::LockCurrentSlot() { return std::unique_lock<std::mutex>(mtx); }
+
+hux_image* ImageBuffer::get_Image() { return internal_image[currentIndex()]; }
+
+hux_wcs* ImageBuffer::get_Wcs() { return wcs[currentIndex()]; }
+
+hux_propertylist* ImageBuffer::get_PropertyList() { return property_list[currentIndex()]; }
+
+int ImageBuffer::get_ImageWidth() const { return image_width[currentIndex()]; }
+
+int ImageBuffer::get_ImageHeight() const { return image_height[currentIndex()]; }
+
+int ImageBuffer::get_NumberPlanes() const { return number_planes[currentIndex()]; }
+
+int ImageBuffer::get_NumberAxis() const { return number_axis[currentIndex()]; }
+
+int ImageBuffer::get_CurrentPlane() const { return current_plane; }
+
+void ImageBuffer::set_CurrentPlane(int plane) { current_plane = plane; }
+
+bool ImageBuffer::get_LastSegment() const { return last_segment; }
+
+bool ImageBuffer::get_FirstSegmentReceived() const { return first_segment_received; }
+
+std::string ImageBuffer::LastTimestampFromBuffer() const {
+  std::lock_guard<std::mutex> lock(mtx);
+  return last_timestamp;
+}
+
+double ImageBuffer::get_PixelValue(int x, int y, int* is_rejected) {
+  std::lock_guard<std::mutex> lock(mtx);
+  const hux_image* image = internal_image[currentIndex()];
+  if (image == nullptr) return 0.0;
+  return hux_image_get(image, x, y, is_rejected);
+}
+
+hux_apertures* ImageBuffer::get_CircularObjects(double sigma) {
+  std::lock_guard<std::mutex> lock(mtx);
+  const hux_image* image = internal_image[currentIndex()];
+  if (image == nullptr) return nullptr;
+  return hux_apertures_extract_sigma(image, sigma);
+}
+
+}  // namespace vyx

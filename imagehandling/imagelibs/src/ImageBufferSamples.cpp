@@ -1,0 +1,303 @@
+// Image and cube samples: segment assembly, images per data type, the header and world
+// coordinates built from metadata, and the logging of metadata.
+#include <hux/hux.h>
+
+#include <cstring>
+
+#include "SampleTypes.h"
+#include "vyx/ImageBuffer.h"
+#include "vyx/VyxEncDecBinaryxD.h"
+#include "vyx/VyxEncDecImage2D.h"
+#include "vyx/VyxEncDecImage3D.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/VyxMemoryAccessorTypes.h"
+#include "vyx/imageIO.h"
+
+namespace vyx {
+
+namespace {
+
+std::string flag(bool value) { return value ? "1" : "0"; }
+
+// A w x h image that owns a copy of the first w x h elements of data.
+hux_image* ownedCopy(const std::uint8_t* data, int width, int height, const detail::SampleTypeInfo& type) {
+  hux_image* image = hux_image_new(width, height, type.image_type);
+  if (image != nullptr) {
+    std::memcpy(hux_image_get_data(image), data,
+                static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * type.element_width);
+  }
+  return image;
+}
+
+}  // namespace
+
+int32_t ImageBuffer::bitsPerPixelFromDataType(uint32_t data_type) {
+  const detail::SampleTypeInfo* type = detail::SampleType(data_type);
+  return type != nullptr ? type->bits_per_pixel : 0;
+}
+
+void ImageBuffer::handleBiDim(DataSample& sample, const VyxEncDecImage2D& decoder) {
+  logInfo("ImageBuffer: HandleBiDim");
+  const uint32_t bytes_per_pixel = decoder.get_bytes_per_pixel();
+  const int64_t w = decoder.get_number_pixels_x();
+  const int64_t h = decoder.get_number_pixels_y();
+  const uint32_t data_type = decoder.get_data_type();
+  const uint32_t fx = decoder.get_first_pixel_x();
+  const uint32_t fy = decoder.get_first_pixel_y();
+  const bool complete_flag = decoder.get_complete_flag();
+  last_segment = decoder.get_last_segment();
+  last_timestamp = decoder.get_utc_timestamp();
+
+  logMetaDataImage2D(decoder);
+  loadWCSFromMetadata(decoder);
+
+  // The geometry was checked: every size below fits an int.
+  const int next = nextIndex();
+  const int64_t whole_w = w * decoder.get_number_chunks_x();
+  const int64_t whole_h = h * decoder.get_number_chunks_y();
+  image_width[next] = static_cast<int>(whole_w);
+  image_height[next] = static_cast<int>(whole_h);
+
+  freeAndCreateNew(whole_w, whole_h, data_type, decoder.get_image_id(), complete_flag);
+
+  if (complete_flag) {
+    bool borrowed = false;
+    putImage(next, createNewImageFromDataSample(sample, bytes_per_pixel, static_cast<int>(w),
+                                                static_cast<int>(h), data_type, false, &borrowed),
+             false);
+    return;
+  }
+
+  bool borrowed = false;
+  hux_image* segment = createNewImageFromDataSample(sample, bytes_per_pixel, static_cast<int>(w),
+                                                    static_cast<int>(h), data_type, true, &borrowed);
+  copySegmentToImage(segment, int64_t(fx) + 1, whole_h - fy - h + 1);
+  if (borrowed) {
+    UnwrapHuxImage(segment);
+  } else {
+    DeleteHuxImage(segment);
+  }
+
+  if (copy_last_segment) createNewImageFromLastImage(whole_h, w, h);
+  last_first_pixel_x = fx;
+  last_first_pixel_y = fy;
+}
+
+void ImageBuffer::handleMultiLayer(DataSample& sample, const VyxEncDecImage3D& decoder) {
+  logInfo("ImageBuffer: HandleMultiLayer");
+  const uint32_t bytes_per_pixel = decoder.get_bytes_per_pixel();
+  const int w = static_cast<int>(decoder.get_number_pixels_x());
+  const int h = static_cast<int>(decoder.get_number_pixels_y());
+  const uint32_t data_type = decoder.get_data_type();
+  last_timestamp = decoder.get_utc_timestamp();
+  last_segment = decoder.get_last_segment();
+  first_segment_received = true;
+
+  logMetaDataImage3D(decoder);
+  loadWCSFromMetadata(decoder);
+
+  const int next = nextIndex();
+  image_width[next] = w;
+  image_height[next] = h;
+  deleteHuxImage(next);
+  bool borrowed = false;
+  putImage(next, createNewImageFromDataSample(sample, bytes_per_pixel, w, h, data_type, false, &borrowed),
+           false);
+}
+
+void ImageBuffer::freeAndCreateNew(int64_t width, int64_t height, uint32_t data_type, uint32_t image_id,
+                                   bool complete_flag) {
+  if (new_image_cycle) {
+    createAndInitNewImage(width, height, data_type);
+    new_image_cycle = false;
+    copy_last_segment = true;
+  }
+  if (complete_flag) {
+    first_segment_received = true;
+    deleteHuxImage(nextIndex());
+    return;
+  }
+  if (image_id == actual_image_id) return;
+  createAndInitNewImage(width, height, data_type);
+  new_image_cycle = true;
+  copy_last_segment = false;
+  if (actual_image_id != -1) first_segment_received = true;
+  actual_image_id = image_id;
+}
+
+void ImageBuffer::createAndInitNewImage(int64_t width, int64_t height, uint32_t data_type) {
+  const int next = nextIndex();
+  deleteHuxImage(next);
+  const detail::SampleTypeInfo* type = detail::SampleType(data_type);
+  if (type == nullptr) return;
+  putImage(next, hux_image_new(width, height, type->image_type), false);
+}
+
+hux_image* ImageBuffer::createNewImageFromDataSample(DataSample& sample, uint32_t bytes_per_pixel, int width,
+                                                     int height, uint32_t data_type, bool temporary,
+                                                     bool* borrowed) {
+  *borrowed = false;
+  logInfo("Create HUX image from sample data (" + std::to_string(bytes_per_pixel) + " byte/pixel)");
+  const detail::SampleTypeInfo* type = detail::SampleType(data_type);
+  if (type == nullptr) return nullptr;
+  logInfo(type->log_text);
+
+  std::uint8_t* data = sample.data.data();
+  switch (data_type) {
+    case UINT8:
+      return CreateHuxImage(width, height, data);
+    case SINT16:
+      return CreateHuxImage(width, height, reinterpret_cast<int16_t*>(data));
+    case UINT16:
+      return CreateHuxImage(width, height, reinterpret_cast<const uint16_t*>(data));
+    case UINT32:
+      return CreateHuxImage(width, height, reinterpret_cast<const uint32_t*>(data));
+    default:
+      break;
+  }
+  // 32-bit int, float and double: a temporary borrows the sample's buffer, a slot image owns a copy.
+  if (!temporary) return ownedCopy(data, width, height, *type);
+  *borrowed = true;
+  return hux_image_wrap(width, height, type->image_type, data);
+}
+
+void ImageBuffer::copySegmentToImage(const hux_image* segment, int64_t x, int64_t y) {
+  if (hux_image_copy(internal_image[nextIndex()], segment, x, y) != HUX_ERROR_NONE) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
+                             std::string("Error copying HUX image: ") + hux_error_get_message());
+  }
+}
+
+void ImageBuffer::createNewImageFromLastImage(int64_t whole_height, int64_t width, int64_t height) {
+  const int64_t lx = last_first_pixel_x;
+  const int64_t ly = last_first_pixel_y;
+  const int64_t llx = lx + 1;
+  const int64_t lly = whole_height - height - ly + 1;
+  const int64_t urx = width + lx;
+  const int64_t ury = whole_height - ly;
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
+                           "Extract from position " + std::to_string(llx) + "/" + std::to_string(lly) +
+                               " - " + std::to_string(urx) + "/" + std::to_string(ury));
+  hux_image* last = hux_image_extract(internal_image[currentIndex()], llx, lly, urx, ury);
+  if (last == nullptr) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
+                             std::string("Error extracting last segment: ") + hux_error_get_message());
+    return;
+  }
+  copySegmentToImage(last, lx + 1, whole_height - ly - height + 1);
+  hux_image_delete(last);
+}
+
+hux_propertylist* ImageBuffer::newHeader(const VyxEncDec& decoder) {
+  deleteHeader(nextIndex());
+  hux_propertylist* list = hux_propertylist_new();
+  if (list == nullptr) return nullptr;
+  hux_propertylist_append_bool(list, "SIMPLE", 1);
+  hux_propertylist_append_int(list, "BITPIX", bitsPerPixelFromDataType(decoder.get_data_type()));
+  hux_propertylist_append_int(list, "NAXIS", static_cast<int>(decoder.get_number_dimensions()));
+  return list;
+}
+
+void ImageBuffer::loadWCSFromMetadata(const VyxEncDecImage2D& decoder) {
+  hux_propertylist* list = newHeader(decoder);
+  if (list != nullptr) {
+    hux_propertylist_append_int(list, "NAXIS1",
+                                static_cast<int>(decoder.get_number_pixels_x() * decoder.get_number_chunks_x()));
+    hux_propertylist_append_int(list, "NAXIS2",
+                                static_cast<int>(decoder.get_number_pixels_y() * decoder.get_number_chunks_y()));
+    addWCSItemsToPropList(list, &decoder);
+  }
+  assignPropListAndWcs(list);
+}
+
+void ImageBuffer::loadWCSFromMetadata(const VyxEncDecImage3D& decoder) {
+  hux_propertylist* list = newHeader(decoder);
+  if (list != nullptr) {
+    hux_propertylist_append_int(list, "NAXIS1", static_cast<int>(decoder.get_number_pixels_x()));
+    hux_propertylist_append_int(list, "NAXIS2", static_cast<int>(decoder.get_number_pixels_y()));
+    if (decoder.get_number_dimensions() == 3) {
+      hux_propertylist_append_int(list, "NAXIS3", static_cast<int>(decoder.get_number_layers()));
+    }
+    addWCSItemsToPropList(list, &decoder);
+  }
+  assignPropListAndWcs(list);
+}
+
+void ImageBuffer::addWCSItemsToPropList(hux_propertylist* list, const VyxEncDec* decoder) {
+  hux_propertylist_append_double(list, "EQUINOX", decoder->get_wcs_epoch_equinox());
+  hux_propertylist_append_double(list, "CRPIX1", decoder->get_wcs_reference_point_x());
+  hux_propertylist_append_double(list, "CRPIX2", decoder->get_wcs_reference_point_y());
+  hux_propertylist_append_double(list, "CRVAL1", decoder->get_wcs_ra_reference_point());
+  hux_propertylist_append_double(list, "CRVAL2", decoder->get_wcs_dec_reference_point());
+  hux_propertylist_append_double(list, "CDELT1", decoder->get_wcs_arcsec_pixel_x());
+  hux_propertylist_append_double(list, "CDELT2", decoder->get_wcs_arcsec_pixel_y());
+  hux_propertylist_append_double(list, "CROTA2", decoder->get_wcs_rotation_x_axis());
+  hux_propertylist_append_double(list, "CD1_1", decoder->get_wcs_cd1_1());
+  hux_propertylist_append_double(list, "CD1_2", decoder->get_wcs_cd1_2());
+  hux_propertylist_append_double(list, "CD2_1", decoder->get_wcs_cd2_1());
+  hux_propertylist_append_double(list, "CD2_2", decoder->get_wcs_cd2_2());
+  hux_propertylist_append_string(list, "CTYPE1", decoder->get_wcs_type_1().c_str());
+  hux_propertylist_append_string(list, "CTYPE2", decoder->get_wcs_type_2().c_str());
+}
+
+bool ImageBuffer::assignPropListAndWcs(hux_propertylist* list) {
+  const int next = nextIndex();
+  property_list[next] = list;
+  if (list == nullptr) logInfo("Could not load property list");
+  const auto cd = [list](const char* key) {
+    return hux_propertylist_has(list, key) ? hux_propertylist_get_double(list, key) : 0.0;
+  };
+  // A value that is not a number counts as non-zero.
+  if (list != nullptr && cd("CD1_1") != 0.0 && cd("CD1_2") != 0.0 && cd("CD2_1") != 0.0 && cd("CD2_2") != 0.0) {
+    wcs[next] = hux_wcs_new_from_propertylist(list);
+  }
+  if (wcs[next] != nullptr && list != nullptr) return true;
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "Could not load WCS data");
+  return false;
+}
+
+void ImageBuffer::logMetaDataBase(const VyxEncDec& decoder) {
+  logInfo("Metadata time: " + decoder.get_utc_timestamp());
+  logInfo("Bytes per pixel: " + std::to_string(decoder.get_bytes_per_pixel()));
+  logInfo("Number dimensions: " + std::to_string(decoder.get_number_dimensions()));
+  logInfo("Complete flag: " + flag(decoder.get_complete_flag()));
+  logInfo("Last segment: " + flag(decoder.get_last_segment()));
+  logInfo("Byte order little endian: " + flag(decoder.get_byte_order_little_endian()));
+  logInfo("Data Type: " + std::to_string(decoder.get_data_type()));
+  logInfo("Description: " + decoder.get_description());
+  logInfo("TopicId: " + std::to_string(static_cast<int>(decoder.get_topic_id())));
+}
+
+void ImageBuffer::logMetaDataImage2D(const VyxEncDecImage2D& decoder) {
+  logMetaDataBase(decoder);
+  logInfo("Number pixels x: " + std::to_string(decoder.get_number_pixels_x()));
+  logInfo("Number pixels y: " + std::to_string(decoder.get_number_pixels_y()));
+  logInfo("First pixel x: " + std::to_string(decoder.get_first_pixel_x()));
+  logInfo("First pixel y: " + std::to_string(decoder.get_first_pixel_y()));
+  logInfo("Number chunks x: " + std::to_string(decoder.get_number_chunks_x()));
+  logInfo("Number chunks y: " + std::to_string(decoder.get_number_chunks_y()));
+  logInfo("Image id: " + std::to_string(decoder.get_image_id()));
+  logInfo("Complete number pixels x: " +
+          std::to_string(uint64_t(decoder.get_number_pixels_x()) * decoder.get_number_chunks_x()));
+  logInfo("Complete number pixels y: " +
+          std::to_string(uint64_t(decoder.get_number_pixels_y()) * decoder.get_number_chunks_y()));
+}
+
+void ImageBuffer::logMetaDataImage3D(const VyxEncDecImage3D& decoder) {
+  logMetaDataBase(decoder);
+  logInfo("Number pixels x: " + std::to_string(decoder.get_number_pixels_x()));
+  logInfo("Number pixels y: " + std::to_string(decoder.get_number_pixels_y()));
+  logInfo("Binning factor x: " + std::to_string(decoder.get_binning_factor_x()));
+  logInfo("Binning factor y: " + std::to_string(decoder.get_binning_factor_y()));
+  logInfo("Number layers: " + std::to_string(decoder.get_number_layers()));
+  logInfo("Item size: " + std::to_string(decoder.get_item_size()));
+}
+
+void ImageBuffer::logMetaDataBinaryxD(const VyxEncDecBinaryxD& decoder) {
+  logMetaDataBase(decoder);
+  logInfo("Array dimensions: " + decoder.get_array_dimensions());
+  logInfo("Configuration map: " + decoder.get_configuration_map_name());
+  logInfo("Labels: " + decoder.get_labels());
+}
+
+}  // namespace vyx

@@ -1,0 +1,322 @@
+// ImageHandling: the processing chain run for every new buffer image, and the cut levels.
+#include <hux/hux.h>
+
+#include <memory>
+#include <new>
+
+#include "ImageHandlingPrivate.h"
+#include "NumericConversion.h"
+#include "ProcessedImage.h"
+#include "TextFormat.h"
+#include "vyx/BiasBuffer.h"
+#include "vyx/ImageBuffer.h"
+#include "vyx/imageCoords.h"
+#include "vyx/imageHelpers.h"
+
+namespace vyx {
+
+using detail::Fixed;
+
+namespace {
+
+// True for the marker -1.0 of values not determined (anything that truncates to -1).
+bool notDetermined(double value) { return value > -2.0 && value <= -1.0; }
+
+// Two cut levels that can make a scale; a level that is not a number counts as different.
+bool levelsDiffer(double min, double max) { return min != max; }
+
+}  // namespace
+
+void ImageHandling::DataAvailable() {
+  serialized([&] {
+    logText(VyxLogger::VYX_INFO, "ImageHandling: Received data available signal");
+    last_timestamp = image_buffer->LastTimestampFromBuffer();
+    std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
+    internal_image = image_buffer->get_Image();
+    internal_binary_table = image_buffer->get_BinaryTable();
+    if (internal_binary_table != nullptr) {
+      image_width = 1;
+      image_height = 1;
+    } else {
+      image_width = image_buffer->get_ImageWidth();
+      image_height = image_buffer->get_ImageHeight();
+    }
+
+    const hux_size size_x = hux_image_get_size_x(internal_image);
+    const hux_size size_y = hux_image_get_size_y(internal_image);
+    if (size_x < 1 || size_y < 1 || image_width <= 0 || image_height <= 0 || size_x != image_width ||
+        size_y != image_height) {
+      logText(VyxLogger::VYX_WARN, "Image inconsistency! Size of internal HUX image: " + std::to_string(size_x) +
+                                       " x " + std::to_string(size_y) + "derived size: " +
+                                       std::to_string(image_width) + " x " + std::to_string(image_height));
+      return;
+    }
+    logText(VyxLogger::VYX_DEBUG, "ImageHandling::DataAvailable: Size of internal HUX image: " +
+                                      std::to_string(image_width) + " x " + std::to_string(image_height));
+    number_planes = image_buffer->get_NumberPlanes();
+    number_axis = image_buffer->get_NumberAxis();
+    last_segment = image_buffer->get_LastSegment();
+    first_segment_received = image_buffer->get_FirstSegmentReceived();
+    image_coords->set_ImageWidth(image_width);
+    image_coords->set_ImageHeight(image_height);
+    logText(VyxLogger::VYX_INFO, "Process image now");
+    process_image();
+    emitLater(&image_available_in_buffer);
+  });
+}
+
+bool ImageHandling::ReprocessImage() {
+  return serialized([&] {
+    std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
+    return process_image();
+  });
+}
+
+void ImageHandling::reprocessIfImage() {
+  if (!hasSourceImage()) return;
+  std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
+  process_image();
+}
+
+bool ImageHandling::process_image() {
+  const hux_image* source = sourceImage();
+  const hux_type type = hux_image_get_type(source);
+  const hux_size width = hux_image_get_size_x(source);
+  const hux_size height = hux_image_get_size_y(source);
+  // The processed image is compared with the size before the turn, so a turned image of another
+  // shape is not made anew at every image.
+  if (shown_valid && (source == nullptr || type != source_type || width != source_width || height != source_height)) {
+    logText(VyxLogger::VYX_INFO, "Size or type of internal image has changed. Delete temporary image now.");
+    releaseProcessedImage();
+    image_pixel_min = -1.0;
+    image_pixel_max = -1.0;
+  }
+  if (!shown_valid) {
+    logText(VyxLogger::VYX_DEBUG, "Temporary image is null. Create it now with size: " + std::to_string(image_width) +
+                                      " x " + std::to_string(image_height));
+    if (source == nullptr || width < 1 || height < 1) return true;
+  }
+  detail::ProcessedImage& target = *processed[1 - shown];
+  bool made = false;
+  try {
+    made = target.prepare(type, width, height, rotate_flag);
+  } catch (const std::exception& exception) {
+    logText(VyxLogger::VYX_ERROR, std::string("EXCEPTION: ") + exception.what());
+    logText(VyxLogger::VYX_ERROR, "thrown in ImageHandling: process_image()");
+    return false;
+  }
+  logText(VyxLogger::VYX_DEBUG, "Copy internal image to temporary image");
+  return process_temp_image(source, made);
+}
+
+bool ImageHandling::process_temp_image(const hux_image* source, bool made) {
+  logText(VyxLogger::VYX_DEBUG, "Now process temporary image");
+  const hux_image* bias = apply_bias_image(source);
+  apply_bias = false;
+
+  // Copy, bias, flip x, flip y and turn in one pass into the image not on display.
+  const int next = 1 - shown;
+  detail::ProcessedImage& target = *processed[next];
+  if (!target.fill(source, bias, detail::Orientation{flip_x_flag, flip_y_flag, rotate_flag})) {
+    logText(VyxLogger::VYX_ERROR, std::string("Copy internal image to temporary image failed: ") +
+                                      hux_error_get_message());
+    if (made) target.release();
+    return false;
+  }
+  shown = next;
+  shown_valid = true;
+  source_type = hux_image_get_type(source);
+  source_width = hux_image_get_size_x(source);
+  source_height = hux_image_get_size_y(source);
+  shown_flip_x = flip_x_flag;
+  shown_flip_y = flip_y_flag;
+  shown_rotate = rotate_flag;
+  internal_image_buffer = hux_image_get_data(target.image());
+
+  const bool determined = determine_cut_levels_and_min_max(target.image());
+  if (determined) emitLater(&cut_level_changed);
+  logText(VyxLogger::VYX_DEBUG, "Processed temporary image");
+  return determined;
+}
+
+const hux_image* ImageHandling::apply_bias_image(const hux_image* source) {
+  logText(VyxLogger::VYX_DEBUG, "Current selected BIAS slot: " + std::to_string(current_bias_selected) +
+                                    " Bias enabled: " + std::to_string(bias_enabled ? 1 : 0) +
+                                    " Apply bias: " + std::to_string(apply_bias ? 1 : 0));
+  if (current_bias_selected == -1 || (!bias_enabled && !apply_bias)) return nullptr;
+  const hux_image* bias = bias_buffer->get_Image(current_bias_selected);
+  if (bias == nullptr) {
+    logText(VyxLogger::VYX_INFO, "Bias image is NULL");
+    return nullptr;
+  }
+  if (hux_image_get_size_x(bias) != hux_image_get_size_x(source) ||
+      hux_image_get_size_y(bias) != hux_image_get_size_y(source)) {
+    logText(VyxLogger::VYX_WARN, "Current image and bias image differ in dimensions");
+    return nullptr;
+  }
+  logText(VyxLogger::VYX_INFO, "Subtract Bias image from image");
+  return bias;
+}
+
+bool ImageHandling::determine_cut_levels_and_min_max(const hux_image* image) {
+  bool success = true;
+  bool extremes_computed = false;
+  if (notDetermined(image_pixel_min) && notDetermined(image_pixel_max)) {
+    success = MinMaxPixelsHuxImage(image, &image_pixel_min, &image_pixel_max);
+    logText(VyxLogger::VYX_DEBUG, "Determined image min/max values! Min: " + Fixed(image_pixel_min) +
+                                      " Max: " + Fixed(image_pixel_max));
+    extremes_computed = true;
+  }
+  // The levels of a source are determined once, at its first complete image.
+  if (cut_levels_determined || !first_segment_received || !last_segment) return success;
+
+  if (cut_level_type == AUTO) {
+    logText(VyxLogger::VYX_DEBUG, "Determine cut levels (AUTO)");
+    if (success) success = MedianMinMaxPixelsHuxImage(image, &cut_level_min, &cut_level_max, median_filter_size);
+    logText(VyxLogger::VYX_DEBUG, "Determined cut levels (AUTO)! Min: " + Fixed(cut_level_min) +
+                                      " Max: " + Fixed(cut_level_max));
+    if (levelsDiffer(cut_level_min, cut_level_max)) {
+      cut_levels_determined = true;
+      return success;
+    }
+    logText(VyxLogger::VYX_WARN, "Auto cut values are zero! Min/Max cut values will be applied instead.");
+    cut_levels_determined = false;
+  } else if (cut_level_type == USERDEFINED) {
+    return success;
+  }
+
+  if (!extremes_computed) {
+    logText(VyxLogger::VYX_DEBUG, "Determine cut levels (MINMAX)");
+    if (success) success = MinMaxPixelsHuxImage(image, &image_pixel_min, &image_pixel_max);
+  }
+  cut_level_min = image_pixel_min;
+  cut_level_max = image_pixel_max;
+  logText(VyxLogger::VYX_DEBUG, "Determined cut levels (MINMAX)! Min: " + Fixed(cut_level_min) +
+                                    " Max: " + Fixed(cut_level_max));
+  if (levelsDiffer(cut_level_min, cut_level_max)) {
+    cut_levels_determined = true;
+  } else {
+    logText(VyxLogger::VYX_WARN, "Min/Max cut values are zero!");
+    cut_levels_determined = false;
+  }
+  return success;
+}
+
+// ---- cut levels ----
+
+void ImageHandling::set_CutLevelType(CutLevelType in_cut_level_type) {
+  serialized([&] {
+    cut_level_type = in_cut_level_type;
+    cut_levels_determined = false;
+  });
+}
+
+ImageHandling::CutLevelType ImageHandling::get_CutLevelType() { return serialized([&] { return cut_level_type; }); }
+
+std::string ImageHandling::get_CutLevelTypeStr() {
+  switch (get_CutLevelType()) {
+    case AUTO: return "AUTO";
+    case MINMAX: return "MINMAX";
+    case USERDEFINED: return "USERDEFINED";
+  }
+  return "unknown";
+}
+
+bool ImageHandling::cutLevelsOfImage(CutLevelType type, const hux_image* image) {
+  if (type == MINMAX) return MinMaxPixelsHuxImage(image, &cut_level_min, &cut_level_max);
+  return MedianMinMaxPixelsHuxImage(image, &cut_level_min, &cut_level_max, median_filter_size);
+}
+
+bool ImageHandling::applyCutLevels(CutLevelType type, const double* rectangle) {
+  cut_level_type = type;
+  const hux_image* processed_image = hasSourceImage() ? processedImage() : nullptr;
+  std::unique_ptr<hux_image, void (*)(hux_image*)> window(nullptr, hux_image_delete);
+  if (processed_image != nullptr && rectangle != nullptr) {
+    window.reset(SubImageRect(processed_image, detail::TruncSaturated(rectangle[0]),
+                              detail::TruncSaturated(rectangle[1]), detail::TruncSaturated(rectangle[2]),
+                              detail::TruncSaturated(rectangle[3])));
+    processed_image = window.get();
+  }
+
+  bool result = false;
+  if (processed_image == nullptr) {
+    if (levelsDiffer(cut_level_min, cut_level_max)) return false;
+  } else {
+    result = cutLevelsOfImage(type, processed_image);
+    cut_levels_determined = true;
+  }
+  if (!levelsDiffer(cut_level_min, cut_level_max)) {
+    cut_levels_determined = false;
+    if (type == MINMAX) {
+      logText(VyxLogger::VYX_WARN, "Min/Max cut values are zero!");
+    } else {
+      logText(VyxLogger::VYX_WARN, "Auto cut values are zero! Min/Max cut values will be applied instead.");
+      result = applyCutLevels(MINMAX, nullptr);
+    }
+  }
+  if (!result) return false;
+  emitLater(&cut_level_changed);
+  return true;
+}
+
+bool ImageHandling::ApplyCutLevelsMinMax() {
+  return serialized([&] { return applyCutLevels(MINMAX, nullptr); });
+}
+
+bool ImageHandling::ApplyCutLevelsMinMax(double lowerleftx, double lowerlefty, double upperrightx,
+                                         double upperrighty) {
+  const double rectangle[] = {lowerleftx, lowerlefty, upperrightx, upperrighty};
+  return serialized([&] { return applyCutLevels(MINMAX, rectangle); });
+}
+
+bool ImageHandling::ApplyCutLevelsAuto() {
+  return serialized([&] { return applyCutLevels(AUTO, nullptr); });
+}
+
+bool ImageHandling::ApplyCutLevelsAuto(double lowerleftx, double lowerlefty, double upperrightx,
+                                       double upperrighty) {
+  const double rectangle[] = {lowerleftx, lowerlefty, upperrightx, upperrighty};
+  return serialized([&] { return applyCutLevels(AUTO, rectangle); });
+}
+
+bool ImageHandling::ApplyCutLevelsManual(double min_value, double max_value) {
+  return serialized([&] {
+    cut_level_min = min_value;
+    cut_level_type = USERDEFINED;
+    cut_level_max = max_value;
+    emitLater(&cut_level_changed);
+    cut_levels_determined = true;
+    return true;
+  });
+}
+
+bool ImageHandling::ResetCutLevels() {
+  return serialized([&] {
+    cut_levels_determined = false;
+    cut_level_min = -1.0;
+    cut_level_max = -1.0;
+    emitLater(&cut_level_changed);
+    return true;
+  });
+}
+
+void ImageHandling::set_CutLevelMin(double min_value) {
+  serialized([&] {
+    cut_level_min = min_value;
+    emitLater(&cut_level_changed);
+  });
+}
+
+void ImageHandling::set_CutLevelMax(double max_value) {
+  serialized([&] {
+    cut_level_max = max_value;
+    emitLater(&cut_level_changed);
+  });
+}
+
+double ImageHandling::get_CutLevelMin() { return serialized([&] { return cut_level_min; }); }
+double ImageHandling::get_CutLevelMax() { return serialized([&] { return cut_level_max; }); }
+double ImageHandling::get_ImagePixelMin() { return serialized([&] { return image_pixel_min; }); }
+double ImageHandling::get_ImagePixelMax() { return serialized([&] { return image_pixel_max; }); }
+
+}  // namespace vyx

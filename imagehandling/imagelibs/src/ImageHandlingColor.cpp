@@ -1,0 +1,237 @@
+// ImageHandling: colour maps, scaling tables, configuration and information maps, coordinates and
+// the pixel value under a position.
+#include <hux/hux.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "ImageHandlingPrivate.h"
+#include "Int64Conversion.h"
+#include "vyx/ImageBuffer.h"
+#include "vyx/imageCoords.h"
+
+namespace vyx {
+
+namespace {
+
+const char* const GRAY_SCALE = "default_grayscale";
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+
+}  // namespace
+
+// ---- colour maps ----
+
+bool ImageHandling::fallBackToGrayScale() {
+  actual_color_map = image_color->get_ColorMap(GRAY_SCALE);
+  if (actual_color_map == nullptr) return false;
+  logText(VyxLogger::VYX_INFO, std::string("Successfully loaded default gray scale color map: ") + GRAY_SCALE);
+  actual_color_map_name = GRAY_SCALE;
+  actual_color_map_argb = image_color->get_ColorMapARGB(GRAY_SCALE);
+  return true;
+}
+
+bool ImageHandling::activateColorMap(const std::string& color_map_name) {
+  actual_color_map = image_color->get_ColorMap(color_map_name);
+  if (actual_color_map != nullptr) {
+    logText(VyxLogger::VYX_INFO, "Successfully loaded color map: " + color_map_name);
+    actual_color_map_name = color_map_name;
+    actual_color_map_argb = image_color->get_ColorMapARGB(color_map_name);
+    return true;
+  }
+  logText(VyxLogger::VYX_ERROR, "Could not load color map: " + color_map_name);
+  return fallBackToGrayScale();
+}
+
+bool ImageHandling::LoadColorMaps(std::string color_map_folder, std::string color_map_name) {
+  return serialized([&] {
+    image_color->LoadColorMaps(color_map_folder);
+    color_maps = image_color->get_ColorMapsList();
+    for (const std::string& name : color_maps) logText(VyxLogger::VYX_DEBUG, "Found color map: " + name);
+    return activateColorMap(color_map_name);
+  });
+}
+
+bool ImageHandling::LoadActualColorMap(std::string color_map_name) {
+  return serialized([&] {
+    if (color_maps.empty()) {
+      logText(VyxLogger::VYX_ERROR, "No color maps loaded");
+      return fallBackToGrayScale();
+    }
+    return activateColorMap(color_map_name);
+  });
+}
+
+std::list<std::string> ImageHandling::get_ColorMaps() { return serialized([&] { return color_maps; }); }
+
+colorMap_t* ImageHandling::get_ActualColorMap() { return serialized([&] { return actual_color_map; }); }
+
+colorMapARGB_t* ImageHandling::get_ActualColorMapARGB() {
+  return serialized([&] { return actual_color_map_argb; });
+}
+
+std::string ImageHandling::get_ActualColorMapName() { return serialized([&] { return actual_color_map_name; }); }
+
+// ---- colour scaling ----
+
+void ImageHandling::set_ColorScalingType(ColorScalingType scaling_type) {
+  serialized([&] { color_scaling_type = scaling_type; });
+}
+
+void ImageHandling::set_ColorScalingTypeLinear() { set_ColorScalingType(LINEAR_SCALE); }
+void ImageHandling::set_ColorScalingTypeLogarithmic() { set_ColorScalingType(LOG_SCALE); }
+void ImageHandling::set_ColorScalingTypeSquareRoot() { set_ColorScalingType(SQRT_SCALE); }
+
+ImageHandling::ColorScalingType ImageHandling::get_ColorScalingType() {
+  return serialized([&] { return color_scaling_type; });
+}
+
+std::string ImageHandling::get_ColorScalingTypeStr() {
+  switch (get_ColorScalingType()) {
+    case LINEAR_SCALE: return "LINEAR";
+    case LOG_SCALE: return "LOGARITHMIC";
+    case SQRT_SCALE: return "SQUARE ROOT";
+  }
+  return "unknown";
+}
+
+scalingLut_t* ImageHandling::scalingLut(ColorScalingType kind) {
+  LutLevels& levels = lut_levels[kind];
+  if (levels.built && sameBits(levels.min, cut_level_min) && sameBits(levels.max, cut_level_max)) {
+    return levels.table;
+  }
+  switch (kind) {
+    case LOG_SCALE: levels.table = image_color->get_LogarithmicScalingLut(cut_level_min, cut_level_max); break;
+    case SQRT_SCALE: levels.table = image_color->get_SqrtScalingLut(cut_level_min, cut_level_max); break;
+    default: levels.table = image_color->get_LinearScalingLut(cut_level_min, cut_level_max); break;
+  }
+  levels.built = true;
+  levels.min = cut_level_min;
+  levels.max = cut_level_max;
+  return levels.table;
+}
+
+scalingLut_t* ImageHandling::get_LinearScalingLut() { return serialized([&] { return scalingLut(LINEAR_SCALE); }); }
+
+scalingLut_t* ImageHandling::get_LogarithmicScalingLut() { return serialized([&] { return scalingLut(LOG_SCALE); }); }
+
+scalingLut_t* ImageHandling::get_SqrtScalingLut() { return serialized([&] { return scalingLut(SQRT_SCALE); }); }
+
+scalingLut_t* ImageHandling::get_ScalingLut() {
+  return serialized([&] {
+    switch (color_scaling_type) {
+      case LOG_SCALE: return scalingLut(LOG_SCALE);
+      case SQRT_SCALE: return scalingLut(SQRT_SCALE);
+      default: return scalingLut(LINEAR_SCALE);
+    }
+  });
+}
+
+// ---- configuration and information maps ----
+
+bool ImageHandling::LoadConfigurationMaps(std::string configuration_map_source) {
+  return image_buffer->LoadConfigurationMaps(configuration_map_source);
+}
+
+bool ImageHandling::LoadActualConfigurationMap(std::string configuration_map_name) {
+  return image_buffer->LoadActualConfigurationMap(configuration_map_name);
+}
+
+bool ImageHandling::LoadInformationMaps(std::string information_map_source) {
+  return image_buffer->LoadInformationMaps(information_map_source);
+}
+
+bool ImageHandling::get_ConfigurationMap_Value(double x, double y, double* value) {
+  return image_buffer->get_ConfigurationMap_Value(x, y, value);
+}
+
+std::list<std::string> ImageHandling::get_TextInformation(double x, double y) {
+  return image_buffer->get_TextInformation(x, y);
+}
+
+// ---- coordinates ----
+
+void ImageHandling::ConvertCanvasToImage(double x_canvas, double y_canvas, double* x_image, double* y_image) {
+  serialized([&] { image_coords->ConvertCanvasToImage(x_canvas, y_canvas, x_image, y_image); });
+}
+
+void ImageHandling::ConvertImageToCanvas(double x_image, double y_image, double* x_canvas, double* y_canvas) {
+  serialized([&] { image_coords->ConvertImageToCanvas(x_image, y_image, x_canvas, y_canvas); });
+}
+
+const hux_wcs* ImageHandling::sourceWcs() { return hasSourceImage() ? image_buffer->get_Wcs() : nullptr; }
+
+bool ImageHandling::withWorldCoordinates(const std::function<bool(const hux_wcs*)>& convert) {
+  return serialized([&] {
+    std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
+    return convert(sourceWcs());
+  });
+}
+
+bool ImageHandling::WorldCoordinatesDegreesFromImage(double x_image, double y_image, double* alpha, double* delta) {
+  return withWorldCoordinates([&](const hux_wcs* wcs) {
+    return image_coords->WorldCoordinatesDegreesFromImage(wcs, x_image, y_image, alpha, delta);
+  });
+}
+
+bool ImageHandling::ImageCoordinatesFromWorldCoordinatesDegrees(double alpha, double delta, double* x_image,
+                                                                double* y_image) {
+  return withWorldCoordinates([&](const hux_wcs* wcs) {
+    return image_coords->ImageCoordinatesFromWorldCoordinatesDegrees(wcs, alpha, delta, x_image, y_image);
+  });
+}
+
+bool ImageHandling::WorldCoordinatesDegreesFromCanvas(double x_canvas, double y_canvas, double* alpha,
+                                                      double* delta) {
+  return withWorldCoordinates([&](const hux_wcs* wcs) {
+    return image_coords->WorldCoordinatesDegreesFromCanvas(wcs, x_canvas, y_canvas, alpha, delta);
+  });
+}
+
+bool ImageHandling::CanvasCoordinatesFromWorldCoordinatesDegrees(double alpha, double delta, double* x_canvas,
+                                                                 double* y_canvas) {
+  return withWorldCoordinates([&](const hux_wcs* wcs) {
+    return image_coords->CanvasCoordinatesFromWorldCoordinatesDegrees(wcs, alpha, delta, x_canvas, y_canvas);
+  });
+}
+
+void ImageHandling::processedPosition(int64_t x, int64_t y, int64_t* px, int64_t* py) const {
+  const int64_t width = source_width;
+  const int64_t height = source_height;
+  // Positions off the image stay off it; held near it so that the arithmetic cannot overflow.
+  x = std::min(std::max<int64_t>(x, 0), width + 1);
+  y = std::min(std::max<int64_t>(y, 0), height + 1);
+  if (shown_flip_x) y = height + 1 - y;
+  if (shown_flip_y) x = width + 1 - x;
+  if (shown_rotate) {
+    const int64_t column = x;
+    x = y;
+    y = width + 1 - column;
+  }
+  *px = x;
+  *py = y;
+}
+
+double ImageHandling::pixelAtImagePosition(double x_image, double y_image) {
+  const hux_image* image = processedImage();
+  if (image == nullptr) return 0.0;
+  int64_t px = 0;
+  int64_t py = 0;
+  processedPosition(detail::TruncInt64Saturated(x_image), detail::TruncInt64Saturated(y_image), &px, &py);
+  int rejected = 0;
+  const double value = hux_image_get(image, px, py, &rejected);
+  return rejected != 0 ? 0.0 : value;
+}
+
+double ImageHandling::ImagePixelFromImage(double x_image, double y_image) {
+  return serialized([&] { return pixelAtImagePosition(x_image, y_image); });
+}
+
+double ImageHandling::ImagePixelFromCanvas(double x_canvas, double y_canvas, double* x_image, double* y_image) {
+  return serialized([&] {
+    image_coords->ConvertCanvasToImage(x_canvas, y_canvas, x_image, y_image);
+    return pixelAtImagePosition(*x_image, *y_image);
+  });
+}
+
+}  // namespace vyx

@@ -1,0 +1,231 @@
+// Statistics, extremes, quality estimate and sigma of images.
+#include "vyx/imageStats.h"
+
+#include <hux/hux.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// Releases a library object when leaving the scope.
+template <typename T, void (*Release)(T*)>
+struct Releaser {
+  void operator()(T* object) const { Release(object); }
+};
+using ImagePtr = std::unique_ptr<hux_image, Releaser<hux_image, hux_image_delete>>;
+using StatsPtr = std::unique_ptr<hux_stats, Releaser<hux_stats, hux_stats_delete>>;
+using MaskPtr = std::unique_ptr<hux_mask, Releaser<hux_mask, hux_mask_delete>>;
+using BivectorPtr = std::unique_ptr<hux_bivector, Releaser<hux_bivector, hux_bivector_delete>>;
+
+const unsigned STATS_ALL = HUX_STATS_ALL;
+
+// Reads minimum and maximum, noting the error state after each read.
+void readExtremes(const hux_image* image, bool reset_each, double* min, double* max, hux_error_code* min_code,
+                  hux_error_code* max_code) {
+  hux_error_reset();
+  *min = hux_image_get_min(image);
+  *min_code = hux_error_get_code();
+  if (reset_each) hux_error_reset();
+  *max = hux_image_get_max(image);
+  *max_code = hux_error_get_code();
+  if (reset_each) hux_error_reset();
+}
+
+// Minimum and maximum; when either is not a number, those of a copy whose NaN pixels are rejected.
+bool extremesWithoutNan(const hux_image* image, bool reset_each, double* min, double* max) {
+  hux_error_code min_code = HUX_ERROR_NONE;
+  hux_error_code max_code = HUX_ERROR_NONE;
+  readExtremes(image, reset_each, min, max, &min_code, &max_code);
+  if (std::isnan(*min) || std::isnan(*max)) {
+    ImagePtr copy(hux_image_duplicate(image));
+    if (!copy) {
+      min_code = hux_error_get_code();
+    } else {
+      CheckForNanValues(copy.get());
+      readExtremes(copy.get(), reset_each, min, max, &min_code, &max_code);
+    }
+  }
+  if (min_code != HUX_ERROR_NONE || max_code != HUX_ERROR_NONE) {
+    *min = -1.0;
+    *max = -1.0;
+    return false;
+  }
+  return true;
+}
+
+template <typename T>
+void rejectNan(hux_image* image, const T* pixels, hux_size width, hux_size height) {
+  for (hux_size y = 0; y < height; ++y) {
+    const T* row = pixels + y * width;
+    for (hux_size x = 0; x < width; ++x) {
+      if (std::isnan(row[x])) hux_image_reject(image, x + 1, y + 1);
+    }
+  }
+}
+
+// Largest useful median kernel side: from every pixel it already covers the whole image.
+double kernelLimit(hux_size width, hux_size height) { return 2.0 * static_cast<double>(std::max(width, height)) + 1; }
+
+}  // namespace
+
+double MaxPixelHuxImage(const hux_image* image) { return hux_image_get_max(image); }
+double MinPixelHuxImage(const hux_image* image) { return hux_image_get_min(image); }
+double MeanPixelHuxImage(const hux_image* image) { return hux_image_get_mean(image); }
+
+double MaxPixelHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury) {
+  return hux_image_get_max_window(image, llx, lly, urx, ury);
+}
+double MinPixelHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury) {
+  return hux_image_get_min_window(image, llx, lly, urx, ury);
+}
+double MeanPixelHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury) {
+  return hux_image_get_mean_window(image, llx, lly, urx, ury);
+}
+
+hux_stats* StatsHuxImage(const hux_image* image) { return hux_stats_new_from_image(image, STATS_ALL); }
+
+hux_stats* StatsHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury) {
+  return hux_stats_new_from_image_window(image, STATS_ALL, llx, lly, urx, ury);
+}
+
+double RmsValueHuxStats(const hux_stats* stats_hux) {
+  if (stats_hux == nullptr) return 0.0;
+  const hux_size pixels = hux_stats_get_npix(stats_hux);
+  if (pixels == 0) return 0.0;
+  return std::sqrt(hux_stats_get_sqflux(stats_hux) / static_cast<double>(pixels));
+}
+
+double RmsValueHuxImage(const hux_image* image) { return RmsValueHuxStats(StatsPtr(StatsHuxImage(image)).get()); }
+
+double RmsValueHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury) {
+  return RmsValueHuxStats(StatsPtr(StatsHuxImageWindow(image, llx, lly, urx, ury)).get());
+}
+
+HuxStatistics* StatisticsHuxStats(const hux_stats* stats_hux) {
+  if (stats_hux == nullptr) return nullptr;
+  const hux_size pixels = hux_stats_get_npix(stats_hux);
+  HuxStatistics* statistics = new HuxStatistics;
+  statistics->pix_num = static_cast<int32_t>(std::min<hux_size>(pixels, std::numeric_limits<int32_t>::max()));
+  statistics->min_val = hux_stats_get_min(stats_hux);
+  statistics->max_val = hux_stats_get_max(stats_hux);
+  statistics->mean_val = hux_stats_get_mean(stats_hux);
+  statistics->rms_val = RmsValueHuxStats(stats_hux);
+  return statistics;
+}
+
+HuxStatistics* StatisticsHuxImage(const hux_image* image) {
+  return StatisticsHuxStats(StatsPtr(StatsHuxImage(image)).get());
+}
+
+HuxStatistics* StatisticsHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury) {
+  return StatisticsHuxStats(StatsPtr(StatsHuxImageWindow(image, llx, lly, urx, ury)).get());
+}
+
+bool FwhmValuesHuxImage(const hux_image* image, int x_pos, int y_pos, double* fwhm_x, double* fwhm_y) {
+  return hux_image_get_fwhm(image, x_pos, y_pos, fwhm_x, fwhm_y) == HUX_ERROR_NONE;
+}
+
+hux_apertures* AperturesHuxImage(const hux_image* image, double sigma) {
+  return hux_apertures_extract_sigma(image, sigma);
+}
+
+bool AperturesHuxImageDump(const char* file_name, const hux_apertures* apertures) {
+  std::FILE* file = std::fopen(file_name, "w");
+  if (file == nullptr) return false;
+  hux_apertures_dump(apertures, file);
+  std::fclose(file);
+  return true;
+}
+
+void CheckForNanValues(hux_image* image) {
+  const hux_size width = hux_image_get_size_x(image);
+  const hux_size height = hux_image_get_size_y(image);
+  if (width < 1 || height < 1) return;
+  // Only real pixels can hold a value that is not a number.
+  switch (hux_image_get_type(image)) {
+    case HUX_TYPE_FLOAT:
+      rejectNan(image, hux_image_get_data_float_const(image), width, height);
+      break;
+    case HUX_TYPE_DOUBLE:
+      rejectNan(image, hux_image_get_data_double_const(image), width, height);
+      break;
+    default:
+      break;
+  }
+}
+
+bool MinMaxPixelsHuxImage(const hux_image* image, double* min, double* max) {
+  *min = -1.0;
+  *max = -1.0;
+  if (image == nullptr) return false;
+  return extremesWithoutNan(image, false, min, max);
+}
+
+bool MinMaxInvalidCheck(const hux_image* image, double* min, double* max) {
+  return extremesWithoutNan(image, true, min, max);
+}
+
+bool MedianMinMaxPixelsHuxImage(const hux_image* image, double* min, double* max, double kernel_size) {
+  *min = -1.0;
+  *max = -1.0;
+  const hux_size width = hux_image_get_size_x(image);
+  const hux_size height = hux_image_get_size_y(image);
+  const hux_type type = hux_image_get_type(image);
+  if (width < 1 || height < 1 || type == HUX_TYPE_INVALID) return false;
+  // A kernel that is not a number or below one pixel is refused; one beyond the image is cut to
+  // a size that covers the whole image from every pixel (the same medians).
+  if (!(kernel_size >= 1.0)) return false;
+  const hux_size side = static_cast<hux_size>(std::min(kernel_size, kernelLimit(width, height)));
+  MaskPtr kernel(hux_mask_new(side, side));
+  if (!kernel) return false;
+  hux_mask_not(kernel.get());
+
+  ImagePtr filtered(hux_image_new(width, height, type));
+  if (!filtered) return false;
+  if (hux_image_filter_mask(filtered.get(), image, kernel.get(), HUX_FILTER_MEDIAN, HUX_BORDER_FILTER) !=
+      HUX_ERROR_NONE) {
+    return false;
+  }
+  *min = hux_image_get_min(filtered.get());
+  *max = hux_image_get_max(filtered.get());
+  if (std::isnan(*min) || std::isnan(*max)) {
+    CheckForNanValues(filtered.get());
+    *min = hux_image_get_min(filtered.get());
+    *max = hux_image_get_max(filtered.get());
+  }
+  return true;
+}
+
+double PixelValueHuxImage(const hux_image* image, int x_pos, int y_pos, int* is_rejected) {
+  return hux_image_get(image, x_pos, y_pos, is_rejected);
+}
+
+bool Get_IQE_Values(const hux_image* subImage, double* x_axis_angle, double* background,
+                    double* peak_above_background, double* fwhm_x, double* fwhm_y, double* object_coord_x,
+                    double* object_coord_y) {
+  if (subImage == nullptr) return false;
+  ImagePtr single(hux_image_cast(subImage, HUX_TYPE_FLOAT));
+  if (!single) return false;
+  BivectorPtr estimate(hux_image_iqe(single.get(), 1, 1, hux_image_get_size_x(single.get()),
+                                     hux_image_get_size_y(single.get())));
+  if (!estimate) return false;
+  const double* values = hux_bivector_get_x_data_const(estimate.get());
+  *object_coord_x = values[HUX_IQE_X] - 1.0;
+  *object_coord_y = values[HUX_IQE_Y] - 1.0;
+  *fwhm_x = values[HUX_IQE_FWHM_X];
+  *fwhm_y = values[HUX_IQE_FWHM_Y];
+  *x_axis_angle = values[HUX_IQE_ANGLE];
+  *peak_above_background = values[HUX_IQE_PEAK];
+  *background = values[HUX_IQE_BACKGROUND];
+  return true;
+}
+
+double SigmaHuxImage(const hux_image* image, double* sigma) { return hux_image_get_mad(image, sigma); }
+
+double SigmaHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury, double* sigma) {
+  return hux_image_get_mad_window(image, llx, lly, urx, ury, sigma);
+}

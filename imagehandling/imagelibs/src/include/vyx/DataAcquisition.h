@@ -1,0 +1,61 @@
+#ifndef VYX_DATA_ACQUISITION_H
+#define VYX_DATA_ACQUISITION_H
+
+#include <boost/signals2/connection.hpp>
+
+#include <memory>
+#include <string>
+
+#include "vyx/SignalTypes.h"
+
+namespace vyx {
+
+class VyxLogger;
+class VyxDataSubscriber;
+struct DataSample;
+
+// Connects one image buffer to one data stream: subscribes through the data-transfer library
+// and raises its data-available signal for every sample read, on the subscriber's reader thread.
+// During the signal get_DataSample() gives the sample; the listener takes it over and deletes it.
+//
+// The operations are virtual so that the image buffer reaches the class only through the
+// object that CreateDataAcquisition() made (none in builds without the data-transfer library).
+class DataAcquisition {
+ public:
+  DataAcquisition();
+  // Detaches when attached, so that the subscriber stops reading and leaves the broker.
+  virtual ~DataAcquisition();
+  DataAcquisition(const DataAcquisition&) = delete;
+  DataAcquisition& operator=(const DataAcquisition&) = delete;
+
+  virtual void set_logger(VyxLogger* logger);
+
+  // data_stream_id: "<broker URI> <stream> [<remote broker URI>]", separated by blanks. An attached
+  // stream is detached first; a failed registration leaves the object detached.
+  virtual void AttachDataStream(std::string data_stream_id);
+  virtual void DetachDataStream(std::string data_stream_id);
+  virtual void ProcessNewData();
+
+  virtual signal_t* DataAvailableSignal();
+  virtual DataSample* get_DataSample();
+  virtual bool get_AttachedToStream() const;
+  virtual std::string get_CurrentStreamId() const;
+
+ private:
+  void dropSubscriber();
+
+  VyxLogger* logger;
+  signal_t data_available_signal;
+  DataSample* data_sample;
+  std::unique_ptr<VyxDataSubscriber> subscriber;
+  bool attached_to_stream;
+  std::string current_stream_id;
+  boost::signals2::connection connection;
+};
+
+// A new data acquisition, or null when the library was built without the data-transfer library.
+std::unique_ptr<DataAcquisition> CreateDataAcquisition();
+
+}  // namespace vyx
+
+#endif

@@ -1,0 +1,103 @@
+#ifndef VYX_DATA_FILE_H
+#define VYX_DATA_FILE_H
+
+#include <hux/hux_types.h>
+
+#include <functional>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace vyx {
+
+class VyxLogger;
+
+// Summary of one FITS HDU.
+struct FitsExtension {
+  int number_axis = 0;       // NAXIS
+  int image_width = 0;       // NAXIS1
+  int image_height = 0;      // NAXIS2 when NAXIS is above 1, else 1
+  std::string extension;     // XTENSION; "IMAGE" for the primary HDU
+  std::string extensionName; // EXTNAME, else XTENSION; empty for the primary HDU
+};
+
+// Reads one HDU of a FITS file (0 the primary, n the n-th extension): classifies it (image,
+// vector, cube, binary table, tile-compressed image), summarises the primary HDU and every
+// extension, and loads its data. No file stays open between calls. Everything returned is new
+// and belongs to the caller.
+class DataFile {
+ public:
+  DataFile();
+  virtual ~DataFile();
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+
+  void set_logger(VyxLogger* in_logger);
+
+  // Opens HDU position and records its kind and the summaries; false when the file or its header
+  // cannot be read or the HDU has more than three axes.
+  bool OpenFile(const std::string& filename, int position);
+
+  // Plane plane_number (from 0) of the opened HDU with the file's pixel type; for a binary table
+  // a 1 x 1 int image. Null on failure.
+  hux_image* LoadImage(int plane_number);
+  hux_vector* LoadVector();
+  hux_table* LoadBinaryTable(int extension_number);
+  hux_propertylist* LoadPropertyList();
+  hux_wcs* LoadWCS();
+  // The file's 2-D image HDUs side by side, each centred in a cell of the largest width and
+  // height; expects OpenFile(filename, 0). Null when no HDU is usable.
+  hux_image* LoadImageExtensionsAsOne(int plane_number);
+
+  hux_vector* OpenAndLoadVector(const std::string& filename, int position);
+  hux_image* OpenAndLoadImage(const std::string& filename, int position);
+  hux_image* OpenAndLoadCube(const std::string& filename, int plane_number, int position);
+
+  std::string get_FileName() const { return file_name; }
+  int get_FilePosition() const { return file_position; }
+  int get_NumberAxis() const { return number_axis; }
+  int get_NumberPlanes() const { return number_planes; }
+  int get_NumberExtensions() const { return number_extensions; }
+  int get_ImageWidth() const { return image_width; }
+  int get_ImageHeight() const { return image_height; }
+  bool get_IsVector() const { return is_vector; }
+  bool get_IsImage() const { return is_image; }
+  bool get_IsCube() const { return is_cube; }
+  bool get_IsBintable() const { return is_bintable; }
+
+  FitsExtension get_PrimaryHDUInfo() const { return primaryHDU; }
+  // Summary of extension extension_number (from 1); null out of range. Valid until the next
+  // OpenFile. An extension whose header could not be read has an entry with empty texts.
+  FitsExtension* get_FitsExtensionInfo(int extension_number);
+  std::list<int> get_invalid_image_hdus() const { return invalid_image_hdus; }
+
+ private:
+  bool classifyHDU(const hux_propertylist* header);
+  void recordPrimaryHDU();
+  void recordExtensions();
+  void logPropertyListError();
+  hux_image* binaryTablePlaceholder();
+  template <typename Result>
+  Result* openAndLoad(const std::string& filename, int position, bool DataFile::*is_kind,
+                      const std::string& kind, const std::function<Result*()>& load);
+
+  VyxLogger* logger;
+  std::string file_name;
+  int file_position;
+  int number_axis;
+  int number_planes;
+  int number_extensions;
+  int image_width;
+  int image_height;
+  bool is_vector;
+  bool is_image;
+  bool is_cube;
+  bool is_bintable;
+  FitsExtension primaryHDU;
+  std::vector<FitsExtension> extensions;
+  std::list<int> invalid_image_hdus;
+};
+
+}  // namespace vyx
+
+#endif

@@ -1,0 +1,305 @@
+#ifndef VYX_IMAGE_HANDLING_H
+#define VYX_IMAGE_HANDLING_H
+
+#include <boost/signals2/connection.hpp>
+#include <hux/hux_drs.h>
+#include <hux/hux_types.h>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vyx/DataFile.h"
+#include "vyx/SignalTypes.h"
+#include "vyx/imageColor.h"
+#include "vyx/imageStats.h"
+
+namespace vyx {
+
+class VyxLogger;
+class ImageBuffer;
+class BiasBuffer;
+class ImageCoords;
+
+namespace detail {
+class ProcessedImage;
+}
+
+// The image handling of one image widget: an image buffer (stream or FITS file), bias slots,
+// colour maps and scaling tables, coordinates. For every new buffer image it copies the image into
+// a processed image, subtracts the selected bias, flips and turns it, determines the cut levels and
+// emits CutLevelChangedSignal and ImageAvailableInBufferSignal.
+//
+// Threads: new stream images are processed on the subscriber's reader thread, files on the caller's.
+// One mutex is held while an image is processed and in every public operation; the signals are
+// emitted after it is released, so slots may call back. The processed image is double-buffered: the
+// pointer returned by get_Image (and get_ImageData) stays valid while the next image is processed.
+// Scaling tables are rebuilt only when their kind's cut levels change; a table pointer stays valid
+// for the object's lifetime.
+class ImageHandling {
+ public:
+  // Fixed underlying types: callers may pass any other value, which reads as "unknown".
+  enum CutLevelType : int { AUTO = 0, MINMAX = 1, USERDEFINED = 2 };
+  enum ColorScalingType : int { LINEAR_SCALE = 0, LOG_SCALE = 1, SQRT_SCALE = 2 };
+  typedef signal_t::slot_type slot_type;
+
+  ImageHandling();
+  virtual ~ImageHandling();
+  ImageHandling(const ImageHandling&) = delete;
+  ImageHandling& operator=(const ImageHandling&) = delete;
+
+  void set_logger(VyxLogger* in_logger);
+  // Connects to the buffer's own (unprocessed) image signal.
+  boost::signals2::connection connect(const slot_type& event_listener);
+  signal_t* ImageAvailableInBufferSignal();
+  signal_t* CutLevelChangedSignal();
+  void FreeResources();
+
+  // Processing.
+  void DataAvailable();
+  bool ReprocessImage();
+
+  // Flips and turn, applied from the next processing on.
+  void set_RotateFlag(bool rot_flag);
+  void set_FlipXFlag(bool flip_flag);
+  void set_FlipYFlag(bool flip_flag);
+  bool get_RotateFlag();
+  bool get_FlipXFlag();
+  bool get_FlipYFlag();
+
+  // Cut levels.
+  void set_CutLevelType(CutLevelType in_cut_level_type);
+  CutLevelType get_CutLevelType();
+  std::string get_CutLevelTypeStr();
+  bool ApplyCutLevelsMinMax();
+  bool ApplyCutLevelsMinMax(double lowerleftx, double lowerlefty, double upperrightx, double upperrighty);
+  bool ApplyCutLevelsAuto();
+  bool ApplyCutLevelsAuto(double lowerleftx, double lowerlefty, double upperrightx, double upperrighty);
+  bool ApplyCutLevelsManual(double min_value, double max_value);
+  bool ResetCutLevels();
+  void set_CutLevelMin(double min_value);
+  void set_CutLevelMax(double max_value);
+  double get_CutLevelMin();
+  double get_CutLevelMax();
+  double get_ImagePixelMin();
+  double get_ImagePixelMax();
+
+  // Bias.
+  void EnableBias(bool enable_bias);
+  bool GetBiasEnabled();
+  void ApplyBias(int slot);
+  int GetCurrentSelectedBiasSlot();
+  std::string GetBiasSlotName(int slot);
+  void ClearAllBiasImages();
+  void ClearSelectedBiasImage(int slot);
+  void DisplaySelectedBiasImage(int slot);
+  bool StoreActualImageAsBiasInSlot(std::string slot_name, int slot);
+  int StoreActualImageAsBias(std::string slot_name);
+  bool LoadFileAsBiasInSlot(std::string file_name, int slot);
+  int LoadFileAsBias(std::string file_name);
+
+  // Sources.
+  bool LoadFile(const std::string& file_name, int position);
+  bool LoadFilePlane(const std::string& file_name, int position, int plane);
+  bool LoadImageExtensionsAsOne(const std::string& file_name);
+  void AttachDataStream(std::string data_stream_id);
+  void DetachDataStream(std::string data_stream_id);
+  bool get_AttachedToStream();
+  int get_CurrentPlane();
+  void set_CurrentPlane(int plane);
+
+  // Colour maps.
+  bool LoadColorMaps(std::string color_map_folder, std::string color_map_name);
+  bool LoadActualColorMap(std::string color_map_name);
+  std::list<std::string> get_ColorMaps();
+  colorMap_t* get_ActualColorMap();
+  colorMapARGB_t* get_ActualColorMapARGB();
+  std::string get_ActualColorMapName();
+
+  // Colour scaling.
+  void set_ColorScalingType(ColorScalingType scaling_type);
+  void set_ColorScalingTypeLinear();
+  void set_ColorScalingTypeLogarithmic();
+  void set_ColorScalingTypeSquareRoot();
+  ColorScalingType get_ColorScalingType();
+  std::string get_ColorScalingTypeStr();
+  scalingLut_t* get_LinearScalingLut();
+  scalingLut_t* get_LogarithmicScalingLut();
+  scalingLut_t* get_SqrtScalingLut();
+  scalingLut_t* get_ScalingLut();
+
+  // Configuration and information maps of 1-D data.
+  bool LoadConfigurationMaps(std::string configuration_map_source);
+  bool LoadActualConfigurationMap(std::string configuration_map_name);
+  bool LoadInformationMaps(std::string information_map_source);
+  bool get_ConfigurationMap_Value(double x, double y, double* value);
+  std::list<std::string> get_TextInformation(double x, double y);
+
+  // Coordinates.
+  void ConvertCanvasToImage(double x_canvas, double y_canvas, double* x_image, double* y_image);
+  void ConvertImageToCanvas(double x_image, double y_image, double* x_canvas, double* y_canvas);
+  bool WorldCoordinatesDegreesFromImage(double x_image, double y_image, double* alpha, double* delta);
+  bool ImageCoordinatesFromWorldCoordinatesDegrees(double alpha, double delta, double* x_image, double* y_image);
+  bool WorldCoordinatesDegreesFromCanvas(double x_canvas, double y_canvas, double* alpha, double* delta);
+  bool CanvasCoordinatesFromWorldCoordinatesDegrees(double alpha, double delta, double* x_canvas, double* y_canvas);
+  // Value of the processed image at an image position (the buffer image's orientation, truncated):
+  // the pixel the flips and the turn moved there. 0.0 without an image or for a rejected pixel.
+  double ImagePixelFromImage(double x_image, double y_image);
+  double ImagePixelFromCanvas(double x_canvas, double y_canvas, double* x_image, double* y_image);
+
+  // Accessors.
+  hux_image* get_Image();
+  void* get_ImageData();
+  hux_table* get_BinaryTable();
+  int get_ImageWidth();
+  int get_ImageHeight();
+  int get_NumberAxis();
+  int get_NumberPlanes();
+  int get_NumberExtensions();
+  bool get_LastSegment();
+  std::string get_Timestamp();
+  FitsExtension* get_FitsExtensionInfo(int extension_number);
+  FitsExtension get_PrimaryHDUInfo();
+  std::vector<int> get_invalid_image_hdus();
+  // The buffer this object owns (for tests and tools that feed samples directly).
+  ImageBuffer* get_ImageBuffer();
+
+  // Analysis and header.
+  HuxStatistics* GetStatisticsHuxImageWindow(int llx, int lly, int urx, int ury);
+  hux_apertures* GetCircularObjects(double sigma);
+  bool GetObjectCentroidPos(const hux_apertures* apertures, double x_image, double y_image, double* x_centroid,
+                            double* y_centroid) const;
+  bool GetObjectInformation(double x_image, double y_image, int size, double* x_axis_angle, double* background,
+                            double* peak_above_background, double* fwhm_x, double* fwhm_y, double* object_coord_x,
+                            double* object_coord_y);
+  bool GetGaussianParameters(double x_image, double y_image, int size, double* background, double* gaussian_volume,
+                             double* correlation, double* gaussian_coord_x, double* gaussian_coord_y,
+                             double* sigma_x, double* sigma_y);
+  void GetHistogramFromImage(int64_t min_value, int64_t max_value, std::vector<int>& distribution) const;
+  void GetHistogramBinsFromImage(int64_t min_value, int64_t max_value, std::vector<int>& distribution) const;
+  void GetCutValuesPercentageFromImage(double percentage, double* min_value, double* max_value) const;
+  double GetImagePixelDistance(double startx, double starty, double endx, double endy, double* xoffset,
+                               double* yoffset) const;
+  double GetPixelToDegreesScalingFactor();
+  double GetImagePixelDistanceDegrees(double startx, double starty, double endx, double endy, double* xoffsetdeg,
+                                      double* yoffsetdeg);
+  std::string GetEquinox();
+  bool get_ImageRotation(double* rotation_angle) const;
+  hux_propertylist* GetPropertyList();
+  std::vector<std::string> GetFITSHeader();
+
+ private:
+  // Runs work under the mutex; the signals it queued are emitted after the mutex is released.
+  template <typename Work>
+  auto serialized(Work&& work) -> decltype(work());
+  void emitLater(signal_t* signal);
+  void logText(int severity, const std::string& text);
+
+  // The buffer's current image, read under the buffer's lock; null when the facade has none.
+  const hux_image* sourceImage();
+  const hux_wcs* sourceWcs();
+  bool hasSourceImage() const;
+
+  // Processing chain (mutex and buffer lock held).
+  bool process_image();
+  bool process_temp_image(const hux_image* source, bool made);
+  // The bias image to subtract from source, or null when none applies.
+  const hux_image* apply_bias_image(const hux_image* source);
+  bool determine_cut_levels_and_min_max(const hux_image* processed);
+  // Processing after an operation on the caller's side (bias selection, clearing).
+  void reprocessIfImage();
+  void releaseProcessedImage();
+  hux_image* processedImage() const;
+
+  // Cut levels of an explicit request.
+  bool applyCutLevels(CutLevelType type, const double* rectangle);
+  bool cutLevelsOfImage(CutLevelType type, const hux_image* image);
+  void newSource();
+  // Logs the result of a bias store or load: done_text with the slot's name, or failed_text.
+  void logBiasResult(bool done, int slot, const char* done_text, const char* failed_text);
+
+  // Colour maps.
+  bool activateColorMap(const std::string& color_map_name);
+  bool fallBackToGrayScale();
+  scalingLut_t* scalingLut(ColorScalingType kind);
+
+  // Runs convert with the buffer's world coordinates (null without a buffer image), under both locks.
+  bool withWorldCoordinates(const std::function<bool(const hux_wcs*)>& convert);
+
+  // The processed position of an image position (buffer orientation, 1-based pixels).
+  void processedPosition(int64_t x, int64_t y, int64_t* px, int64_t* py) const;
+  double pixelAtImagePosition(double x_image, double y_image);
+
+  VyxLogger* logger;
+  std::unique_ptr<ImageBuffer> image_buffer;
+  std::unique_ptr<BiasBuffer> bias_buffer;
+  std::unique_ptr<ImageColor> image_color;
+  std::unique_ptr<ImageCoords> image_coords;
+  boost::signals2::scoped_connection connection;
+  signal_t image_available_in_buffer;
+  signal_t cut_level_changed;
+
+  const hux_image* internal_image;
+  hux_table* internal_binary_table;
+  std::string last_timestamp;
+  int32_t number_axis;
+  int32_t number_planes;
+  int32_t image_width;
+  int32_t image_height;
+  CutLevelType cut_level_type;
+  double cut_level_min;
+  double cut_level_max;
+  double median_filter_size;
+  double image_pixel_min;
+  double image_pixel_max;
+  bool rotate_flag;
+  bool flip_x_flag;
+  bool flip_y_flag;
+  void* internal_image_buffer;
+
+  std::list<std::string> color_maps;
+  colorMap_t* actual_color_map;
+  colorMapARGB_t* actual_color_map_argb;
+  std::string actual_color_map_name;
+  ColorScalingType color_scaling_type;
+
+  bool cut_levels_determined;
+  bool last_segment;
+  bool first_segment_received;
+  int32_t current_bias_selected;
+  bool bias_enabled;
+  bool apply_bias;
+
+  // Processed images: the one shown and the one the next processing writes into.
+  std::unique_ptr<detail::ProcessedImage> processed[2];
+  int shown;
+  bool shown_valid;
+  // Type and size (before the turn) of the buffer image the shown image was made from, and the
+  // orientation it was made with.
+  hux_type source_type;
+  hux_size source_width;
+  hux_size source_height;
+  bool shown_flip_x;
+  bool shown_flip_y;
+  bool shown_rotate;
+
+  // Cut levels each scaling table was last built from.
+  struct LutLevels {
+    scalingLut_t* table = nullptr;
+    bool built = false;
+    double min = 0.0;
+    double max = 0.0;
+  };
+  LutLevels lut_levels[3];
+
+  mutable std::mutex mtx;
+  std::vector<signal_t*>* pending_signals;
+};
+
+}  // namespace vyx
+
+#endif

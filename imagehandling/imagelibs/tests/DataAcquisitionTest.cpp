@@ -1,0 +1,156 @@
+// Stream acquisition through a vyxBroker process: attach texts, refused registrations, and a
+// published image that arrives in the image buffer.
+#include <gtest/gtest.h>
+#include <hux/hux.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SampleBuilder.h"
+#include "TestLogger.h"
+#include "TransferTestSupport.h"
+#include "vyx/DataAcquisition.h"
+#include "vyx/ImageBuffer.h"
+#include "vyx/VyxDataPublisher.h"
+#include "vyx/VyxDataTransferFactory.h"
+#include "vyx/testsupport/UniqueName.h"
+
+namespace vyx {
+namespace {
+
+const int SAMPLE_SIZE = 4096;
+
+TEST(AttachTextTest, WrongNumberOfTokensCreatesNoSubscriber) {
+  test::TestLogger log;
+  for (const std::string text : {"", "   ", "rux.rr://127.0.0.1:1", "a b c d"}) {
+    DataAcquisition acquisition;
+    acquisition.set_logger(&log.logger);
+    log.capture.clear();
+    acquisition.AttachDataStream(text);
+    EXPECT_FALSE(acquisition.get_AttachedToStream());
+    EXPECT_TRUE(log.capture.contains("DataAcquisition: Attaching data stream: " + text));
+    EXPECT_TRUE(log.capture.contains("Wrong number of arguments given to connect to data stream: "
+                                     "<broker-uri> <data-stream-id> <remote-broker-uri>"));
+    EXPECT_FALSE(log.capture.contains("Connect data stream:"));
+    // Detaching an object that is not attached says and does nothing.
+    acquisition.DetachDataStream(text);
+    EXPECT_FALSE(log.capture.contains("Detaching from data stream"));
+  }
+}
+
+class AcquisitionTest : public ::testing::Test {
+ protected:
+  AcquisitionTest() : stream(test::UniqueName("acq")) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(broker.Start()) << broker.Output();
+    setenv("VYX_TRANSFERCONFIG_PATH", broker.ConfigFolder().c_str(), 1);
+    buffer.reset(new ImageBuffer);
+    buffer->set_logger(&log.logger);
+    buffer->ImageDataAvailableSignal()->connect([this] { ++signals; });
+  }
+
+  void TearDown() override {
+    buffer.reset();
+    publisher.reset();
+    unsetenv("VYX_TRANSFERCONFIG_PATH");
+  }
+
+  void publish() {
+    publisher = VyxDataTransferFactory::CreatePublisher(&log.logger);
+    publisher->SetQoS(10000, 10);
+    publisher->SetBufferSize(SAMPLE_SIZE, 8);
+    ASSERT_EQ(publisher->RegisterPublisher(broker.Uri(), stream, false), 1) << log.capture.dump() << broker.Output();
+    publisher->set_topic_id(IMAGE_2D);
+  }
+
+  // Publishes the 3 x 2 float image 0.5, 1.5, ... until the buffer shows it.
+  bool publishUntilShown() {
+    VyxEncDecImage2D encoder;
+    encoder.Encode(test::Image2D(FLOAT32, 3, 2));
+    const std::vector<uint8_t> data = test::Bytes(std::vector<float>{0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f});
+    return test::WaitUntil([&] {
+      publisher->WriteData(1, data, encoder.get_meta_data());
+      publisher->PublishData();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return signals > 0;
+    });
+  }
+
+  test::TestLogger log;
+  test::TransferBroker broker;
+  std::string stream;
+  std::unique_ptr<VyxDataPublisher> publisher;
+  std::atomic<int> signals{0};
+  std::unique_ptr<ImageBuffer> buffer;
+};
+
+TEST_F(AcquisitionTest, RefusedRegistrationLeavesNoStream) {
+  DataAcquisition acquisition;
+  acquisition.set_logger(&log.logger);
+  acquisition.AttachDataStream(broker.Uri() + " " + stream);
+  EXPECT_TRUE(log.capture.contains("Broker URI: " + broker.Uri()));
+  EXPECT_TRUE(log.capture.contains("Data Stream Identifier: " + stream));
+  EXPECT_TRUE(log.capture.contains("Error registering subscriber."));
+  EXPECT_FALSE(acquisition.get_AttachedToStream());
+  EXPECT_EQ(acquisition.get_CurrentStreamId(), "");
+}
+
+TEST_F(AcquisitionTest, PublishedImageArrivesInTheBuffer) {
+  publish();
+  const std::string text = "  " + broker.Uri() + "   " + stream + "  ";
+  buffer->AttachDataStream(text);
+  ASSERT_TRUE(buffer->get_AttachedToStream()) << log.capture.dump();
+  // Only the subscriber's own line names a remote broker.
+  EXPECT_EQ(log.capture.count("Remote Broker URI: "), log.capture.count("VyxDataSubscriber: Remote Broker URI: "));
+
+  ASSERT_TRUE(publishUntilShown()) << log.capture.dump();
+  const hux_image* image = buffer->get_Image();
+  EXPECT_EQ(hux_image_get_type(image), HUX_TYPE_FLOAT);
+  EXPECT_EQ(hux_image_get(image, 1, 1, nullptr), 0.5);
+  EXPECT_EQ(hux_image_get(image, 3, 2, nullptr), 5.5);
+  EXPECT_TRUE(log.capture.contains("ImageBuffer: Received data available signal"));
+  EXPECT_TRUE(log.capture.contains("DataAcquisition: Received new data sample"));
+
+  // A second attach detaches the first subscription, then the buffer receives again.
+  log.capture.clear();
+  buffer->AttachDataStream(broker.Uri() + " " + stream);
+  EXPECT_TRUE(log.capture.contains("Detaching from data stream: " + text));
+  ASSERT_TRUE(buffer->get_AttachedToStream());
+  signals = 0;
+  ASSERT_TRUE(publishUntilShown()) << log.capture.dump();
+
+  buffer->DetachDataStream(broker.Uri() + " " + stream);
+  EXPECT_FALSE(buffer->get_AttachedToStream());
+}
+
+TEST_F(AcquisitionTest, DestroyingAnAttachedBufferStopsTheSubscription) {
+  publish();
+  buffer->AttachDataStream(broker.Uri() + " " + stream);
+  ASSERT_TRUE(buffer->get_AttachedToStream()) << log.capture.dump();
+  ASSERT_TRUE(publishUntilShown()) << log.capture.dump();
+  // Keep publishing while the buffer goes away.
+  std::atomic<bool> stop{false};
+  std::thread feeder([&] {
+    VyxEncDecImage2D encoder;
+    encoder.Encode(test::Image2D(UINT8, 2, 2));
+    while (!stop) {
+      publisher->WriteData(2, std::vector<uint8_t>(4, 1), encoder.get_meta_data());
+      publisher->PublishData();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  buffer.reset();
+  stop = true;
+  feeder.join();
+  EXPECT_TRUE(log.capture.contains("Detaching from data stream: "));
+}
+
+}  // namespace
+}  // namespace vyx

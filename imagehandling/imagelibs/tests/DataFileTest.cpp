@@ -1,0 +1,241 @@
+// The FITS reader over generated files of every HDU class.
+#include <gtest/gtest.h>
+#include <hux/hux.h>
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "FitsFiles.h"
+#include "TestLogger.h"
+#include "vyx/DataFile.h"
+
+namespace vyx {
+namespace {
+
+struct Kind {
+  bool image, vector, cube, table;
+};
+
+class DataFileTest : public ::testing::Test {
+ protected:
+  DataFileTest() { file.set_logger(&log.logger); }
+
+  void expectKind(const Kind& kind) {
+    EXPECT_EQ(file.get_IsImage(), kind.image);
+    EXPECT_EQ(file.get_IsVector(), kind.vector);
+    EXPECT_EQ(file.get_IsCube(), kind.cube);
+    EXPECT_EQ(file.get_IsBintable(), kind.table);
+  }
+
+  void expectShape(int axes, int width, int height, int planes) {
+    EXPECT_EQ(file.get_NumberAxis(), axes);
+    EXPECT_EQ(file.get_ImageWidth(), width);
+    EXPECT_EQ(file.get_ImageHeight(), height);
+    EXPECT_EQ(file.get_NumberPlanes(), planes);
+  }
+
+  static double at(const hux_image* image, int x, int y) { return hux_image_get(image, x, y, nullptr); }
+
+  test::TestLogger log;
+  test::FitsFiles files;
+  DataFile file;
+};
+
+using ImagePtr = std::unique_ptr<hux_image, decltype(&hux_image_delete)>;
+
+ImagePtr owned(hux_image* image) { return ImagePtr(image, &hux_image_delete); }
+
+TEST_F(DataFileTest, PrimaryImage) {
+  const std::string path = files.image();
+  ASSERT_TRUE(file.OpenFile(path, 0)) << log.capture.dump();
+  expectKind({true, false, false, false});
+  expectShape(2, 4, 3, 1);
+  EXPECT_EQ(file.get_NumberExtensions(), 0);
+  EXPECT_EQ(file.get_FileName(), path);
+  const FitsExtension primary = file.get_PrimaryHDUInfo();
+  EXPECT_EQ(primary.extension, "IMAGE");
+  EXPECT_EQ(primary.extensionName, "");
+  EXPECT_EQ(primary.image_width, 4);
+  EXPECT_EQ(primary.image_height, 3);
+  EXPECT_TRUE(log.capture.contains("DataFile: Opening data file: " + path));
+
+  ImagePtr image = owned(file.LoadImage(0));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(hux_image_get_type(image.get()), HUX_TYPE_INT);
+  EXPECT_EQ(at(image.get(), 4, 3), 11);
+  hux_wcs* wcs = file.LoadWCS();
+  EXPECT_NE(wcs, nullptr);
+  hux_wcs_delete(wcs);
+  hux_propertylist* header = file.LoadPropertyList();
+  EXPECT_EQ(hux_propertylist_get_int(header, "NAXIS1"), 4);
+  hux_propertylist_delete(header);
+
+  EXPECT_NE(owned(file.OpenAndLoadImage(path, 0)), nullptr);
+  EXPECT_EQ(file.OpenAndLoadCube(path, 0, 0), nullptr);
+  EXPECT_TRUE(log.capture.contains("File does not contain cube data: " + path));
+  EXPECT_EQ(file.OpenAndLoadVector(path, 0), nullptr);
+  EXPECT_TRUE(log.capture.contains("File does not contain vector data: " + path));
+}
+
+TEST_F(DataFileTest, CubePlanes) {
+  const std::string path = files.cube();
+  ASSERT_TRUE(file.OpenFile(path, 0));
+  expectKind({false, false, true, false});
+  expectShape(3, 4, 3, 5);
+  ImagePtr plane = owned(file.OpenAndLoadCube(path, 2, 0));
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(hux_image_get_type(plane.get()), HUX_TYPE_FLOAT);
+  EXPECT_EQ(at(plane.get(), 1, 1), 24);
+  EXPECT_EQ(file.OpenAndLoadCube(path, 9, 0), nullptr);
+  EXPECT_TRUE(log.capture.contains("Error loading HUX image from " + path + " : "));
+  EXPECT_EQ(file.OpenAndLoadImage(path, 0), nullptr);
+  EXPECT_TRUE(log.capture.contains("File does not contain image data: " + path));
+}
+
+TEST_F(DataFileTest, Vector) {
+  const std::string path = files.vector();
+  ASSERT_TRUE(file.OpenFile(path, 0));
+  expectKind({false, true, false, false});
+  expectShape(1, 6, 1, 0);
+  hux_vector* vector = file.OpenAndLoadVector(path, 0);
+  ASSERT_NE(vector, nullptr);
+  EXPECT_EQ(hux_vector_get_size(vector), 6);
+  EXPECT_EQ(hux_vector_get(vector, 5), 15.0);
+  hux_vector_delete(vector);
+}
+
+TEST_F(DataFileTest, BinaryTableOpensAsTableWithAPlaceholderImage) {
+  const std::string path = files.table();
+  ASSERT_TRUE(file.OpenFile(path, 1)) << log.capture.dump();
+  expectKind({false, false, false, true});
+  EXPECT_EQ(file.get_NumberPlanes(), 1);
+  EXPECT_TRUE(log.capture.contains("HDU 1 contains binary table"));
+  ImagePtr placeholder = owned(file.LoadImage(0));
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(hux_image_get_size_x(placeholder.get()), 1);
+  EXPECT_EQ(hux_image_get_type(placeholder.get()), HUX_TYPE_INT);
+  EXPECT_EQ(file.get_ImageWidth(), 1);
+  EXPECT_EQ(file.get_ImageHeight(), 1);
+  EXPECT_TRUE(log.capture.contains("HDU 1 of file " + path + " has no image data"));
+  hux_table* table = file.LoadBinaryTable(1);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(hux_table_get_nrow(table), 3);
+  hux_table_delete(table);
+  EXPECT_EQ(file.LoadBinaryTable(5), nullptr);
+  EXPECT_TRUE(log.capture.contains("Error loading binary table: "));
+
+  const FitsExtension* events = file.get_FitsExtensionInfo(1);
+  ASSERT_NE(events, nullptr);
+  EXPECT_EQ(events->extension, "BINTABLE");
+  EXPECT_EQ(events->extensionName, "EVENTS");
+  // The primary HDU of a table file is header-only; at position 0 it is an image without axes.
+  ASSERT_TRUE(file.OpenFile(path, 0));
+  expectKind({true, false, false, false});
+  expectShape(0, 1, 1, 0);
+}
+
+TEST_F(DataFileTest, TileCompressedImageAndCubeReadTheirCompressionAxes) {
+  const std::string image_path = files.compressed({5, 4});
+  ASSERT_TRUE(file.OpenFile(image_path, 1)) << log.capture.dump();
+  expectKind({true, false, false, false});
+  expectShape(2, 5, 4, 1);
+  EXPECT_TRUE(log.capture.contains("HDU 1 contains compressed binary table with image data"));
+  ImagePtr image = owned(file.LoadImage(0));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(at(image.get(), 5, 4), 19);
+
+  const std::string cube_path = files.compressed({5, 4, 3});
+  ASSERT_TRUE(file.OpenFile(cube_path, 1)) << log.capture.dump();
+  expectKind({false, false, true, false});
+  expectShape(3, 5, 4, 3);
+  ImagePtr plane = owned(file.LoadImage(2));
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(at(plane.get(), 1, 1), 40);
+  // The summary is taken from the raw header.
+  const FitsExtension* summary = file.get_FitsExtensionInfo(1);
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->extension, "BINTABLE");
+}
+
+TEST_F(DataFileTest, FourAxesAndMissingFilesFail) {
+  const std::string path = files.fourAxes();
+  EXPECT_FALSE(file.OpenFile(path, 0));
+  EXPECT_TRUE(log.capture.contains("File contains 4 axes"));
+  const std::string missing = files.dir.file("missing.fits");
+  EXPECT_FALSE(file.OpenFile(missing, 0));
+  EXPECT_TRUE(log.capture.contains("Error opening data file: " + missing + " : No such file or directory"));
+  EXPECT_EQ(file.OpenAndLoadImage(missing, 0), nullptr);
+  const std::string not_fits = files.dir.write("text.fits", "not a FITS file");
+  EXPECT_FALSE(file.OpenFile(not_fits, 0));
+  EXPECT_TRUE(log.capture.contains("Error loading property list from " + not_fits + " : "));
+}
+
+TEST_F(DataFileTest, ExtensionSummariesAndBoundedLookUps) {
+  ASSERT_TRUE(file.OpenFile(files.mosaic(), 0));
+  ASSERT_EQ(file.get_NumberExtensions(), 4);
+  EXPECT_EQ(file.get_FitsExtensionInfo(0), nullptr);
+  EXPECT_EQ(file.get_FitsExtensionInfo(5), nullptr);
+  EXPECT_EQ(file.get_FitsExtensionInfo(-1), nullptr);
+  const FitsExtension* sci = file.get_FitsExtensionInfo(1);
+  ASSERT_NE(sci, nullptr);
+  EXPECT_EQ(sci->number_axis, 2);
+  EXPECT_EQ(sci->image_width, 60);
+  EXPECT_EQ(sci->image_height, 120);
+  EXPECT_EQ(sci->extension, "IMAGE");
+  EXPECT_EQ(sci->extensionName, "SCI");
+  EXPECT_EQ(file.get_FitsExtensionInfo(2)->extensionName, "IMAGE");  // no EXTNAME
+  EXPECT_EQ(file.get_FitsExtensionInfo(3)->extension, "BINTABLE");
+  EXPECT_EQ(file.get_FitsExtensionInfo(4)->image_height, 1);  // 1-D
+}
+
+TEST_F(DataFileTest, MosaicCentresEachImageInItsCell) {
+  const std::string path = files.mosaic();
+  ASSERT_TRUE(file.OpenFile(path, 0));
+  ImagePtr mosaic = owned(file.LoadImageExtensionsAsOne(0));
+  ASSERT_NE(mosaic, nullptr) << log.capture.dump();
+  EXPECT_EQ(hux_image_get_size_x(mosaic.get()), 300);
+  EXPECT_EQ(hux_image_get_size_y(mosaic.get()), 120);
+  EXPECT_EQ(file.get_ImageWidth(), 300);
+  EXPECT_EQ(file.get_ImageHeight(), 120);
+  EXPECT_EQ(file.get_invalid_image_hdus(), std::list<int>{4});
+  // Primary at (1, 21) .. (100, 100), extension 1 at (121, 1) .. (180, 120), extension 2 at
+  // (201, 11) .. (300, 110).
+  EXPECT_EQ(at(mosaic.get(), 1, 21), 1);
+  EXPECT_EQ(at(mosaic.get(), 100, 100), 1);
+  EXPECT_EQ(at(mosaic.get(), 1, 20), 0);
+  EXPECT_EQ(at(mosaic.get(), 1, 101), 0);
+  EXPECT_EQ(at(mosaic.get(), 120, 60), 0);
+  EXPECT_EQ(at(mosaic.get(), 121, 1), 2);
+  EXPECT_EQ(at(mosaic.get(), 180, 120), 2);
+  EXPECT_EQ(at(mosaic.get(), 181, 60), 0);
+  EXPECT_EQ(at(mosaic.get(), 201, 11), 3);
+  EXPECT_EQ(at(mosaic.get(), 300, 110), 3);
+  EXPECT_EQ(at(mosaic.get(), 201, 10), 0);
+  expectKind({true, false, false, false});
+  EXPECT_EQ(file.get_NumberAxis(), 2);
+  EXPECT_EQ(file.get_NumberPlanes(), 1);
+}
+
+TEST_F(DataFileTest, MosaicWithoutPrimaryImageShowsTheExtensionAlone) {
+  const std::string path = files.emptyPrimary();
+  ASSERT_TRUE(file.OpenFile(path, 0));
+  expectKind({true, false, false, false});
+  EXPECT_EQ(file.get_NumberPlanes(), 0);
+  ImagePtr mosaic = owned(file.LoadImageExtensionsAsOne(0));
+  ASSERT_NE(mosaic, nullptr);
+  EXPECT_TRUE(log.capture.contains("HDU 0 of file " + path + " has no or invalid image data"));
+  EXPECT_EQ(file.get_invalid_image_hdus(), std::list<int>{0});
+  EXPECT_EQ(hux_image_get_size_x(mosaic.get()), 3);
+  EXPECT_EQ(at(mosaic.get(), 1, 1), 5);
+}
+
+TEST_F(DataFileTest, MosaicOfAPlaneThatTheImagesLackIsNull) {
+  ASSERT_TRUE(file.OpenFile(files.mosaic(), 0));
+  EXPECT_EQ(file.LoadImageExtensionsAsOne(1), nullptr);
+  EXPECT_TRUE(log.capture.contains("Error copying HUX image of HDU 0: "));
+  EXPECT_TRUE(log.capture.contains("Error copying HUX image of HDU 2: "));
+}
+
+}  // namespace
+}  // namespace vyx
