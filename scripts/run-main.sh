@@ -1,7 +1,243 @@
 #!/usr/bin/env bash
-# The main job: builds, then starts what exists on generated data.
+# The main job: builds, then runs the data road on generated data with no outside files.
+# A data broker on a free loopback port, one publisher simulator per folder of generated FITS
+# images (one folder and stream per pixel type, three image sizes each) and one subscriber
+# simulator per stream with statistics and FITS dumps. Their log lines are printed as they come.
+# Stops after VYX_MAIN_SECONDS seconds or on Ctrl-C: subscribers first, then the publishers,
+# then the broker. Exit status 0 when every program ran and ended normally, every stream arrived
+# and every image stream was dumped.
+#   VYX_MAIN_SECONDS      run time in seconds (default 20)
+#   VYX_MAIN_INTERVAL_MS  publishing interval of the publishers in ms (default 1000)
+#   VYX_MAIN_KEEP=1       keep the work folder (images, dumps, logs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 echo "built into ${VYX_BUILD_DIR:-$root/build}/out"
+
+out="${VYX_BUILD_DIR:-$root/build}/out"
+seconds=${VYX_MAIN_SECONDS:-20}
+interval=${VYX_MAIN_INTERVAL_MS:-1000}
+for value in "$seconds" "$interval"; do
+  if ! [[ "$value" =~ ^[0-9]+$ ]]; then
+    echo "main: VYX_MAIN_SECONDS and VYX_MAIN_INTERVAL_MS take whole numbers" >&2
+    exit 2
+  fi
+done
+for program in vyxBroker vyxPublisherSimulator vyxSubscriberSimulator vyxFitsImageGenerator; do
+  [ -x "$out/$program" ] || { echo "main: $out/$program was not built" >&2; exit 1; }
+done
+
+# Streams: name and the generator's pixel-type arguments.
+stream_names=(bitpix8 bitpix16 bitpix32 bitpix-32 bitpix-64 unsigned16)
+stream_kinds=("8" "16" "32" "-32" "-64" "16 unsigned")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vyx-main.XXXXXX")
+mkdir -p "$work/config" "$work/logconfig" "$work/logs"
+broker_pid=""
+publisher_pids=()
+subscriber_pids=()
+interrupted=0
+failed=0
+
+# A pause that Ctrl-C cuts short without ending the script.
+pause() { sleep "$1" || true; }
+
+# Stops a group of programs started here with SIGINT (SIGKILL after 30 s); false when one of
+# them ended with a failure status.
+stop_group() {
+  local pid waited status result=0
+  for pid in "$@"; do kill -INT "$pid" 2>/dev/null || true; done
+  for pid in "$@"; do
+    waited=0
+    while kill -0 "$pid" 2>/dev/null && [ $waited -lt 300 ]; do
+      pause 0.1
+      waited=$((waited + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "main: process $pid did not stop, killed" >&2
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+    status=0
+    wait "$pid" 2>/dev/null || status=$?
+    if [ $status -ne 0 ]; then
+      echo "main: process $pid ended with status $status" >&2
+      result=1
+    fi
+  done
+  return $result
+}
+
+# Stops what still runs: the subscribers, then the publishers, then the broker.
+stop_all() {
+  stop_group "${subscriber_pids[@]}" || failed=1
+  subscriber_pids=()
+  stop_group "${publisher_pids[@]}" || failed=1
+  publisher_pids=()
+  stop_group $broker_pid || failed=1
+  broker_pid=""
+  wait_for_output
+}
+
+cleanup() {
+  stop_all
+  if [ "${VYX_MAIN_KEEP:-0}" = 1 ]; then
+    echo "main: work folder kept: $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+trap 'interrupted=1' INT TERM
+
+# Each program runs in a session of its own, so that Ctrl-C reaches only this script, which
+# stops them in order. Its output goes to its log file and, each line headed by its name, to the
+# screen; "<log>.done" appears once all of it is out.
+started_logs=()
+start_program() {
+  local name=$1 log=$2
+  shift 2
+  setsid "$@" </dev/null > >(
+    trap '' INT TERM
+    tee "$log" | awk -v name="$name" '{ print "[" name "] " $0; fflush() }'
+    : >"$log.done"
+  ) 2>&1 &
+  started_pid=$!
+  started_logs+=("$log")
+}
+
+# Waits (at most 10 s) until the output of every stopped program is out.
+wait_for_output() {
+  local log waited
+  for log in "${started_logs[@]}"; do
+    waited=0
+    while [ ! -e "$log.done" ] && [ $waited -lt 100 ]; do
+      pause 0.1
+      waited=$((waited + 1))
+    done
+  done
+}
+
+# The first of 24 free loopback ports: the broker's port and the ports of its stream topics.
+port=$(/usr/bin/python3 -c '
+import random, socket, sys
+
+def free(port):
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", port))
+        return True
+    except OSError:
+        return False
+    finally:
+        s.close()
+
+for _ in range(200):
+    first = random.randint(20000, 59000)
+    if all(free(p) for p in range(first, first + 24)):
+        print(first)
+        sys.exit(0)
+sys.exit(1)
+')
+uri="rux.rr://127.0.0.1:$port"
+
+printf '[databroker]\nshm_timeout=10\nwaiting_time=1000\nreply_time=2\nheartbeat_interval=1\nheartbeat_timeout=10\nmin_port=%d\nmax_port=%d\n' \
+  $((port + 1)) $((port + 23)) >"$work/config/databroker.ini"
+printf '[datatransferlib]\nreply_time=3\nmax_age_data_sample=10000\n' >"$work/config/datatransferlib.ini"
+# Information and above, plus the publishers' line per sample ("Metadata time: "), each line
+# written at once.
+for program in vyxbroker vyxpublishersimulator vyxsubscribersimulator; do
+  per_sample=false
+  [ "$program" = vyxpublishersimulator ] && per_sample=true
+  {
+    echo "log4cplus.rootLogger=DEBUG, STDOUT"
+    echo "log4cplus.appender.STDOUT=log4cplus::ConsoleAppender"
+    echo "log4cplus.appender.STDOUT.ImmediateFlush=true"
+    echo "log4cplus.appender.STDOUT.layout=log4cplus::SimpleLayout"
+    echo "log4cplus.appender.STDOUT.filters.1=log4cplus::spi::StringMatchFilter"
+    echo "log4cplus.appender.STDOUT.filters.1.StringToMatch=Metadata time: "
+    echo "log4cplus.appender.STDOUT.filters.1.AcceptOnMatch=$per_sample"
+    echo "log4cplus.appender.STDOUT.filters.2=log4cplus::spi::LogLevelRangeFilter"
+    echo "log4cplus.appender.STDOUT.filters.2.LogLevelMin=INFO"
+    echo "log4cplus.appender.STDOUT.filters.2.LogLevelMax=FATAL"
+    echo "log4cplus.appender.STDOUT.filters.2.AcceptOnMatch=true"
+  } >"$work/logconfig/log4cplus_$program.properties"
+done
+export VYX_TRANSFERCONFIG_PATH="$work/config"
+export VYX_LOGCONFIG_PATH="$work/logconfig"
+
+for i in "${!stream_names[@]}"; do
+  mkdir -p "$work/images/${stream_names[$i]}" "$work/dumps/${stream_names[$i]}"
+  # shellcheck disable=SC2086  # the kind of unsigned files is two words
+  "$out/vyxFitsImageGenerator" "$work/images/${stream_names[$i]}" ${stream_kinds[$i]} >/dev/null
+done
+echo "main: generated FITS images in $work/images: ${stream_names[*]}"
+
+start_program broker "$work/logs/broker.log" "$out/vyxBroker" "$uri"
+broker_pid=$started_pid
+ready=0
+for _ in $(seq 300); do
+  kill -0 "$broker_pid" 2>/dev/null || break
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    ready=1
+    break
+  fi
+  pause 0.1
+done
+if [ $ready -ne 1 ]; then
+  echo "main: the broker did not start" >&2
+  exit 1
+fi
+echo "main: broker serving at $uri"
+
+for name in "${stream_names[@]}"; do
+  start_program "pub $name" "$work/logs/pub-$name.log" "$out/vyxPublisherSimulator" -b "$uri" \
+    -s "images_$name" -v "$interval" -i "$work/images/$name"
+  publisher_pids+=("$started_pid")
+done
+
+# A stream takes subscribers once its publisher is registered: its first sample tells.
+for i in "${!stream_names[@]}"; do
+  name=${stream_names[$i]}
+  for _ in $(seq 600); do
+    grep -q "Metadata time: " "$work/logs/pub-$name.log" 2>/dev/null && break
+    kill -0 "${publisher_pids[$i]}" 2>/dev/null || break
+    [ $interrupted -eq 0 ] || break
+    pause 0.1
+  done
+  if ! grep -q "Metadata time: " "$work/logs/pub-$name.log" 2>/dev/null; then
+    echo "main: the publisher of images_$name did not start" >&2
+    exit 1
+  fi
+  start_program "sub $name" "$work/logs/sub-$name.log" "$out/vyxSubscriberSimulator" -b "$uri" \
+    -s "images_$name" -a 1 -p 1 -f "$work/dumps/$name"
+  subscriber_pids+=("$started_pid")
+done
+
+echo "main: running for $seconds s (Ctrl-C stops earlier)"
+end=$((SECONDS + seconds))
+while [ $interrupted -eq 0 ] && [ $SECONDS -lt $end ]; do
+  for pid in $broker_pid "${publisher_pids[@]}" "${subscriber_pids[@]}"; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "main: process $pid ended by itself" >&2
+      failed=1
+      interrupted=1
+    fi
+  done
+  pause 1
+done
+echo "main: stopping the subscribers, the publishers and the broker"
+stop_all
+
+for name in "${stream_names[@]}"; do
+  samples=$(grep -c "Total samples: " "$work/logs/sub-$name.log" || true)
+  dumps=$(find "$work/dumps/$name" -name '*_subscriber_dump.fits' | wc -l)
+  echo "main: images_$name: $samples samples received, $dumps FITS dumps"
+  [ "$samples" -gt 0 ] || failed=1
+  if [ "$name" != unsigned16 ] && [ "$dumps" -eq 0 ]; then failed=1; fi
+done
+if [ $failed -ne 0 ]; then
+  echo "main: FAILED"
+  exit 1
+fi
+echo "main: all went well"

@@ -20,6 +20,7 @@ add_library(vyx-databroker SHARED
   src/VyxExceptionLog.cpp
   src/VyxProducerConsumerBase.cpp
   src/VyxPublisher.cpp
+  src/VyxStreamForwarder.cpp
   src/VyxStreamLifecycles.cpp
   src/VyxUsedPorts.cpp)
 target_include_directories(vyx-databroker PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src/include)

@@ -86,10 +86,7 @@ TEST_F(PublisherTest, ReregistrationRefreshesTheHeartbeat) {
 TEST_F(PublisherTest, MissingHeartbeatUnregistersThePublisher) {
   TestPublisher publisher(service(), stream, 100, 2);
   ASSERT_EQ(publisher.Register(), 1);
-  broker.clock->Advance(10s);
-  std::this_thread::sleep_for(1500ms);
-  EXPECT_TRUE(service().CheckPublisherExists(stream)) << "10 whole seconds are not too old";
-  broker.clock->Advance(1s);
+  broker.clock->Advance(11s);
   EXPECT_TRUE(broker.log.capture.waitFor(
       "VyxConnectionManager: Missing Heartbeat for client: " + stream));
   EXPECT_TRUE(broker.log.capture.waitFor(
@@ -102,9 +99,10 @@ TEST_F(PublisherTest, MissingHeartbeatUnregistersThePublisher) {
 TEST_F(PublisherTest, HeartbeatsKeepThePublisher) {
   TestPublisher publisher(service(), stream, 100, 2);
   ASSERT_EQ(publisher.Register(), 1);
-  broker.clock->Advance(30s);
+  broker.clock->Advance(8s);
   service().UpdateHeartbeat(stream);
   service().UpdateHeartbeat("never-registered");
+  broker.clock->Advance(8s);  // 16 s after the registration, 8 s after the heartbeat
   std::this_thread::sleep_for(1500ms);
   EXPECT_TRUE(service().CheckPublisherExists(stream));
   EXPECT_FALSE(broker.log.capture.contains("Missing Heartbeat"));

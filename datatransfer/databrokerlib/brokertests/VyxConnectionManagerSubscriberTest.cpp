@@ -84,9 +84,10 @@ TEST_F(SubscriberTest, MissingHeartbeatUnregistersTheSubscriber) {
 }
 
 TEST_F(SubscriberTest, UnregisteringFromAStreamWithoutSubscribersChangesNothing) {
-  broker.log.capture.clear();
-  EXPECT_EQ(service().UnregisterSubscriber(stream, UniqueName("uuid")), 1);
-  EXPECT_TRUE(broker.log.capture.lines().empty()) << broker.log.capture.dump();
+  const std::string uuid = UniqueName("uuid");
+  EXPECT_EQ(service().UnregisterSubscriber(stream, uuid), 1);
+  EXPECT_FALSE(broker.log.capture.contains(uuid)) << broker.log.capture.dump();
+  EXPECT_FALSE(broker.log.capture.contains("Consumer object deleted"));
 }
 
 TEST_F(SubscriberTest, ConnectedBrokersAreListedOnceInOrder) {

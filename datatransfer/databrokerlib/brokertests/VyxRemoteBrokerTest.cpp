@@ -24,6 +24,9 @@ class RemoteBrokerTest : public ::testing::Test {
     return std::make_unique<TestSubscriber>(*b.service, UniqueName("uuid"), stream, a.ClientUri());
   }
   std::string ShmIdAtB() { return b.service->get_shm_id(stream); }
+  std::string Logs() {
+    return "\nb:\n" + b.log.capture.dump() + "\na:\n" + a.log.capture.dump();
+  }
 
   ServedService a;
   ServiceUnderTest b;
@@ -41,7 +44,7 @@ TEST_F(RemoteBrokerTest, SamplesAreForwardedIntoTheLocalCopy) {
   for (int i = 1; i <= 3; ++i) {
     publisher.Write(i, "frame-" + std::to_string(i));
     std::string bytes;
-    ASSERT_TRUE(subscriber->NextSample(&bytes)) << i;
+    ASSERT_TRUE(subscriber->NextSample(&bytes)) << i << Logs();
     EXPECT_EQ(bytes, "frame-" + std::to_string(i));
   }
   const auto statistics = b.service->get_statistics(stream);
@@ -66,9 +69,9 @@ TEST_F(RemoteBrokerTest, ConcurrentFirstSubscribersShareOneCopy) {
   EXPECT_EQ(b.log.capture.count("Starting subscription..."), 1);
   publisher.Write(1, "shared");
   std::string bytes;
-  ASSERT_TRUE(first->NextSample(&bytes));
+  ASSERT_TRUE(first->NextSample(&bytes)) << Logs();
   EXPECT_EQ(bytes, "shared");
-  ASSERT_TRUE(second->NextSample(&bytes));
+  ASSERT_TRUE(second->NextSample(&bytes)) << Logs();
   EXPECT_EQ(bytes, "shared");
 }
 
@@ -87,7 +90,7 @@ TEST_F(RemoteBrokerTest, PublisherNoticesReachTheLocalSubscribers) {
   EXPECT_EQ(later->Register(), 1);
   publisher.Write(7, "after return");
   std::string bytes;
-  ASSERT_TRUE(later->NextSample(&bytes));
+  ASSERT_TRUE(later->NextSample(&bytes)) << Logs();
   EXPECT_EQ(bytes, "after return");
 }
 
@@ -110,7 +113,7 @@ TEST_F(RemoteBrokerTest, LocalPublisherOfAReceivedStreamIsRefused) {
   EXPECT_EQ(b.service->UnregisterPublisher(stream), 1);
   publisher.Write(3, "still flowing");
   std::string bytes;
-  ASSERT_TRUE(subscriber->NextSample(&bytes));
+  ASSERT_TRUE(subscriber->NextSample(&bytes)) << Logs();
   EXPECT_EQ(bytes, "still flowing");
   EXPECT_EQ(subscriber->notifications().Count(PUB_UNREG), 0);
 }

@@ -11,6 +11,7 @@
 #include "vyx/VyxDataProducer.h"
 #include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/VyxStreamForwarder.h"
 
 namespace vyx {
 
@@ -46,8 +47,14 @@ VyxConnectionManager::~VyxConnectionManager() {
   while (thread_counter > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  // Endpoints and clients still held are stopped here, outside the locks: their threads call
-  // into this object.
+  // Forwarding threads, endpoints and clients still held are stopped here, outside the locks:
+  // their threads call into this object.
+  std::map<std::string, std::unique_ptr<VyxStreamForwarder>> forwarders;
+  {
+    std::lock_guard<std::mutex> lock(forwarder_mutex);
+    forwarders.swap(forwarder_map);
+  }
+  forwarders.clear();
   std::map<std::string, std::unique_ptr<VyxDataConsumer>> consumers;
   std::map<std::string, std::shared_ptr<VyxClient>> clients;
   {

@@ -11,6 +11,7 @@
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
 #include "vyx/VyxMemoryManager.h"
+#include "vyx/VyxStreamForwarder.h"
 
 namespace vyx {
 
@@ -162,21 +163,50 @@ void VyxConnectionManager::PublishData(const std::string& data_stream_identifier
   VyxDataConsumer& consumer = *it->second;
   ForFirstOfEachKind(
       consumer.get_subscribers(), [&] { consumer.Notify(VyxDataConsumer::NEW_DATA); },
-      [&] { Publish(data_stream_identifier); });
+      [&] { Forward(data_stream_identifier); });
+}
+
+void VyxConnectionManager::Forward(const std::string& data_stream_identifier) {
+  const auto accessor = memory_manager->get_memory_accessor(data_stream_identifier);
+  if (!accessor) return;
+  accessor->NewData();
+  std::lock_guard<std::mutex> producer_lock(producer_mutex);
+  if (producer_map.count(data_stream_identifier) == 0) return;
+  std::lock_guard<std::mutex> lock(forwarder_mutex);
+  auto& forwarder = forwarder_map[data_stream_identifier];
+  if (!forwarder) {
+    forwarder = std::make_unique<VyxStreamForwarder>([this, data_stream_identifier] {
+      SendNotice("Publish", [&] { Publish(data_stream_identifier); });
+    });
+  }
+  forwarder->Wake();
+}
+
+std::unique_ptr<VyxStreamForwarder> VyxConnectionManager::TakeForwarder(
+    const std::string& data_stream_identifier) {
+  std::lock_guard<std::mutex> lock(forwarder_mutex);
+  auto it = forwarder_map.find(data_stream_identifier);
+  if (it == forwarder_map.end()) return nullptr;
+  auto forwarder = std::move(it->second);
+  forwarder_map.erase(it);
+  return forwarder;
 }
 
 void VyxConnectionManager::Publish(const std::string& data_stream_identifier) {
   const auto accessor = memory_manager->get_memory_accessor(data_stream_identifier);
   if (!accessor) return;
-  accessor->NewData();
-  while (accessor->get_number_of_unread_elements() > 0) {
+  // Every announced sample: the unread ones, and those the reader has queued already.
+  const auto announced = [&] {
+    return accessor->get_number_of_unread_elements() > 0 || accessor->get_data_available();
+  };
+  while (announced()) {
     std::string stream;
     uint32_t checksum = 0;
     int32_t sample_length = 0;
     int64_t writer_index = 0;
     uint64_t timestamp = 0;
     DataSample* sample = nullptr;
-    for (int attempt = 0; attempt <= NUM_RETRIES && sample == nullptr; ++attempt) {
+    for (int attempt = 0; attempt <= NUM_RETRIES && sample == nullptr && announced(); ++attempt) {
       accessor->get_data_packet(&stream, &checksum, &sample_length, &writer_index, &timestamp,
                                 &sample);
       if (sample == nullptr) {
@@ -199,13 +229,24 @@ void VyxConnectionManager::Publish(const std::string& data_stream_identifier) {
 
 int32_t VyxConnectionManager::UnregisterPublisher(const std::string& data_stream_identifier) {
   const auto lifecycle = lifecycles.Get(data_stream_identifier);
-  std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
-  // A refused publisher of a stream received from another broker cannot end it.
-  if (CheckStreamIdInUse(data_stream_identifier)) {
-    LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Data stream " + data_stream_identifier +
-                                     " is received from a remote Broker. Unregistration ignored");
-    return 1;
+  {
+    std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
+    // A refused publisher of a stream received from another broker cannot end it.
+    if (CheckStreamIdInUse(data_stream_identifier)) {
+      LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Data stream " + data_stream_identifier +
+                                       " is received from a remote Broker. Unregistration ignored");
+      return 1;
+    }
+    // The samples announced so far reach the subscribing brokers before PUB_UNREG.
+    TakeForwarder(data_stream_identifier).reset();
+    RemovePublisher(data_stream_identifier, *lifecycle);
   }
+  TakeForwarder(data_stream_identifier).reset();  // made by an announcement meanwhile
+  return 1;
+}
+
+void VyxConnectionManager::RemovePublisher(const std::string& data_stream_identifier,
+                                           VyxStreamLifecycle& lifecycle) {
   std::lock_guard<std::mutex> consumer_lock(consumer_mutex);
   std::lock_guard<std::mutex> producer_lock(producer_mutex);
   auto consumer = consumer_map.find(data_stream_identifier);
@@ -227,8 +268,7 @@ int32_t VyxConnectionManager::UnregisterPublisher(const std::string& data_stream
   client_map.erase(data_stream_identifier);
   LogLine(VyxLogger::VYX_INFO,
           "VyxConnectionManager: Publisher unregistered for data stream " + data_stream_identifier);
-  StartFreeShmThread(data_stream_identifier, lifecycle->Advance());
-  return 1;
+  StartFreeShmThread(data_stream_identifier, lifecycle.Advance());
 }
 
 void VyxConnectionManager::StartFreeShmThread(const std::string& data_stream_identifier,

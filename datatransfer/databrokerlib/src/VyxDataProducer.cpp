@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxLogger.h"
@@ -9,6 +10,9 @@
 namespace vyx {
 
 namespace {
+const int GIVEN_URI_ATTEMPTS = 10;
+const auto GIVEN_URI_PAUSE = std::chrono::milliseconds(200);
+
 std::string DataTopicUri(int32_t port, const std::string& data_stream_identifier) {
   return "rux.ps://*:" + std::to_string(port) + "/" + data_stream_identifier;
 }
@@ -31,7 +35,12 @@ VyxDataProducer::VyxDataProducer(const std::string& data_stream_identifier, int3
     : VyxProducerConsumerBase(vyx_logger) {
   bool opened = false;
   if (!uri.empty()) {
-    opened = OpenTopic(data_stream_identifier, uri, latency, deadline);
+    // Subscribing brokers are subscribed to this URI: the port of a topic just closed may take
+    // a moment to be free again.
+    for (int attempt = 0; attempt < GIVEN_URI_ATTEMPTS && !opened; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(GIVEN_URI_PAUSE);
+      opened = OpenTopic(data_stream_identifier, uri, latency, deadline);
+    }
     if (!opened) {
       VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
                                "DataProducer: " + uri + " not available, choosing another port");

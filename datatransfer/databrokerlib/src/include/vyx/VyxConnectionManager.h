@@ -26,6 +26,7 @@ class VyxDataConsumer;
 class VyxDataProducer;
 class VyxLogger;
 class VyxMemoryManager;
+class VyxStreamForwarder;
 
 // The data broker's service "Broker1": registers publishers and subscribers, supervises their
 // heartbeats, keeps per-stream statistics, notifies subscribers, frees segments whose
@@ -33,7 +34,7 @@ class VyxMemoryManager;
 //
 // Lock order: a stream's lifecycle lock (VyxStreamLifecycles), then consumer_mutex, then
 // producer_mutex, then any of client_mutex, statistics_mutex, registered_publishers_mutex,
-// connected_brokers_mutex and vyx_clients_mutex. Consumers and clients of remote brokers are
+// connected_brokers_mutex, vyx_clients_mutex and forwarder_mutex. Consumers, forwarding threads and clients of remote brokers are
 // stopped and destroyed with none of these held, since their threads call back into the
 // service.
 class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistration {
@@ -115,14 +116,23 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   bool CheckStreamIdInUse(const std::string& data_stream_identifier);
   // Called with consumer_mutex held.
   void NotifySubscribers(const std::string& data_stream_identifier, std::mutex& producer_lock);
+  // Announces a sample to the subscribing brokers: wakes the stream's forwarding thread.
   // Called with consumer_mutex held.
+  void Forward(const std::string& data_stream_identifier);
+  // Copies the unread samples out of the segment and publishes them on the stream's data
+  // topic; runs on the stream's forwarding thread.
   void Publish(const std::string& data_stream_identifier);
+  // The stream's forwarding thread, taken out of forwarder_map (null when it has none), to be
+  // destroyed with no lock held.
+  std::unique_ptr<VyxStreamForwarder> TakeForwarder(const std::string& data_stream_identifier);
 
   // Body of a segment-freeing thread: keeps the segment up to `timeout` seconds for the
   // publisher's return; `generation` is the stream's lifecycle generation at the publisher's
   // unregistration.
   void FreeShmThread(const std::string& data_stream_identifier, int timeout, uint64_t generation);
   void StartFreeShmThread(const std::string& data_stream_identifier, uint64_t generation);
+  // The unregistration's steps under consumer_mutex and producer_mutex.
+  void RemovePublisher(const std::string& data_stream_identifier, VyxStreamLifecycle& lifecycle);
   // Whether the publisher came back since `generation`, under the stream's lifecycle lock.
   bool PublisherReturned(const std::string& data_stream_identifier,
                          const VyxStreamLifecycle& lifecycle, uint64_t generation);
@@ -186,6 +196,8 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   std::map<std::string, VyxStatistics> statistics_map;
   std::map<std::string, std::unique_ptr<VyxDataProducer>> producer_map;
   std::map<std::string, std::unique_ptr<VyxDataConsumer>> consumer_map;
+  // Forwarding threads of the streams that other brokers subscribe to.
+  std::map<std::string, std::unique_ptr<VyxStreamForwarder>> forwarder_map;
   std::map<std::string, VyxHeartbeatClock::TimePoint> client_map;
   std::map<std::string, std::string> connected_brokers_map;
   VyxMemoryManager* memory_manager = nullptr;
@@ -199,6 +211,7 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   std::mutex vyx_clients_mutex;
   std::mutex registered_publishers_mutex;
   std::mutex connected_brokers_mutex;
+  std::mutex forwarder_mutex;
   VyxLogger* logger = nullptr;
   std::promise<void> exit_signal;
   std::future<void> future_object;

@@ -1,0 +1,146 @@
+// Mode 1 end to end: vyxBroker, vyxPublisherSimulator on a folder of generated FITS files and
+// vyxSubscriberSimulator with statistics and dumps.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <vyx/VyxEncDecImage3D.h>
+
+#include <map>
+#include <regex>
+#include <set>
+
+#include "PatternImages.h"
+#include "SimulatorTestSupport.h"
+#include "vyx/simulator/LittleEndian.h"
+#include "vyx/testsupport/UniqueName.h"
+
+namespace vyx {
+namespace test {
+namespace {
+
+std::unique_ptr<ChildProcess> StartFolderPublisher(const TestBroker& broker,
+                                                   const std::string& stream,
+                                                   const std::string& folder) {
+  return StartProgram("vyxPublisherSimulator",
+                      {"-b", broker.Uri(), "-s", stream, "-v", "100", "-i", folder}, &broker);
+}
+
+// Stops a simulator with SIGINT as a user would; it ends normally.
+void Interrupt(ChildProcess& program, const std::string& stopped_line) {
+  program.signal(SIGINT);
+  EXPECT_EQ(program.wait(seconds(60)), 0) << AllOutput(program);
+  const std::string output = AllOutput(program);
+  EXPECT_NE(output.find("Interrupt signal: 2"), std::string::npos);
+  EXPECT_NE(output.find(stopped_line), std::string::npos) << output;
+}
+
+class ImageFolderRoad : public ::testing::TestWithParam<int> {};
+
+TEST_P(ImageFolderRoad, EveryDumpEqualsThePublishedFile) {
+  TestBroker broker;
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+  TempDir files("vyx-sim-images");
+  TempDir dumps("vyx-sim-dumps");
+  std::map<std::pair<long, long>, FitsPixels> published;
+  for (const std::string& path : simulator::WritePatternImages(files.path(), {GetParam(), 0.0},
+                                                               {{31, 17}, {64, 48}})) {
+    FitsPixels pixels = ReadFitsPixels(path);
+    published[{pixels.width, pixels.height}] = pixels;
+  }
+  const std::string stream = UniqueName("images");
+  auto publisher = StartFolderPublisher(broker, stream, files.path());
+  ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
+  auto subscriber = StartProgram("vyxSubscriberSimulator",
+                                 {"-b", broker.Uri(), "-s", stream, "-a", "1", "-p", "1", "-f",
+                                  dumps.path()},
+                                 &broker);
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 6; }))
+      << AllOutput(*subscriber);
+  Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
+  Interrupt(*publisher, "VyxPublisherSimulator stopped");
+
+  const std::regex name(R"(\d{4}-\d\d-\d\d_\d\d:\d\d:\d\d\.\d{6}(_\d+)*_subscriber_dump\.fits)");
+  std::set<std::pair<long, long>> sizes;
+  const std::vector<std::string> names = FilesIn(dumps.path());
+  for (const std::string& file : names) {
+    EXPECT_TRUE(std::regex_match(file, name)) << file;
+    const FitsPixels dump = ReadFitsPixels(dumps.file(file));
+    const auto source = published.find({dump.width, dump.height});
+    ASSERT_NE(source, published.end()) << file;
+    EXPECT_EQ(dump.values, source->second.values) << file;
+    EXPECT_EQ(ReadFitsKeyword(dumps.file(file), "CTYPE1"), "'RA---TAN'");
+    sizes.insert({dump.width, dump.height});
+  }
+  EXPECT_EQ(sizes.size(), 2u);
+  const std::string output = AllOutput(*subscriber);
+  EXPECT_GE(CountLines(output, "Total samples: "), static_cast<int>(names.size()));
+  EXPECT_GE(CountLines(output, "Originating broker: " + broker.Uri()), 1);
+  EXPECT_GE(CountLines(output, "COMPLETE FLAG WAS SET!"), static_cast<int>(names.size()));
+  EXPECT_GE(CountLines(output, "LAST SEGMENT FLAG WAS SET!"), static_cast<int>(names.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitpix, ImageFolderRoad, ::testing::Values(8, 16, 32, -32, -64),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param < 0 ? "Minus" + std::to_string(-info.param)
+                                                 : "Bitpix" + std::to_string(info.param);
+                         });
+
+struct UnsignedCase {
+  int bitpix;
+  double bzero;
+  uint32_t data_type;
+  uint32_t bytes_per_pixel;
+};
+
+void PrintTo(const UnsignedCase& c, std::ostream* os) { *os << "BITPIX " << c.bitpix; }
+
+class UnsignedImageFolder : public ::testing::TestWithParam<UnsignedCase> {};
+
+// Unsigned camera files go out as unsigned samples with their values; the subscriber logs them
+// and writes no dump.
+TEST_P(UnsignedImageFolder, IsPublishedWithItsUnsignedValues) {
+  const UnsignedCase& c = GetParam();
+  TestBroker broker;
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+  TempDir files("vyx-sim-images");
+  TempDir dumps("vyx-sim-dumps");
+  const std::string path =
+      simulator::WritePatternImages(files.path(), {c.bitpix, c.bzero}, {{40, 30}}).front();
+  const std::vector<double> physical = ReadFitsPixels(path).values;
+  const std::string stream = UniqueName("unsigned");
+  auto publisher = StartFolderPublisher(broker, stream, files.path());
+  ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
+  auto subscriber = StartProgram(
+      "vyxSubscriberSimulator", {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()},
+      &broker);
+  StreamReader reader(broker, stream);
+  ASSERT_TRUE(reader.ok());
+  ASSERT_TRUE(reader.WaitForSamples(3));
+  for (const auto& sample : reader.Samples()) {
+    VyxEncDecImage3D decoder;
+    ASSERT_EQ(decoder.Decode(sample->meta_data_length, sample->meta_data), 1);
+    EXPECT_EQ(decoder.get_data_type(), c.data_type);
+    EXPECT_EQ(decoder.get_bytes_per_pixel(), c.bytes_per_pixel);
+    ASSERT_EQ(decoder.get_number_pixels_x() * decoder.get_number_pixels_y(), physical.size());
+    ASSERT_GE(sample->data.size(), physical.size() * c.bytes_per_pixel);
+    for (size_t i = 0; i < physical.size(); ++i) {
+      const double value =
+          c.bytes_per_pixel == 2
+              ? simulator::ReadLittleEndian<uint16_t>(sample->data.data(), i)
+              : static_cast<double>(simulator::ReadLittleEndian<uint32_t>(sample->data.data(), i));
+      ASSERT_EQ(value, physical[i]) << "pixel " << i;
+    }
+  }
+  ASSERT_TRUE(subscriber->waitForOutput("Data Type: " + std::to_string(c.data_type), seconds(60)))
+      << AllOutput(*subscriber);
+  Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
+  EXPECT_TRUE(FilesIn(dumps.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnsignedImageFolder,
+                         ::testing::Values(UnsignedCase{16, 32768.0, 5, 2},
+                                           UnsignedCase{32, 2147483648.0, 6, 4}));
+
+}  // namespace
+}  // namespace test
+}  // namespace vyx

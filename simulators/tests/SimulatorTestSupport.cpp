@@ -1,0 +1,184 @@
+#include "SimulatorTestSupport.h"
+
+#include <arpa/inet.h>
+#include <fitsio.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "vyx/VyxDataSubscriber.h"
+#include "vyx/VyxDataTransferFactory.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/testsupport/Loopback.h"
+#include "vyx/testsupport/UniqueName.h"
+
+namespace vyx {
+namespace test {
+
+namespace {
+// Broker port plus the topic ports of its range.
+const int PORTS_PER_BROKER = 8;
+
+bool AcceptsConnections(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool connected =
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return true;
+}
+
+TestBroker::TestBroker() : config("vyx-sim-broker"), port(FreePortRange(PORTS_PER_BROKER)) {
+  std::ostringstream broker_ini;
+  broker_ini << "[databroker]\nshm_timeout=10\nwaiting_time=1000\nreply_time=2\n"
+             << "heartbeat_interval=1\nheartbeat_timeout=10\n"
+             << "min_port=" << port + 1 << "\nmax_port=" << port + PORTS_PER_BROKER - 1 << "\n";
+  config.write("databroker.ini", broker_ini.str());
+  config.write("datatransferlib.ini", "[datatransferlib]\nreply_time=3\nmax_age_data_sample=10000\n");
+}
+
+TestBroker::~TestBroker() {
+  if (process) process->stop(seconds(15));
+  const std::string prefix = "vyx-" + std::to_string(port) + "_";
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+      std::filesystem::remove(entry.path(), ignored);
+    }
+  }
+}
+
+bool TestBroker::Start() {
+  process = std::make_unique<ChildProcess>(ChildProcess::OutputDir() + "/vyxBroker",
+                                           std::vector<std::string>{Uri()}, Env());
+  // Serving once its port takes connections (its log output may sit in a buffer).
+  return WaitUntil([&] { return process->running() && AcceptsConnections(port); }, seconds(30));
+}
+
+std::string TestBroker::Uri() const { return "rux.rr://127.0.0.1:" + std::to_string(port); }
+
+std::vector<std::string> TestBroker::Env() const {
+  return {"VYX_TRANSFERCONFIG_PATH=" + config.path()};
+}
+
+std::string TestBroker::Output() const {
+  return process ? process->output() + process->errors() : std::string();
+}
+
+std::unique_ptr<ChildProcess> StartProgram(const std::string& program,
+                                           const std::vector<std::string>& args,
+                                           const TestBroker* broker) {
+  return std::make_unique<ChildProcess>(ChildProcess::OutputDir() + "/" + program, args,
+                                        broker != nullptr ? broker->Env()
+                                                          : std::vector<std::string>{});
+}
+
+std::string AllOutput(ChildProcess& process) { return process.output() + process.errors(); }
+
+int CountLines(const std::string& output, const std::string& text) {
+  std::istringstream in(output);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
+  return count;
+}
+
+StreamReader::StreamReader(const TestBroker& broker, const std::string& stream,
+                           const std::string& remote_uri) {
+  ::setenv("VYX_TRANSFERCONFIG_PATH", broker.ConfigFolder().c_str(), 1);
+  logger = std::make_unique<VyxLogger>(UniqueName("reader"));
+  logger->setLogLevel(VyxLogger::VYX_WARN);
+  subscriber = VyxDataTransferFactory::CreateSubscriber(logger.get());
+  subscriber->SetQoS(10000, 10);
+  registered = subscriber->RegisterSubscriber(broker.Uri(), stream, remote_uri, 5) == 1;
+  if (!registered) return;
+  connection = subscriber->connect([this] {
+    std::shared_ptr<DataSample> sample(subscriber->ReadData());
+    if (!sample) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    samples.push_back(std::move(sample));
+  });
+}
+
+StreamReader::~StreamReader() {
+  connection.disconnect();
+  if (registered) subscriber->UnregisterSubscriber();
+  subscriber.reset();
+}
+
+bool StreamReader::WaitForSamples(size_t count, milliseconds timeout) {
+  return WaitUntil(
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return samples.size() >= count;
+      },
+      timeout);
+}
+
+std::vector<std::shared_ptr<DataSample>> StreamReader::Samples() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return samples;
+}
+
+FitsPixels ReadFitsPixels(const std::string& path) {
+  fitsfile* file = nullptr;
+  int status = 0;
+  FitsPixels pixels;
+  if (fits_open_diskfile(&file, path.c_str(), READONLY, &status) != 0) {
+    throw std::runtime_error("cannot open " + path);
+  }
+  int naxis = 0;
+  long axes[3] = {0, 0, 0};
+  fits_get_img_param(file, 3, &pixels.bitpix, &naxis, axes, &status);
+  pixels.width = axes[0];
+  pixels.height = naxis > 1 ? axes[1] : 1;
+  pixels.values.resize(static_cast<size_t>(pixels.width * pixels.height));
+  int any_null = 0;
+  fits_read_img(file, TDOUBLE, 1, static_cast<LONGLONG>(pixels.values.size()), nullptr,
+                pixels.values.data(), &any_null, &status);
+  int close_status = 0;
+  fits_close_file(file, &close_status);
+  if (status != 0) throw std::runtime_error("cannot read " + path);
+  return pixels;
+}
+
+std::string ReadFitsKeyword(const std::string& path, const std::string& name) {
+  fitsfile* file = nullptr;
+  int status = 0;
+  if (fits_open_diskfile(&file, path.c_str(), READONLY, &status) != 0) return std::string();
+  char value[FLEN_VALUE] = "";
+  fits_read_keyword(file, name.c_str(), value, nullptr, &status);
+  int close_status = 0;
+  fits_close_file(file, &close_status);
+  return status == 0 ? value : std::string();
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+}  // namespace test
+}  // namespace vyx
