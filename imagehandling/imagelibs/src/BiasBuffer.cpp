@@ -4,6 +4,8 @@
 
 #include "vyx/DataFile.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/imageError.h"
+#include "vyx/imageMath.h"
 
 namespace vyx {
 
@@ -96,12 +98,12 @@ bool BiasBuffer::StoreHUXAsBiasImageInSlot(const hux_image* image, std::string s
                                   hux_image_get_type(image));
   if (copy == nullptr) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             std::string("Creating new bias image failed: ") + hux_error_get_message());
+                             std::string("Creating new bias image failed: ") + GetHuxErrorMessage());
     return false;
   }
   if (hux_image_copy(copy, image, 1, 1) != HUX_ERROR_NONE) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             std::string("Copy image to bias image failed: ") + hux_error_get_message());
+                             std::string("Copy image to bias image failed: ") + GetHuxErrorMessage());
     hux_image_delete(copy);
     return false;
   }
@@ -131,7 +133,7 @@ bool BiasBuffer::SubtractBiasImage(hux_image* source_image, int slot) {
       hux_image_get_size_y(source_image) != hux_image_get_size_y(bias)) {
     return false;
   }
-  return hux_image_subtract(source_image, bias) == HUX_ERROR_NONE;
+  return SubtractHuxImages(source_image, bias);
 }
 
 void BiasBuffer::ClearSelected(int slot) {

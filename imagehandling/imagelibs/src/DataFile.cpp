@@ -14,6 +14,7 @@
 #include "HeaderKeys.h"
 #include "ImageLimits.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/imageError.h"
 #include "vyx/imageIO.h"
 
 namespace vyx {
@@ -55,7 +56,7 @@ void DataFile::set_logger(VyxLogger* in_logger) { logger = in_logger; }
 void DataFile::logPropertyListError() {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                            "Error loading property list from " + file_name + " : " +
-                               hux_error_get_message());
+                               GetHuxErrorMessage());
 }
 
 bool DataFile::OpenFile(const std::string& filename, int position) {
@@ -199,7 +200,7 @@ hux_table* DataFile::LoadBinaryTable(int extension_number) {
   hux_table* table = hux_table_load(file_name.c_str(), extension_number, 0);
   if (table == nullptr) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             std::string("Error loading binary table: ") + hux_error_get_message());
+                             std::string("Error loading binary table: ") + GetHuxErrorMessage());
   }
   return table;
 }
@@ -273,7 +274,7 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
     if (hux_image_copy(mosaic, cell, x, y) != HUX_ERROR_NONE) {
       VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                                "Error copying HUX image of HDU " + std::to_string(usable[j]) + ": " +
-                                   hux_error_get_message());
+                                   GetHuxErrorMessage());
     }
     DeleteHuxImage(cell);
   }
@@ -309,7 +310,7 @@ Result* DataFile::openAndLoad(const std::string& filename, int position, bool Da
     const std::string object = std::is_same<Result, hux_vector>::value ? "vector" : "image";
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                              "Error loading HUX " + object + " from " + filename + " : " +
-                                 hux_error_get_message());
+                                 GetHuxErrorMessage());
   }
   return result;
 }

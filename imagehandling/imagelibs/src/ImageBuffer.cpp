@@ -14,6 +14,8 @@
 #include "vyx/VyxEncDecImage2D.h"
 #include "vyx/VyxEncDecImage3D.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/imageError.h"
+#include "vyx/imageStats.h"
 #include "vyx/VyxMemoryAccessorTypes.h"
 #include "vyx/imageIO.h"
 
@@ -228,7 +230,7 @@ void ImageBuffer::ProcessDataSample(std::unique_ptr<DataSample> data_sample) {
       return true;
     }
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             std::string("Error creating HUX image: ") + hux_error_get_message());
+                             std::string("Error creating HUX image: ") + GetHuxErrorMessage());
     return false;
   });
 }
@@ -295,14 +297,14 @@ double ImageBuffer::get_PixelValue(int x, int y, int* is_rejected) {
   std::lock_guard<std::mutex> lock(mtx);
   const hux_image* image = internal_image[currentIndex()];
   if (image == nullptr) return 0.0;
-  return hux_image_get(image, x, y, is_rejected);
+  return PixelValueHuxImage(image, x, y, is_rejected);
 }
 
 hux_apertures* ImageBuffer::get_CircularObjects(double sigma) {
   std::lock_guard<std::mutex> lock(mtx);
   const hux_image* image = internal_image[currentIndex()];
   if (image == nullptr) return nullptr;
-  return hux_apertures_extract_sigma(image, sigma);
+  return AperturesHuxImage(image, sigma);
 }
 
 }  // namespace vyx

@@ -3,6 +3,7 @@
 
 #include "vyx/ImageBuffer.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/imageError.h"
 #include "vyx/imageIO.h"
 
 namespace vyx {
@@ -59,7 +60,7 @@ void ImageBuffer::loadWCS(const std::string& file_name) {
   if (wcs[next] != nullptr) return;
   logInfo("Could not load WCS data");
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                           "Could not find WCS data in file: " + file_name + " : " + hux_error_get_message());
+                           "Could not find WCS data in file: " + file_name + " : " + GetHuxErrorMessage());
 }
 
 void ImageBuffer::loadPropertyList(const std::string& file_name) {
@@ -68,7 +69,7 @@ void ImageBuffer::loadPropertyList(const std::string& file_name) {
   property_list[next] = data_file->LoadPropertyList();
   if (property_list[next] != nullptr) return;
   logInfo("Could not load property list");
-  logInfo("Could not load property list from file: " + file_name + " : " + hux_error_get_message());
+  logInfo("Could not load property list from file: " + file_name + " : " + GetHuxErrorMessage());
 }
 
 void ImageBuffer::recordFileGeometry() {

@@ -10,6 +10,8 @@
 #include "vyx/VyxEncDecImage2D.h"
 #include "vyx/VyxEncDecImage3D.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/imageError.h"
+#include "vyx/imageHelpers.h"
 #include "vyx/VyxMemoryAccessorTypes.h"
 #include "vyx/imageIO.h"
 
@@ -164,7 +166,7 @@ hux_image* ImageBuffer::createNewImageFromDataSample(DataSample& sample, uint32_
 void ImageBuffer::copySegmentToImage(const hux_image* segment, int64_t x, int64_t y) {
   if (hux_image_copy(internal_image[nextIndex()], segment, x, y) != HUX_ERROR_NONE) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             std::string("Error copying HUX image: ") + hux_error_get_message());
+                             std::string("Error copying HUX image: ") + GetHuxErrorMessage());
   }
 }
 
@@ -178,10 +180,12 @@ void ImageBuffer::createNewImageFromLastImage(int64_t whole_height, int64_t widt
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
                            "Extract from position " + std::to_string(llx) + "/" + std::to_string(lly) +
                                " - " + std::to_string(urx) + "/" + std::to_string(ury));
-  hux_image* last = hux_image_extract(internal_image[currentIndex()], llx, lly, urx, ury);
+  // Sizes were checked against the pixel cap: the corners fit an int.
+  hux_image* last = SubImageRect(internal_image[currentIndex()], static_cast<int>(llx), static_cast<int>(lly),
+                                 static_cast<int>(urx), static_cast<int>(ury));
   if (last == nullptr) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             std::string("Error extracting last segment: ") + hux_error_get_message());
+                             std::string("Error extracting last segment: ") + GetHuxErrorMessage());
     return;
   }
   copySegmentToImage(last, lx + 1, whole_height - ly - height + 1);

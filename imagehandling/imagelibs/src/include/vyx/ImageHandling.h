@@ -37,7 +37,9 @@ class ProcessedImage;
 // Threads: new stream images are processed on the subscriber's reader thread, files on the caller's.
 // One mutex is held while an image is processed and in every public operation; the signals are
 // emitted after it is released, so slots may call back. The processed image is double-buffered: the
-// pointer returned by get_Image (and get_ImageData) stays valid while the next image is processed.
+// pointer returned by get_Image (and get_ImageData) stays valid while the next image is processed
+// (on any thread: stream images, ReprocessImage and the bias operations all process); read it on
+// another thread only until then, or read pixels through ImagePixelFromImage.
 // Scaling tables are rebuilt only when their kind's cut levels change; a table pointer stays valid
 // for the object's lifetime.
 class ImageHandling {
