@@ -175,16 +175,13 @@ echo "main: generated FITS images in $work/images: ${stream_names[*]}"
 
 start_program broker "$work/logs/broker.log" "$out/vyxBroker" "$uri"
 broker_pid=$started_pid
-ready=0
+# It serves once it says "Server ready" (its lines are written at once).
 for _ in $(seq 300); do
   kill -0 "$broker_pid" 2>/dev/null || break
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-    ready=1
-    break
-  fi
+  grep -q "Server ready" "$work/logs/broker.log" 2>/dev/null && break
   pause 0.1
 done
-if [ $ready -ne 1 ]; then
+if ! grep -q "Server ready" "$work/logs/broker.log" 2>/dev/null; then
   echo "main: the broker did not start" >&2
   exit 1
 fi

@@ -39,6 +39,8 @@ struct Figures {
   double latency_median_ms = 0;
   double latency_p99_ms = 0;
   double samples_per_s = 0;
+  double published_per_s = 0;
+  double publish_call_ms = 0;  // WriteData + PublishData per sample
   bool ok = false;
 };
 
@@ -66,6 +68,22 @@ std::pair<double, double> MemcpyMs(int size) {
     if (fresh[static_cast<size_t>(i)] != reused[static_cast<size_t>(i)]) std::abort();
   }
   return {Percentile(fresh_ms, 0.5), Percentile(reused_ms, 0.5)};
+}
+
+// From the publisher's "DONE written=<n> us=<t> us_in_calls=<c>" line.
+void ReadPublisherFigures(const std::string& output, Figures* figures) {
+  long written = 0;
+  long us = 0;
+  long us_in_calls = 0;
+  const auto done = output.find("DONE written=");
+  if (done == std::string::npos ||
+      std::sscanf(output.c_str() + done, "DONE written=%ld us=%ld us_in_calls=%ld", &written, &us,
+                  &us_in_calls) != 3 ||
+      written == 0 || us == 0) {
+    return;
+  }
+  figures->published_per_s = written / (us / 1e6);
+  figures->publish_call_ms = us_in_calls / 1e3 / written;
 }
 
 Figures Measure(const Road& road, double seconds, int ring) {
@@ -123,6 +141,7 @@ Figures Measure(const Road& road, double seconds, int ring) {
   if (receiving) std::this_thread::sleep_for(std::chrono::seconds(1));
   files.write("go", "");
   publisher.WaitFor("DONE", std::chrono::milliseconds(static_cast<long>(seconds * 3000) + 30000));
+  ReadPublisherFigures(publisher.Output(), &figures);
   std::this_thread::sleep_for(std::chrono::seconds(1));  // the tail of the stream
   connection.disconnect();
   subscriber->UnregisterSubscriber();
@@ -147,9 +166,9 @@ int main(int argc, char** argv) {
   const int MIB = 1 << 20;
   std::printf("data road: %.1f s per run, ring of %d slots, publish rate 0.9 x 1000/interval\n",
               seconds, ring);
-  std::printf("%-8s %5s %6s %7s %6s %6s %5s %5s %9s %9s %9s %8s %10s %10s\n", "road", "size",
-              "ivl_ms", "rate/s", "publ", "recv", "lost", "order", "lat_med", "lat_p99", "recv/s",
-              "target", "memcpy_new", "memcpy_old");
+  std::printf("%-8s %5s %6s %7s %7s %8s %6s %6s %5s %5s %9s %9s %7s %7s %10s %10s\n", "road",
+              "size", "ivl_ms", "rate/s", "pub/s", "pub_call", "publ", "recv", "lost", "order",
+              "lat_med", "lat_p99", "recv/s", "target", "memcpy_new", "memcpy_old");
   for (int brokers : {1, 2}) {
     for (int size : {1 * MIB, 4 * MIB}) {
       const auto memcpy_ms = MemcpyMs(size);
@@ -159,11 +178,12 @@ int main(int argc, char** argv) {
         const double limit = brokers == 1 ? interval + 2.0 : 2.0 * interval + 5.0;
         const bool met = f.ok && f.latency_p99_ms <= limit && (brokers == 2 || f.lost == 0);
         std::printf(
-            "%-8s %4dM %6d %7.0f %6ld %6ld %5ld %5ld %7.2fms %7.2fms %9.1f %8s %8.3fms %8.3fms\n",
+            "%-8s %4dM %6d %7.0f %7.0f %6.2fms %6ld %6ld %5ld %5ld %7.2fms %7.2fms %7.1f %7s "
+            "%8.3fms %8.3fms\n",
             brokers == 1 ? "1 broker" : "2 broker", size / MIB, interval, 0.9 * 1000.0 / interval,
-            f.published, f.received, f.lost, f.out_of_order, f.latency_median_ms, f.latency_p99_ms,
-            f.samples_per_s, f.ok ? (met ? "met" : "MISSED") : "FAILED", memcpy_ms.first,
-            memcpy_ms.second);
+            f.published_per_s, f.publish_call_ms, f.published, f.received, f.lost, f.out_of_order,
+            f.latency_median_ms, f.latency_p99_ms, f.samples_per_s,
+            f.ok ? (met ? "met" : "MISSED") : "FAILED", memcpy_ms.first, memcpy_ms.second);
         std::fflush(stdout);
       }
     }

@@ -1,10 +1,6 @@
 #include "SimulatorTestSupport.h"
 
-#include <arpa/inet.h>
 #include <fitsio.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -24,18 +20,6 @@ namespace {
 // Broker port plus the topic ports of its range.
 const int PORTS_PER_BROKER = 8;
 
-bool AcceptsConnections(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  const bool connected =
-      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& done, milliseconds timeout) {
@@ -50,10 +34,17 @@ bool WaitUntil(const std::function<bool()>& done, milliseconds timeout) {
 TestBroker::TestBroker() : config("vyx-sim-broker"), port(FreePortRange(PORTS_PER_BROKER)) {
   std::ostringstream broker_ini;
   broker_ini << "[databroker]\nshm_timeout=10\nwaiting_time=1000\nreply_time=2\n"
-             << "heartbeat_interval=1\nheartbeat_timeout=10\n"
+             << "heartbeat_interval=1\nheartbeat_timeout=20\n"
              << "min_port=" << port + 1 << "\nmax_port=" << port + PORTS_PER_BROKER - 1 << "\n";
   config.write("databroker.ini", broker_ini.str());
-  config.write("datatransferlib.ini", "[datatransferlib]\nreply_time=3\nmax_age_data_sample=10000\n");
+  // Generous reply times: creating a large ring takes a while on a loaded machine.
+  config.write("datatransferlib.ini", "[datatransferlib]\nreply_time=10\nmax_age_data_sample=10000\n");
+  // The broker's lines reach its output file at once, so that "Server ready" can be waited for.
+  config.write("log4cplus_vyxbroker.properties",
+               "log4cplus.rootLogger=DEBUG, STDOUT\n"
+               "log4cplus.appender.STDOUT=log4cplus::ConsoleAppender\n"
+               "log4cplus.appender.STDOUT.ImmediateFlush=true\n"
+               "log4cplus.appender.STDOUT.layout=log4cplus::SimpleLayout\n");
 }
 
 TestBroker::~TestBroker() {
@@ -68,10 +59,11 @@ TestBroker::~TestBroker() {
 }
 
 bool TestBroker::Start() {
+  std::vector<std::string> env = Env();
+  env.push_back("VYX_LOGCONFIG_PATH=" + config.path());
   process = std::make_unique<ChildProcess>(ChildProcess::OutputDir() + "/vyxBroker",
-                                           std::vector<std::string>{Uri()}, Env());
-  // Serving once its port takes connections (its log output may sit in a buffer).
-  return WaitUntil([&] { return process->running() && AcceptsConnections(port); }, seconds(30));
+                                           std::vector<std::string>{Uri()}, env);
+  return process->waitForOutput("Server ready", seconds(30));
 }
 
 std::string TestBroker::Uri() const { return "rux.rr://127.0.0.1:" + std::to_string(port); }

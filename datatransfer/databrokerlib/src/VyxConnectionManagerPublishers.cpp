@@ -213,9 +213,12 @@ void VyxConnectionManager::Publish(const std::string& data_stream_identifier) {
         std::this_thread::sleep_for(std::chrono::milliseconds(PUBLISHING_PAUSE_MS));
       }
     }
-    // Nothing queued within the attempts (the reader is not running): the rest waits for the
-    // next announcement.
-    if (sample == nullptr) break;
+    if (sample == nullptr) {
+      // A slow reader: go on; a reader that is not running: the rest waits for the next
+      // announcement.
+      if (!accessor->get_reading_active()) break;
+      continue;
+    }
     std::unique_ptr<DataSample> copy(sample);
     DataPacket packet(stream.c_str(), static_cast<int32_t>(checksum), sample_length);
     packet.writer_index = writer_index;

@@ -28,13 +28,15 @@ bool FitsInt32(size_t size) {
 }  // namespace
 
 VyxDataPublisher::VyxDataPublisher(VyxLogger* vyx_logger) : VyxDataTransferLib(vyx_logger) {
-  Init();
-  LoadDefaults();
-  ReadIni();
-  PrintConfigValues();
+  Configure();
 }
 
-VyxDataPublisher::VyxDataPublisher(const log4cplus::Logger& logger) : VyxDataTransferLib(logger) {
+VyxDataPublisher::VyxDataPublisher(const log4cplus::Logger& log4cplus_logger)
+    : VyxDataTransferLib(log4cplus_logger) {
+  Configure();
+}
+
+void VyxDataPublisher::Configure() {
   Init();
   LoadDefaults();
   ReadIni();

@@ -11,13 +11,15 @@
 namespace vyx {
 
 VyxDataSubscriber::VyxDataSubscriber(VyxLogger* vyx_logger) : VyxDataTransferLib(vyx_logger) {
-  Init();
-  LoadDefaults();
-  ReadIni();
-  PrintConfigValues();
+  Configure();
 }
 
-VyxDataSubscriber::VyxDataSubscriber(const log4cplus::Logger& logger) : VyxDataTransferLib(logger) {
+VyxDataSubscriber::VyxDataSubscriber(const log4cplus::Logger& log4cplus_logger)
+    : VyxDataTransferLib(log4cplus_logger) {
+  Configure();
+}
+
+void VyxDataSubscriber::Configure() {
   Init();
   LoadDefaults();
   ReadIni();

@@ -82,21 +82,20 @@ VyxStatistics VyxStatisticsClient::GetStatistics(std::string data_stream_identif
 }
 
 std::vector<std::string> VyxStatisticsClient::GetRegisteredStreams() {
-  if (!client) return {};
-  try {
-    return client->GetRegisteredStreams();
-  } catch (const std::exception& e) {
-    LogException(e.what(), "VyxStatisticsClient: GetRegisteredStreams()");
-  }
-  return {};
+  return AskList("GetRegisteredStreams()", [this] { return client->GetRegisteredStreams(); });
 }
 
 std::vector<std::string> VyxStatisticsClient::GetConnectedBrokers() {
+  return AskList("GetConnectedBrokers()", [this] { return client->GetConnectedBrokers(); });
+}
+
+std::vector<std::string> VyxStatisticsClient::AskList(
+    const std::string& operation, const std::function<std::vector<std::string>()>& ask) {
   if (!client) return {};
   try {
-    return client->GetConnectedBrokers();
+    return ask();
   } catch (const std::exception& e) {
-    LogException(e.what(), "VyxStatisticsClient: GetConnectedBrokers()");
+    LogException(e.what(), "VyxStatisticsClient: " + operation);
   }
   return {};
 }

@@ -55,7 +55,12 @@ class FakeBroker {
         "Broker1", std::shared_ptr<tavo::vyx::datatransfer::DataBrokerRegistration>(
                        &mock, [](tavo::vyx::datatransfer::DataBrokerRegistration*) {}));
   }
-  void Stop() { server.reset(); }
+  // Waits for service calls still running, then closes.
+  void Stop() {
+    if (!server) return;
+    server->unregisterService("Broker1");
+    server.reset();
+  }
   std::string Uri() const { return "rux.rr://127.0.0.1:" + std::to_string(port); }
   int Port() const { return port; }
 

@@ -87,6 +87,15 @@ std::vector<std::string> Args(const TransferBroker& broker, const SubscriberArgs
           "stats_after=" + std::to_string(a.stats_after)};
 }
 
+// A peer that registered, or null (with the failure and its output) when it did not.
+std::unique_ptr<Peer> Registered(const TransferBroker& broker, const std::string& mode,
+                                 std::vector<std::string> args) {
+  auto peer = std::make_unique<Peer>(broker, mode, std::move(args));
+  if (peer->WaitFor("REGISTERED 1")) return peer;
+  ADD_FAILURE() << mode << " did not register:\n" << peer->Output() << broker.Output();
+  return nullptr;
+}
+
 // One broker, a stream name and a go file that starts the publishing.
 class DataRoad : public ::testing::Test {
  protected:
@@ -107,11 +116,21 @@ class DataRoad : public ::testing::Test {
     return a;
   }
   void Go() { files.write("go", ""); }
+  // Starts the publisher, then the subscriber, both registered, and lets the publisher go.
+  bool StartRoad(const PublisherArgs& pa, const SubscriberArgs& sa) {
+    publisher = Registered(broker, "publish", Args(broker, pa));
+    if (publisher) subscriber = Registered(broker, "subscribe", Args(broker, sa));
+    if (!subscriber) return false;
+    Go();
+    return true;
+  }
 
   TempDir files;
   TransferBroker broker;
   std::string stream;
   std::string go_file;
+  std::unique_ptr<Peer> publisher;
+  std::unique_ptr<Peer> subscriber;
 };
 
 class DataRoadChecksum : public DataRoad, public ::testing::WithParamInterface<bool> {};
@@ -120,59 +139,60 @@ TEST_P(DataRoadChecksum, SamplesArriveIntactInOrderAndAreCounted) {
   PublisherArgs pa = Publisher();
   pa.crc = GetParam();
   pa.size = 4099;
-  Peer publisher(broker, "publish", Args(broker, pa));
-  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
   SubscriberArgs sa = Subscriber();
   sa.size = pa.size;
   sa.stats_after = pa.count;
-  Peer subscriber(broker, "subscribe", Args(broker, sa));
-  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
-  Go();
+  ASSERT_TRUE(StartRoad(pa, sa));
 
-  ASSERT_TRUE(subscriber.WaitForSamples(pa.count)) << subscriber.Output();
-  EXPECT_EQ(subscriber.SampleIds(), Range(0, pa.count));
-  EXPECT_TRUE(subscriber.AllIntact()) << subscriber.Output();
+  ASSERT_TRUE(subscriber->WaitForSamples(pa.count)) << subscriber->Output();
+  EXPECT_EQ(subscriber->SampleIds(), Range(0, pa.count));
+  EXPECT_TRUE(subscriber->AllIntact()) << subscriber->Output();
 
-  ASSERT_TRUE(subscriber.WaitFor("STATS ")) << subscriber.Output();
+  ASSERT_TRUE(subscriber->WaitFor("STATS ")) << subscriber->Output();
   size_t bytes = 0;
   for (int id = 0; id < pa.count; ++id) bytes += PeerDataLength(id, pa.size);
   const std::string expected = "STATS samples=" + std::to_string(pa.count) +
                                " bytes=" + std::to_string(bytes) +
                                " subscribers=1 capacity=" + std::to_string(pa.ring) + " last=";
-  EXPECT_NE(subscriber.Output().find(expected), std::string::npos) << subscriber.Output();
-  EXPECT_EQ(subscriber.Output().find(expected + "\n"), std::string::npos)
+  EXPECT_NE(subscriber->Output().find(expected), std::string::npos) << subscriber->Output();
+  EXPECT_EQ(subscriber->Output().find(expected + "\n"), std::string::npos)
       << "no last-received text";
 }
 
-INSTANTIATE_TEST_SUITE_P(ChecksumOnAndOff, DataRoadChecksum, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ChecksumOnAndOff, DataRoadChecksum, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                           return param_info.param ? "ChecksumOn" : "ChecksumOff";
+                         });
 
-BrokerSettings ShortAgeWindow() {
-  BrokerSettings s;
-  s.max_age_data_sample = 2000;
-  return s;
-}
-
-class DataRoadAgeWindow : public DataRoad {
+// A DataRoad whose broker and library settings `Change` adjusts.
+template <void (*Change)(BrokerSettings&)>
+class DataRoadWith : public DataRoad {
  protected:
-  DataRoadAgeWindow() : DataRoad(ShortAgeWindow()) {}
+  DataRoadWith() : DataRoad(Changed()) {}
+  static BrokerSettings Changed() {
+    BrokerSettings settings;
+    Change(settings);
+    return settings;
+  }
 };
+
+void ShortAgeWindow(BrokerSettings& s) { s.max_age_data_sample = 2000; }
+void ShortShmTimeout(BrokerSettings& s) { s.shm_timeout = 2; }
+using DataRoadAgeWindow = DataRoadWith<ShortAgeWindow>;
+using DataRoadShmTimeout = DataRoadWith<ShortShmTimeout>;
 
 TEST_F(DataRoadAgeWindow, SampleOlderThanTheWindowIsDropped) {
   PublisherArgs pa = Publisher();
   pa.count = 3;
   pa.period_ms = 2000;
-  Peer publisher(broker, "publish", Args(broker, pa));
-  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
   SubscriberArgs sa = Subscriber();
   sa.delay_first_read_ms = 3000;  // sample 0 is 3 s old when read, sample 1 about 1 s
-  Peer subscriber(broker, "subscribe", Args(broker, sa));
-  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
-  Go();
+  ASSERT_TRUE(StartRoad(pa, sa));
 
-  ASSERT_TRUE(subscriber.WaitForSamples(2)) << subscriber.Output();
-  EXPECT_EQ(subscriber.SampleIds(), Range(1, 2));
-  EXPECT_NE(subscriber.Output().find("NULL"), std::string::npos);
-  EXPECT_NE(subscriber.Output().find("time window is exceeded"), std::string::npos);
+  ASSERT_TRUE(subscriber->WaitForSamples(2)) << subscriber->Output();
+  EXPECT_EQ(subscriber->SampleIds(), Range(1, 2));
+  EXPECT_NE(subscriber->Output().find("NULL"), std::string::npos);
+  EXPECT_NE(subscriber->Output().find("time window is exceeded"), std::string::npos);
 }
 
 TEST_F(DataRoad, LappedReaderSkipsToTheNewestSample) {
@@ -180,96 +200,69 @@ TEST_F(DataRoad, LappedReaderSkipsToTheNewestSample) {
   pa.ring = 4;
   pa.count = 12;
   pa.period_ms = 100;
-  Peer publisher(broker, "publish", Args(broker, pa));
-  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
   SubscriberArgs sa = Subscriber();
   sa.stall_after_first_ms = 3000;  // the writer laps the ring meanwhile
-  Peer subscriber(broker, "subscribe", Args(broker, sa));
-  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
-  Go();
+  ASSERT_TRUE(StartRoad(pa, sa));
 
-  ASSERT_TRUE(subscriber.WaitFor("SAMPLE 11 1")) << subscriber.Output();
-  const std::vector<int> ids = subscriber.SampleIds();
-  EXPECT_LT(ids.size(), 4u) << subscriber.Output();
+  ASSERT_TRUE(subscriber->WaitFor("SAMPLE 11 1")) << subscriber->Output();
+  const std::vector<int> ids = subscriber->SampleIds();
+  EXPECT_LT(ids.size(), 4u) << subscriber->Output();
   EXPECT_EQ(ids.back(), 11);
   EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
-  EXPECT_TRUE(subscriber.AllIntact());
-  EXPECT_NE(subscriber.Output().find("overtaken the reader"), std::string::npos);
+  EXPECT_TRUE(subscriber->AllIntact());
+  EXPECT_NE(subscriber->Output().find("overtaken the reader"), std::string::npos);
 }
 
 TEST_F(DataRoad, RestartedPublisherResumesTheStream) {
   PublisherArgs first = Publisher();
   first.count = 5;
-  auto publisher = std::make_unique<Peer>(broker, "publish", Args(broker, first));
-  ASSERT_TRUE(publisher->WaitFor("REGISTERED 1")) << publisher->Output();
-  Peer subscriber(broker, "subscribe", Args(broker, Subscriber()));
-  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
-  Go();
+  ASSERT_TRUE(StartRoad(first, Subscriber()));
   ASSERT_TRUE(publisher->WaitFor("UNREGISTERED 1")) << publisher->Output();
-  ASSERT_TRUE(subscriber.WaitFor("PUB_UNREG notification received")) << subscriber.Output();
-  EXPECT_EQ(subscriber.SampleIds(), Range(0, 5));
+  ASSERT_TRUE(subscriber->WaitFor("PUB_UNREG notification received")) << subscriber->Output();
+  EXPECT_EQ(subscriber->SampleIds(), Range(0, 5));
   publisher.reset();
 
   PublisherArgs second = Publisher();
   second.count = 5;
   second.first_id = 100;
   second.go_file = files.file("go-again");
-  Peer restarted(broker, "publish", Args(broker, second));
-  ASSERT_TRUE(restarted.WaitFor("REGISTERED 1")) << restarted.Output();
-  ASSERT_TRUE(subscriber.WaitFor("PUB_REG notification received")) << subscriber.Output();
+  auto restarted = Registered(broker, "publish", Args(broker, second));
+  ASSERT_TRUE(restarted);
+  ASSERT_TRUE(subscriber->WaitFor("PUB_REG notification received")) << subscriber->Output();
   files.write("go-again", "");
 
-  ASSERT_TRUE(subscriber.WaitFor("SAMPLE 104 1")) << subscriber.Output();
-  std::vector<int> resumed = IdsAfter(subscriber.Output(), "PUB_REG notification received");
+  ASSERT_TRUE(subscriber->WaitFor("SAMPLE 104 1")) << subscriber->Output();
+  std::vector<int> resumed = IdsAfter(subscriber->Output(), "PUB_REG notification received");
   // Reading resumes at the newest sample of the ring, then follows the new publisher.
   if (!resumed.empty() && resumed.front() == 4) resumed.erase(resumed.begin());
-  EXPECT_EQ(resumed, Range(100, 5)) << subscriber.Output();
-  EXPECT_TRUE(subscriber.AllIntact());
+  EXPECT_EQ(resumed, Range(100, 5)) << subscriber->Output();
+  EXPECT_TRUE(subscriber->AllIntact());
 }
-
-BrokerSettings ShortShmTimeout() {
-  BrokerSettings s;
-  s.shm_timeout = 2;
-  return s;
-}
-
-class DataRoadShmTimeout : public DataRoad {
- protected:
-  DataRoadShmTimeout() : DataRoad(ShortShmTimeout()) {}
-};
 
 TEST_F(DataRoadShmTimeout, SegmentIsDeletedAfterTheShmTimeout) {
   PublisherArgs pa = Publisher();
   pa.count = 3;
-  Peer publisher(broker, "publish", Args(broker, pa));
-  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
-  Peer subscriber(broker, "subscribe", Args(broker, Subscriber()));
-  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
-  Go();
-  ASSERT_TRUE(subscriber.WaitForSamples(3)) << subscriber.Output();
-  ASSERT_TRUE(publisher.WaitFor("UNREGISTERED 1")) << publisher.Output();
+  ASSERT_TRUE(StartRoad(pa, Subscriber()));
+  ASSERT_TRUE(subscriber->WaitForSamples(3)) << subscriber->Output();
+  ASSERT_TRUE(publisher->WaitFor("UNREGISTERED 1")) << publisher->Output();
 
-  ASSERT_TRUE(subscriber.WaitFor("PUB_UNREG notification received")) << subscriber.Output();
-  ASSERT_TRUE(subscriber.WaitFor("SHM_DEL notification received")) << subscriber.Output();
+  ASSERT_TRUE(subscriber->WaitFor("PUB_UNREG notification received")) << subscriber->Output();
+  ASSERT_TRUE(subscriber->WaitFor("SHM_DEL notification received")) << subscriber->Output();
   EXPECT_TRUE(WaitUntil([&] { return access(broker.SegmentPath(stream).c_str(), F_OK) != 0; }))
       << "segment still there";
-  EXPECT_EQ(subscriber.SampleIds(), Range(0, 3));
+  EXPECT_EQ(subscriber->SampleIds(), Range(0, 3));
 }
 
 TEST_F(DataRoad, KilledPublisherIsUnregisteredByHeartbeatLoss) {
   PublisherArgs pa = Publisher();
   pa.count = 2;
   pa.hold = true;
-  auto publisher = std::make_unique<Peer>(broker, "publish", Args(broker, pa));
-  ASSERT_TRUE(publisher->WaitFor("REGISTERED 1")) << publisher->Output();
-  Peer subscriber(broker, "subscribe", Args(broker, Subscriber()));
-  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
-  Go();
-  ASSERT_TRUE(subscriber.WaitForSamples(2)) << subscriber.Output();
+  ASSERT_TRUE(StartRoad(pa, Subscriber()));
+  ASSERT_TRUE(subscriber->WaitForSamples(2)) << subscriber->Output();
 
   publisher->Process().signal(SIGKILL);
   ASSERT_TRUE(broker.WaitForOutput("Missing Heartbeat for client: " + stream)) << broker.Output();
-  EXPECT_TRUE(subscriber.WaitFor("PUB_UNREG notification received")) << subscriber.Output();
+  EXPECT_TRUE(subscriber->WaitFor("PUB_UNREG notification received")) << subscriber->Output();
 
   // The stream is free again for a new publisher.
   PublisherArgs again = Publisher();
@@ -283,28 +276,24 @@ TEST_F(DataRoad, PublisherAndSubscriberRegisterAgainAfterABrokerRestart) {
   PublisherArgs pa = Publisher();
   pa.forever = true;
   pa.period_ms = 100;
-  Peer publisher(broker, "publish", Args(broker, pa));
-  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
-  Peer subscriber(broker, "subscribe", Args(broker, Subscriber()));
-  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output();
-  Go();
-  ASSERT_TRUE(subscriber.WaitForSamples(3)) << subscriber.Output();
+  ASSERT_TRUE(StartRoad(pa, Subscriber()));
+  ASSERT_TRUE(subscriber->WaitForSamples(3)) << subscriber->Output();
 
   broker.Stop();
-  ASSERT_TRUE(publisher.WaitFor("VyxDataPublisher: Broker connection aborted"))
-      << publisher.Output();
-  ASSERT_TRUE(subscriber.WaitFor("VyxDataSubscriber: Broker connection aborted"))
-      << subscriber.Output();
-  const size_t before = subscriber.SampleIds().size();
+  ASSERT_TRUE(publisher->WaitFor("VyxDataPublisher: Broker connection aborted"))
+      << publisher->Output();
+  ASSERT_TRUE(subscriber->WaitFor("VyxDataSubscriber: Broker connection aborted"))
+      << subscriber->Output();
+  const size_t before = subscriber->SampleIds().size();
   ASSERT_TRUE(broker.Start()) << broker.Output();
 
-  ASSERT_TRUE(publisher.WaitFor("VyxDataPublisher: proceeding")) << publisher.Output();
-  ASSERT_TRUE(subscriber.WaitFor("VyxDataSubscriber: proceeding")) << subscriber.Output();
-  ASSERT_TRUE(subscriber.WaitForSamples(before + 5)) << subscriber.Output();
-  const std::vector<int> ids = IdsAfter(subscriber.Output(), "VyxDataSubscriber: proceeding");
+  ASSERT_TRUE(publisher->WaitFor("VyxDataPublisher: proceeding")) << publisher->Output();
+  ASSERT_TRUE(subscriber->WaitFor("VyxDataSubscriber: proceeding")) << subscriber->Output();
+  ASSERT_TRUE(subscriber->WaitForSamples(before + 5)) << subscriber->Output();
+  const std::vector<int> ids = IdsAfter(subscriber->Output(), "VyxDataSubscriber: proceeding");
   ASSERT_FALSE(ids.empty());
-  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << subscriber.Output();
-  EXPECT_TRUE(subscriber.AllIntact());
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << subscriber->Output();
+  EXPECT_TRUE(subscriber->AllIntact());
 }
 
 // A subscriber at one broker reads the stream published at another.
@@ -319,21 +308,21 @@ TEST(TwoBrokers, SubscriberReceivesTheStreamOfTheRemoteBroker) {
   pa.size = 8191;
   pa.crc = true;
   pa.go_file = files.file("go");
-  Peer publisher(publishing, "publish", Args(publishing, pa));
-  ASSERT_TRUE(publisher.WaitFor("REGISTERED 1")) << publisher.Output();
+  auto publisher = Registered(publishing, "publish", Args(publishing, pa));
+  ASSERT_TRUE(publisher);
   SubscriberArgs sa;
   sa.stream = pa.stream;
   sa.size = pa.size;
   sa.remote = publishing.Uri();
-  Peer subscriber(receiving, "subscribe", Args(receiving, sa));
-  ASSERT_TRUE(subscriber.WaitFor("REGISTERED 1")) << subscriber.Output() << receiving.Output();
+  auto subscriber = Registered(receiving, "subscribe", Args(receiving, sa));
+  ASSERT_TRUE(subscriber);
   // The receiving broker's subscription to the data topic settles first.
   std::this_thread::sleep_for(seconds(1));
   files.write("go", "");
 
-  ASSERT_TRUE(subscriber.WaitForSamples(pa.count)) << subscriber.Output();
-  EXPECT_EQ(subscriber.SampleIds(), Range(0, pa.count));
-  EXPECT_TRUE(subscriber.AllIntact()) << subscriber.Output();
+  ASSERT_TRUE(subscriber->WaitForSamples(pa.count)) << subscriber->Output();
+  EXPECT_EQ(subscriber->SampleIds(), Range(0, pa.count));
+  EXPECT_TRUE(subscriber->AllIntact()) << subscriber->Output();
 }
 
 }  // namespace

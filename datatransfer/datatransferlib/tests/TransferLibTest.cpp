@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,10 +67,12 @@ class TransferLib : public ::testing::Test {
 };
 
 struct UriCase {
+  const char* name;
   std::string given;
   std::string expected;
   bool refused;
 };
+void PrintTo(const UriCase& c, std::ostream* out) { *out << c.name; }
 
 class BrokerUriCompletion : public TransferLib, public ::testing::WithParamInterface<UriCase> {};
 
@@ -81,13 +84,15 @@ TEST_P(BrokerUriCompletion, CompletesOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokerUriCompletion,
-    ::testing::Values(UriCase{"rux.rr://host:5001", "rux.rr://host:5001/broker/Broker1", false},
-                      UriCase{"rux.rr://host:5001/broker/Broker1",
+    ::testing::Values(UriCase{"PortOnly", "rux.rr://host:5001", "rux.rr://host:5001/broker/Broker1",
+                              false},
+                      UriCase{"FullPath", "rux.rr://host:5001/broker/Broker1",
                               "rux.rr://host:5001/broker/Broker1", false},
-                      UriCase{"rux.rr://host:5001/broker", "", true},
-                      UriCase{"rux.rr://host:5001/broker/Broker1/x", "", true},
-                      UriCase{"rux.rr://host", "", true}, UriCase{"", "", false},
-                      UriCase{"5001", "5001/broker/Broker1", false}));
+                      UriCase{"BrokerOnly", "rux.rr://host:5001/broker", "", true},
+                      UriCase{"LongerPath", "rux.rr://host:5001/broker/Broker1/x", "", true},
+                      UriCase{"NoPort", "rux.rr://host", "", true}, UriCase{"Empty", "", "", false},
+                      UriCase{"NoColon", "5001", "5001/broker/Broker1", false}),
+    [](const ::testing::TestParamInfo<UriCase>& param_info) { return param_info.param.name; });
 
 TEST_F(TransferLib, ConfigFileFollowsTheEnvironmentOrTheDefaultFolder) {
   OpenTransferLib lib(&logger);
@@ -107,6 +112,7 @@ struct IniCase {
   int max_age;
   const char* warning;  // null: no warning
 };
+void PrintTo(const IniCase& c, std::ostream* out) { *out << c.name; }
 
 class ConfigurationFile : public TransferLib, public ::testing::WithParamInterface<IniCase> {};
 
@@ -146,13 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"NotWholeNumbers", "[datatransferlib]\nreply_time=7.5\nmax_age_data_sample=3s\n", 6,
                 10000, nullptr},
         IniCase{"OtherSection", "[databroker]\nreply_time=9\n", 6, 10000, nullptr}),
-    [](const ::testing::TestParamInfo<IniCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<IniCase>& param_info) { return param_info.param.name; });
 
 struct TimeoutCase {
   int broker_timeout;
   int reply_time;
   bool lowered;
 };
+void PrintTo(const TimeoutCase& c, std::ostream* out) {
+  *out << "broker time-out " << c.broker_timeout << " s";
+}
 
 class HeartbeatTimeoutRule : public TransferLib,
                              public ::testing::WithParamInterface<TimeoutCase> {};
@@ -176,7 +185,10 @@ TEST_P(HeartbeatTimeoutRule, KeepsTheReplyTimeBelowTheBrokerTimeout) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HeartbeatTimeoutRule,
                          ::testing::Values(TimeoutCase{5, 4, true}, TimeoutCase{6, 5, true},
-                                           TimeoutCase{10, 6, false}));
+                                           TimeoutCase{10, 6, false}),
+                         [](const ::testing::TestParamInfo<TimeoutCase>& param_info) {
+                           return "BrokerTimeout" + std::to_string(param_info.param.broker_timeout);
+                         });
 
 TEST_F(TransferLib, UnansweredHeartbeatTimeoutKeepsTheReplyTime) {
   FakeBroker broker;
@@ -439,6 +451,7 @@ struct RefusalCase {
   int result;
   const char* message;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class SubscriberRefusal : public SubscriberRegistration,
                           public ::testing::WithParamInterface<RefusalCase> {};
@@ -467,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"PublishedLocally", true, -3, -3,
                     "VyxDataSubscriber: Data stream identifier already in use!"},
         RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RefusalCase>& param_info) { return param_info.param.name; });
 
 TEST_F(SubscriberRegistration, WithoutRingItDoesNotRegisterAgain) {
   EXPECT_CALL(broker.mock, RegisterSubscriber(_, "cam2", "", 10000, 10)).Times(1);

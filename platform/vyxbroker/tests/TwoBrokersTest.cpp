@@ -43,7 +43,7 @@ class TwoBrokersTest : public ::testing::Test {
   void TearDown() override {
     subscriber.reset();
     publisher.reset();
-    for (BrokerProcess* broker : {a.get(), &b}) {
+    for (BrokerProcess* broker : {&b, a.get()}) {  // b first: its client of a stays quiet
       broker->process().stop();
       EXPECT_FALSE(broker->SanitizerReported()) << broker->process().errors();
     }

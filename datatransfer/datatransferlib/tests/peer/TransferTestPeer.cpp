@@ -10,7 +10,8 @@
 //                                delay_first_read_ms=N stall_after_first_ms=N stats_after=N
 //
 // Standard output (line-buffered): "REGISTERED <result>", per received sample
-// "SAMPLE <id> <intact 0|1>", "NULL" for ReadData without a sample, "STATS ...", "DONE",
+// "SAMPLE <id> <intact 0|1>", "NULL" for ReadData without a sample, "STATS ...",
+// "DONE written=<n> us=<publishing time> us_in_calls=<time in WriteData and PublishData>",
 // "UNREGISTERED <result>", and the library's log lines. SIGTERM/SIGINT end the program after
 // an orderly unregistration.
 #include <signal.h>
@@ -95,23 +96,31 @@ int Publish(const Arguments& args, vyx::VyxLogger* logger) {
   int32_t id = first_id;
   vyx::test::PeerSampleBytes sample;
   if (!pattern) sample.data.assign(static_cast<size_t>(size), 0);
-  auto next = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
+  auto next = start;
+  std::chrono::nanoseconds in_calls(0);  // spent in WriteData and PublishData
   for (long written = 0; (forever || written < count) && !stop_requested;) {
     if (pattern) sample = vyx::test::PeerSample(id, size);
     if (stamp) vyx::test::StampMonotonicNs(sample.data);
     try {
+      const auto call = std::chrono::steady_clock::now();
       if (publisher->WriteData(id, sample.data, sample.meta_data)) {
         publisher->PublishData();
         ++id;
         ++written;
       }
+      in_calls += std::chrono::steady_clock::now() - call;
     } catch (const std::exception& e) {
       Say(std::string("WRITE_FAILED ") + e.what());
     }
     next += period;
     std::this_thread::sleep_until(next);
   }
-  Say("DONE");
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  using std::chrono::microseconds;
+  Say("DONE written=" + std::to_string(id - first_id) +
+      " us=" + std::to_string(std::chrono::duration_cast<microseconds>(elapsed).count()) +
+      " us_in_calls=" + std::to_string(std::chrono::duration_cast<microseconds>(in_calls).count()));
   while (hold && !stop_requested) SleepMs(10);
   Say("UNREGISTERED " + std::to_string(publisher->UnregisterPublisher()));
   return 0;

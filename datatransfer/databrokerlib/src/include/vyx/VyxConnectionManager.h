@@ -34,9 +34,9 @@ class VyxStreamForwarder;
 //
 // Lock order: a stream's lifecycle lock (VyxStreamLifecycles), then consumer_mutex, then
 // producer_mutex, then any of client_mutex, statistics_mutex, registered_publishers_mutex,
-// connected_brokers_mutex, vyx_clients_mutex and forwarder_mutex. Consumers, forwarding threads and clients of remote brokers are
-// stopped and destroyed with none of these held, since their threads call back into the
-// service.
+// connected_brokers_mutex, vyx_clients_mutex and forwarder_mutex. Consumers and clients of
+// remote brokers are stopped and destroyed with none of these held, forwarding threads with
+// at most the stream's lifecycle lock held, since their threads take the service's locks.
 class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistration {
  public:
   using NotificationType = tavo::vyx::datatransfer::NotificationType;

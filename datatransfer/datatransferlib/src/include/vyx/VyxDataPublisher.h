@@ -22,7 +22,7 @@ class VyxMemoryAccessor;
 class VyxDataPublisher : public VyxDataTransferLib {
  public:
   explicit VyxDataPublisher(VyxLogger* vyx_logger);
-  explicit VyxDataPublisher(const log4cplus::Logger& logger);
+  explicit VyxDataPublisher(const log4cplus::Logger& log4cplus_logger);
   // Unregisters (when this object holds the registration) and closes the ring.
   ~VyxDataPublisher() override;
 
@@ -55,6 +55,8 @@ class VyxDataPublisher : public VyxDataTransferLib {
   int topic_id;
 
  private:
+  // Defaults, then "datatransferlib.ini" (both constructors).
+  void Configure();
   void Init();
   void PrintConfigValues();
   void PrintParameters();

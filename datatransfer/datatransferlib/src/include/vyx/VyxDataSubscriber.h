@@ -37,7 +37,7 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   using NotificationSample = tavo::vyx::datatransfer::NotificationSample;
 
   explicit VyxDataSubscriber(VyxLogger* vyx_logger);
-  explicit VyxDataSubscriber(const log4cplus::Logger& logger);
+  explicit VyxDataSubscriber(const log4cplus::Logger& log4cplus_logger);
   // Stops the heartbeat, the notifications and the reader and closes the ring; does not
   // unregister at the broker.
   ~VyxDataSubscriber() override;
@@ -67,6 +67,8 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   const int32_t MAX_AGE_DATA_SAMPLE_DEFAULT = 10000;
 
  private:
+  // Defaults, then "datatransferlib.ini" (both constructors).
+  void Configure();
   void Init();
   void PrintConfigValues();
   bool CheckPath();

@@ -34,7 +34,7 @@ class VyxDataTransferLib {
  public:
   explicit VyxDataTransferLib(VyxLogger* vyx_logger);
   // Logs through an owned VyxLogger that wraps `logger`.
-  explicit VyxDataTransferLib(const log4cplus::Logger& logger);
+  explicit VyxDataTransferLib(const log4cplus::Logger& log4cplus_logger);
   // Ends the connection handling and the heartbeat; releases the broker client.
   virtual ~VyxDataTransferLib();
 

@@ -1,6 +1,7 @@
 #ifndef VYX_STATISTICS_CLIENT_H
 #define VYX_STATISTICS_CLIENT_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ class VyxStatisticsClient : public VyxDataTransferLib {
 
  private:
   void Init(std::string broker_uri);
+  // A list from the broker; empty without a client or on an error (logged for `operation`).
+  std::vector<std::string> AskList(const std::string& operation,
+                                   const std::function<std::vector<std::string>()>& ask);
 };
 
 }  // namespace vyx
