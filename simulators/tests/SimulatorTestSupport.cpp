@@ -11,6 +11,7 @@
 #include "vyx/VyxDataTransferFactory.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/testsupport/Loopback.h"
+#include "vyx/testsupport/SharedMemory.h"
 #include "vyx/testsupport/UniqueName.h"
 
 namespace vyx {
@@ -49,13 +50,7 @@ TestBroker::TestBroker() : config("vyx-sim-broker"), port(FreePortRange(PORTS_PE
 
 TestBroker::~TestBroker() {
   if (process) process->stop(seconds(15));
-  const std::string prefix = "vyx-" + std::to_string(port) + "_";
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) {
-      std::filesystem::remove(entry.path(), ignored);
-    }
-  }
+  RemoveSegmentsWithPrefix("vyx-" + std::to_string(port) + "_");
 }
 
 bool TestBroker::Start() {

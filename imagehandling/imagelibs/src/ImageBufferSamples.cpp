@@ -2,8 +2,7 @@
 // coordinates built from metadata, and the logging of metadata.
 #include <hux/hux.h>
 
-#include <cstring>
-
+#include "SampleImage.h"
 #include "SampleTypes.h"
 #include "vyx/ImageBuffer.h"
 #include "vyx/VyxEncDecBinaryxD.h"
@@ -13,23 +12,12 @@
 #include "vyx/imageError.h"
 #include "vyx/imageHelpers.h"
 #include "vyx/VyxMemoryAccessorTypes.h"
-#include "vyx/imageIO.h"
 
 namespace vyx {
 
 namespace {
 
 std::string flag(bool value) { return value ? "1" : "0"; }
-
-// A w x h image that owns a copy of the first w x h elements of data.
-hux_image* ownedCopy(const std::uint8_t* data, int width, int height, const detail::SampleTypeInfo& type) {
-  hux_image* image = hux_image_new(width, height, type.image_type);
-  if (image != nullptr) {
-    std::memcpy(hux_image_get_data(image), data,
-                static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * type.element_width);
-  }
-  return image;
-}
 
 }  // namespace
 
@@ -63,21 +51,17 @@ void ImageBuffer::handleBiDim(DataSample& sample, const VyxEncDecImage2D& decode
   freeAndCreateNew(whole_w, whole_h, data_type, decoder.get_image_id(), complete_flag);
 
   if (complete_flag) {
-    bool borrowed = false;
-    putImage(next, createNewImageFromDataSample(sample, bytes_per_pixel, static_cast<int>(w),
-                                                static_cast<int>(h), data_type, false, &borrowed),
-             false);
+    fillSlotFromSample(sample, bytes_per_pixel, static_cast<int>(w), static_cast<int>(h), data_type);
     return;
   }
 
-  bool borrowed = false;
-  hux_image* segment = createNewImageFromDataSample(sample, bytes_per_pixel, static_cast<int>(w),
-                                                    static_cast<int>(h), data_type, true, &borrowed);
-  copySegmentToImage(segment, int64_t(fx) + 1, whole_h - fy - h + 1);
-  if (borrowed) {
-    UnwrapHuxImage(segment);
-  } else {
-    DeleteHuxImage(segment);
+  // The segment goes straight into its window of the image being assembled.
+  logSampleType(bytes_per_pixel, data_type);
+  hux_image* image = internal_image[next];
+  if (!detail::WriteSampleWindow(image, int64_t(fx) + 1, whole_h - fy - h + 1, sample.data.data(), data_type, w,
+                                 h)) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
+                             std::string("Error copying HUX image: ") + GetHuxErrorMessage());
   }
 
   if (copy_last_segment) createNewImageFromLastImage(whole_h, w, h);
@@ -101,22 +85,18 @@ void ImageBuffer::handleMultiLayer(DataSample& sample, const VyxEncDecImage3D& d
   const int next = nextIndex();
   image_width[next] = w;
   image_height[next] = h;
-  deleteHuxImage(next);
-  bool borrowed = false;
-  putImage(next, createNewImageFromDataSample(sample, bytes_per_pixel, w, h, data_type, false, &borrowed),
-           false);
+  fillSlotFromSample(sample, bytes_per_pixel, w, h, data_type);
 }
 
 void ImageBuffer::freeAndCreateNew(int64_t width, int64_t height, uint32_t data_type, uint32_t image_id,
                                    bool complete_flag) {
   if (new_image_cycle) {
-    createAndInitNewImage(width, height, data_type);
+    if (!complete_flag) createAndInitNewImage(width, height, data_type);
     new_image_cycle = false;
     copy_last_segment = true;
   }
   if (complete_flag) {
     first_segment_received = true;
-    deleteHuxImage(nextIndex());
     return;
   }
   if (image_id == actual_image_id) return;
@@ -129,38 +109,44 @@ void ImageBuffer::freeAndCreateNew(int64_t width, int64_t height, uint32_t data_
 
 void ImageBuffer::createAndInitNewImage(int64_t width, int64_t height, uint32_t data_type) {
   const int next = nextIndex();
-  deleteHuxImage(next);
   const detail::SampleTypeInfo* type = detail::SampleType(data_type);
-  if (type == nullptr) return;
-  putImage(next, hux_image_new(width, height, type->image_type), false);
+  if (type == nullptr) {
+    deleteHuxImage(next);
+    return;
+  }
+  bool made = false;
+  hux_image* image = slotImageFor(next, width, height, type->image_type, &made);
+  if (image != nullptr && !made) detail::ClearImage(image);
 }
 
-hux_image* ImageBuffer::createNewImageFromDataSample(DataSample& sample, uint32_t bytes_per_pixel, int width,
-                                                     int height, uint32_t data_type, bool temporary,
-                                                     bool* borrowed) {
-  *borrowed = false;
+hux_image* ImageBuffer::slotImageFor(int slot, int64_t width, int64_t height, hux_type type, bool* made) {
+  *made = false;
+  if (!unwrap_only[slot] && detail::CanRefill(internal_image[slot], width, height, type)) {
+    return internal_image[slot];
+  }
+  deleteHuxImage(slot);  // the old pixels go before new ones are made
+  putImage(slot, hux_image_new(width, height, type), false);
+  *made = true;
+  return internal_image[slot];
+}
+
+const detail::SampleTypeInfo* ImageBuffer::logSampleType(uint32_t bytes_per_pixel, uint32_t data_type) {
   logInfo("Create HUX image from sample data (" + std::to_string(bytes_per_pixel) + " byte/pixel)");
   const detail::SampleTypeInfo* type = detail::SampleType(data_type);
-  if (type == nullptr) return nullptr;
-  logInfo(type->log_text);
+  if (type != nullptr) logInfo(type->log_text);
+  return type;
+}
 
-  std::uint8_t* data = sample.data.data();
-  switch (data_type) {
-    case UINT8:
-      return CreateHuxImage(width, height, data);
-    case SINT16:
-      return CreateHuxImage(width, height, reinterpret_cast<int16_t*>(data));
-    case UINT16:
-      return CreateHuxImage(width, height, reinterpret_cast<const uint16_t*>(data));
-    case UINT32:
-      return CreateHuxImage(width, height, reinterpret_cast<const uint32_t*>(data));
-    default:
-      break;
+void ImageBuffer::fillSlotFromSample(const DataSample& sample, uint32_t bytes_per_pixel, int width, int height,
+                                     uint32_t data_type) {
+  const int next = nextIndex();
+  const detail::SampleTypeInfo* type = logSampleType(bytes_per_pixel, data_type);
+  bool made = false;
+  hux_image* image = type != nullptr ? slotImageFor(next, width, height, type->image_type, &made) : nullptr;
+  if (image == nullptr ||
+      !detail::WriteSampleWindow(image, 1, 1, sample.data.data(), data_type, width, height)) {
+    deleteHuxImage(next);
   }
-  // 32-bit int, float and double: a temporary borrows the sample's buffer, a slot image owns a copy.
-  if (!temporary) return ownedCopy(data, width, height, *type);
-  *borrowed = true;
-  return hux_image_wrap(width, height, type->image_type, data);
 }
 
 void ImageBuffer::copySegmentToImage(const hux_image* segment, int64_t x, int64_t y) {

@@ -9,22 +9,13 @@
 #include <new>
 #include <type_traits>
 
+#include "ImageLimits.h"
 #include "RowParallel.h"
 
 namespace vyx {
 namespace detail {
 
 namespace {
-
-// Pixel size of an image type; 0 for other types.
-std::size_t pixelBytes(hux_type type) {
-  switch (type) {
-    case HUX_TYPE_INT: return sizeof(int);
-    case HUX_TYPE_FLOAT: return sizeof(float);
-    case HUX_TYPE_DOUBLE: return sizeof(double);
-    default: return 0;
-  }
-}
 
 // a - b converted to the pixel type as the library's arithmetic does: computed in double, to int
 // truncated toward zero and saturated (not a number gives 0).
@@ -174,7 +165,7 @@ void ProcessedImage::release() {
 bool ProcessedImage::prepare(hux_type in_type, hux_size width, hux_size height, bool rotate) {
   const hux_size out_width = rotate ? height : width;
   const hux_size out_height = rotate ? width : height;
-  const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * pixelBytes(in_type);
+  const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * PixelBytes(in_type);
   bool made = false;
   if (!buffer || needed != bytes || in_type != type) {
     release();

@@ -2,6 +2,7 @@
 #define VYX_IMAGELIBS_ROW_PARALLEL_H
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -10,12 +11,14 @@ namespace vyx {
 namespace detail {
 
 // Calls work(first_row, end_row) over [0, rows) in contiguous blocks, on up to eight threads when
-// the job (rows x row_length elements) is large enough to pay for them. work must be safe to run
-// on disjoint row blocks at once.
+// the job (rows x row_length elements) is large enough to pay for them. The threads take blocks one
+// after the other (a few per thread), so a thread slowed by a busy core holds up no fixed share.
+// work must be safe to run on disjoint row blocks at once.
 template <typename Work>
 void ForEachRowBlock(int64_t rows, int64_t row_length, Work&& work) {
   const int64_t MIN_ELEMENTS_PER_THREAD = int64_t(1) << 19;
   const int64_t MAX_THREADS = 8;
+  const int64_t BLOCKS_PER_THREAD = 2;
   if (rows <= 0) return;
   const int64_t elements = rows * std::max<int64_t>(row_length, 1);
   const int64_t cores = std::max<int64_t>(std::thread::hardware_concurrency(), 1);
@@ -24,18 +27,24 @@ void ForEachRowBlock(int64_t rows, int64_t row_length, Work&& work) {
     work(int64_t(0), rows);
     return;
   }
-  const int64_t block = (rows + threads - 1) / threads;
+  const int64_t blocks = std::min(rows, threads * BLOCKS_PER_THREAD);
+  const int64_t block = (rows + blocks - 1) / blocks;
+  std::atomic<int64_t> next{0};
+  const auto run = [&] {
+    for (int64_t first = next.fetch_add(block); first < rows; first = next.fetch_add(block)) {
+      work(first, std::min(rows, first + block));
+    }
+  };
   std::vector<std::thread> pool;
   pool.reserve(static_cast<std::size_t>(threads - 1));
-  for (int64_t first = block; first < rows; first += block) {
-    const int64_t end = std::min(rows, first + block);
+  for (int64_t t = 1; t < threads; ++t) {
     try {
-      pool.emplace_back([&work, first, end] { work(first, end); });
+      pool.emplace_back(run);
     } catch (...) {
-      work(first, end);  // no thread to be had: run the block here
+      break;  // no more threads to be had: the others take the blocks
     }
   }
-  work(int64_t(0), std::min(rows, block));
+  run();
   for (std::thread& thread : pool) thread.join();
 }
 

@@ -16,14 +16,15 @@ namespace {
 
 const double MAX_INDEX = 65535.0;
 
-// Table index of a pixel value: truncated for int pixels, rounded for real ones; 0..65535.
+// Table index of a pixel value: truncated for int pixels, rounded for real ones; 0..65535 (not a
+// number gives 0). Held in range before the conversion, without branches.
 template <typename T>
 std::uint32_t tableIndex(T value, double offset, double factor) {
-  const double scaled = (static_cast<double>(value) + offset) * factor;
-  if (!(scaled > 0.0)) return 0;
-  if (scaled >= MAX_INDEX) return 65535;
-  if (std::is_integral<T>::value) return static_cast<std::uint32_t>(scaled);
-  return static_cast<std::uint32_t>(scaled + 0.5);
+  double scaled = (static_cast<double>(value) + offset) * factor;
+  scaled = scaled > 0.0 ? scaled : 0.0;
+  scaled = scaled < MAX_INDEX ? scaled : MAX_INDEX;
+  if (!std::is_integral<T>::value) scaled += 0.5;
+  return static_cast<std::uint32_t>(scaled);
 }
 
 template <typename T>

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "BufferFixture.h"
+#include "FitsFiles.h"
 #include "SampleBuilder.h"
 
 namespace vyx {
@@ -49,6 +51,13 @@ const TypeCase TYPE_CASES[] = {
     {UINT16, HUX_TYPE_FLOAT, {0, 1, 2, 3, 4, 65535}},
     {UINT32, HUX_TYPE_DOUBLE, {0, 1, 2, 3, 4, 4000000000.0}},
 };
+
+hux_type imageTypeOf(uint32_t data_type) {
+  for (const TypeCase& c : TYPE_CASES) {
+    if (c.data_type == data_type) return c.image_type;
+  }
+  return HUX_TYPE_INVALID;
+}
 
 class DataTypeTest : public BufferFixture, public ::testing::WithParamInterface<std::tuple<TypeCase, bool>> {};
 
@@ -156,6 +165,30 @@ TEST_P(SegmentTest, SegmentsAssembleAcrossImageIds) {
   EXPECT_TRUE(log.capture.contains("Extract from position 1/51 - 100/100"));
 }
 
+// Whole images between segmented ones leave nothing in the image being assembled, and segments
+// leave nothing in a whole image.
+TEST_P(SegmentTest, WholeImagesAndSegmentsDoNotMix) {
+  const auto whole = [this](int value) {
+    buffer->ProcessDataSample(Sample(Image2D(GetParam(), 200, 100),
+                                     elementBytes(GetParam(), std::vector<double>(200 * 100, value), false)));
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    whole(9);
+    whole(8);
+    EXPECT_EQ(quarters(), (std::vector<double>{8, 8, 8, 8}));
+    feed(20 + round, 0, 0, 1, false);
+    EXPECT_EQ(quarters(), (std::vector<double>{1, 0, 0, 0}));
+    feed(20 + round, 100, 0, 2, false);
+    feed(20 + round, 0, 50, 3, false);
+    EXPECT_EQ(quarters(), (std::vector<double>{1, 2, 3, 0}));
+    feed(20 + round, 100, 50, 4, true);
+    EXPECT_EQ(quarters(), (std::vector<double>{1, 2, 3, 4}));
+  }
+  whole(7);
+  EXPECT_EQ(quarters(), (std::vector<double>{7, 7, 7, 7}));
+}
+
 INSTANTIATE_TEST_SUITE_P(CopiedAndWrapped, SegmentTest, ::testing::Values(SINT16, FLOAT32, FLOAT64));
 
 TEST_F(BufferFixture, CubeShowsItsFirstLayerAndNamesItsLayersInTheHeader) {
@@ -236,6 +269,123 @@ TEST_F(BufferFixture, SampleOfAnotherTopicChangesNothing) {
   EXPECT_EQ(buffer->get_Image(), shown);
   EXPECT_EQ(signals, 1);
   EXPECT_EQ(pixel(2, 2), 4);
+}
+
+// Random element values that the data type holds exactly.
+std::vector<double> randomValues(uint32_t data_type, std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<double> values(count);
+  const auto in = [&](double low, double high) {
+    std::uniform_int_distribution<long long> value(static_cast<long long>(low), static_cast<long long>(high));
+    for (double& v : values) v = static_cast<double>(value(random));
+  };
+  switch (data_type) {
+    case UINT8: in(0, 255); break;
+    case SINT16: in(-32768, 32767); break;
+    case UINT16: in(0, 65535); break;
+    case SINT32: in(-2147483648.0, 2147483647.0); break;
+    case UINT32: in(0, 4294967295.0); break;
+    default: {
+      std::uniform_real_distribution<float> value(-1.0e6f, 1.0e6f);
+      for (double& v : values) v = value(random);  // float values: exact in both real types
+    }
+  }
+  return values;
+}
+
+std::unique_ptr<DataSample> WholeImage(uint32_t data_type, uint32_t w, uint32_t h, const std::vector<double>& values) {
+  return Sample(Image2D(data_type, w, h), elementBytes(data_type, values, false));
+}
+
+// Every pixel of the buffer's image, row by row from row 1, and whether any is rejected.
+std::vector<double> shownValues(ImageBuffer& buffer, bool* any_rejected) {
+  const hux_image* image = buffer.get_Image();
+  std::vector<double> values;
+  *any_rejected = false;
+  for (hux_size y = 1; y <= hux_image_get_size_y(image); ++y) {
+    for (hux_size x = 1; x <= hux_image_get_size_x(image); ++x) {
+      int rejected = 0;
+      values.push_back(hux_image_get(image, x, y, &rejected));
+      *any_rejected = *any_rejected || rejected != 0;
+    }
+  }
+  return values;
+}
+
+struct ReuseCase {
+  uint32_t data_type;
+  uint32_t width;
+  uint32_t height;
+};
+
+void PrintTo(const ReuseCase& c, std::ostream* os) {
+  *os << "data type " << c.data_type << ", " << c.width << " x " << c.height;
+}
+
+class SlotReuseTest : public BufferFixture, public ::testing::WithParamInterface<ReuseCase> {};
+
+// Same-sized samples are written into the slots' images: each shown image is its own sample, never
+// a mix with the one the slot held before.
+TEST_P(SlotReuseTest, EverySampleShowsItsOwnValuesInTheReusedSlotImages) {
+  const ReuseCase c = GetParam();
+  const hux_image* slot_images[2] = {nullptr, nullptr};
+  for (unsigned n = 0; n < 5; ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<double> values = randomValues(c.data_type, std::size_t(c.width) * c.height, n);
+    buffer->ProcessDataSample(WholeImage(c.data_type, c.width, c.height, values));
+    ASSERT_EQ(signals, int(n) + 1) << log.capture.dump();
+    bool any_rejected = true;
+    EXPECT_EQ(shownValues(*buffer, &any_rejected), values);
+    EXPECT_FALSE(any_rejected);
+    if (n >= 2) EXPECT_EQ(buffer->get_Image(), slot_images[n % 2]) << "slot image made anew";
+    slot_images[n % 2] = buffer->get_Image();
+  }
+}
+
+// One type of each conversion; the large image is converted row-parallel.
+INSTANTIATE_TEST_SUITE_P(Types, SlotReuseTest,
+                         ::testing::Values(ReuseCase{UINT8, 13, 7}, ReuseCase{SINT16, 7, 13}, ReuseCase{SINT32, 9, 9},
+                                           ReuseCase{FLOAT32, 10, 3}, ReuseCase{FLOAT64, 3, 10},
+                                           ReuseCase{UINT32, 8, 8}, ReuseCase{UINT16, 1100, 1000}));
+
+TEST_F(BufferFixture, SizeOrTypeChangesGiveImagesOfTheNewGeometry) {
+  const ReuseCase steps[] = {{UINT16, 5, 4}, {UINT16, 4, 5}, {UINT16, 4, 5}, {FLOAT64, 4, 5}, {UINT8, 4, 5},
+                             {UINT8, 6, 6},  {UINT8, 6, 6},  {SINT32, 6, 6}, {UINT16, 5, 4}};
+  unsigned seed = 100;
+  for (const ReuseCase& step : steps) {
+    SCOPED_TRACE(::testing::PrintToString(step));
+    const std::vector<double> values = randomValues(step.data_type, std::size_t(step.width) * step.height, ++seed);
+    buffer->ProcessDataSample(WholeImage(step.data_type, step.width, step.height, values));
+    ASSERT_EQ(hux_image_get_type(buffer->get_Image()), imageTypeOf(step.data_type));
+    EXPECT_EQ(hux_image_get_size_x(buffer->get_Image()), hux_size(step.width));
+    EXPECT_EQ(hux_image_get_size_y(buffer->get_Image()), hux_size(step.height));
+    EXPECT_EQ(buffer->get_ImageWidth(), int(step.width));
+    bool any_rejected = true;
+    EXPECT_EQ(shownValues(*buffer, &any_rejected), values);
+  }
+}
+
+// A slot image with rejected pixels (a file's BLANK) is not refilled in place: a sample brings no
+// rejected pixels.
+TEST_F(BufferFixture, SampleAfterAFileWithBlankPixelsHasNoRejectedPixel) {
+  test::TempDir dir("imagelibs-reuse");
+  test::FitsImage blank = test::MakeImage(16, {4, 3});
+  blank.hasBlank = true;
+  blank.blank = -1;
+  blank.blankPixels = {3};
+  const std::string path = dir.file("blank.fits");
+  test::WriteFitsImage(path, blank);
+  ASSERT_TRUE(buffer->LoadFile(path, 0)) << log.capture.dump();
+  bool any_rejected = false;
+  shownValues(*buffer, &any_rejected);
+  ASSERT_TRUE(any_rejected);
+
+  for (unsigned n = 0; n < 2; ++n) {
+    const std::vector<double> values = randomValues(SINT16, 12, n);
+    buffer->ProcessDataSample(WholeImage(SINT16, 4, 3, values));
+    EXPECT_EQ(shownValues(*buffer, &any_rejected), values);
+    EXPECT_FALSE(any_rejected) << "sample " << n;
+  }
 }
 
 }  // namespace

@@ -31,12 +31,17 @@ struct DataSample;
 
 namespace detail {
 struct SampleGeometry;
+struct SampleTypeInfo;
 }
 
 // Turns the samples of an attached stream (whole images, segments, cubes, 1-D arrays through a
 // configuration map) and FITS files into images. Two slots: the next one is filled while readers
 // use the current one; after a successful fill the slots swap and ImageDataAvailableSignal is
-// raised.
+// raised. A sample of the same size and type as the image the next slot holds is written into
+// that image's memory; the slot's image is made anew only when size or type change. So an image
+// got from get_Image stays valid and unchanged until the slot is refilled (the second fill after
+// it was current; read it under LockCurrentSlot to be safe), as before, but then holds the newer
+// image instead of being released.
 //
 // Threads: samples are handled on the subscriber's reader thread (or the thread that calls
 // ProcessDataSample), file loads and queries on the caller's. Filling the next slot and the swap
@@ -127,9 +132,13 @@ class ImageBuffer {
   void freeAndCreateNew(int64_t width, int64_t height, uint32_t data_type, uint32_t image_id,
                         bool complete_flag);
   void createAndInitNewImage(int64_t width, int64_t height, uint32_t data_type);
-  hux_image* createNewImageFromDataSample(DataSample& sample, uint32_t bytes_per_pixel, int width,
-                                          int height, uint32_t data_type, bool temporary,
-                                          bool* borrowed);
+  // The slot's image ready for a width x height image of type: kept when it can be refilled in
+  // place, made anew (zeros, *made set) otherwise. Null when no image can be had.
+  hux_image* slotImageFor(int slot, int64_t width, int64_t height, hux_type type, bool* made);
+  // A whole image (or a cube's first layer) from the sample into the next slot.
+  void fillSlotFromSample(const DataSample& sample, uint32_t bytes_per_pixel, int width, int height,
+                          uint32_t data_type);
+  const detail::SampleTypeInfo* logSampleType(uint32_t bytes_per_pixel, uint32_t data_type);
   void copySegmentToImage(const hux_image* segment, int64_t x, int64_t y);
   void createNewImageFromLastImage(int64_t whole_height, int64_t width, int64_t height);
 
