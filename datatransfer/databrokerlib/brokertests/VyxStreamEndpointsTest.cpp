@@ -6,9 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "vyx/VyxDataProducer.h"
+#include "vyx/VyxPublisher.h"
 #include "vyx/VyxUsedPorts.h"
 #include "vyx/brokertest/ServiceFixture.h"
 #include "vyx/testsupport/TempDir.h"
@@ -153,6 +157,54 @@ TEST_F(PortRangeTest, ProducerTopicOnTheLowestFreePort) {
   const std::string given = "rux.ps://*:" + std::to_string(first + 2) + "/given";
   VyxDataProducer kept("given", 10000, 10, given, &log.logger);
   EXPECT_EQ(kept.get_publishing_uri(), given);
+}
+
+// Local IPv4 address (hex, as /proc/net/tcp gives it) of the listener on `port`; empty if none.
+std::string ListenerAddress(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  char suffix[8];
+  std::snprintf(suffix, sizeof(suffix), ":%04X", port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == suffix) {
+      return local.substr(0, local.size() - 5);
+    }
+  }
+  return "";
+}
+
+TEST(TopicBindHost, AnyHostTopicsOfALoopbackBrokerStayOnTheLoopback) {
+  const struct {
+    const char* broker_host;
+    const char* topic;
+    const char* bound;
+  } table[] = {
+      {"127.0.0.1", "rux.ps://*:5100/cam1", "rux.ps://127.0.0.1:5100/cam1"},
+      {"localhost", "rux.ps://*:5100/cam1", "rux.ps://localhost:5100/cam1"},
+      {"::1", "rux.ps://*:5100/cam1", "rux.ps://[::1]:5100/cam1"},
+      {"127.0.0.1", "rux.ps://10.0.0.1:5100/cam1", "rux.ps://10.0.0.1:5100/cam1"},
+      {"hostb", "rux.ps://*:5100/cam1", "rux.ps://*:5100/cam1"},
+      {"", "rux.ps://*:5100/cam1", "rux.ps://*:5100/cam1"},
+  };
+  for (const auto& row : table) {
+    VyxPublisher::set_bind_host(row.broker_host);
+    EXPECT_EQ(VyxPublisher::BindUri(row.topic), row.bound) << row.broker_host;
+  }
+}
+
+TEST_F(PortRangeTest, TopicListensWhereTheBrokerServes) {
+  const int first = FreePortRange(4);
+  UseRange(first, first + 3);
+  VyxPublisher::set_bind_host("127.0.0.1");
+  VyxDataProducer loopback(UniqueName("cam"), 10000, 10, "", &log.logger);
+  EXPECT_EQ(loopback.get_publishing_uri().rfind("rux.ps://*:", 0), 0u);  // the URI handed out
+  EXPECT_EQ(ListenerAddress(first), "0100007F");
+  VyxPublisher::set_bind_host("");
+  VyxDataProducer everywhere(UniqueName("cam"), 10000, 10, "", &log.logger);
+  EXPECT_EQ(ListenerAddress(first + 1), "00000000");
 }
 
 // A port found free may be taken before the topic binds it: the next free port is tried.

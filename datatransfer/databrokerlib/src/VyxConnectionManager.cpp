@@ -4,6 +4,7 @@
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <chrono>
+#include <network/uri.hpp>
 
 #include "vyx/VyxBrokerConfig.h"
 #include "vyx/VyxClient.h"
@@ -11,6 +12,7 @@
 #include "vyx/VyxDataProducer.h"
 #include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/VyxPublisher.h"
 #include "vyx/VyxStreamForwarder.h"
 
 namespace vyx {
@@ -82,6 +84,17 @@ void VyxConnectionManager::Init(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
   stop_threads = false;
   thread_counter = 0;
   if (!clock) clock = std::make_shared<VyxHeartbeatClock>();
+  SetTopicBindHost();
+}
+
+void VyxConnectionManager::SetTopicBindHost() const {
+  std::string host;
+  try {
+    host = network::uri(broker_uri).host();
+  } catch (const std::exception&) {
+    // not a URI: topics on every interface
+  }
+  VyxPublisher::set_bind_host(host);
 }
 
 void VyxConnectionManager::LogLine(int severity, const std::string& text) const {

@@ -2,6 +2,7 @@
 // stream queries.
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "vyx/VyxMemoryAccessorTypes.h"
 #include "vyx/VyxConnectionManager.h"
@@ -195,9 +196,10 @@ std::unique_ptr<VyxStreamForwarder> VyxConnectionManager::TakeForwarder(
 void VyxConnectionManager::Publish(const std::string& data_stream_identifier) {
   const auto accessor = memory_manager->get_memory_accessor(data_stream_identifier);
   if (!accessor) return;
-  // Every announced sample: the unread ones, and those the reader has queued already.
+  // Every announced sample in the ring: the unread ones, and those the reader has queued
+  // already. An announcement ahead of its write waits for the next run.
   const auto announced = [&] {
-    return accessor->get_number_of_unread_elements() > 0 || accessor->get_data_available();
+    return accessor->get_number_of_readable_elements() > 0 || accessor->get_data_available();
   };
   while (announced()) {
     std::string stream;
@@ -220,10 +222,12 @@ void VyxConnectionManager::Publish(const std::string& data_stream_identifier) {
       continue;
     }
     std::unique_ptr<DataSample> copy(sample);
-    DataPacket packet(stream.c_str(), static_cast<int32_t>(checksum), sample_length);
+    // Built empty and given the copy's buffers: no second copy of the sample.
+    DataPacket packet(stream.c_str(), static_cast<int32_t>(checksum), 0);
+    packet.sample_length = sample_length;
     packet.writer_index = writer_index;
     packet.timestamp = timestamp;
-    packet.sample = *copy;
+    packet.sample = std::move(*copy);
     std::lock_guard<std::mutex> lock(producer_mutex);
     auto producer = producer_map.find(data_stream_identifier);
     if (producer != producer_map.end()) producer->second->Publish(packet);

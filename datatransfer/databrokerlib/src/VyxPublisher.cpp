@@ -1,5 +1,7 @@
 #include "vyx/VyxPublisher.h"
 
+#include <mutex>
+
 #include "quib/LoadQuib.h"
 #include "vyx/VyxLogger.h"
 
@@ -7,6 +9,14 @@ namespace vyx {
 
 namespace {
 const int64_t MS_PER_SECOND = 1000;
+const std::string ANY_HOST_PREFIX = "rux.ps://*:";
+
+std::mutex bind_host_mutex;
+std::string bind_host;  // empty: every interface
+
+bool IsLoopbackHost(const std::string& host) {
+  return host == "localhost" || host == "::1" || host == "[::1]" || host.rfind("127.", 0) == 0;
+}
 
 // The instance publisher of the stream's key on a new topic publisher of T, or null after the
 // two error lines. Failures to find the middleware or to parse the URI leave as exceptions.
@@ -15,7 +25,7 @@ std::unique_ptr<tavo::quib::ps::InstancePublisher<T>> CreateInstancePublisher(
     const std::string& data_stream_identifier, const std::string& uri_text, int32_t latency,
     int32_t deadline, VyxLogger* logger, const std::string& what) {
   auto factory = tavo::quib::loadQuibForUri(uri_text, tavo::quib::QuibProperties());
-  const network::uri uri(uri_text);
+  const network::uri uri(VyxPublisher::BindUri(uri_text));
   std::unique_ptr<tavo::quib::ps::Publisher<T>> publisher;
   try {
     publisher = factory->getQuib(uri)->template getPublisher<T>(
@@ -57,6 +67,19 @@ std::unique_ptr<VyxPublisher::NotificationPublisher> VyxPublisher::CreateNotifie
                                  std::to_string(deadline));
   }
   return notifier;
+}
+
+void VyxPublisher::set_bind_host(const std::string& broker_host) {
+  std::lock_guard<std::mutex> lock(bind_host_mutex);
+  bind_host = IsLoopbackHost(broker_host) ? broker_host : std::string();
+}
+
+std::string VyxPublisher::BindUri(const std::string& uri) {
+  std::lock_guard<std::mutex> lock(bind_host_mutex);
+  if (bind_host.empty() || uri.rfind(ANY_HOST_PREFIX, 0) != 0) return uri;
+  const bool ipv6 = bind_host.find(':') != std::string::npos && bind_host.front() != '[';
+  const std::string host = ipv6 ? "[" + bind_host + "]" : bind_host;
+  return "rux.ps://" + host + ":" + uri.substr(ANY_HOST_PREFIX.size());
 }
 
 }  // namespace vyx

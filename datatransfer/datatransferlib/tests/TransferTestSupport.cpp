@@ -10,6 +10,7 @@
 
 #include "vyx/icd/datatransfer/DataBrokerRegistrationSync.h"
 #include "vyx/testsupport/Loopback.h"
+#include "vyx/testsupport/SharedMemory.h"
 
 namespace vyx {
 namespace test {
@@ -65,13 +66,7 @@ TransferBroker::TransferBroker(const BrokerSettings& s)
 
 TransferBroker::~TransferBroker() {
   Stop();
-  const std::string prefix = "vyx-" + std::to_string(port) + "_";
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) {
-      std::filesystem::remove(entry.path(), ignored);
-    }
-  }
+  RemoveSegmentsWithPrefix("vyx-" + std::to_string(port) + "_");
 }
 
 bool TransferBroker::Start() {

@@ -120,10 +120,8 @@ int VyxMemoryAccessor::CreateNewShm() {
     ReleaseMapping();
     return -1;
   }
-  // A writer continues the counter's sequence; a reader index from an earlier mapping stays
-  // within the (possibly new) ring.
+  // A writer continues the counter's sequence; the reader follows it at its next tick.
   local_index = static_cast<int32_t>(RingIndex(writer_index->load(), circ_buf_capacity));
-  reader_index = RingIndex(reader_index, circ_buf_capacity);
   closed_write_logged = false;
   return 1;
 }
@@ -175,7 +173,7 @@ void VyxMemoryAccessor::Reset() {
   if (writer_index == nullptr) return;
   const long written = writer_index->load();
   number_of_unread_elements = written > 0 ? 1 : 0;
-  reader_index = RingIndex(written - number_of_unread_elements, circ_buf_capacity);
+  reader_index = written - number_of_unread_elements;
 }
 
 void VyxMemoryAccessor::Reattach() {

@@ -1,6 +1,7 @@
 // Reader thread and copy-out side of the memory accessor.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -30,6 +31,20 @@ void AdviseHugePages(void* buffer, size_t bytes) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+using TickClock = std::chrono::steady_clock;
+
+// Ticks a reader catches up at once after a stall; the others are given up, so that a long
+// stall never makes a burst.
+const int MAX_MISSED_TICKS = 4;
+
+// One interval after the previous tick, so that ticks keep their rate whatever a tick's work
+// took; never more than MAX_MISSED_TICKS intervals in the past.
+TickClock::time_point NextTick(TickClock::time_point previous, TickClock::duration interval) {
+  const TickClock::time_point now = TickClock::now();
+  const TickClock::time_point next = previous + interval;
+  return now - next > MAX_MISSED_TICKS * interval ? now - MAX_MISSED_TICKS * interval : next;
+}
+
 uint64_t NowMs() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   return static_cast<uint64_t>(
@@ -46,6 +61,14 @@ void VyxMemoryAccessor::NewData() {
 int32_t VyxMemoryAccessor::get_number_of_unread_elements() {
   std::lock_guard<std::mutex> ring(circ_buffer_mutex);
   return number_of_unread_elements;
+}
+
+int32_t VyxMemoryAccessor::get_number_of_readable_elements() {
+  std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+  if (writer_index == nullptr) return 0;
+  const int64_t written_from_reader = writer_index->load() - reader_index;
+  return static_cast<int32_t>(
+      std::max<int64_t>(0, std::min<int64_t>(number_of_unread_elements, written_from_reader)));
 }
 
 void VyxMemoryAccessor::StartReading() {
@@ -78,22 +101,36 @@ void VyxMemoryAccessor::StopReading() {
 }
 
 void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
-  while (stop.wait_for(std::chrono::milliseconds(reading_interval)) ==
-         std::future_status::timeout) {
-    std::lock_guard<std::mutex> ring(circ_buffer_mutex);
-    if (number_of_unread_elements > 0 && circ_buffer != nullptr) QueueNextSlot();
-    if (pub_unreg && number_of_unread_elements == 0) {
-      // Decided under reading_mutex: a StartReading that found this thread running (after
-      // the publisher came back) keeps it running.
-      std::lock_guard<std::mutex> guard(reading_mutex);
-      if (pub_unreg) {
-        EndReading();
-        return;
-      }
+  TickClock::time_point tick = TickClock::now();
+  while (true) {
+    // The interval is read anew each tick.
+    tick = NextTick(tick, std::chrono::milliseconds(reading_interval));
+    if (stop.wait_until(tick) != std::future_status::timeout) break;
+    bool queued = false;
+    {
+      std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+      queued = number_of_unread_elements > 0 && circ_buffer != nullptr && QueueNextSlot();
     }
+    if (queued) EmitDataAvailable();
+    if (EndAfterPublisherLeft()) return;
   }
   std::lock_guard<std::mutex> guard(reading_mutex);
   EndReading();
+}
+
+bool VyxMemoryAccessor::EndAfterPublisherLeft() {
+  if (!pub_unreg) return false;
+  std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+  // Announcements beyond the counter stand for nothing once the publisher has left.
+  const bool all_queued = number_of_unread_elements == 0 ||
+                          (writer_index != nullptr && reader_index >= writer_index->load());
+  if (!all_queued) return false;
+  // Decided under reading_mutex: a StartReading that found this thread running (after the
+  // publisher came back) keeps it running.
+  std::lock_guard<std::mutex> guard(reading_mutex);
+  if (!pub_unreg) return false;
+  EndReading();
+  return true;
 }
 
 void VyxMemoryAccessor::EndReading() {
@@ -101,27 +138,58 @@ void VyxMemoryAccessor::EndReading() {
   reading_ended.notify_all();
 }
 
-void VyxMemoryAccessor::QueueNextSlot() {
+bool VyxMemoryAccessor::QueueNextSlot() {
   const int64_t capacity = circ_buf_capacity;
+  const long written = writer_index->load();
   if (number_of_unread_elements > capacity) {
-    const long written = writer_index->load();
-    Log(VyxLogger::VYX_WARN, "overtaken the reader...");
-    Log(VyxLogger::VYX_WARN, "writer index: " + std::to_string(written));
+    LogOvertaken(written);
     number_of_unread_elements = 1;
-    reader_index = RingIndex(written - 1, capacity);
+    // Never back: announcements that ran ahead of the counter must not bring a sample again.
+    reader_index = std::max<int64_t>(reader_index, written - 1);
+  } else {
+    FollowWriter(written);
   }
+  // Announced ahead of the counter: queued once written.
+  if (!SampleInRing(written, reader_index, capacity)) return false;
   {
     std::lock_guard<std::mutex> queue(packets_mutex);
-    packets.push_back({&(*circ_buffer)[static_cast<size_t>(reader_index)], reader_index});
+    packets.push_back({&(*circ_buffer)[static_cast<size_t>(RingIndex(reader_index, capacity))],
+                       reader_index, capacity, slot_data_size});
   }
+  --number_of_unread_elements;
+  ++reader_index;
+  return true;
+}
+
+void VyxMemoryAccessor::FollowWriter(long written) {
+  const int64_t capacity = circ_buf_capacity;
+  if (written - reader_index > capacity) {
+    // The writer has lapped the reader while its announcements were under way: go on with the
+    // oldest sample the writer is not about to write over.
+    LogOvertaken(written);
+    const int64_t next = written - std::max<int64_t>(capacity - 1, 1);
+    number_of_unread_elements = static_cast<int32_t>(
+        std::max<int64_t>(number_of_unread_elements - (next - reader_index), 1));
+    reader_index = next;
+  } else if (reader_index > written) {
+    // The counter went back (a segment made anew): its newest sample is next, as after Reset.
+    number_of_unread_elements = written > 0 ? 1 : 0;
+    reader_index = written - number_of_unread_elements;
+  }
+}
+
+void VyxMemoryAccessor::LogOvertaken(long written) {
+  Log(VyxLogger::VYX_WARN, "overtaken the reader...");
+  Log(VyxLogger::VYX_WARN, "writer index: " + std::to_string(written));
+}
+
+void VyxMemoryAccessor::EmitDataAvailable() {
   try {
     data_available_signal();
   } catch (const std::exception& e) {
     Log(VyxLogger::VYX_ERROR, std::string("VyxMemoryAccessor: data-available slot failed: ") +
                                   e.what());
   }
-  --number_of_unread_elements;
-  reader_index = RingIndex(reader_index + 1, capacity);
 }
 
 void VyxMemoryAccessor::set_pub_unreg(bool state) { pub_unreg = state; }
@@ -195,9 +263,9 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   fields->timestamp = slot.timestamp;
   const int32_t meta_data_length = slot.sample.meta_data_length;
   const bool intact = located && buffers.meta_data_size == META_DATA_LENGTH &&
-                      static_cast<int64_t>(buffers.data_size) == slot_data_size &&
+                      static_cast<int64_t>(buffers.data_size) == entry.data_size &&
                       meta_data_length >= 0 && meta_data_length <= META_DATA_LENGTH &&
-                      fields->sample_length >= 0 && fields->sample_length <= slot_data_size;
+                      fields->sample_length >= 0 && fields->sample_length <= entry.data_size;
   if (!intact) return CopyResult::DAMAGED;
 
   // Both buffers are copied straight into freshly allocated vectors (no zero fill first).
@@ -217,7 +285,10 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   std::atomic_thread_fence(std::memory_order_acquire);
 #endif
   const long after = writer_index->load();
-  if (SlotRewrittenDuringCopy(before, after, entry.ring_index, circ_buf_capacity))
+  // Also a slot the writer had moved past before the copy: its sample is not the one queued.
+  if (!SampleInRing(after, entry.sequence, entry.capacity) ||
+      SlotRewrittenDuringCopy(before, after, RingIndex(entry.sequence, entry.capacity),
+                              entry.capacity))
     return CopyResult::REWRITTEN;
   *copy = std::move(sample);
   return CopyResult::COPIED;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "AccessorTestSupport.h"
@@ -94,7 +95,8 @@ TEST_F(AccessorReadTest, ResetStartsAtTheNewestSample) {
   EXPECT_EQ(r.sample->sample_id, 6);  // ring index 2
 }
 
-// Samples announced together are queued one per tick, in ring order.
+// Samples announced together are queued one per tick, in ring order; ticks keep a fixed rate,
+// so the n-th slot comes no earlier than n intervals after the start.
 TEST_F(AccessorReadTest, OneSlotPerTickInRingOrder) {
   const int interval_ms = 40;
   SetUpSegment(4, 0, interval_ms);
@@ -114,11 +116,85 @@ TEST_F(AccessorReadTest, OneSlotPerTickInRingOrder) {
   EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2}));
   ASSERT_EQ(times.size(), 3u);
   // Never faster than one slot per interval (the clock may round a little).
-  auto previous = start;
-  for (const auto& t : times) {
-    EXPECT_GE(t - previous, std::chrono::milliseconds(interval_ms - 2));
-    previous = t;
+  for (size_t n = 0; n < times.size(); ++n) {
+    EXPECT_GE(times[n] - start, std::chrono::milliseconds((n + 1) * interval_ms - 2)) << n;
   }
+}
+
+// Announcements may arrive after the writer has lapped the reader: the samples still come out
+// in write order and each at most once, starting with the oldest one left in the ring.
+TEST_F(AccessorReadTest, LappedReaderKeepsTheWriteOrder) {
+  SetUpSegment(4);
+  std::mutex ids_mutex;
+  std::vector<int32_t> ids;
+  reader->DataAvailableSignal().connect([&] {
+    const ReadResult r = Read(*reader);
+    std::lock_guard<std::mutex> lock(ids_mutex);
+    ids.push_back(r.sample ? r.sample->sample_id : -1);
+  });
+  const auto count = [&] {
+    std::lock_guard<std::mutex> lock(ids_mutex);
+    return ids.size();
+  };
+  for (int32_t id = 0; id < 6; ++id) Write(id, 10);
+  reader->NewData();
+  reader->NewData();
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return count() == 1; }));
+  for (int i = 0; i < 4; ++i) reader->NewData();  // the late announcements
+  ASSERT_TRUE(WaitUntil([&] { return count() == 3; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  reader->StopReading();
+  EXPECT_EQ(ids, (std::vector<int32_t>{3, 4, 5}));
+  EXPECT_TRUE(capture.contains("overtaken the reader..."));
+  EXPECT_TRUE(capture.contains("writer index: 6"));
+}
+
+// An announcement may come ahead of its write: the slot is queued once the sample is there.
+TEST_F(AccessorReadTest, AnnouncementAheadOfItsWriteWaitsForIt) {
+  SetUpSegment(4);
+  reader->NewData();
+  EXPECT_EQ(reader->get_number_of_unread_elements(), 1);
+  EXPECT_EQ(reader->get_number_of_readable_elements(), 0);
+  reader->StartReading();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(reader->get_data_available());
+  Write(7, 10);
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  const ReadResult r = Read(*reader);
+  ASSERT_TRUE(r.sample);
+  EXPECT_EQ(r.sample->sample_id, 7);
+  EXPECT_EQ(reader->get_number_of_readable_elements(), 0);
+}
+
+// Announcements that ran ahead of the counter past the ring's capacity overtake the reader
+// without bringing a sample it has read once again.
+TEST_F(AccessorReadTest, AnnouncementsAheadNeverRepeatASample) {
+  SetUpSegment(4);
+  Write(0, 10);
+  ASSERT_TRUE(AnnounceAndRead().sample);
+  for (int i = 0; i < 5; ++i) reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return capture.contains("overtaken the reader..."); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(reader->get_data_available());
+  Write(1, 10);
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  EXPECT_EQ(Read(*reader).sample->sample_id, 1);
+}
+
+// A queued slot the writer laps before it is copied holds another sample by then: dropped.
+TEST_F(AccessorReadTest, SlotLappedAfterQueueingIsDropped) {
+  SetUpSegment(4);
+  Write(0, 10);
+  reader->NewData();
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  reader->StopReading();
+  for (int32_t id = 1; id <= 4; ++id) Write(id, 10);  // sample 4 lands in sample 0's slot
+  EXPECT_FALSE(Read(*reader).sample);
+  EXPECT_EQ(reader->get_number_of_corrupted_samples(), 1);
+  EXPECT_TRUE(capture.contains("VyxMemoryAccessor: Data Sample overwritten while read, from stream id "));
+  EXPECT_FALSE(reader->get_data_available());
 }
 
 TEST_F(AccessorReadTest, OvertakenReaderSkipsToTheNewestSample) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TestLogger.h"
+#include "vyx/testsupport/TestLogger.h"
 #include "vyx/ConfigurationMaps.h"
 #include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/TempDir.h"

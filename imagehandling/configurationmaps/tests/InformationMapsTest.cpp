@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "TestLogger.h"
+#include "vyx/testsupport/TestLogger.h"
 #include "vyx/InformationMaps.h"
 #include "vyx/testsupport/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FitsFiles.h"
-#include "TestLogger.h"
+#include "vyx/testsupport/TestLogger.h"
 #include "vyx/BiasBuffer.h"
 
 namespace vyx {

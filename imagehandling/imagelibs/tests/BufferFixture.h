@@ -7,7 +7,7 @@
 #include <atomic>
 #include <memory>
 
-#include "TestLogger.h"
+#include "vyx/testsupport/TestLogger.h"
 #include "vyx/ImageBuffer.h"
 
 namespace vyx {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "TestLogger.h"
+#include "vyx/testsupport/TestLogger.h"
 #include "vyx/imageColor.h"
 #include "vyx/testsupport/TempDir.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SampleBuilder.h"
-#include "TestLogger.h"
+#include "vyx/testsupport/TestLogger.h"
 #include "TransferTestSupport.h"
 #include "vyx/DataAcquisition.h"
 #include "vyx/ImageBuffer.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FitsFiles.h"
-#include "TestLogger.h"
+#include "vyx/testsupport/TestLogger.h"
 #include "vyx/DataFile.h"
 
 namespace vyx {

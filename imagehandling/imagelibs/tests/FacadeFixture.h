@@ -13,7 +13,7 @@
 
 #include "HuxTestImages.h"
 #include "SampleBuilder.h"
-#include "TestLogger.h"
+#include "vyx/testsupport/TestLogger.h"
 #include "vyx/ImageBuffer.h"
 #include "vyx/ImageHandling.h"
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "TestLogger.h"
+#include "vyx/testsupport/TestLogger.h"
 #include "vyx/imageCoords.h"
 
 namespace vyx {

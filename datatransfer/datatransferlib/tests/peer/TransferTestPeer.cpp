@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -113,7 +114,8 @@ int Publish(const Arguments& args, vyx::VyxLogger* logger) {
     } catch (const std::exception& e) {
       Say(std::string("WRITE_FAILED ") + e.what());
     }
-    next += period;
+    // A call that overran its period delays the schedule: never a burst above the rate.
+    next = std::max(next + period, std::chrono::steady_clock::now());
     std::this_thread::sleep_until(next);
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;

@@ -179,6 +179,8 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // Runs a notification; a failed publication is logged, the operation goes on.
   void SendNotice(const std::string& where, const std::function<void()>& notice);
   void LogLine(int severity, const std::string& text) const;
+  // Topics of a broker serving on a loopback address are bound to that address only.
+  void SetTopicBindHost() const;
 
   const int32_t SHM_TIMEOUT_DEFAULT = 10;
   const int32_t WAITING_TIME_DEFAULT = 1000;

@@ -32,6 +32,13 @@ class VyxPublisher {
   static std::unique_ptr<NotificationPublisher> CreateNotifier(
       const std::string& data_stream_identifier, int32_t notification_port, int32_t latency,
       int32_t deadline, VyxLogger* logger);
+
+  // Topics named with the host "*" are bound to every interface, unless a broker that serves
+  // on a loopback address set that address here: its topics then stay on the loopback too
+  // (the topic URIs handed out keep "*"). Any other host, or an empty one, clears it.
+  static void set_bind_host(const std::string& broker_host);
+  // The URI a topic named `uri` is bound to.
+  static std::string BindUri(const std::string& uri);
 };
 
 }  // namespace vyx

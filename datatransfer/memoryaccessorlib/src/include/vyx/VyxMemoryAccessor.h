@@ -24,10 +24,12 @@ class VyxLogger;
 //
 // Writing: WriteData copies a sample into the slot at the write position and advances the
 // counter "WriterIndex". Reading: every NewData announces one more sample; the reader thread
-// queues one announced slot per reading interval and emits the data-available signal for
-// it; get_data_packet copies the oldest queued slot out. Slots connected to the signal run
-// on the reader thread with the ring lock held: they may call get_data_packet and
-// get_data_available, and nothing else of this accessor.
+// ticks at a fixed rate of one per reading interval, queues at most one announced slot per
+// tick and emits the data-available signal for it; get_data_packet copies the oldest queued
+// slot out. Samples come out in write order: a slot the writer has moved past is never queued
+// nor handed out. Slots connected to the signal run on the reader thread (without the ring
+// lock): they may call get_data_packet and get_data_available, and nothing else of this
+// accessor.
 //
 // While closed (CloseSharedMemory, or a failed OpenSharedMemory) every operation on the
 // segment refuses or skips.
@@ -78,6 +80,9 @@ class VyxMemoryAccessor {
   // Reading.
   void NewData();
   int32_t get_number_of_unread_elements();
+  // The unread samples the reader can queue: announced and written (an announcement may come
+  // ahead of its write); 0 while closed.
+  int32_t get_number_of_readable_elements();
   // Starts the reader thread unless one runs.
   void StartReading();
   // Asks the reader thread to end and returns once it has. Not from a connected slot.
@@ -102,7 +107,9 @@ class VyxMemoryAccessor {
  private:
   struct QueuedSlot {
     DataPacketShared* slot;
-    int64_t ring_index;
+    int64_t sequence;  // the sample's number in the writer's count
+    int64_t capacity;  // of the ring when queued
+    int64_t data_size;  // data buffer length of the ring's slots
   };
   // A slot's header fields as copied out.
   struct SlotFields {
@@ -130,7 +137,14 @@ class VyxMemoryAccessor {
   void ReadingLoop(std::future<void> stop);
   // Clears reading_active (reading_mutex held); the thread touches nothing after its locks.
   void EndReading();
-  void QueueNextSlot();
+  // One reader tick under the ring lock; true when a slot was queued.
+  bool QueueNextSlot();
+  // Moves the reader position to samples still in the ring, as the counter `written` shows.
+  void FollowWriter(long written);
+  void LogOvertaken(long written);
+  void EmitDataAvailable();
+  // Ends the reader thread when the publisher left and nothing announced is left to queue.
+  bool EndAfterPublisherLeft();
   CopyResult CopySlot(const QueuedSlot& entry, SlotFields* fields,
                       std::unique_ptr<DataSample>* copy);
   bool TooOld(uint64_t timestamp) const;
@@ -147,7 +161,7 @@ class VyxMemoryAccessor {
   cb* circ_buffer;
   WriterCounter* writer_index;
   int32_t local_index;
-  int64_t reader_index;
+  int64_t reader_index;  // number in the writer's count of the next sample to queue (slot: mod capacity)
   int32_t number_of_unread_elements;
   int32_t circ_buf_capacity;
   int64_t slot_data_size;  // data buffer length of the ring's slots

@@ -43,6 +43,14 @@ inline bool SlotRewrittenDuringCopy(int64_t before, int64_t after, int64_t slot,
   return RingIndex(slot - before, capacity) <= after - before;
 }
 
+// True when ring slot `sequence` mod capacity still holds sample `sequence`: the writer has
+// written it (the counter passed it) and has not completed a later sample into that slot (the
+// counter has not passed sequence + capacity). A write in progress over the slot shows as a
+// counter that moves during the copy (see SlotRewrittenDuringCopy).
+inline bool SampleInRing(int64_t counter, int64_t sequence, int64_t capacity) {
+  return sequence >= 0 && sequence < counter && counter - sequence <= capacity;
+}
+
 namespace segment {
 
 // Steps of building a new segment's contents; each throws the library's exceptions.

@@ -1,5 +1,5 @@
-#ifndef VYX_CONFIGURATIONMAPS_TESTS_TEST_LOGGER_H
-#define VYX_CONFIGURATIONMAPS_TESTS_TEST_LOGGER_H
+#ifndef VYX_TESTSUPPORT_TEST_LOGGER_H
+#define VYX_TESTSUPPORT_TEST_LOGGER_H
 
 #include <log4cplus/logger.h>
 
@@ -10,12 +10,13 @@
 namespace vyx {
 namespace test {
 
-// A logger of its own per test, with every line captured.
+// A logger of its own per test, every level enabled and every line captured. The test
+// program links the logger (vyx-logger-object).
 struct TestLogger {
   TestLogger() : log4(MakeLogger()), logger(log4), capture(log4) {}
 
   static log4cplus::Logger MakeLogger() {
-    log4cplus::Logger l = log4cplus::Logger::getInstance(UniqueName("configurationmaps"));
+    log4cplus::Logger l = log4cplus::Logger::getInstance(UniqueName("test"));
     l.setLogLevel(0);
     return l;
   }
