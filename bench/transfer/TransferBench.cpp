@@ -38,6 +38,7 @@ struct Figures {
   long out_of_order = 0;
   double latency_median_ms = 0;
   double latency_p99_ms = 0;
+  double warm_p99_ms = 0;  // samples that arrived after the first second
   double samples_per_s = 0;
   double published_per_s = 0;
   double publish_call_ms = 0;  // WriteData + PublishData per sample
@@ -151,6 +152,13 @@ Figures Measure(const Road& road, double seconds, int ring) {
   for (size_t i = 1; i < ids.size(); ++i) figures.out_of_order += ids[i] <= ids[i - 1] ? 1 : 0;
   figures.latency_median_ms = Percentile(latencies_ms, 0.5);
   figures.latency_p99_ms = Percentile(latencies_ms, 0.99);
+  // Each process's first touch of the ring's pages is slow on some machines: the p99 of the
+  // samples after the first second shows the road without it.
+  std::vector<double> warm_ms;
+  for (size_t i = 0; i < latencies_ms.size(); ++i) {
+    if (arrivals[i] - arrivals.front() > 1000000000ull) warm_ms.push_back(latencies_ms[i]);
+  }
+  figures.warm_p99_ms = Percentile(warm_ms, 0.99);
   if (arrivals.size() > 1) {
     figures.samples_per_s = (arrivals.size() - 1) / ((arrivals.back() - arrivals.front()) / 1e9);
   }
@@ -166,9 +174,10 @@ int main(int argc, char** argv) {
   const int MIB = 1 << 20;
   std::printf("data road: %.1f s per run, ring of %d slots, publish rate 0.9 x 1000/interval\n",
               seconds, ring);
-  std::printf("%-8s %5s %6s %7s %7s %8s %6s %6s %5s %5s %9s %9s %7s %7s %10s %10s\n", "road",
-              "size", "ivl_ms", "rate/s", "pub/s", "pub_call", "publ", "recv", "lost", "order",
-              "lat_med", "lat_p99", "recv/s", "target", "memcpy_new", "memcpy_old");
+  std::printf("%-8s %5s %6s %7s %7s %8s %6s %6s %5s %5s %9s %9s %9s %7s %7s %10s %10s\n",
+              "road", "size", "ivl_ms", "rate/s", "pub/s", "pub_call", "publ", "recv", "lost",
+              "order", "lat_med", "lat_p99", "p99>1s", "recv/s", "target", "memcpy_new",
+              "memcpy_old");
   for (int brokers : {1, 2}) {
     for (int size : {1 * MIB, 4 * MIB}) {
       const auto memcpy_ms = MemcpyMs(size);
@@ -178,11 +187,11 @@ int main(int argc, char** argv) {
         const double limit = brokers == 1 ? interval + 2.0 : 2.0 * interval + 5.0;
         const bool met = f.ok && f.latency_p99_ms <= limit && (brokers == 2 || f.lost == 0);
         std::printf(
-            "%-8s %4dM %6d %7.0f %7.0f %6.2fms %6ld %6ld %5ld %5ld %7.2fms %7.2fms %7.1f %7s "
-            "%8.3fms %8.3fms\n",
+            "%-8s %4dM %6d %7.0f %7.0f %6.2fms %6ld %6ld %5ld %5ld %7.2fms %7.2fms %7.2fms %7.1f "
+            "%7s %8.3fms %8.3fms\n",
             brokers == 1 ? "1 broker" : "2 broker", size / MIB, interval, 0.9 * 1000.0 / interval,
             f.published_per_s, f.publish_call_ms, f.published, f.received, f.lost, f.out_of_order,
-            f.latency_median_ms, f.latency_p99_ms, f.samples_per_s,
+            f.latency_median_ms, f.latency_p99_ms, f.warm_p99_ms, f.samples_per_s,
             f.ok ? (met ? "met" : "MISSED") : "FAILED", memcpy_ms.first, memcpy_ms.second);
         std::fflush(stdout);
       }
@@ -190,6 +199,7 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "target: p99 <= interval + 2 ms and nothing lost (1 broker); "
-      "p99 <= 2 x interval + 5 ms (2 brokers)\n");
+      "p99 <= 2 x interval + 5 ms (2 brokers); p99>1s: p99 of the samples after the first "
+      "second\n");
   return 0;
 }

@@ -139,6 +139,7 @@ TEST_P(DataRoadChecksum, SamplesArriveIntactInOrderAndAreCounted) {
   PublisherArgs pa = Publisher();
   pa.crc = GetParam();
   pa.size = 4099;
+  pa.hold = true;  // the stream's statistics live as long as its publisher
   SubscriberArgs sa = Subscriber();
   sa.size = pa.size;
   sa.stats_after = pa.count;
