@@ -63,6 +63,7 @@ void VyxMemoryAccessor::SetDefaults() {
   local_index = 0;
   reader_index = 0;
   number_of_unread_elements = 0;
+  announcements = 0;
   circ_buf_capacity = 0;
   slot_data_size = 0;
   is_initialized = false;

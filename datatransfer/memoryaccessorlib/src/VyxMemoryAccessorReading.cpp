@@ -54,8 +54,12 @@ uint64_t NowMs() {
 }  // namespace
 
 void VyxMemoryAccessor::NewData() {
-  std::lock_guard<std::mutex> ring(circ_buffer_mutex);
-  if (number_of_unread_elements < INT32_MAX) ++number_of_unread_elements;
+  {
+    std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+    if (number_of_unread_elements < INT32_MAX) ++number_of_unread_elements;
+    ++announcements;
+  }
+  reader_wakeup.notify_one();
 }
 
 int32_t VyxMemoryAccessor::get_number_of_unread_elements() {
@@ -97,19 +101,41 @@ void VyxMemoryAccessor::StopReading() {
   } catch (const std::future_error&) {
     // asked already by a concurrent StopReading
   }
+  {
+    // The reader looks at its future under the ring lock: it sees the request or is woken.
+    std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+  }
+  reader_wakeup.notify_all();
   reading_ended.wait(guard, [this] { return !reading_active; });
 }
 
 void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
+  const auto stop_requested = [&stop] {
+    return stop.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+  };
   TickClock::time_point tick = TickClock::now();
+  TickClock::time_point last_queued = tick - std::chrono::hours(1);
+  uint64_t announcements_seen = 0;
   while (true) {
     // The interval is read anew each tick.
-    tick = NextTick(tick, std::chrono::milliseconds(reading_interval));
-    if (stop.wait_until(tick) != std::future_status::timeout) break;
+    const TickClock::duration interval = std::chrono::milliseconds(reading_interval);
+    tick = NextTick(tick, interval);
     bool queued = false;
     {
-      std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+      std::unique_lock<std::mutex> ring(circ_buffer_mutex);
+      // A new announcement is taken at once when the last slot was queued an interval ago or
+      // earlier (an idle reader does not wait for its tick); otherwise at the tick.
+      const bool woken = reader_wakeup.wait_until(ring, tick, [&] {
+        return stop_requested() || (announcements != announcements_seen &&
+                                    TickClock::now() - last_queued >= interval);
+      });
+      if (stop_requested()) break;
+      announcements_seen = announcements;
       queued = number_of_unread_elements > 0 && circ_buffer != nullptr && QueueNextSlot();
+      if (queued) {
+        last_queued = TickClock::now();
+        if (woken) tick = last_queued;  // the next slot one interval after this one
+      }
     }
     if (queued) EmitDataAvailable();
     if (EndAfterPublisherLeft()) return;

@@ -96,7 +96,7 @@ TEST_F(AccessorReadTest, ResetStartsAtTheNewestSample) {
 }
 
 // Samples announced together are queued one per tick, in ring order; ticks keep a fixed rate,
-// so the n-th slot comes no earlier than n intervals after the start.
+// so the n-th slot comes no earlier than n intervals after the first.
 TEST_F(AccessorReadTest, OneSlotPerTickInRingOrder) {
   const int interval_ms = 40;
   SetUpSegment(4, 0, interval_ms);
@@ -116,9 +116,29 @@ TEST_F(AccessorReadTest, OneSlotPerTickInRingOrder) {
   EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2}));
   ASSERT_EQ(times.size(), 3u);
   // Never faster than one slot per interval (the clock may round a little).
-  for (size_t n = 0; n < times.size(); ++n) {
-    EXPECT_GE(times[n] - start, std::chrono::milliseconds((n + 1) * interval_ms - 2)) << n;
+  for (size_t n = 1; n < times.size(); ++n) {
+    EXPECT_GE(times[n] - times[0], std::chrono::milliseconds(n * interval_ms - 2)) << n;
   }
+}
+
+// An idle reader takes an announcement at once instead of at its next tick; the slot after it
+// still waits its interval.
+TEST_F(AccessorReadTest, IdleReaderTakesAnAnnouncementAtOnce) {
+  const int interval_ms = 60000;
+  SetUpSegment(4, 0, interval_ms);
+  std::atomic<int> signals{0};
+  reader->DataAvailableSignal().connect([&] { ++signals; });
+  reader->StartReading();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader waits for its tick
+  Write(0, 10);
+  reader->NewData();
+  Write(1, 10);
+  reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return signals == 1; }, std::chrono::seconds(10)));  // no tick yet
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(signals, 1);
+  EXPECT_EQ(reader->get_number_of_unread_elements(), 1);
+  reader->StopReading();  // a stop request ends the wait at once too
 }
 
 // Announcements may arrive after the writer has lapped the reader: the samples still come out

@@ -25,7 +25,8 @@ class VyxLogger;
 // Writing: WriteData copies a sample into the slot at the write position and advances the
 // counter "WriterIndex". Reading: every NewData announces one more sample; the reader thread
 // ticks at a fixed rate of one per reading interval, queues at most one announced slot per
-// tick and emits the data-available signal for it; get_data_packet copies the oldest queued
+// tick and emits the data-available signal for it (an announcement to a reader that queued
+// nothing within the last interval is taken at once and starts the next interval); get_data_packet copies the oldest queued
 // slot out. Samples come out in write order: a slot the writer has moved past is never queued
 // nor handed out. Slots connected to the signal run on the reader thread (without the ring
 // lock): they may call get_data_packet and get_data_available, and nothing else of this
@@ -169,6 +170,8 @@ class VyxMemoryAccessor {
   std::mutex packets_mutex;
   std::mutex reading_mutex;  // guards the start and end of the reader thread
   std::condition_variable reading_ended;
+  std::condition_variable reader_wakeup;  // an announcement or a stop request (ring lock)
+  uint64_t announcements;  // NewData calls so far (ring lock)
   std::atomic<bool> is_initialized;
   std::promise<void> exit_signal;  // the running reader thread holds its future
   std::atomic<bool> reading_active;
