@@ -101,11 +101,14 @@ void VyxMemoryAccessor::StopReading() {
   } catch (const std::future_error&) {
     // asked already by a concurrent StopReading
   }
+  // The reader looks at its future under the ring lock: it sees the request or is woken.
+  // The ring lock is never taken under reading_mutex (the reader takes them the other way).
+  guard.unlock();
   {
-    // The reader looks at its future under the ring lock: it sees the request or is woken.
     std::lock_guard<std::mutex> ring(circ_buffer_mutex);
   }
   reader_wakeup.notify_all();
+  guard.lock();
   reading_ended.wait(guard, [this] { return !reading_active; });
 }
 
