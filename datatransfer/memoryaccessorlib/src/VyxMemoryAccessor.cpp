@@ -64,6 +64,7 @@ void VyxMemoryAccessor::SetDefaults() {
   reader_index = 0;
   number_of_unread_elements = 0;
   announcements = 0;
+  last_copied_sequence = -1;
   circ_buf_capacity = 0;
   slot_data_size = 0;
   is_initialized = false;

@@ -257,6 +257,11 @@ void VyxMemoryAccessor::get_data_packet(std::string* stream_identifier, uint32_t
                     "VyxMemoryAccessor: Data Sample overwritten while read, from stream id ",
                     fields);
       break;
+    case CopyResult::ALREADY_READ:
+      // The writer lapped the ring: this slot's newest sample was handed out before.
+      Log(VyxLogger::VYX_DEBUG, "VyxMemoryAccessor: Data Sample already read, from stream id " +
+                                    fields.stream);
+      break;
     case CopyResult::COPIED:
       if (fields.checksum != 0 && fields.checksum != ComputeChecksum(copy.get())) {
         DropCorrupted(VyxLogger::VYX_DEBUG, "CORRUPTED Data Sample from stream id ", fields);
@@ -283,6 +288,13 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
                                                           std::unique_ptr<DataSample>* copy) {
   DataPacketShared& slot = *entry.slot;
   const long before = writer_index->load();
+  // A counter below the last sample handed out belongs to a segment made anew.
+  if (last_copied_sequence >= before) last_copied_sequence = -1;
+  // The slot holds the newest sample written into it: the queued one, or a later one when the
+  // writer has lapped the ring since. That one is handed out in its place unless it was already.
+  if (entry.sequence < 0 || entry.sequence >= before) return CopyResult::REWRITTEN;
+  const int64_t held =
+      entry.sequence + (before - 1 - entry.sequence) / entry.capacity * entry.capacity;
   segment::SlotBuffers buffers{};
   const bool located = segment::LocateSlotBuffers(*managed_shm, slot, &buffers);
   if (located) fields->stream.assign(buffers.identifier, buffers.identifier_size);
@@ -296,6 +308,7 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
                       meta_data_length >= 0 && meta_data_length <= META_DATA_LENGTH &&
                       fields->sample_length >= 0 && fields->sample_length <= entry.data_size;
   if (!intact) return CopyResult::DAMAGED;
+  if (held <= last_copied_sequence) return CopyResult::ALREADY_READ;
 
   // Both buffers are copied straight into freshly allocated vectors (no zero fill first).
   std::unique_ptr<DataSample> sample(new DataSample(slot.sample.sample_id, 0, 0));
@@ -314,11 +327,10 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   std::atomic_thread_fence(std::memory_order_acquire);
 #endif
   const long after = writer_index->load();
-  // Also a slot the writer had moved past before the copy: its sample is not the one queued.
-  if (!SampleInRing(after, entry.sequence, entry.capacity) ||
-      SlotRewrittenDuringCopy(before, after, RingIndex(entry.sequence, entry.capacity),
+  if (SlotRewrittenDuringCopy(before, after, RingIndex(entry.sequence, entry.capacity),
                               entry.capacity))
     return CopyResult::REWRITTEN;
+  last_copied_sequence = held;
   *copy = std::move(sample);
   return CopyResult::COPIED;
 }

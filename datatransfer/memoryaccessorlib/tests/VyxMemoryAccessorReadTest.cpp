@@ -203,18 +203,45 @@ TEST_F(AccessorReadTest, AnnouncementsAheadNeverRepeatASample) {
 }
 
 // A queued slot the writer laps before it is copied holds another sample by then: dropped.
-TEST_F(AccessorReadTest, SlotLappedAfterQueueingIsDropped) {
+TEST_F(AccessorReadTest, SlotLappedAfterQueueingGivesItsNewerSampleOnce) {
   SetUpSegment(4);
-  Write(0, 10);
+  for (int32_t id = 0; id < 2; ++id) Write(id, 10);
+  reader->NewData();
   reader->NewData();
   reader->StartReading();
-  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_number_of_unread_elements() == 0; }));
   reader->StopReading();
-  for (int32_t id = 1; id <= 4; ++id) Write(id, 10);  // sample 4 lands in sample 0's slot
-  EXPECT_FALSE(Read(*reader).sample);
-  EXPECT_EQ(reader->get_number_of_corrupted_samples(), 1);
-  EXPECT_TRUE(capture.contains("VyxMemoryAccessor: Data Sample overwritten while read, from stream id "));
+  // Samples 4 and 5 land in the slots of the queued samples 0 and 1.
+  for (int32_t id = 2; id <= 5; ++id) Write(id, 10);
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 2; ++i) {
+    const ReadResult r = Read(*reader);
+    ids.push_back(r.sample ? r.sample->sample_id : -1);
+  }
+  EXPECT_EQ(ids, (std::vector<int32_t>{4, 5}));
+  EXPECT_EQ(reader->get_number_of_corrupted_samples(), 0);
   EXPECT_FALSE(reader->get_data_available());
+}
+
+// A ring of one slot with a writer faster than the reader: every copy gets the newest sample,
+// in order, never the same one twice.
+TEST_F(AccessorReadTest, OneSlotRingHandsOutEachNewestSampleOnce) {
+  SetUpSegment(1);
+  reader->StartReading();
+  for (int32_t id = 0; id < 2; ++id) {  // both queued, sample 1 in sample 0's slot
+    Write(id, 10);
+    reader->NewData();
+    ASSERT_TRUE(WaitUntil([&] { return reader->get_number_of_unread_elements() == 0; }));
+  }
+  reader->StopReading();
+  Write(2, 10);
+  const ReadResult first = Read(*reader);
+  const ReadResult second = Read(*reader);
+  ASSERT_TRUE(first.sample);
+  EXPECT_EQ(first.sample->sample_id, 2);
+  EXPECT_FALSE(second.sample);  // sample 2 again: already read
+  EXPECT_TRUE(capture.contains("VyxMemoryAccessor: Data Sample already read, from stream id "));
+  EXPECT_EQ(reader->get_number_of_corrupted_samples(), 0);
 }
 
 TEST_F(AccessorReadTest, OvertakenReaderSkipsToTheNewestSample) {

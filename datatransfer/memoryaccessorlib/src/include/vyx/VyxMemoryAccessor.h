@@ -27,8 +27,8 @@ class VyxLogger;
 // ticks at a fixed rate of one per reading interval, queues at most one announced slot per
 // tick and emits the data-available signal for it (an announcement to a reader that queued
 // nothing within the last interval is taken at once and starts the next interval); get_data_packet copies the oldest queued
-// slot out. Samples come out in write order: a slot the writer has moved past is never queued
-// nor handed out. Slots connected to the signal run on the reader thread (without the ring
+// slot out. Samples come out in write order and each at most once: a queued slot the writer
+// has lapped since gives the newer sample it holds, unless that one was handed out already. Slots connected to the signal run on the reader thread (without the ring
 // lock): they may call get_data_packet and get_data_available, and nothing else of this
 // accessor.
 //
@@ -120,7 +120,7 @@ class VyxMemoryAccessor {
     int64_t writer_index = 0;
     uint64_t timestamp = 0;
   };
-  enum class CopyResult { COPIED, DAMAGED, REWRITTEN };
+  enum class CopyResult { COPIED, DAMAGED, REWRITTEN, ALREADY_READ };
 
   void SetDefaults();
   void Init(std::string shm_id, std::string data_stream_identifier, VyxLogger* logger,
@@ -172,6 +172,7 @@ class VyxMemoryAccessor {
   std::condition_variable reading_ended;
   std::condition_variable reader_wakeup;  // an announcement or a stop request (ring lock)
   uint64_t announcements;  // NewData calls so far (ring lock)
+  int64_t last_copied_sequence;  // of the last sample handed out, -1 for none (queue lock)
   std::atomic<bool> is_initialized;
   std::promise<void> exit_signal;  // the running reader thread holds its future
   std::atomic<bool> reading_active;
