@@ -23,15 +23,6 @@ const int PORTS_PER_BROKER = 8;
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return true;
-}
-
 TestBroker::TestBroker() : config("vyx-sim-broker"), port(FreePortRange(PORTS_PER_BROKER)) {
   std::ostringstream broker_ini;
   broker_ini << "[databroker]\nshm_timeout=10\nwaiting_time=1000\nreply_time=2\n"

@@ -14,6 +14,7 @@
 #include "vyx/VyxMemoryAccessorTypes.h"
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/TempDir.h"
+#include "vyx/testsupport/WaitUntil.h"
 
 namespace vyx {
 class VyxDataSubscriber;
@@ -23,9 +24,6 @@ namespace test {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-// Polls `done` every 20 ms until it holds or the time is up.
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = seconds(60));
 
 // A vyxBroker on 127.0.0.1 with a private configuration folder ("databroker.ini",
 // "datatransferlib.ini") and a private free port range. Stopped, and its segments removed, on

@@ -27,15 +27,6 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return true;
-}
-
 TransferBroker::TransferBroker(const BrokerSettings& s)
     : config("vyx-transfer-broker"), port(FreePortRange(PORTS_PER_BROKER)) {
   std::ostringstream broker_ini;

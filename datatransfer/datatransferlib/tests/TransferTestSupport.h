@@ -9,15 +9,13 @@
 
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/TempDir.h"
+#include "vyx/testsupport/WaitUntil.h"
 
 namespace vyx {
 namespace test {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-// Polls `done` every 20 ms until it holds or the time is up.
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = seconds(30));
 
 // Settings of a test broker ("databroker.ini") and of the library ("datatransferlib.ini") in
 // the broker's private configuration folder.

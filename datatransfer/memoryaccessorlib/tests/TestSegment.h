@@ -11,6 +11,7 @@
 
 #include "vyx/VyxSegment.h"
 #include "vyx/testsupport/UniqueName.h"
+#include "vyx/testsupport/WaitUntil.h"
 
 namespace vyx {
 namespace test {
@@ -57,17 +58,6 @@ class TestSegment {
   SampleRing* ring_ = nullptr;
   WriterCounter* counter_ = nullptr;
 };
-
-// Polls until the condition holds or the time-out passed; returns the condition.
-template <class Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 }  // namespace test
 }  // namespace vyx

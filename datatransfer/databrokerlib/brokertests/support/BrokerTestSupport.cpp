@@ -23,15 +23,6 @@ uint64_t NowMs() {
 }
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 std::string BrokerIni::Text() const {
   return "[databroker]\nshm_timeout = " + std::to_string(shm_timeout) +
          "\nwaiting_time = " + std::to_string(waiting_time) +

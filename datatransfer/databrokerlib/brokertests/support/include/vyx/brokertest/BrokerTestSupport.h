@@ -14,6 +14,7 @@
 #include "vyx/VyxHeartbeatClock.h"
 #include "vyx/icd/datatransfer/DataBrokerRegistration.h"
 #include "vyx/icd/datatransfer/NotificationSample.h"
+#include "vyx/testsupport/WaitUntil.h"
 #include "vyx/testsupport/TempDir.h"
 
 namespace vyx {
@@ -26,10 +27,6 @@ using tavo::vyx::datatransfer::NotificationType;
 using tavo::vyx::datatransfer::PUB_REG;
 using tavo::vyx::datatransfer::PUB_UNREG;
 using tavo::vyx::datatransfer::SHM_DEL;
-
-// Polls `condition` until it holds or the time-out passes.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // The settings of a "databroker.ini".
 struct BrokerIni {
