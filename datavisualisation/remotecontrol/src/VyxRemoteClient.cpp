@@ -4,7 +4,6 @@
 #include <quib/rr/qos/QoS.h>
 #include <unistd.h>
 
-#include <boost/program_options.hpp>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -24,7 +23,6 @@ namespace vyx {
 
 namespace {
 
-namespace po = boost::program_options;
 using tavo::vyx::remotecontrol::RemoteControlRegistrationAsync;
 
 const char* const MODULE_NAME = "VyxRemoteClient";
@@ -35,27 +33,6 @@ const char* const TEXT_NOT_WAITING = "Command sent, not waiting for server respo
 // Longest wait for the reply to "stop_remote", whatever the reply time: the withdrawal must
 // not hold up the end of the program.
 const boost::chrono::seconds WITHDRAWAL_WAIT{WAIT_FOR_CONNECT};
-
-// The remote client's parser, which also tells whether parse() showed the help: the same
-// options and positional arguments, read the same way.
-class RemoteClientParser : public CommandLineParser {
- public:
-  explicit RemoteClientParser(CommandLineParser parser) : CommandLineParser(std::move(parser)) {}
-
-  bool ShowedHelp(int argc, char** argv) const {
-    try {
-      po::variables_map map;
-      po::store(po::command_line_parser(argc, argv)
-                    .options(options)
-                    .positional(positional_options)
-                    .run(),
-                map);
-      return map.count("help") != 0;
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
-};
 
 }  // namespace
 
@@ -99,11 +76,11 @@ bool VyxRemoteClient::Init(int argc, char** argv) {
 
 bool VyxRemoteClient::ParseCommandLine(int argc, char** argv) {
   builder = std::make_unique<CommandLineParserBuilder>();
-  RemoteClientParser parser(builder->buildRemoteClientParser(server_uri, image_widget, command,
-                                                             arguments, timeout, infinite));
+  CommandLineParser parser = builder->buildRemoteClientParser(server_uri, image_widget, command,
+                                                              arguments, timeout, infinite);
   const int parsed = parser.parse(argc, argv);
   if (parsed < 0) {
-    exit_status = parser.ShowedHelp(argc, argv) ? EXIT_NORMAL : EXIT_USAGE;
+    exit_status = parser.showedHelp() ? EXIT_NORMAL : EXIT_USAGE;
     return false;
   }
   if (timeout < 0) {

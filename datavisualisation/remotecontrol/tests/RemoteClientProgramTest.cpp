@@ -133,7 +133,7 @@ TEST_F(RemoteClientProgramTest, UnreachableServer) {
   EXPECT_EQ(1, result.status);
   EXPECT_THAT(result.err, HasSubstr("VyxRemoteClient: Server connection failed"));
   EXPECT_EQ(runner.configurationLine() + STOPPED, result.out);
-  EXPECT_LT(took, std::chrono::seconds(20));
+  EXPECT_LT(took, std::chrono::seconds(15));
 }
 
 // Before the connection the signal's default action ends the program at once.

@@ -143,6 +143,7 @@ void CommandLineParser::setOptions(std::string& broker, std::string& data_stream
 }
 
 int CommandLineParser::parse(int argc, char** argv) {
+  showed_help = false;
   try {
     po::variables_map map;
     po::store(po::command_line_parser(argc, argv)
@@ -152,6 +153,7 @@ int CommandLineParser::parse(int argc, char** argv) {
               map);
     if (map.count("help") != 0) {
       std::cout << options << std::endl;
+      showed_help = true;
       return -1;
     }
     po::notify(map);

@@ -17,6 +17,7 @@ struct Outcome {
   int result;
   std::string out;
   std::string err;
+  bool showed_help;
 };
 
 Outcome Parse(vyx::CommandLineParser parser, std::vector<std::string> args) {
@@ -27,7 +28,7 @@ Outcome Parse(vyx::CommandLineParser parser, std::vector<std::string> args) {
   CaptureStdout();
   CaptureStderr();
   const int result = parser.parse(static_cast<int>(argv.size()), argv.data());
-  return {result, GetCapturedStdout(), GetCapturedStderr()};
+  return {result, GetCapturedStdout(), GetCapturedStderr(), parser.showedHelp()};
 }
 
 bool Has(const std::string& text, const std::string& part) {
@@ -39,6 +40,7 @@ const char* const HINT = "For help enter -h or --help as argument.\n";
 // Common expectations on the outcome kind.
 enum Kind { OK, DEBUG, HELP, ERROR };
 void ExpectKind(const Outcome& o, Kind kind, const std::string& caption) {
+  EXPECT_EQ(kind == HELP, o.showed_help);
   switch (kind) {
     case OK:
       EXPECT_EQ(o.result, 0);

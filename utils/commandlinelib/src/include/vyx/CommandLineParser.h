@@ -31,6 +31,8 @@ class CommandLineParser {
                   std::string& image_folder, int& mode, bool& checksum);
 
   int parse(int argc, char** argv);
+  // The last parse() printed the help (its -1 is no error).
+  bool showedHelp() const { return showed_help; }
 
  protected:
   void setOptions();
@@ -39,6 +41,8 @@ class CommandLineParser {
   boost::program_options::positional_options_description positional_options;
 
  private:
+  bool showed_help = false;
+
   void AddProgramGroup(const boost::program_options::options_description& group,
                        const std::vector<std::string>& positional_names);
 };
