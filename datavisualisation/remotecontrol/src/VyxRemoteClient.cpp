@@ -34,6 +34,11 @@ const char* const TEXT_NOT_WAITING = "Command sent, not waiting for server respo
 // not hold up the end of the program.
 const boost::chrono::seconds WITHDRAWAL_WAIT{WAIT_FOR_CONNECT};
 
+// The middleware sends requests from its own threads and drops what is still unsent when the
+// client closes. A withdrawal that got no reply (with a reply time of 0 it never gets one)
+// keeps the connection open this long, so that the command and "stop_remote" reach the server.
+const std::chrono::milliseconds REQUEST_SEND_TIME{200};
+
 }  // namespace
 
 VyxRemoteClient::VyxRemoteClient() : SERVER_PATH("/viewer/RemoteControl") {}
@@ -152,6 +157,7 @@ std::string VyxRemoteClient::WithdrawCommand() {
     if (reply.wait_for(WITHDRAWAL_WAIT) == boost::future_status::ready) return reply.get();
   } catch (const std::exception&) {
   }
+  std::this_thread::sleep_for(REQUEST_SEND_TIME);
   return std::string();
 }
 

@@ -10,6 +10,7 @@
 
 #include "RemoteTestSupport.h"
 #include "vyx/testsupport/Loopback.h"
+#include "vyx/testsupport/WaitUntil.h"
 
 namespace vyx {
 namespace test {
@@ -71,6 +72,10 @@ TEST_F(RemoteClientProgramTest, ResultLineByServerBehaviour) {
     EXPECT_EQ(0, result.status) << result.err;
     EXPECT_EQ(runner.configurationLine() + RESPONSE + c.result + "\n" + STOPPED, result.out);
 
+    // The server may print the requests after the client ended.
+    if (c.withdrawn) {
+      EXPECT_TRUE(server.waitForRequest("stop_remote"));
+    }
     const auto requests = server.requests();
     ASSERT_EQ(c.withdrawn ? 2u : 1u, requests.size()) << server.output();
     EXPECT_EQ(c.args[1], requests[0].command);
@@ -79,7 +84,7 @@ TEST_F(RemoteClientProgramTest, ResultLineByServerBehaviour) {
       EXPECT_EQ("stop_remote", requests[1].command);
       EXPECT_EQ(requests[0].widget, requests[1].widget);
       EXPECT_EQ(requests[0].arguments, requests[1].arguments);
-      EXPECT_TRUE(server.cancelled());
+      EXPECT_TRUE(WaitUntil([&] { return server.cancelled(); }));
       const ClientRun next = run(server, {"-c", "detach", "-t", "0"});
       EXPECT_THAT(next.out, Not(HasSubstr("Server is active!")));
     }
@@ -115,6 +120,7 @@ TEST_F(RemoteClientProgramTest, InterruptWhileWaitingWithdrawsTheCommand) {
               result.out);
     EXPECT_THAT(result.err, HasSubstr("SIGINT signal received"));
     EXPECT_THAT(result.err, HasSubstr("Remote command stopped. Remote server available."));
+    ASSERT_TRUE(server.waitForRequest("stop_remote"));
     const auto requests = server.requests();
     ASSERT_EQ(2u, requests.size()) << server.output();
     EXPECT_EQ("stop_remote", requests[1].command);
