@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "PictureBuffers.h"
 #include "vyx/imagePicture.h"
 
 namespace {
@@ -107,8 +108,8 @@ bool VyxHUXImageGraphicsItem::createImage(const hux_image* image) {
   const hux_size size_x = hux_image_get_size_x(image);
   const hux_size size_y = hux_image_get_size_y(image);
   if (size_x < 1 || size_y < 1 || size_x > INT32_MAX || size_y > INT32_MAX) return false;
-  std::unique_ptr<QImage> picture(new QImage(int(size_x), int(size_y), QImage::Format_RGB32));
-  if (picture->isNull() || picture->bytesPerLine() != picture->width() * 4) return false;  // no memory for it
+  std::unique_ptr<QImage> picture = vyx_rendering::NewPicture(int(size_x), int(size_y));
+  if (!picture) return false;  // no memory for it
   qimage = std::move(picture);
   width = int(size_x);
   height = int(size_y);

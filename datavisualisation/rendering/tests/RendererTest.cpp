@@ -198,6 +198,30 @@ TEST(RendererItem, PaintScalesThePictureIntoItsRectangle) {
   EXPECT_EQ(item->GetImage(), item->GetImage());  // the same picture, not a copy
 }
 
+// Pictures of one size reuse the buffer of the picture released last, but never one still shown
+// through a copy of the picture.
+TEST(RendererItem, PictureBuffersReusedOnlyWhenReleased) {
+  IndexRevealingTable table(0, 1);
+  vyx::test::ImagePtr sevens = MakeImage(HUX_TYPE_INT, 64, 32, std::vector<double>(64 * 32, 7));
+  vyx::test::ImagePtr nines = MakeImage(HUX_TYPE_INT, 64, 32, std::vector<double>(64 * 32, 9));
+  auto first = render(sevens.get(), &table.colors, &table.lut);
+  const QImage kept = *first->GetImage();  // shares the first picture's pixels
+  const uchar* first_pixels = kept.constBits();
+  first.reset();
+  auto second = render(nines.get(), &table.colors, &table.lut);
+  EXPECT_NE(second->GetImage()->constBits(), first_pixels);
+  EXPECT_EQ(kept.pixel(10, 10), 0xFF000007u);
+  EXPECT_EQ(second->GetImage()->pixel(10, 10), 0xFF000009u);
+  const uchar* second_pixels = second->GetImage()->constBits();
+  second.reset();
+  auto third = render(sevens.get(), &table.colors, &table.lut);
+  EXPECT_EQ(third->GetImage()->constBits(), second_pixels);  // the released buffer, filled anew
+  EXPECT_EQ(third->GetImage()->pixel(63, 31), 0xFF000007u);
+  auto other_size = render(MakeImage(HUX_TYPE_INT, 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}).get(), &table.colors, &table.lut);
+  EXPECT_EQ(other_size->GetImage()->pixel(0, 0), 0xFF000007u);
+  EXPECT_EQ(other_size->GetImage()->bytesPerLine(), 12);
+}
+
 TEST(RendererItem, LargeImageRowsInParallelBlocks) {
   // Tall enough for several row blocks: every picture row must come from its own image row.
   const hux_size width = 300;
