@@ -52,33 +52,33 @@ bool handledType(const hux_image* image) {
 VyxHUXImageGraphicsItem::VyxHUXImageGraphicsItem() : cimage(nullptr), width(0), height(0) { Init(); }
 
 VyxHUXImageGraphicsItem::VyxHUXImageGraphicsItem(hux_image* in_image) : cimage(in_image), width(0), height(0) {
-  Init();
-  loadImageGrayColor(in_image);
-  cimage = nullptr;
-  setAcceptHoverEvents(true);
+  build(in_image, nullptr, nullptr);
 }
 
 VyxHUXImageGraphicsItem::VyxHUXImageGraphicsItem(hux_image* in_image, vyx::colorMapARGB_t* color_map,
                                                  vyx::scalingLut_t* scaling_lut)
     : cimage(in_image), width(0), height(0) {
-  Init();
-  if (color_map != nullptr && scaling_lut != nullptr) {
-    loadImageColor(in_image, *color_map, *scaling_lut);
-  } else {
-    loadImageGrayColor(in_image);
-  }
-  cimage = nullptr;
-  setAcceptHoverEvents(true);
+  build(in_image, color_map, scaling_lut);
 }
 
 VyxHUXImageGraphicsItem::VyxHUXImageGraphicsItem(hux_image* in_image, vyx::colorMap_t* color_map,
                                                  vyx::scalingLut_t* scaling_lut)
     : cimage(in_image), width(0), height(0) {
+  if (color_map == nullptr) {
+    build(in_image, nullptr, scaling_lut);
+    return;
+  }
+  const vyx::colorMapARGB_t packed = getRgbVectorColor(*color_map);
+  build(in_image, &packed, scaling_lut);
+}
+
+void VyxHUXImageGraphicsItem::build(hux_image* image, const vyx::colorMapARGB_t* colors,
+                                    const vyx::scalingLut_t* lut) {
   Init();
-  if (color_map != nullptr && scaling_lut != nullptr) {
-    loadImageColor(in_image, getRgbVectorColor(*color_map), *scaling_lut);
+  if (colors != nullptr && lut != nullptr) {
+    loadImageColor(image, *colors, *lut);
   } else {
-    loadImageGrayColor(in_image);
+    loadImageGrayColor(image);
   }
   cimage = nullptr;
   setAcceptHoverEvents(true);

@@ -41,6 +41,8 @@ class VyxHUXImageGraphicsItem : public VyxImageGraphicsItem {
 
  private:
   void Init();
+  // The picture through the colours and the table when both are given, else through the grey ramp.
+  void build(hux_image* image, const vyx::colorMapARGB_t* colors, const vyx::scalingLut_t* lut);
   void loadImageGrayColor(hux_image* image);
   void loadImageColor(const hux_image* image, const vyx::colorMapARGB_t& colors, const vyx::scalingLut_t& lut);
   // The empty picture of the image's size; false (no picture) for an empty or unhandled image.
