@@ -4,6 +4,7 @@
 //
 //   rendering-bench [runs] [size]
 #include <hux/hux.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,23 @@ double medianMilliseconds(int runs, const std::function<void()>& work) {
     const auto start = Clock::now();
     work();
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Median CPU time of the whole process (all threads) per run.
+double medianCpuMilliseconds(int runs, const std::function<void()>& work) {
+  const auto cpuNow = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+  };
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const double start = cpuNow();
+    work();
+    times.push_back(cpuNow() - start);
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -86,6 +104,8 @@ int main(int argc, char** argv) {
     });
     const double kernel_ms =
         medianMilliseconds(runs, [&] { vyx::RenderScaledPicture(image.get(), lut, colours, target.data()); });
+    const double kernel_cpu_ms =
+        medianCpuMilliseconds(runs, [&] { vyx::RenderScaledPicture(image.get(), lut, colours, target.data()); });
     const double grey_ms = medianMilliseconds(runs, [&] {
       std::unique_ptr<VyxImageGraphicsItem> item(renderer.CreateGraphicsItem(image.get(), &colours, nullptr));
     });
@@ -93,6 +113,9 @@ int main(int argc, char** argv) {
                 item_ms / copy_ms);
     std::printf("%-6s   of which the pass into a warm picture  %8.2f ms  (%.2fx memcpy)\n", t.name, kernel_ms,
                 kernel_ms / copy_ms);
+    std::printf("%-6s   CPU time of that pass, all threads     %8.2f ms  (/%u cores = %.2fx memcpy)\n", t.name,
+                kernel_cpu_ms, std::thread::hardware_concurrency(),
+                kernel_cpu_ms / std::max(1u, std::thread::hardware_concurrency()) / copy_ms);
     std::printf("%-6s new picture item (grey ramp)             %8.2f ms  (%.2fx memcpy)\n", t.name, grey_ms,
                 grey_ms / copy_ms);
   }
