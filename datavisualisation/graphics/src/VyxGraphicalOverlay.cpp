@@ -29,19 +29,19 @@ void VyxGraphicalOverlay::AddGraphicalElement(VyxGraphicalElement* element) {
 }
 
 void VyxGraphicalOverlay::RemoveGraphicalElement(VyxGraphicalElement* element) {
-  const int index = graphical_elements.indexOf(element);
-  if (index < 0) return;
-  graphical_elements.removeAt(index);
+  // Every entry of an element added twice goes, so that none is left pointing at freed memory.
+  if (graphical_elements.removeAll(element) == 0) return;
   delete element;
 }
 
 void VyxGraphicalOverlay::RemoveElementsOfType(VyxOverlayType type) {
+  QList<VyxGraphicalElement*> removed;  // last first, each element once
   for (int i = graphical_elements.size() - 1; i >= 0; --i) {
     VyxGraphicalElement* element = graphical_elements[i];
-    if (!takesPart(element, type)) continue;
-    graphical_elements.removeAt(i);
-    delete element;
+    if (takesPart(element, type) && !removed.contains(element)) removed.append(element);
   }
+  for (VyxGraphicalElement* element : removed) graphical_elements.removeAll(element);
+  for (VyxGraphicalElement* element : removed) delete element;
 }
 
 QList<VyxGraphicalElement*>* VyxGraphicalOverlay::GetListOfGraphicalElements() { return &graphical_elements; }

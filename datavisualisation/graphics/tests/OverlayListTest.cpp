@@ -66,6 +66,24 @@ TEST(OverlayList, RemovalDeletesListedElementsOnly) {
   EXPECT_TRUE(overlay.list.GetListOfGraphicalElements()->isEmpty());
 }
 
+// An element added twice is listed twice (the second id wins) and deleted once.
+TEST(OverlayList, ElementAddedTwiceIsDeletedOnce) {
+  for (bool by_kind : {true, false}) {
+    CountingList overlay;
+    CountingElement* twice = overlay.add(VYX_OVERLAY_LINE);
+    overlay.add(VYX_OVERLAY_TEXT);
+    overlay.list.AddGraphicalElement(twice);
+    EXPECT_EQ(overlay.list.GetListOfElementIDs(), QStringList({"Line: 3", "Text: 2", "Line: 3"}));
+    if (by_kind) {
+      overlay.list.RemoveElementsOfType(VYX_OVERLAY_LINE);
+    } else {
+      overlay.list.RemoveGraphicalElement(twice);
+    }
+    EXPECT_EQ(overlay.deleted, (std::vector<CountingElement*>{twice}));
+    EXPECT_EQ(overlay.list.GetListOfElementIDs(), QStringList({"Text: 2"}));
+  }
+}
+
 TEST(OverlayList, DestroyingTheListDeletesNone) {
   int deleted = 0;
   CountingElement* element = new CountingElement(VYX_OVERLAY_LINE, [&](CountingElement*) { ++deleted; });
