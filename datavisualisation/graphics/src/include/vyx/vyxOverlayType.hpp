@@ -2,8 +2,9 @@
 #define VYX_OVERLAY_TYPE_HPP
 
 // Kinds of overlay elements. VYX_OVERLAY_ALL stands for every kind where a kind filters. An
-// element's Qt item type is QGraphicsItem::UserType plus its kind.
-enum VyxOverlayType {
+// element's Qt item type is QGraphicsItem::UserType plus its kind. 32 bits: any int value is a
+// valid (possibly unnamed) kind.
+enum VyxOverlayType : int {
   VYX_OVERLAY_ALL = 0,
   VYX_OVERLAY_ELLIPSE = 1,
   VYX_OVERLAY_RECTANGLE = 2,
