@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake g++ make pkg-config ccache
-  qtbase5-dev qttools5-dev libqt5designer5 libqt5svg5-dev
+  qtbase5-dev qttools5-dev libqt5designer5 libqt5svg5-dev fonts-dejavu-core
   libboost-dev libboost-program-options-dev libboost-thread-dev libboost-chrono-dev
   libboost-filesystem-dev libboost-system-dev libboost-regex-dev
   liblog4cplus-dev libprotobuf-dev protobuf-compiler libzmq3-dev cppzmq-dev

@@ -18,6 +18,12 @@ namespace vyx {
 bool RenderScaledPicture(const hux_image* image, const scalingLut_t& lut, const colorMapARGB_t& colors,
                          std::uint32_t* picture);
 
+// The same picture through a 256-step ramp between min and max: a pixel v takes the colour
+// ((v - min) / (max - min)) x 255, truncated (the product in single precision for float
+// images), limited to 0..255; not-a-number pixels and a flat range (max <= min) take colour 0.
+bool RenderRampPicture(const hux_image* image, double min, double max, const colorMapARGB_t& ramp,
+                       std::uint32_t* picture);
+
 }  // namespace vyx
 
 #endif

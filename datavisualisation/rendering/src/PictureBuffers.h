@@ -1,0 +1,19 @@
+#ifndef VYX_RENDERING_PICTURE_BUFFERS_H
+#define VYX_RENDERING_PICTURE_BUFFERS_H
+
+// Pixel buffers of the renderer's pictures. A picture is shown until the next one replaces it, so
+// the buffer of the picture released last is kept and handed to the next picture of its size: a
+// stream's pictures then reuse two buffers instead of faulting in fresh memory for every frame.
+
+#include <QImage>
+
+#include <memory>
+
+namespace vyx_rendering {
+
+// An RGB32 picture of width x height (rows of exactly width pixels); null when there is no memory.
+std::unique_ptr<QImage> NewPicture(int width, int height);
+
+}  // namespace vyx_rendering
+
+#endif

@@ -1,0 +1,7 @@
+#include "vyx/vyxImageGraphicsItem.hpp"
+
+VyxImageGraphicsItem::VyxImageGraphicsItem() : QGraphicsItem(nullptr) { Init(); }
+
+VyxImageGraphicsItem::~VyxImageGraphicsItem() = default;
+
+void VyxImageGraphicsItem::Init() {}
