@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Orientation.h"
 #include "ProcessedImage.h"
 #include "vyx/BiasBuffer.h"
 #include "vyx/ImageBuffer.h"

@@ -189,7 +189,7 @@ class ImageHandling {
   std::vector<std::string> GetFITSHeader();
 
  private:
-  // Everything the facade holds, defined in the library's private ImageHandlingPrivate.h.
+  // What the facade holds and its inner steps; defined in the library's ImageHandlingPrivate.h.
   struct State;
   std::unique_ptr<State> state;
 };
