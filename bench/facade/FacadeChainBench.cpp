@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "SampleBuilder.h"
+#include "vyx/HuxHandles.h"
 #include "vyx/ImageBuffer.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/imagePicture.h"
@@ -123,13 +124,11 @@ int main(int argc, char** argv) {
   // The same chain as separate library calls into a fresh image, for comparison.
   const hux_image* source = buffer->get_Image();
   const double plain_ms = median(frames, [] {}, [&] {
-    hux_image* image = hux_image_duplicate(source);
-    hux_image* bias = hux_image_duplicate(source);
-    hux_image_subtract(image, bias);
-    hux_image_flip(image, 0);
-    hux_image_turn(image, 1);
-    hux_image_delete(bias);
-    hux_image_delete(image);
+    const vyx::HuxImagePtr image(hux_image_duplicate(source));
+    const vyx::HuxImagePtr bias(hux_image_duplicate(source));
+    hux_image_subtract(image.get(), bias.get());
+    hux_image_flip(image.get(), 0);
+    hux_image_turn(image.get(), 1);
   });
 
   const double chain_ms = sample_ms + lut_ms + picture_ms;

@@ -3,15 +3,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include "vyx/HuxHandles.h"
+
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-hux_image* filledImage(hux_size side) {
-    hux_image* image = hux_image_new(side, side, HUX_TYPE_FLOAT);
-    float* data = hux_image_get_data_float(image);
+using vyx::HuxImagePtr;
+
+HuxImagePtr filledImage(hux_size side) {
+    HuxImagePtr image(hux_image_new(side, side, HUX_TYPE_FLOAT));
+    float* data = hux_image_get_data_float(image.get());
     for (hux_size i = 0; i < side * side; ++i) data[i] = static_cast<float>(i % 4093);
     return image;
 }
@@ -22,52 +26,45 @@ void setPixels(benchmark::State& state) {
 }
 
 void BM_Add(benchmark::State& state) {
-    hux_image* a = filledImage(state.range(0));
-    hux_image* b = filledImage(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(hux_image_add(a, b));
+    const HuxImagePtr a = filledImage(state.range(0));
+    const HuxImagePtr b = filledImage(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(hux_image_add(a.get(), b.get()));
     setPixels(state);
-    hux_image_delete(a);
-    hux_image_delete(b);
 }
 
 void BM_FlipRows(benchmark::State& state) {
-    hux_image* a = filledImage(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(hux_image_flip(a, 0));
+    const HuxImagePtr a = filledImage(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(hux_image_flip(a.get(), 0));
     setPixels(state);
-    hux_image_delete(a);
 }
 
 void BM_FlipColumns(benchmark::State& state) {
-    hux_image* a = filledImage(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(hux_image_flip(a, 2));
+    const HuxImagePtr a = filledImage(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(hux_image_flip(a.get(), 2));
     setPixels(state);
-    hux_image_delete(a);
 }
 
 void BM_Turn(benchmark::State& state) {
-    hux_image* a = filledImage(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(hux_image_turn(a, 1));
+    const HuxImagePtr a = filledImage(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(hux_image_turn(a.get(), 1));
     setPixels(state);
-    hux_image_delete(a);
 }
 
 void BM_CastToDouble(benchmark::State& state) {
-    hux_image* a = filledImage(state.range(0));
-    for (auto _ : state) hux_image_delete(hux_image_cast(a, HUX_TYPE_DOUBLE));
+    const HuxImagePtr a = filledImage(state.range(0));
+    for (auto _ : state) HuxImagePtr(hux_image_cast(a.get(), HUX_TYPE_DOUBLE));
     setPixels(state);
-    hux_image_delete(a);
 }
 
 void BM_SaveAndLoad(benchmark::State& state) {
-    hux_image* a = filledImage(state.range(0));
+    const HuxImagePtr a = filledImage(state.range(0));
     const std::string path = "/tmp/huxcore-bench-" + std::to_string(::getpid()) + ".fits";
     for (auto _ : state) {
-        hux_image_save(a, path.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_CREATE);
-        hux_image_delete(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+        hux_image_save(a.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_CREATE);
+        HuxImagePtr(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
     }
     setPixels(state);
     std::remove(path.c_str());
-    hux_image_delete(a);
 }
 
 BENCHMARK(BM_Add)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);

@@ -8,12 +8,11 @@
 #include <memory>
 #include <random>
 
+#include "vyx/HuxHandles.h"
+
 namespace {
 
-struct ImageDeleter {
-    void operator()(hux_image* image) const { hux_image_delete(image); }
-};
-using ImagePtr = std::unique_ptr<hux_image, ImageDeleter>;
+using ImagePtr = vyx::HuxImagePtr;
 
 // Noise around 1000 with a few stars, of the given type and side.
 ImagePtr starField(hux_size side, hux_type type) {
@@ -52,9 +51,8 @@ BENCHMARK(BM_Median)->Args({700, 1})->Args({4096, 0})->Args({4096, 1})->Args({40
 void BM_StatsAll(benchmark::State& state) {
     const ImagePtr image = starField(state.range(0), typeOf(state));
     for (auto _ : state) {
-        hux_stats* stats = hux_stats_new_from_image(image.get(), HUX_STATS_ALL);
-        benchmark::DoNotOptimize(stats);
-        hux_stats_delete(stats);
+        const vyx::HuxStatsPtr stats(hux_stats_new_from_image(image.get(), HUX_STATS_ALL));
+        benchmark::DoNotOptimize(stats.get());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
@@ -71,13 +69,12 @@ BENCHMARK(BM_MinMax)->Args({4096, 1})->Unit(benchmark::kMillisecond);
 void BM_MedianFilter3x3(benchmark::State& state) {
     const ImagePtr image = starField(state.range(0), typeOf(state));
     ImagePtr out(hux_image_new(state.range(0), state.range(0), typeOf(state)));
-    hux_mask* kernel = hux_mask_new(3, 3);
-    hux_mask_not(kernel);
+    const vyx::HuxMaskPtr kernel(hux_mask_new(3, 3));
+    hux_mask_not(kernel.get());
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            hux_image_filter_mask(out.get(), image.get(), kernel, HUX_FILTER_MEDIAN, HUX_BORDER_FILTER));
+            hux_image_filter_mask(out.get(), image.get(), kernel.get(), HUX_FILTER_MEDIAN, HUX_BORDER_FILTER));
     }
-    hux_mask_delete(kernel);
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
 BENCHMARK(BM_MedianFilter3x3)->Args({700, 1})->Args({4096, 1})->Args({4096, 0})->Unit(benchmark::kMillisecond);
@@ -85,9 +82,8 @@ BENCHMARK(BM_MedianFilter3x3)->Args({700, 1})->Args({4096, 1})->Args({4096, 0})-
 void BM_ExtractSigma(benchmark::State& state) {
     const ImagePtr image = starField(state.range(0), typeOf(state));
     for (auto _ : state) {
-        hux_apertures* apertures = hux_apertures_extract_sigma(image.get(), 10.0);
-        benchmark::DoNotOptimize(apertures);
-        hux_apertures_delete(apertures);
+        const vyx::HuxAperturesPtr apertures(hux_apertures_extract_sigma(image.get(), 10.0));
+        benchmark::DoNotOptimize(apertures.get());
     }
 }
 BENCHMARK(BM_ExtractSigma)->Args({4096, 1})->Unit(benchmark::kMillisecond);
@@ -95,13 +91,12 @@ BENCHMARK(BM_ExtractSigma)->Args({4096, 1})->Unit(benchmark::kMillisecond);
 void BM_GaussianFit(benchmark::State& state) {
     const ImagePtr image = starField(1024, HUX_TYPE_FLOAT);
     const hux_size x = static_cast<hux_size>(1024.0 / 21.0), y = static_cast<hux_size>(1024.0 * 20 / 21.0);
-    hux_array* parameters = hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_DOUBLE);
+    const vyx::HuxArrayPtr parameters(hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_DOUBLE));
     for (auto _ : state) {
         benchmark::DoNotOptimize(hux_fit_image_gaussian(image.get(), nullptr, x, y, state.range(0), state.range(0),
-                                                        parameters, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                        parameters.get(), nullptr, nullptr, nullptr, nullptr, nullptr,
                                                         nullptr, nullptr, nullptr));
     }
-    hux_array_delete(parameters);
 }
 BENCHMARK(BM_GaussianFit)->Arg(15)->Arg(41)->Unit(benchmark::kMicrosecond);
 

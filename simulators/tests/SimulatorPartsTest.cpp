@@ -13,7 +13,7 @@
 #include "vyx/VyxPublisherSimulator.h"
 #include "vyx/simulator/DumpFile.h"
 #include "vyx/simulator/FitsSampleEncoding.h"
-#include "vyx/simulator/HuxPointers.h"
+#include "vyx/HuxHandles.h"
 #include "vyx/simulator/LittleEndian.h"
 #include "vyx/simulator/SampleShape.h"
 #include "vyx/testsupport/FitsTestWriter.h"
@@ -184,8 +184,8 @@ TEST_P(FitsEncodingTest, ElementTypeMatchesThePhysicalValues) {
   WriteFitsImage(path, image);
 
   hux_init(HUX_INIT_DEFAULT);
-  simulator::HuxImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
-  simulator::HuxPropertyListPtr header(hux_propertylist_load(path.c_str(), 0));
+  HuxImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+  HuxPropertyListPtr header(hux_propertylist_load(path.c_str(), 0));
   ASSERT_TRUE(loaded && header);
   const simulator::PixelEncoding encoding = simulator::EncodingOf(header.get(), loaded.get());
   EXPECT_EQ(encoding.bytes_per_pixel, c.bytes_per_pixel);

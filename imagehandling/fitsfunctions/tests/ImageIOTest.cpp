@@ -1,5 +1,7 @@
 #include "vyx/imageIO.h"
 
+#include "vyx/HuxHandles.h"
+
 #include <vyx/testsupport/FitsTestWriter.h>
 #include <vyx/testsupport/TempDir.h>
 
@@ -14,6 +16,8 @@
 
 namespace {
 
+using vyx::HuxVectorPtr;
+using vyx::HuxWcsPtr;
 using vyx::test::FitsCompression;
 using vyx::test::FitsImage;
 using vyx::test::FitsTestWriter;
@@ -217,11 +221,10 @@ TEST_F(ImageIOFileTest, PlanCountAndBitpixOfPlainAndCompressedHdus) {
   EXPECT_EQ(GetHuxImageType(plane), HUX_TYPE_FLOAT);
   EXPECT_EQ(Pixel(plane, 4, 3), 59.0);
   DeleteHuxImage(plane);
-  hux_vector* loaded = LoadHuxVector(path.c_str(), 2);
+  const HuxVectorPtr loaded(LoadHuxVector(path.c_str(), 2));
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(hux_vector_get_size(loaded), 12);
-  EXPECT_EQ(hux_vector_get(loaded, 11), 11.0);
-  hux_vector_delete(loaded);
+  EXPECT_EQ(hux_vector_get_size(loaded.get()), 12);
+  EXPECT_EQ(hux_vector_get(loaded.get(), 11), 11.0);
   EXPECT_EQ(LoadHuxVector(path.c_str(), 0), nullptr);
 }
 
@@ -248,10 +251,9 @@ TEST(ImageIOHeader, WorldCoordinatesOfAHeader) {
   hux_propertylist_append_double(header, "CRVAL2", 20.0);
   hux_propertylist_append_double(header, "CD1_1", -1e-4);
   hux_propertylist_append_double(header, "CD2_2", 1e-4);
-  hux_wcs* wcs = GetHuxWcs(header);
+  const HuxWcsPtr wcs(GetHuxWcs(header));
   ASSERT_NE(wcs, nullptr);
-  EXPECT_DOUBLE_EQ(hux_matrix_get(hux_wcs_get_cd(wcs), 0, 0), -1e-4);
-  hux_wcs_delete(wcs);
+  EXPECT_DOUBLE_EQ(hux_matrix_get(hux_wcs_get_cd(wcs.get()), 0, 0), -1e-4);
   DeleteHuxPropertyList(header);
 }
 

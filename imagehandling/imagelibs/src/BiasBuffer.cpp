@@ -28,7 +28,8 @@ BiasBuffer::~BiasBuffer() { ClearAll(); }
 
 void BiasBuffer::initialize() {
   data_file.reset(new DataFile);
-  bias_image.assign(static_cast<std::size_t>(max_bias_images), nullptr);
+  bias_image.clear();
+  bias_image.resize(static_cast<std::size_t>(max_bias_images));
   bias_image_name.assign(static_cast<std::size_t>(max_bias_images), std::string());
 }
 
@@ -44,11 +45,6 @@ int BiasBuffer::firstFreeSlot() const {
     if (bias_image[static_cast<std::size_t>(slot)] == nullptr) return slot;
   }
   return -1;
-}
-
-void BiasBuffer::deleteHuxImage(hux_image** image) {
-  hux_image_delete(*image);
-  *image = nullptr;
 }
 
 bool BiasBuffer::LoadBiasFileInSlot(const std::string& file_name, int slot) {
@@ -70,9 +66,9 @@ bool BiasBuffer::loadFileData(int slot) {
 
 bool BiasBuffer::loadFileDataImage(int slot) {
   const std::size_t index = static_cast<std::size_t>(slot);
-  deleteHuxImage(&bias_image[index]);
+  bias_image[index].reset();
   bias_image_name[index].clear();
-  bias_image[index] = data_file->LoadImage(0);
+  bias_image[index].reset(data_file->LoadImage(0));
   return bias_image[index] != nullptr;
 }
 
@@ -91,23 +87,22 @@ bool BiasBuffer::StoreHUXAsBiasImageInSlot(const hux_image* image, std::string s
     return false;
   }
   const std::size_t index = static_cast<std::size_t>(slot);
-  deleteHuxImage(&bias_image[index]);
+  bias_image[index].reset();
   bias_image_name[index].clear();
 
-  hux_image* copy = hux_image_new(hux_image_get_size_x(image), hux_image_get_size_y(image),
-                                  hux_image_get_type(image));
+  HuxImagePtr copy(hux_image_new(hux_image_get_size_x(image), hux_image_get_size_y(image),
+                                 hux_image_get_type(image)));
   if (copy == nullptr) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                              std::string("Creating new bias image failed: ") + GetHuxErrorMessage());
     return false;
   }
-  if (hux_image_copy(copy, image, 1, 1) != HUX_ERROR_NONE) {
+  if (hux_image_copy(copy.get(), image, 1, 1) != HUX_ERROR_NONE) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                              std::string("Copy image to bias image failed: ") + GetHuxErrorMessage());
-    hux_image_delete(copy);
     return false;
   }
-  bias_image[index] = copy;
+  bias_image[index] = std::move(copy);
   bias_image_name[index] = slot_name.empty() ? "slot_" + std::to_string(slot + 1) : slot_name;
   return true;
 }
@@ -119,7 +114,7 @@ int BiasBuffer::StoreHUXAsBiasImageInFreeSlot(const hux_image* image, std::strin
 }
 
 hux_image* BiasBuffer::get_Image(int slot) {
-  return validSlot(slot) ? bias_image[static_cast<std::size_t>(slot)] : nullptr;
+  return validSlot(slot) ? bias_image[static_cast<std::size_t>(slot)].get() : nullptr;
 }
 
 std::string BiasBuffer::get_SlotName(int slot) {
@@ -138,7 +133,7 @@ bool BiasBuffer::SubtractBiasImage(hux_image* source_image, int slot) {
 
 void BiasBuffer::ClearSelected(int slot) {
   if (!validSlot(slot)) return;
-  deleteHuxImage(&bias_image[static_cast<std::size_t>(slot)]);
+  bias_image[static_cast<std::size_t>(slot)].reset();
   bias_image_name[static_cast<std::size_t>(slot)].clear();
 }
 

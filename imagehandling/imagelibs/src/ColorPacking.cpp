@@ -1,4 +1,4 @@
-#include "NumericConversion.h"
+#include "vyx/SaturatingConversion.h"
 #include "vyx/imageColor.h"
 
 namespace vyx {
@@ -7,7 +7,7 @@ namespace {
 
 std::uint32_t channel(float component) {
   const float product = component * 255.0f;
-  return static_cast<std::uint32_t>(detail::TruncSaturated(static_cast<double>(product)));
+  return static_cast<std::uint32_t>(TruncSaturated<std::int32_t>(static_cast<double>(product)));
 }
 
 }  // namespace

@@ -42,18 +42,8 @@ ImageBuffer::ImageBuffer()
       data_file(new DataFile),
       configuration_maps(new ConfigurationMaps),
       information_maps(new InformationMaps),
-      internal_image{nullptr, nullptr},
       current_index(1),
-      internal_vector(nullptr),
-      internal_binary_table(nullptr),
-      actual_plane{0, 0},
-      wcs{nullptr, nullptr},
-      number_axis{0, 0},
-      number_planes{0, 0},
       current_plane(0),
-      image_width{0, 0},
-      image_height{0, 0},
-      unwrap_only{false, false},
       actual_configuration_map(nullptr),
       actual_information_map(nullptr),
       actual_image_id(-1),
@@ -63,7 +53,6 @@ ImageBuffer::ImageBuffer()
       copy_last_segment(false),
       last_first_pixel_x(0),
       last_first_pixel_y(0),
-      property_list{nullptr, nullptr},
       closing(false) {
   if (data_acquisition) {
     connection = data_acquisition->DataAvailableSignal()->connect([this] { dataAvailable(); });
@@ -83,13 +72,6 @@ ImageBuffer::~ImageBuffer() {
     data_acquisition->DetachDataStream(data_acquisition->get_CurrentStreamId());
     data_acquisition.reset();
   }
-
-  for (int slot = 0; slot < 2; ++slot) {
-    deleteHuxImage(slot);
-    deleteHeader(slot);
-  }
-  hux_vector_delete(internal_vector);
-  hux_table_delete(internal_binary_table);
 }
 
 void ImageBuffer::set_logger(VyxLogger* in_logger) {
@@ -112,28 +94,15 @@ int ImageBuffer::nextIndex() const { return 1 - current_index.load(); }
 
 void ImageBuffer::swapSlots() { current_index.store(nextIndex()); }
 
-void ImageBuffer::deleteHuxImage(int slot) {
-  hux_image*& image = internal_image[slot];
-  if (image == nullptr) return;
-  if (unwrap_only[slot]) {
-    UnwrapHuxImage(image);
-  } else {
-    DeleteHuxImage(image);
-  }
-  image = nullptr;
-}
+ImageBuffer::Slot& ImageBuffer::currentSlot() { return slots[currentIndex()]; }
 
-void ImageBuffer::putImage(int slot, hux_image* image, bool unwrap) {
-  deleteHuxImage(slot);
-  internal_image[slot] = image;
-  unwrap_only[slot] = unwrap;
-}
+const ImageBuffer::Slot& ImageBuffer::currentSlot() const { return slots[currentIndex()]; }
 
-void ImageBuffer::deleteHeader(int slot) {
-  hux_propertylist_delete(property_list[slot]);
-  property_list[slot] = nullptr;
-  hux_wcs_delete(wcs[slot]);
-  wcs[slot] = nullptr;
+ImageBuffer::Slot& ImageBuffer::nextSlot() { return slots[nextIndex()]; }
+
+void ImageBuffer::Slot::deleteHeader() {
+  property_list.reset();
+  wcs.reset();
 }
 
 void ImageBuffer::forgetActiveMaps() {
@@ -148,10 +117,10 @@ void ImageBuffer::AttachDataStream(std::string data_stream_id) {
     forgetActiveMaps();
     last_segment = false;
     first_segment_received = false;
-    const int current = currentIndex();
-    number_planes[current] = 1;
+    Slot& current = currentSlot();
+    current.number_planes = 1;
     current_plane = 0;
-    deleteHeader(current);
+    current.deleteHeader();
   }
   if (!data_acquisition) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
@@ -237,11 +206,10 @@ void ImageBuffer::ProcessDataSample(std::unique_ptr<DataSample> data_sample) {
 
 bool ImageBuffer::fillFromSample(DataSample& sample, const VyxEncDec& decoder,
                                  const detail::SampleGeometry& geometry) {
-  const int next = nextIndex();
-  hux_vector_delete(internal_vector);
-  internal_vector = nullptr;
-  number_planes[next] = 1;
-  number_axis[next] = 2;
+  Slot& next = nextSlot();
+  internal_vector.reset();
+  next.number_planes = 1;
+  next.number_axis = 2;
   switch (decoder.get_topic_id()) {
     case IMAGE_2D:
       handleBiDim(sample, static_cast<const VyxEncDecImage2D&>(decoder));
@@ -255,30 +223,29 @@ bool ImageBuffer::fillFromSample(DataSample& sample, const VyxEncDec& decoder,
     default:
       break;
   }
-  return internal_image[next] != nullptr;
+  return next.image != nullptr;
 }
 
 void ImageBuffer::FreeResources() {
   std::lock_guard<std::mutex> lock(mtx);
-  deleteHuxImage(0);
-  deleteHuxImage(1);
+  for (Slot& slot : slots) slot.image.reset();
 }
 
 std::unique_lock<std::mutex> ImageBuffer::LockCurrentSlot() { return std::unique_lock<std::mutex>(mtx); }
 
-hux_image* ImageBuffer::get_Image() { return internal_image[currentIndex()]; }
+hux_image* ImageBuffer::get_Image() { return currentSlot().image.get(); }
 
-hux_wcs* ImageBuffer::get_Wcs() { return wcs[currentIndex()]; }
+hux_wcs* ImageBuffer::get_Wcs() { return currentSlot().wcs.get(); }
 
-hux_propertylist* ImageBuffer::get_PropertyList() { return property_list[currentIndex()]; }
+hux_propertylist* ImageBuffer::get_PropertyList() { return currentSlot().property_list.get(); }
 
-int ImageBuffer::get_ImageWidth() const { return image_width[currentIndex()]; }
+int ImageBuffer::get_ImageWidth() const { return currentSlot().image_width; }
 
-int ImageBuffer::get_ImageHeight() const { return image_height[currentIndex()]; }
+int ImageBuffer::get_ImageHeight() const { return currentSlot().image_height; }
 
-int ImageBuffer::get_NumberPlanes() const { return number_planes[currentIndex()]; }
+int ImageBuffer::get_NumberPlanes() const { return currentSlot().number_planes; }
 
-int ImageBuffer::get_NumberAxis() const { return number_axis[currentIndex()]; }
+int ImageBuffer::get_NumberAxis() const { return currentSlot().number_axis; }
 
 int ImageBuffer::get_CurrentPlane() const { return current_plane; }
 
@@ -295,14 +262,14 @@ std::string ImageBuffer::LastTimestampFromBuffer() const {
 
 double ImageBuffer::get_PixelValue(int x, int y, int* is_rejected) {
   std::lock_guard<std::mutex> lock(mtx);
-  const hux_image* image = internal_image[currentIndex()];
+  const hux_image* image = currentSlot().image.get();
   if (image == nullptr) return 0.0;
   return PixelValueHuxImage(image, x, y, is_rejected);
 }
 
 hux_apertures* ImageBuffer::get_CircularObjects(double sigma) {
   std::lock_guard<std::mutex> lock(mtx);
-  const hux_image* image = internal_image[currentIndex()];
+  const hux_image* image = currentSlot().image.get();
   if (image == nullptr) return nullptr;
   return AperturesHuxImage(image, sigma);
 }

@@ -53,15 +53,15 @@ void ImageBuffer::handleMultiDim(DataSample& sample, const VyxEncDecBinaryxD& de
 
   logMetaDataBinaryxD(decoder);
   loadWCSFromMetadata(decoder);
-  deleteHuxImage(nextIndex());
+  nextSlot().image.reset();
   if (number_dimensions == 1) handleSingleDim(sample, map_name, geometry.elements, data_type);
 }
 
 void ImageBuffer::handleSingleDim(DataSample& sample, const std::string& map_name, int64_t elements,
                                   uint32_t data_type) {
   if (map_name.empty()) {
-    internal_vector = hux_vector_new(elements);
-    double* values = hux_vector_get_data(internal_vector);
+    internal_vector.reset(hux_vector_new(elements));
+    double* values = hux_vector_get_data(internal_vector.get());
     for (int64_t i = 0; values != nullptr && i < elements; ++i) {
       values[i] = detail::ElementAsDouble(sample.data.data(), i, data_type);
     }
@@ -79,11 +79,11 @@ void ImageBuffer::handleSingleDim(DataSample& sample, const std::string& map_nam
 
 void ImageBuffer::applyConfigMap(const DataSample& sample, const hux_image* map, int64_t elements,
                                  uint32_t data_type) {
-  const int next = nextIndex();
+  Slot& next = nextSlot();
   const int width = static_cast<int>(hux_image_get_size_x(map));
   const int height = static_cast<int>(hux_image_get_size_y(map));
-  image_width[next] = width;
-  image_height[next] = height;
+  next.image_width = width;
+  next.image_height = height;
   logInfo("Configuration map dimensions: " + std::to_string(width) + " x " + std::to_string(height));
 
   std::vector<double> values(static_cast<std::size_t>(elements));
@@ -98,7 +98,7 @@ void ImageBuffer::applyConfigMap(const DataSample& sample, const hux_image* map,
       pixels.push_back(index == 0 ? int16_t(0) : detail::ElementToPixel16(values[index - 1]));
     }
   }
-  putImage(next, CreateHuxImage(width, height, pixels.data()), false);
+  next.image.reset(CreateHuxImage(width, height, pixels.data()));
 }
 
 bool ImageBuffer::LoadConfigurationMaps(std::string configuration_map_source) {

@@ -42,42 +42,41 @@ bool ImageBuffer::loadFileLocked(const std::string& file_name, int position) {
   loadPropertyList(file_name);
   recordFileGeometry();
 
-  const int next = nextIndex();
-  if (current_plane < 0 || current_plane >= number_planes[next]) current_plane = 0;
-  actual_plane[next] = current_plane;
+  Slot& next = nextSlot();
+  if (current_plane < 0 || current_plane >= next.number_planes) current_plane = 0;
+  next.actual_plane = current_plane;
 
-  if (!loadFileData(actual_plane[next])) return false;
-  hux_table_delete(internal_binary_table);
-  internal_binary_table = nullptr;
-  if (data_file->get_IsBintable()) internal_binary_table = data_file->LoadBinaryTable(position);
+  if (!loadFileData(next.actual_plane)) return false;
+  internal_binary_table.reset();
+  if (data_file->get_IsBintable()) internal_binary_table.reset(data_file->LoadBinaryTable(position));
   return true;
 }
 
 void ImageBuffer::loadWCS(const std::string& file_name) {
-  const int next = nextIndex();
-  hux_wcs_delete(wcs[next]);
-  wcs[next] = data_file->LoadWCS();
-  if (wcs[next] != nullptr) return;
+  Slot& next = nextSlot();
+  next.wcs.reset();
+  next.wcs.reset(data_file->LoadWCS());
+  if (next.wcs != nullptr) return;
   logInfo("Could not load WCS data");
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
                            "Could not find WCS data in file: " + file_name + " : " + GetHuxErrorMessage());
 }
 
 void ImageBuffer::loadPropertyList(const std::string& file_name) {
-  const int next = nextIndex();
-  hux_propertylist_delete(property_list[next]);
-  property_list[next] = data_file->LoadPropertyList();
-  if (property_list[next] != nullptr) return;
+  Slot& next = nextSlot();
+  next.property_list.reset();
+  next.property_list.reset(data_file->LoadPropertyList());
+  if (next.property_list != nullptr) return;
   logInfo("Could not load property list");
   logInfo("Could not load property list from file: " + file_name + " : " + GetHuxErrorMessage());
 }
 
 void ImageBuffer::recordFileGeometry() {
-  const int next = nextIndex();
-  image_width[next] = data_file->get_ImageWidth();
-  image_height[next] = data_file->get_ImageHeight();
-  number_planes[next] = data_file->get_NumberPlanes();
-  number_axis[next] = data_file->get_NumberAxis();
+  Slot& next = nextSlot();
+  next.image_width = data_file->get_ImageWidth();
+  next.image_height = data_file->get_ImageHeight();
+  next.number_planes = data_file->get_NumberPlanes();
+  next.number_axis = data_file->get_NumberAxis();
   last_segment = true;
   first_segment_received = true;
 }
@@ -94,27 +93,27 @@ bool ImageBuffer::loadFileData(int plane) {
 }
 
 bool ImageBuffer::loadFileDataImage(int plane) {
-  const int next = nextIndex();
-  putImage(next, data_file->LoadImage(plane), false);
-  return internal_image[next] != nullptr;
+  Slot& next = nextSlot();
+  next.image.reset(data_file->LoadImage(plane));
+  return next.image != nullptr;
 }
 
 bool ImageBuffer::loadFileDataVector() {
-  hux_vector_delete(internal_vector);
-  internal_vector = data_file->LoadVector();
+  internal_vector.reset();
+  internal_vector.reset(data_file->LoadVector());
   if (internal_vector == nullptr) return false;
   // Shown as an image of one row, so that readers get what the recorded size says.
-  const int next = nextIndex();
-  const hux_size length = hux_vector_get_size(internal_vector);
-  hux_image* row = hux_image_new(length, 1, HUX_TYPE_DOUBLE);
+  Slot& next = nextSlot();
+  const hux_size length = hux_vector_get_size(internal_vector.get());
+  HuxImagePtr row(hux_image_new(length, 1, HUX_TYPE_DOUBLE));
   if (row != nullptr) {
-    const double* values = hux_vector_get_data_const(internal_vector);
-    std::copy(values, values + length, hux_image_get_data_double(row));
+    const double* values = hux_vector_get_data_const(internal_vector.get());
+    std::copy(values, values + length, hux_image_get_data_double(row.get()));
   }
-  putImage(next, row, false);
-  image_width[next] = static_cast<int>(length);
-  image_height[next] = 1;
-  return row != nullptr;
+  next.image = std::move(row);
+  next.image_width = static_cast<int>(length);
+  next.image_height = 1;
+  return next.image != nullptr;
 }
 
 bool ImageBuffer::LoadImageExtensionsAsOne(const std::string& file_name) {
@@ -123,13 +122,12 @@ bool ImageBuffer::LoadImageExtensionsAsOne(const std::string& file_name) {
     if (!openFile(file_name, 0)) return false;
     loadWCS(file_name);
     loadPropertyList(file_name);
-    const int next = nextIndex();
-    deleteHuxImage(next);
-    putImage(next, data_file->LoadImageExtensionsAsOne(actual_plane[next]), false);
+    Slot& next = nextSlot();
+    next.image.reset();
+    next.image.reset(data_file->LoadImageExtensionsAsOne(next.actual_plane));
     recordFileGeometry();
-    if (internal_image[next] == nullptr) return false;
-    hux_table_delete(internal_binary_table);
-    internal_binary_table = nullptr;
+    if (next.image == nullptr) return false;
+    internal_binary_table.reset();
     return true;
   });
 }
@@ -137,24 +135,24 @@ bool ImageBuffer::LoadImageExtensionsAsOne(const std::string& file_name) {
 bool ImageBuffer::LoadHUXImage(hux_image* image) {
   logInfo("Loading HUX image");
   return fillNextSlot([this, image] {
-    const int next = nextIndex();
-    putImage(next, image, false);
+    Slot& next = nextSlot();
+    next.image.reset(image);
     if (image == nullptr) {
       VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Error loading HUX image");
       return false;
     }
-    deleteHeader(next);
-    image_width[next] = static_cast<int>(hux_image_get_size_x(image));
-    image_height[next] = static_cast<int>(hux_image_get_size_y(image));
-    number_planes[next] = 1;
-    number_axis[next] = 2;
+    next.deleteHeader();
+    next.image_width = static_cast<int>(hux_image_get_size_x(image));
+    next.image_height = static_cast<int>(hux_image_get_size_y(image));
+    next.number_planes = 1;
+    next.number_axis = 2;
     last_segment = true;
     first_segment_received = true;
     return true;
   });
 }
 
-hux_table* ImageBuffer::get_BinaryTable() { return internal_binary_table; }
+hux_table* ImageBuffer::get_BinaryTable() { return internal_binary_table.get(); }
 
 FitsExtension* ImageBuffer::get_FitsExtensionInfo(int extension_number) {
   std::lock_guard<std::mutex> lock(mtx);

@@ -42,11 +42,11 @@ void ImageBuffer::handleBiDim(DataSample& sample, const VyxEncDecImage2D& decode
   loadWCSFromMetadata(decoder);
 
   // The geometry was checked: every size below fits an int.
-  const int next = nextIndex();
+  Slot& next = nextSlot();
   const int64_t whole_w = w * decoder.get_number_chunks_x();
   const int64_t whole_h = h * decoder.get_number_chunks_y();
-  image_width[next] = static_cast<int>(whole_w);
-  image_height[next] = static_cast<int>(whole_h);
+  next.image_width = static_cast<int>(whole_w);
+  next.image_height = static_cast<int>(whole_h);
 
   freeAndCreateNew(whole_w, whole_h, data_type, decoder.get_image_id(), complete_flag);
 
@@ -57,7 +57,7 @@ void ImageBuffer::handleBiDim(DataSample& sample, const VyxEncDecImage2D& decode
 
   // The segment goes straight into its window of the image being assembled.
   logSampleType(bytes_per_pixel, data_type);
-  hux_image* image = internal_image[next];
+  hux_image* image = next.image.get();
   if (!detail::WriteSampleWindow(image, int64_t(fx) + 1, whole_h - fy - h + 1, sample.data.data(), data_type, w,
                                  h)) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
@@ -82,9 +82,9 @@ void ImageBuffer::handleMultiLayer(DataSample& sample, const VyxEncDecImage3D& d
   logMetaDataImage3D(decoder);
   loadWCSFromMetadata(decoder);
 
-  const int next = nextIndex();
-  image_width[next] = w;
-  image_height[next] = h;
+  Slot& next = nextSlot();
+  next.image_width = w;
+  next.image_height = h;
   fillSlotFromSample(sample, bytes_per_pixel, w, h, data_type);
 }
 
@@ -108,10 +108,10 @@ void ImageBuffer::freeAndCreateNew(int64_t width, int64_t height, uint32_t data_
 }
 
 void ImageBuffer::createAndInitNewImage(int64_t width, int64_t height, uint32_t data_type) {
-  const int next = nextIndex();
+  Slot& next = nextSlot();
   const detail::SampleTypeInfo* type = detail::SampleType(data_type);
   if (type == nullptr) {
-    deleteHuxImage(next);
+    next.image.reset();
     return;
   }
   bool made = false;
@@ -119,15 +119,13 @@ void ImageBuffer::createAndInitNewImage(int64_t width, int64_t height, uint32_t 
   if (image != nullptr && !made) detail::ClearImage(image);
 }
 
-hux_image* ImageBuffer::slotImageFor(int slot, int64_t width, int64_t height, hux_type type, bool* made) {
+hux_image* ImageBuffer::slotImageFor(Slot& slot, int64_t width, int64_t height, hux_type type, bool* made) {
   *made = false;
-  if (!unwrap_only[slot] && detail::CanRefill(internal_image[slot], width, height, type)) {
-    return internal_image[slot];
-  }
-  deleteHuxImage(slot);  // the old pixels go before new ones are made
-  putImage(slot, hux_image_new(width, height, type), false);
+  if (detail::CanRefill(slot.image.get(), width, height, type)) return slot.image.get();
+  slot.image.reset();  // the old pixels go before new ones are made
+  slot.image.reset(hux_image_new(width, height, type));
   *made = true;
-  return internal_image[slot];
+  return slot.image.get();
 }
 
 const detail::SampleTypeInfo* ImageBuffer::logSampleType(uint32_t bytes_per_pixel, uint32_t data_type) {
@@ -139,18 +137,18 @@ const detail::SampleTypeInfo* ImageBuffer::logSampleType(uint32_t bytes_per_pixe
 
 void ImageBuffer::fillSlotFromSample(const DataSample& sample, uint32_t bytes_per_pixel, int width, int height,
                                      uint32_t data_type) {
-  const int next = nextIndex();
+  Slot& next = nextSlot();
   const detail::SampleTypeInfo* type = logSampleType(bytes_per_pixel, data_type);
   bool made = false;
   hux_image* image = type != nullptr ? slotImageFor(next, width, height, type->image_type, &made) : nullptr;
   if (image == nullptr ||
       !detail::WriteSampleWindow(image, 1, 1, sample.data.data(), data_type, width, height)) {
-    deleteHuxImage(next);
+    next.image.reset();
   }
 }
 
 void ImageBuffer::copySegmentToImage(const hux_image* segment, int64_t x, int64_t y) {
-  if (hux_image_copy(internal_image[nextIndex()], segment, x, y) != HUX_ERROR_NONE) {
+  if (hux_image_copy(nextSlot().image.get(), segment, x, y) != HUX_ERROR_NONE) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                              std::string("Error copying HUX image: ") + GetHuxErrorMessage());
   }
@@ -167,19 +165,18 @@ void ImageBuffer::createNewImageFromLastImage(int64_t whole_height, int64_t widt
                            "Extract from position " + std::to_string(llx) + "/" + std::to_string(lly) +
                                " - " + std::to_string(urx) + "/" + std::to_string(ury));
   // Sizes were checked against the pixel cap: the corners fit an int.
-  hux_image* last = SubImageRect(internal_image[currentIndex()], static_cast<int>(llx), static_cast<int>(lly),
-                                 static_cast<int>(urx), static_cast<int>(ury));
+  const HuxImagePtr last(SubImageRect(currentSlot().image.get(), static_cast<int>(llx), static_cast<int>(lly),
+                                     static_cast<int>(urx), static_cast<int>(ury)));
   if (last == nullptr) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                              std::string("Error extracting last segment: ") + GetHuxErrorMessage());
     return;
   }
-  copySegmentToImage(last, lx + 1, whole_height - ly - height + 1);
-  hux_image_delete(last);
+  copySegmentToImage(last.get(), lx + 1, whole_height - ly - height + 1);
 }
 
 hux_propertylist* ImageBuffer::newHeader(const VyxEncDec& decoder) {
-  deleteHeader(nextIndex());
+  nextSlot().deleteHeader();
   hux_propertylist* list = hux_propertylist_new();
   if (list == nullptr) return nullptr;
   hux_propertylist_append_bool(list, "SIMPLE", 1);
@@ -231,17 +228,17 @@ void ImageBuffer::addWCSItemsToPropList(hux_propertylist* list, const VyxEncDec*
 }
 
 bool ImageBuffer::assignPropListAndWcs(hux_propertylist* list) {
-  const int next = nextIndex();
-  property_list[next] = list;
+  Slot& next = nextSlot();
+  next.property_list.reset(list);
   if (list == nullptr) logInfo("Could not load property list");
   const auto cd = [list](const char* key) {
     return hux_propertylist_has(list, key) ? hux_propertylist_get_double(list, key) : 0.0;
   };
   // A value that is not a number counts as non-zero.
   if (list != nullptr && cd("CD1_1") != 0.0 && cd("CD1_2") != 0.0 && cd("CD2_1") != 0.0 && cd("CD2_2") != 0.0) {
-    wcs[next] = hux_wcs_new_from_propertylist(list);
+    next.wcs.reset(hux_wcs_new_from_propertylist(list));
   }
-  if (wcs[next] != nullptr && list != nullptr) return true;
+  if (next.wcs != nullptr && list != nullptr) return true;
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "Could not load WCS data");
   return false;
 }

@@ -1,12 +1,21 @@
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
-#include "NumericConversion.h"
 #include "vyx/imageColor.h"
 
 namespace vyx {
 
 namespace {
+
+// Truncates toward zero; not a number, infinities and values outside the 32-bit range give
+// -2147483648 (the marker of a scaled cut level that cannot be a table index).
+std::int32_t TruncOrMarker(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) {
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  return static_cast<std::int32_t>(value);
+}
 
 const double MAX_TABLE_INDEX = 65535.0;
 const std::uint32_t MAX_ENTRY = 255;
@@ -55,8 +64,8 @@ void ImageColor::calculateScalingParameter(double cut_level_min, double cut_leve
   *pixval_range = range;
   *offset = shift;
   *factor = scale;
-  *cut_level_min_tmp = detail::TruncOrMarker((cut_level_min + shift) * scale);
-  *cut_level_max_tmp = detail::TruncOrMarker((cut_level_max + shift) * scale);
+  *cut_level_min_tmp = TruncOrMarker((cut_level_min + shift) * scale);
+  *cut_level_max_tmp = TruncOrMarker((cut_level_max + shift) * scale);
 }
 
 scalingLut_t* ImageColor::get_LinearScalingLut(double cut_level_min, double cut_level_max) {

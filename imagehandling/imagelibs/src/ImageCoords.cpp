@@ -8,6 +8,8 @@
 #include <locale>
 #include <sstream>
 
+#include "Orientation.h"
+#include "vyx/HuxHandles.h"
 #include "vyx/VyxLogger.h"
 
 namespace vyx {
@@ -31,23 +33,22 @@ bool convertThroughWcs(const hux_wcs* wcs, double first, double second, hux_wcs_
   *out_first = 0.0;
   *out_second = 0.0;
   if (wcs == nullptr) return false;
-  hux_matrix* from = hux_matrix_new(1, 2);
+  const HuxMatrixPtr from(hux_matrix_new(1, 2));
   if (from == nullptr) return false;
-  hux_matrix_set(from, 0, 0, first);
-  hux_matrix_set(from, 0, 1, second);
+  hux_matrix_set(from.get(), 0, 0, first);
+  hux_matrix_set(from.get(), 0, 1, second);
 
   hux_matrix* to = nullptr;
   hux_array* status = nullptr;
   hux_error_reset();
-  const bool converted = hux_wcs_convert(wcs, from, &to, &status, mode) == HUX_ERROR_NONE &&
-                         to != nullptr;
+  const hux_error_code code = hux_wcs_convert(wcs, from.get(), &to, &status, mode);
+  const HuxMatrixPtr converted_pair(to);
+  const HuxArrayPtr converted_status(status);
+  const bool converted = code == HUX_ERROR_NONE && to != nullptr;
   if (converted) {
     *out_first = hux_matrix_get(to, 0, 0);
     *out_second = hux_matrix_get(to, 0, 1);
   }
-  hux_matrix_delete(from);
-  hux_matrix_delete(to);
-  hux_array_delete(status);
   return converted;
 }
 
@@ -79,78 +80,35 @@ int ImageCoords::get_ImageWidth() const { return image_width; }
 void ImageCoords::set_ImageHeight(int in_image_height) { image_height = in_image_height; }
 int ImageCoords::get_ImageHeight() const { return image_height; }
 
-bool ImageCoords::isNotFlippedNotRotated() const { return !flip_x_flag && !flip_y_flag && !rotate_flag; }
-bool ImageCoords::isNotFlippedRotated() const { return !flip_x_flag && !flip_y_flag && rotate_flag; }
-bool ImageCoords::isXFlippedNotRotated() const { return flip_x_flag && !flip_y_flag && !rotate_flag; }
-bool ImageCoords::isXFlippedRotated() const { return flip_x_flag && !flip_y_flag && rotate_flag; }
-bool ImageCoords::isYFlippedNotRotated() const { return !flip_x_flag && flip_y_flag && !rotate_flag; }
-bool ImageCoords::isYFlippedRotated() const { return !flip_x_flag && flip_y_flag && rotate_flag; }
-bool ImageCoords::isXYFlippedNotRotated() const { return flip_x_flag && flip_y_flag && !rotate_flag; }
-bool ImageCoords::isXYFlippedRotated() const { return flip_x_flag && flip_y_flag && rotate_flag; }
-
 double ImageCoords::mirrorWidth() const { return static_cast<double>(static_cast<long long>(image_width) + 1); }
 double ImageCoords::mirrorHeight() const { return static_cast<double>(static_cast<long long>(image_height) + 1); }
 
+// Canvas x follows the processed image's x axis; canvas y runs down it (the first row at the bottom).
+// So a canvas axis runs backwards along its source axis when the processed axis is mirrored (x) or
+// is not (y); backwards it is n + 1 - v, along it v - 1.
 void ImageCoords::ConvertCanvasToImage(double x_canvas, double y_canvas, double* x_image,
                                        double* y_image) const {
-  const double w1 = mirrorWidth();
-  const double h1 = mirrorHeight();
-  if (isNotFlippedNotRotated()) {
-    *x_image = x_canvas + 1;
-    *y_image = h1 - y_canvas;
-  } else if (isNotFlippedRotated()) {
-    *x_image = y_canvas + 1;
-    *y_image = x_canvas + 1;
-  } else if (isXFlippedNotRotated()) {
-    *x_image = x_canvas + 1;
-    *y_image = y_canvas + 1;
-  } else if (isXFlippedRotated()) {
-    *x_image = y_canvas + 1;
-    *y_image = h1 - x_canvas;
-  } else if (isYFlippedNotRotated()) {
-    *x_image = w1 - x_canvas;
-    *y_image = h1 - y_canvas;
-  } else if (isYFlippedRotated()) {
-    *x_image = w1 - y_canvas;
-    *y_image = x_canvas + 1;
-  } else if (isXYFlippedNotRotated()) {
-    *x_image = w1 - x_canvas;
-    *y_image = y_canvas + 1;
-  } else {  // isXYFlippedRotated
-    *x_image = w1 - y_canvas;
-    *y_image = h1 - x_canvas;
-  }
+  const detail::AxisMap& axes = detail::AxesOf({flip_x_flag, flip_y_flag, rotate_flag});
+  const auto toImage = [this](const detail::AxisSource& axis, bool backwards, double canvas) {
+    const double mirror = axis.from_y ? mirrorHeight() : mirrorWidth();
+    return backwards ? mirror - canvas : canvas + 1;
+  };
+  const double along_x = toImage(axes.x, axes.x.mirrored, x_canvas);
+  const double along_y = toImage(axes.y, !axes.y.mirrored, y_canvas);
+  *x_image = axes.x.from_y ? along_y : along_x;
+  *y_image = axes.x.from_y ? along_x : along_y;
 }
 
 void ImageCoords::ConvertImageToCanvas(double x_image, double y_image, double* x_canvas,
                                        double* y_canvas) const {
-  const double w1 = mirrorWidth();
-  const double h1 = mirrorHeight();
-  if (isNotFlippedNotRotated()) {
-    *x_canvas = x_image - 1;
-    *y_canvas = h1 - y_image;
-  } else if (isNotFlippedRotated()) {
-    *x_canvas = y_image - 1;
-    *y_canvas = x_image - 1;
-  } else if (isXFlippedNotRotated()) {
-    *x_canvas = x_image - 1;
-    *y_canvas = y_image - 1;
-  } else if (isXFlippedRotated()) {
-    *x_canvas = h1 - y_image;
-    *y_canvas = x_image - 1;
-  } else if (isYFlippedNotRotated()) {
-    *x_canvas = w1 - x_image;
-    *y_canvas = h1 - y_image;
-  } else if (isYFlippedRotated()) {
-    *x_canvas = y_image - 1;
-    *y_canvas = w1 - x_image;
-  } else if (isXYFlippedNotRotated()) {
-    *x_canvas = w1 - x_image;
-    *y_canvas = y_image - 1;
-  } else {  // isXYFlippedRotated
-    *x_canvas = h1 - y_image;
-    *y_canvas = w1 - x_image;
-  }
+  const detail::AxisMap& axes = detail::AxesOf({flip_x_flag, flip_y_flag, rotate_flag});
+  const auto toCanvas = [this, x_image, y_image](const detail::AxisSource& axis, bool backwards) {
+    const double image = axis.from_y ? y_image : x_image;
+    const double mirror = axis.from_y ? mirrorHeight() : mirrorWidth();
+    return backwards ? mirror - image : image - 1;
+  };
+  *x_canvas = toCanvas(axes.x, axes.x.mirrored);
+  *y_canvas = toCanvas(axes.y, !axes.y.mirrored);
 }
 
 bool ImageCoords::WorldCoordinatesDegreesFromImage(const hux_wcs* wcs, double x_image,

@@ -8,9 +8,10 @@
 #include <memory>
 
 #include "ImageHandlingPrivate.h"
-#include "Int64Conversion.h"
 #include "TextFormat.h"
+#include "vyx/HuxHandles.h"
 #include "vyx/ImageBuffer.h"
+#include "vyx/SaturatingConversion.h"
 #include "vyx/imageHelpers.h"
 
 namespace vyx {
@@ -27,7 +28,9 @@ int clampToInt(int64_t value) {
 
 // A position held within +-1e12 pixels (far beyond any image), so window arithmetic cannot overflow;
 // not a number stays not a number.
-double heldPosition(double position) { return std::isnan(position) ? position : std::min(std::max(position, -1e12), 1e12); }
+double heldPosition(double position) {
+  return std::isnan(position) ? position : std::min(std::max(position, -1e12), 1e12);
+}
 
 // One header line: name, value by type and comment.
 std::string headerLine(const hux_property* property) {
@@ -57,14 +60,16 @@ std::string headerLine(const hux_property* property) {
 }  // namespace
 
 HuxStatistics* ImageHandling::GetStatisticsHuxImageWindow(int llx, int lly, int urx, int ury) {
-  return serialized([&]() -> HuxStatistics* {
-    const hux_image* image = processedImage();
+  return state->serialized([&]() -> HuxStatistics* {
+    const hux_image* image = state->processedImage();
     if (image == nullptr) return nullptr;
     return StatisticsHuxImageWindow(image, llx, lly, urx, ury);
   });
 }
 
-hux_apertures* ImageHandling::GetCircularObjects(double sigma) { return image_buffer->get_CircularObjects(sigma); }
+hux_apertures* ImageHandling::GetCircularObjects(double sigma) {
+  return state->image_buffer->get_CircularObjects(sigma);
+}
 
 bool ImageHandling::GetObjectCentroidPos(const hux_apertures* apertures, double x_image, double y_image,
                                          double* x_centroid, double* y_centroid) const {
@@ -89,26 +94,26 @@ bool ImageHandling::GetObjectCentroidPos(const hux_apertures* apertures, double 
 bool ImageHandling::GetObjectInformation(double x_image, double y_image, int size, double* x_axis_angle,
                                          double* background, double* peak_above_background, double* fwhm_x,
                                          double* fwhm_y, double* object_coord_x, double* object_coord_y) {
-  return serialized([&] {
+  return state->serialized([&] {
     *x_axis_angle = 0.0;
     *background = 0.0;
     *peak_above_background = 0.0;
     *fwhm_x = -1.0;
     *fwhm_y = -1.0;
     const int64_t half = size / 2;
-    int64_t urx = detail::TruncInt64Saturated(heldPosition(x_image) + static_cast<double>(half));
-    int64_t ury = detail::TruncInt64Saturated(heldPosition(y_image) + static_cast<double>(half));
+    int64_t urx = TruncSaturated<std::int64_t>(heldPosition(x_image) + static_cast<double>(half));
+    int64_t ury = TruncSaturated<std::int64_t>(heldPosition(y_image) + static_cast<double>(half));
     const int64_t llx = std::max<int64_t>(1, urx - size + 1);
     const int64_t lly = std::max<int64_t>(1, ury - size + 1);
-    urx = std::min<int64_t>(urx, image_width);
-    ury = std::min<int64_t>(ury, image_height);
+    urx = std::min<int64_t>(urx, state->image_width);
+    ury = std::min<int64_t>(ury, state->image_height);
 
-    std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
-    std::unique_ptr<hux_image, void (*)(hux_image*)> window(
-        SubImageRect(sourceImage(), clampToInt(llx), clampToInt(lly), clampToInt(urx), clampToInt(ury)),
-        hux_image_delete);
+    std::unique_lock<std::mutex> slot = state->image_buffer->LockCurrentSlot();
+    const HuxImagePtr window(
+        SubImageRect(state->sourceImage(), clampToInt(llx), clampToInt(lly), clampToInt(urx), clampToInt(ury)));
     if (!window) {
-      logText(VyxLogger::VYX_INFO, std::string("ImageHandling: Could not create subImage: ") + hux_error_get_message());
+      state->logText(VyxLogger::VYX_INFO,
+                     std::string("ImageHandling: Could not create subImage: ") + hux_error_get_message());
       *object_coord_x = x_image;
       *object_coord_y = y_image;
       return false;
@@ -118,7 +123,7 @@ bool ImageHandling::GetObjectInformation(double x_image, double y_image, int siz
     *object_coord_x += static_cast<double>(llx);
     *object_coord_y += static_cast<double>(lly);
     if (!measured) {
-      logText(VyxLogger::VYX_ERROR,
+      state->logText(VyxLogger::VYX_ERROR,
               std::string("ImageHandling: Error getting IQE values for subImage: ") + hux_error_get_message());
       *object_coord_x = x_image;
       *object_coord_y = y_image;
@@ -130,18 +135,18 @@ bool ImageHandling::GetObjectInformation(double x_image, double y_image, int siz
 bool ImageHandling::GetGaussianParameters(double x_image, double y_image, int size, double* background,
                                           double* gaussian_volume, double* correlation, double* gaussian_coord_x,
                                           double* gaussian_coord_y, double* sigma_x, double* sigma_y) {
-  return serialized([&] {
+  return state->serialized([&] {
     double* const outputs[] = {background, gaussian_volume, correlation, gaussian_coord_x,
                                gaussian_coord_y, sigma_x, sigma_y};
-    std::unique_ptr<hux_array, void (*)(hux_array*)> parameters(hux_array_new(7, HUX_TYPE_DOUBLE), hux_array_delete);
+    const HuxArrayPtr parameters(hux_array_new(7, HUX_TYPE_DOUBLE));
     for (double* output : outputs) *output = 0.0;
     if (!parameters) return false;
 
-    std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
-    if (hux_fit_image_gaussian(sourceImage(), nullptr, detail::TruncInt64Saturated(x_image),
-                               detail::TruncInt64Saturated(y_image), size, size, parameters.get(), nullptr, nullptr,
+    std::unique_lock<std::mutex> slot = state->image_buffer->LockCurrentSlot();
+    if (hux_fit_image_gaussian(state->sourceImage(), nullptr, TruncSaturated<std::int64_t>(x_image),
+                               TruncSaturated<std::int64_t>(y_image), size, size, parameters.get(), nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != HUX_ERROR_NONE) {
-      logText(VyxLogger::VYX_INFO, std::string("Could not fit 2D gaussian: ") + hux_error_get_message());
+      state->logText(VyxLogger::VYX_INFO, std::string("Could not fit 2D gaussian: ") + hux_error_get_message());
       return false;
     }
     for (hux_size i = 0; i < 7; ++i) *outputs[i] = hux_array_get_double(parameters.get(), i, nullptr);
@@ -150,22 +155,22 @@ bool ImageHandling::GetGaussianParameters(double x_image, double y_image, int si
 }
 
 void ImageHandling::GetHistogramFromImage(int64_t min_value, int64_t max_value, std::vector<int>& distribution) const {
-  std::lock_guard<std::mutex> lock(mtx);
-  const hux_image* image = processedImage();
-  if (hasSourceImage() && image != nullptr) GetHistogram(image, min_value, max_value, distribution);
+  std::lock_guard<std::mutex> lock(state->mtx);
+  const hux_image* image = state->processedImage();
+  if (state->hasSourceImage() && image != nullptr) GetHistogram(image, min_value, max_value, distribution);
 }
 
 void ImageHandling::GetHistogramBinsFromImage(int64_t min_value, int64_t max_value,
                                               std::vector<int>& distribution) const {
-  std::lock_guard<std::mutex> lock(mtx);
-  const hux_image* image = processedImage();
-  if (hasSourceImage() && image != nullptr) GetHistogramBins(image, min_value, max_value, distribution);
+  std::lock_guard<std::mutex> lock(state->mtx);
+  const hux_image* image = state->processedImage();
+  if (state->hasSourceImage() && image != nullptr) GetHistogramBins(image, min_value, max_value, distribution);
 }
 
 void ImageHandling::GetCutValuesPercentageFromImage(double percentage, double* min_value, double* max_value) const {
-  std::lock_guard<std::mutex> lock(mtx);
-  const hux_image* image = processedImage();
-  if (hasSourceImage() && image != nullptr) GetCutValuesPercentage(image, percentage, min_value, max_value);
+  std::lock_guard<std::mutex> lock(state->mtx);
+  const hux_image* image = state->processedImage();
+  if (state->hasSourceImage() && image != nullptr) GetCutValuesPercentage(image, percentage, min_value, max_value);
 }
 
 double ImageHandling::GetImagePixelDistance(double startx, double starty, double endx, double endy, double* xoffset,
@@ -174,23 +179,24 @@ double ImageHandling::GetImagePixelDistance(double startx, double starty, double
 }
 
 double ImageHandling::GetPixelToDegreesScalingFactor() {
-  std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
-  return PixelToDegreesScalingFactor(image_buffer->get_PropertyList());
+  std::unique_lock<std::mutex> slot = state->image_buffer->LockCurrentSlot();
+  return PixelToDegreesScalingFactor(state->image_buffer->get_PropertyList());
 }
 
 double ImageHandling::GetImagePixelDistanceDegrees(double startx, double starty, double endx, double endy,
                                                    double* xoffsetdeg, double* yoffsetdeg) {
-  std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
-  return PixelDistanceDegrees(image_buffer->get_PropertyList(), startx, starty, endx, endy, xoffsetdeg, yoffsetdeg);
+  std::unique_lock<std::mutex> slot = state->image_buffer->LockCurrentSlot();
+  return PixelDistanceDegrees(state->image_buffer->get_PropertyList(), startx, starty, endx, endy, xoffsetdeg,
+                              yoffsetdeg);
 }
 
 std::string ImageHandling::GetEquinox() {
-  std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
-  const hux_propertylist* list = image_buffer->get_PropertyList();
+  std::unique_lock<std::mutex> slot = state->image_buffer->LockCurrentSlot();
+  const hux_propertylist* list = state->image_buffer->get_PropertyList();
   if (list == nullptr || !hux_propertylist_has(list, "EQUINOX")) return "0";
   const double equinox = hux_propertylist_get_double(list, "EQUINOX");
   if (equinox == 0.0) return "0";
-  return "J" + std::to_string(detail::TruncInt64Saturated(equinox));
+  return "J" + std::to_string(TruncSaturated<std::int64_t>(equinox));
 }
 
 bool ImageHandling::get_ImageRotation(double* rotation_angle) const {
@@ -198,8 +204,8 @@ bool ImageHandling::get_ImageRotation(double* rotation_angle) const {
   double xinc = 0.0;
   double yinc = 0.0;
   {
-    std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
-    const hux_wcs* wcs = hasSourceImage() ? image_buffer->get_Wcs() : nullptr;
+    std::unique_lock<std::mutex> slot = state->image_buffer->LockCurrentSlot();
+    const hux_wcs* wcs = state->hasSourceImage() ? state->image_buffer->get_Wcs() : nullptr;
     const hux_matrix* cd = wcs != nullptr ? hux_wcs_get_cd(wcs) : nullptr;
     if (cd == nullptr) return false;
     const double cd11 = hux_matrix_get(cd, 0, 0);
@@ -223,21 +229,21 @@ bool ImageHandling::get_ImageRotation(double* rotation_angle) const {
     }
     *rotation_angle = angle;
   }
-  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
+  VyxLogger::writeToLogger(state->logger, VyxLogger::VYX_DEBUG,
                            FormatText("get_ImageRotation: xinc: %f yinc: %f rotation: %f", xinc, yinc,
                                       *rotation_angle));
   return true;
 }
 
 hux_propertylist* ImageHandling::GetPropertyList() {
-  std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
-  return image_buffer->get_PropertyList();
+  std::unique_lock<std::mutex> slot = state->image_buffer->LockCurrentSlot();
+  return state->image_buffer->get_PropertyList();
 }
 
 std::vector<std::string> ImageHandling::GetFITSHeader() {
   std::vector<std::string> lines;
-  std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
-  const hux_propertylist* list = image_buffer->get_PropertyList();
+  std::unique_lock<std::mutex> slot = state->image_buffer->LockCurrentSlot();
+  const hux_propertylist* list = state->image_buffer->get_PropertyList();
   if (list == nullptr) return lines;
   const hux_size size = hux_propertylist_get_size(list);
   for (hux_size i = 0; i < size; ++i) {

@@ -5,11 +5,12 @@
 #include <new>
 
 #include "ImageHandlingPrivate.h"
-#include "NumericConversion.h"
 #include "ProcessedImage.h"
 #include "TextFormat.h"
 #include "vyx/BiasBuffer.h"
+#include "vyx/HuxHandles.h"
 #include "vyx/ImageBuffer.h"
+#include "vyx/SaturatingConversion.h"
 #include "vyx/imageCoords.h"
 #include "vyx/imageHelpers.h"
 
@@ -28,57 +29,58 @@ bool levelsDiffer(double min, double max) { return min != max; }
 }  // namespace
 
 void ImageHandling::DataAvailable() {
-  serialized([&] {
-    logText(VyxLogger::VYX_INFO, "ImageHandling: Received data available signal");
-    last_timestamp = image_buffer->LastTimestampFromBuffer();
-    std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
-    internal_image = image_buffer->get_Image();
-    internal_binary_table = image_buffer->get_BinaryTable();
-    if (internal_binary_table != nullptr) {
-      image_width = 1;
-      image_height = 1;
+  state->serialized([&] {
+    state->logText(VyxLogger::VYX_INFO, "ImageHandling: Received data available signal");
+    state->last_timestamp = state->image_buffer->LastTimestampFromBuffer();
+    std::unique_lock<std::mutex> slot = state->image_buffer->LockCurrentSlot();
+    state->internal_image = state->image_buffer->get_Image();
+    state->internal_binary_table = state->image_buffer->get_BinaryTable();
+    if (state->internal_binary_table != nullptr) {
+      state->image_width = 1;
+      state->image_height = 1;
     } else {
-      image_width = image_buffer->get_ImageWidth();
-      image_height = image_buffer->get_ImageHeight();
+      state->image_width = state->image_buffer->get_ImageWidth();
+      state->image_height = state->image_buffer->get_ImageHeight();
     }
 
-    const hux_size size_x = hux_image_get_size_x(internal_image);
-    const hux_size size_y = hux_image_get_size_y(internal_image);
-    if (size_x < 1 || size_y < 1 || image_width <= 0 || image_height <= 0 || size_x != image_width ||
-        size_y != image_height) {
-      logText(VyxLogger::VYX_WARN, "Image inconsistency! Size of internal HUX image: " + std::to_string(size_x) +
-                                       " x " + std::to_string(size_y) + "derived size: " +
-                                       std::to_string(image_width) + " x " + std::to_string(image_height));
+    const hux_size size_x = hux_image_get_size_x(state->internal_image);
+    const hux_size size_y = hux_image_get_size_y(state->internal_image);
+    if (size_x < 1 || size_y < 1 || state->image_width <= 0 || state->image_height <= 0 ||
+        size_x != state->image_width || size_y != state->image_height) {
+      state->logText(VyxLogger::VYX_WARN, "Image inconsistency! Size of internal HUX image: " + std::to_string(size_x) +
+                                              " x " + std::to_string(size_y) +
+                                              "derived size: " + std::to_string(state->image_width) + " x " +
+                                              std::to_string(state->image_height));
       return;
     }
-    logText(VyxLogger::VYX_DEBUG, "ImageHandling::DataAvailable: Size of internal HUX image: " +
-                                      std::to_string(image_width) + " x " + std::to_string(image_height));
-    number_planes = image_buffer->get_NumberPlanes();
-    number_axis = image_buffer->get_NumberAxis();
-    last_segment = image_buffer->get_LastSegment();
-    first_segment_received = image_buffer->get_FirstSegmentReceived();
-    image_coords->set_ImageWidth(image_width);
-    image_coords->set_ImageHeight(image_height);
-    logText(VyxLogger::VYX_INFO, "Process image now");
-    process_image();
-    emitLater(&image_available_in_buffer);
+    state->logText(VyxLogger::VYX_DEBUG, "ImageHandling::DataAvailable: Size of internal HUX image: " +
+                                      std::to_string(state->image_width) + " x " + std::to_string(state->image_height));
+    state->number_planes = state->image_buffer->get_NumberPlanes();
+    state->number_axis = state->image_buffer->get_NumberAxis();
+    state->last_segment = state->image_buffer->get_LastSegment();
+    state->first_segment_received = state->image_buffer->get_FirstSegmentReceived();
+    state->image_coords->set_ImageWidth(state->image_width);
+    state->image_coords->set_ImageHeight(state->image_height);
+    state->logText(VyxLogger::VYX_INFO, "Process image now");
+    state->process_image();
+    state->emitLater(&state->image_available_in_buffer);
   });
 }
 
 bool ImageHandling::ReprocessImage() {
-  return serialized([&] {
-    std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
-    return process_image();
+  return state->serialized([&] {
+    std::unique_lock<std::mutex> slot = state->image_buffer->LockCurrentSlot();
+    return state->process_image();
   });
 }
 
-void ImageHandling::reprocessIfImage() {
+void ImageHandling::State::reprocessIfImage() {
   if (!hasSourceImage()) return;
   std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
   process_image();
 }
 
-bool ImageHandling::process_image() {
+bool ImageHandling::State::process_image() {
   const hux_image* source = sourceImage();
   const hux_type type = hux_image_get_type(source);
   const hux_size width = hux_image_get_size_x(source);
@@ -109,7 +111,7 @@ bool ImageHandling::process_image() {
   return process_temp_image(source, made);
 }
 
-bool ImageHandling::process_temp_image(const hux_image* source, bool made) {
+bool ImageHandling::State::process_temp_image(const hux_image* source, bool made) {
   logText(VyxLogger::VYX_DEBUG, "Now process temporary image");
   const hux_image* bias = apply_bias_image(source);
   apply_bias = false;
@@ -117,7 +119,8 @@ bool ImageHandling::process_temp_image(const hux_image* source, bool made) {
   // Copy, bias, flip x, flip y and turn in one pass into the image not on display.
   const int next = 1 - shown;
   detail::ProcessedImage& target = *processed[next];
-  if (!target.fill(source, bias, detail::Orientation{flip_x_flag, flip_y_flag, rotate_flag})) {
+  const detail::Orientation orientation{flip_x_flag, flip_y_flag, rotate_flag};
+  if (!target.fill(source, bias, orientation)) {
     logText(VyxLogger::VYX_ERROR, std::string("Copy internal image to temporary image failed: ") +
                                       hux_error_get_message());
     if (made) target.release();
@@ -128,9 +131,7 @@ bool ImageHandling::process_temp_image(const hux_image* source, bool made) {
   source_type = hux_image_get_type(source);
   source_width = hux_image_get_size_x(source);
   source_height = hux_image_get_size_y(source);
-  shown_flip_x = flip_x_flag;
-  shown_flip_y = flip_y_flag;
-  shown_rotate = rotate_flag;
+  shown_orientation = orientation;
   internal_image_buffer = hux_image_get_data(target.image());
 
   const bool determined = determine_cut_levels_and_min_max(target.image());
@@ -139,7 +140,7 @@ bool ImageHandling::process_temp_image(const hux_image* source, bool made) {
   return determined;
 }
 
-const hux_image* ImageHandling::apply_bias_image(const hux_image* source) {
+const hux_image* ImageHandling::State::apply_bias_image(const hux_image* source) {
   logText(VyxLogger::VYX_DEBUG, "Current selected BIAS slot: " + std::to_string(current_bias_selected) +
                                     " Bias enabled: " + std::to_string(bias_enabled ? 1 : 0) +
                                     " Apply bias: " + std::to_string(apply_bias ? 1 : 0));
@@ -158,7 +159,7 @@ const hux_image* ImageHandling::apply_bias_image(const hux_image* source) {
   return bias;
 }
 
-bool ImageHandling::determine_cut_levels_and_min_max(const hux_image* image) {
+bool ImageHandling::State::determine_cut_levels_and_min_max(const hux_image* image) {
   bool success = true;
   bool extremes_computed = false;
   if (notDetermined(image_pixel_min) && notDetermined(image_pixel_max)) {
@@ -205,13 +206,15 @@ bool ImageHandling::determine_cut_levels_and_min_max(const hux_image* image) {
 // ---- cut levels ----
 
 void ImageHandling::set_CutLevelType(CutLevelType in_cut_level_type) {
-  serialized([&] {
-    cut_level_type = in_cut_level_type;
-    cut_levels_determined = false;
+  state->serialized([&] {
+    state->cut_level_type = in_cut_level_type;
+    state->cut_levels_determined = false;
   });
 }
 
-ImageHandling::CutLevelType ImageHandling::get_CutLevelType() { return serialized([&] { return cut_level_type; }); }
+ImageHandling::CutLevelType ImageHandling::get_CutLevelType() {
+  return state->serialized([&] { return state->cut_level_type; });
+}
 
 std::string ImageHandling::get_CutLevelTypeStr() {
   switch (get_CutLevelType()) {
@@ -222,19 +225,19 @@ std::string ImageHandling::get_CutLevelTypeStr() {
   return "unknown";
 }
 
-bool ImageHandling::cutLevelsOfImage(CutLevelType type, const hux_image* image) {
+bool ImageHandling::State::cutLevelsOfImage(CutLevelType type, const hux_image* image) {
   if (type == MINMAX) return MinMaxPixelsHuxImage(image, &cut_level_min, &cut_level_max);
   return MedianMinMaxPixelsHuxImage(image, &cut_level_min, &cut_level_max, median_filter_size);
 }
 
-bool ImageHandling::applyCutLevels(CutLevelType type, const double* rectangle) {
+bool ImageHandling::State::applyCutLevels(CutLevelType type, const double* rectangle) {
   cut_level_type = type;
   const hux_image* processed_image = hasSourceImage() ? processedImage() : nullptr;
-  std::unique_ptr<hux_image, void (*)(hux_image*)> window(nullptr, hux_image_delete);
+  HuxImagePtr window;
   if (processed_image != nullptr && rectangle != nullptr) {
-    window.reset(SubImageRect(processed_image, detail::TruncSaturated(rectangle[0]),
-                              detail::TruncSaturated(rectangle[1]), detail::TruncSaturated(rectangle[2]),
-                              detail::TruncSaturated(rectangle[3])));
+    window.reset(SubImageRect(processed_image, TruncSaturated<std::int32_t>(rectangle[0]),
+                              TruncSaturated<std::int32_t>(rectangle[1]), TruncSaturated<std::int32_t>(rectangle[2]),
+                              TruncSaturated<std::int32_t>(rectangle[3])));
     processed_image = window.get();
   }
 
@@ -260,63 +263,63 @@ bool ImageHandling::applyCutLevels(CutLevelType type, const double* rectangle) {
 }
 
 bool ImageHandling::ApplyCutLevelsMinMax() {
-  return serialized([&] { return applyCutLevels(MINMAX, nullptr); });
+  return state->serialized([&] { return state->applyCutLevels(MINMAX, nullptr); });
 }
 
 bool ImageHandling::ApplyCutLevelsMinMax(double lowerleftx, double lowerlefty, double upperrightx,
                                          double upperrighty) {
   const double rectangle[] = {lowerleftx, lowerlefty, upperrightx, upperrighty};
-  return serialized([&] { return applyCutLevels(MINMAX, rectangle); });
+  return state->serialized([&] { return state->applyCutLevels(MINMAX, rectangle); });
 }
 
 bool ImageHandling::ApplyCutLevelsAuto() {
-  return serialized([&] { return applyCutLevels(AUTO, nullptr); });
+  return state->serialized([&] { return state->applyCutLevels(AUTO, nullptr); });
 }
 
 bool ImageHandling::ApplyCutLevelsAuto(double lowerleftx, double lowerlefty, double upperrightx,
                                        double upperrighty) {
   const double rectangle[] = {lowerleftx, lowerlefty, upperrightx, upperrighty};
-  return serialized([&] { return applyCutLevels(AUTO, rectangle); });
+  return state->serialized([&] { return state->applyCutLevels(AUTO, rectangle); });
 }
 
 bool ImageHandling::ApplyCutLevelsManual(double min_value, double max_value) {
-  return serialized([&] {
-    cut_level_min = min_value;
-    cut_level_type = USERDEFINED;
-    cut_level_max = max_value;
-    emitLater(&cut_level_changed);
-    cut_levels_determined = true;
+  return state->serialized([&] {
+    state->cut_level_min = min_value;
+    state->cut_level_type = USERDEFINED;
+    state->cut_level_max = max_value;
+    state->emitLater(&state->cut_level_changed);
+    state->cut_levels_determined = true;
     return true;
   });
 }
 
 bool ImageHandling::ResetCutLevels() {
-  return serialized([&] {
-    cut_levels_determined = false;
-    cut_level_min = -1.0;
-    cut_level_max = -1.0;
-    emitLater(&cut_level_changed);
+  return state->serialized([&] {
+    state->cut_levels_determined = false;
+    state->cut_level_min = -1.0;
+    state->cut_level_max = -1.0;
+    state->emitLater(&state->cut_level_changed);
     return true;
   });
 }
 
 void ImageHandling::set_CutLevelMin(double min_value) {
-  serialized([&] {
-    cut_level_min = min_value;
-    emitLater(&cut_level_changed);
+  state->serialized([&] {
+    state->cut_level_min = min_value;
+    state->emitLater(&state->cut_level_changed);
   });
 }
 
 void ImageHandling::set_CutLevelMax(double max_value) {
-  serialized([&] {
-    cut_level_max = max_value;
-    emitLater(&cut_level_changed);
+  state->serialized([&] {
+    state->cut_level_max = max_value;
+    state->emitLater(&state->cut_level_changed);
   });
 }
 
-double ImageHandling::get_CutLevelMin() { return serialized([&] { return cut_level_min; }); }
-double ImageHandling::get_CutLevelMax() { return serialized([&] { return cut_level_max; }); }
-double ImageHandling::get_ImagePixelMin() { return serialized([&] { return image_pixel_min; }); }
-double ImageHandling::get_ImagePixelMax() { return serialized([&] { return image_pixel_max; }); }
+double ImageHandling::get_CutLevelMin() { return state->serialized([&] { return state->cut_level_min; }); }
+double ImageHandling::get_CutLevelMax() { return state->serialized([&] { return state->cut_level_max; }); }
+double ImageHandling::get_ImagePixelMin() { return state->serialized([&] { return state->image_pixel_min; }); }
+double ImageHandling::get_ImagePixelMax() { return state->serialized([&] { return state->image_pixel_max; }); }
 
 }  // namespace vyx

@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "ImageHandlingPrivate.h"
-#include "Int64Conversion.h"
+#include "Orientation.h"
 #include "vyx/ImageBuffer.h"
+#include "vyx/SaturatingConversion.h"
 #include "vyx/imageCoords.h"
 
 namespace vyx {
@@ -22,7 +23,7 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) =
 
 // ---- colour maps ----
 
-bool ImageHandling::fallBackToGrayScale() {
+bool ImageHandling::State::fallBackToGrayScale() {
   actual_color_map = image_color->get_ColorMap(GRAY_SCALE);
   if (actual_color_map == nullptr) return false;
   logText(VyxLogger::VYX_INFO, std::string("Successfully loaded default gray scale color map: ") + GRAY_SCALE);
@@ -31,7 +32,7 @@ bool ImageHandling::fallBackToGrayScale() {
   return true;
 }
 
-bool ImageHandling::activateColorMap(const std::string& color_map_name) {
+bool ImageHandling::State::activateColorMap(const std::string& color_map_name) {
   actual_color_map = image_color->get_ColorMap(color_map_name);
   if (actual_color_map != nullptr) {
     logText(VyxLogger::VYX_INFO, "Successfully loaded color map: " + color_map_name);
@@ -44,38 +45,40 @@ bool ImageHandling::activateColorMap(const std::string& color_map_name) {
 }
 
 bool ImageHandling::LoadColorMaps(std::string color_map_folder, std::string color_map_name) {
-  return serialized([&] {
-    image_color->LoadColorMaps(color_map_folder);
-    color_maps = image_color->get_ColorMapsList();
-    for (const std::string& name : color_maps) logText(VyxLogger::VYX_DEBUG, "Found color map: " + name);
-    return activateColorMap(color_map_name);
+  return state->serialized([&] {
+    state->image_color->LoadColorMaps(color_map_folder);
+    state->color_maps = state->image_color->get_ColorMapsList();
+    for (const std::string& name : state->color_maps) state->logText(VyxLogger::VYX_DEBUG, "Found color map: " + name);
+    return state->activateColorMap(color_map_name);
   });
 }
 
 bool ImageHandling::LoadActualColorMap(std::string color_map_name) {
-  return serialized([&] {
-    if (color_maps.empty()) {
-      logText(VyxLogger::VYX_ERROR, "No color maps loaded");
-      return fallBackToGrayScale();
+  return state->serialized([&] {
+    if (state->color_maps.empty()) {
+      state->logText(VyxLogger::VYX_ERROR, "No color maps loaded");
+      return state->fallBackToGrayScale();
     }
-    return activateColorMap(color_map_name);
+    return state->activateColorMap(color_map_name);
   });
 }
 
-std::list<std::string> ImageHandling::get_ColorMaps() { return serialized([&] { return color_maps; }); }
+std::list<std::string> ImageHandling::get_ColorMaps() { return state->serialized([&] { return state->color_maps; }); }
 
-colorMap_t* ImageHandling::get_ActualColorMap() { return serialized([&] { return actual_color_map; }); }
+colorMap_t* ImageHandling::get_ActualColorMap() { return state->serialized([&] { return state->actual_color_map; }); }
 
 colorMapARGB_t* ImageHandling::get_ActualColorMapARGB() {
-  return serialized([&] { return actual_color_map_argb; });
+  return state->serialized([&] { return state->actual_color_map_argb; });
 }
 
-std::string ImageHandling::get_ActualColorMapName() { return serialized([&] { return actual_color_map_name; }); }
+std::string ImageHandling::get_ActualColorMapName() {
+  return state->serialized([&] { return state->actual_color_map_name; });
+}
 
 // ---- colour scaling ----
 
 void ImageHandling::set_ColorScalingType(ColorScalingType scaling_type) {
-  serialized([&] { color_scaling_type = scaling_type; });
+  state->serialized([&] { state->color_scaling_type = scaling_type; });
 }
 
 void ImageHandling::set_ColorScalingTypeLinear() { set_ColorScalingType(LINEAR_SCALE); }
@@ -83,7 +86,7 @@ void ImageHandling::set_ColorScalingTypeLogarithmic() { set_ColorScalingType(LOG
 void ImageHandling::set_ColorScalingTypeSquareRoot() { set_ColorScalingType(SQRT_SCALE); }
 
 ImageHandling::ColorScalingType ImageHandling::get_ColorScalingType() {
-  return serialized([&] { return color_scaling_type; });
+  return state->serialized([&] { return state->color_scaling_type; });
 }
 
 std::string ImageHandling::get_ColorScalingTypeStr() {
@@ -95,7 +98,7 @@ std::string ImageHandling::get_ColorScalingTypeStr() {
   return "unknown";
 }
 
-scalingLut_t* ImageHandling::scalingLut(ColorScalingType kind) {
+scalingLut_t* ImageHandling::State::scalingLut(ColorScalingType kind) {
   LutLevels& levels = lut_levels[kind];
   if (levels.built && sameBits(levels.min, cut_level_min) && sameBits(levels.max, cut_level_max)) {
     return levels.table;
@@ -111,18 +114,24 @@ scalingLut_t* ImageHandling::scalingLut(ColorScalingType kind) {
   return levels.table;
 }
 
-scalingLut_t* ImageHandling::get_LinearScalingLut() { return serialized([&] { return scalingLut(LINEAR_SCALE); }); }
+scalingLut_t* ImageHandling::get_LinearScalingLut() {
+  return state->serialized([&] { return state->scalingLut(LINEAR_SCALE); });
+}
 
-scalingLut_t* ImageHandling::get_LogarithmicScalingLut() { return serialized([&] { return scalingLut(LOG_SCALE); }); }
+scalingLut_t* ImageHandling::get_LogarithmicScalingLut() {
+  return state->serialized([&] { return state->scalingLut(LOG_SCALE); });
+}
 
-scalingLut_t* ImageHandling::get_SqrtScalingLut() { return serialized([&] { return scalingLut(SQRT_SCALE); }); }
+scalingLut_t* ImageHandling::get_SqrtScalingLut() {
+  return state->serialized([&] { return state->scalingLut(SQRT_SCALE); });
+}
 
 scalingLut_t* ImageHandling::get_ScalingLut() {
-  return serialized([&] {
-    switch (color_scaling_type) {
-      case LOG_SCALE: return scalingLut(LOG_SCALE);
-      case SQRT_SCALE: return scalingLut(SQRT_SCALE);
-      default: return scalingLut(LINEAR_SCALE);
+  return state->serialized([&] {
+    switch (state->color_scaling_type) {
+      case LOG_SCALE: return state->scalingLut(LOG_SCALE);
+      case SQRT_SCALE: return state->scalingLut(SQRT_SCALE);
+      default: return state->scalingLut(LINEAR_SCALE);
     }
   });
 }
@@ -130,38 +139,38 @@ scalingLut_t* ImageHandling::get_ScalingLut() {
 // ---- configuration and information maps ----
 
 bool ImageHandling::LoadConfigurationMaps(std::string configuration_map_source) {
-  return image_buffer->LoadConfigurationMaps(configuration_map_source);
+  return state->image_buffer->LoadConfigurationMaps(configuration_map_source);
 }
 
 bool ImageHandling::LoadActualConfigurationMap(std::string configuration_map_name) {
-  return image_buffer->LoadActualConfigurationMap(configuration_map_name);
+  return state->image_buffer->LoadActualConfigurationMap(configuration_map_name);
 }
 
 bool ImageHandling::LoadInformationMaps(std::string information_map_source) {
-  return image_buffer->LoadInformationMaps(information_map_source);
+  return state->image_buffer->LoadInformationMaps(information_map_source);
 }
 
 bool ImageHandling::get_ConfigurationMap_Value(double x, double y, double* value) {
-  return image_buffer->get_ConfigurationMap_Value(x, y, value);
+  return state->image_buffer->get_ConfigurationMap_Value(x, y, value);
 }
 
 std::list<std::string> ImageHandling::get_TextInformation(double x, double y) {
-  return image_buffer->get_TextInformation(x, y);
+  return state->image_buffer->get_TextInformation(x, y);
 }
 
 // ---- coordinates ----
 
 void ImageHandling::ConvertCanvasToImage(double x_canvas, double y_canvas, double* x_image, double* y_image) {
-  serialized([&] { image_coords->ConvertCanvasToImage(x_canvas, y_canvas, x_image, y_image); });
+  state->serialized([&] { state->image_coords->ConvertCanvasToImage(x_canvas, y_canvas, x_image, y_image); });
 }
 
 void ImageHandling::ConvertImageToCanvas(double x_image, double y_image, double* x_canvas, double* y_canvas) {
-  serialized([&] { image_coords->ConvertImageToCanvas(x_image, y_image, x_canvas, y_canvas); });
+  state->serialized([&] { state->image_coords->ConvertImageToCanvas(x_image, y_image, x_canvas, y_canvas); });
 }
 
-const hux_wcs* ImageHandling::sourceWcs() { return hasSourceImage() ? image_buffer->get_Wcs() : nullptr; }
+const hux_wcs* ImageHandling::State::sourceWcs() { return hasSourceImage() ? image_buffer->get_Wcs() : nullptr; }
 
-bool ImageHandling::withWorldCoordinates(const std::function<bool(const hux_wcs*)>& convert) {
+bool ImageHandling::State::withWorldCoordinates(const std::function<bool(const hux_wcs*)>& convert) {
   return serialized([&] {
     std::unique_lock<std::mutex> slot = image_buffer->LockCurrentSlot();
     return convert(sourceWcs());
@@ -169,68 +178,67 @@ bool ImageHandling::withWorldCoordinates(const std::function<bool(const hux_wcs*
 }
 
 bool ImageHandling::WorldCoordinatesDegreesFromImage(double x_image, double y_image, double* alpha, double* delta) {
-  return withWorldCoordinates([&](const hux_wcs* wcs) {
-    return image_coords->WorldCoordinatesDegreesFromImage(wcs, x_image, y_image, alpha, delta);
+  return state->withWorldCoordinates([&](const hux_wcs* wcs) {
+    return state->image_coords->WorldCoordinatesDegreesFromImage(wcs, x_image, y_image, alpha, delta);
   });
 }
 
 bool ImageHandling::ImageCoordinatesFromWorldCoordinatesDegrees(double alpha, double delta, double* x_image,
                                                                 double* y_image) {
-  return withWorldCoordinates([&](const hux_wcs* wcs) {
-    return image_coords->ImageCoordinatesFromWorldCoordinatesDegrees(wcs, alpha, delta, x_image, y_image);
+  return state->withWorldCoordinates([&](const hux_wcs* wcs) {
+    return state->image_coords->ImageCoordinatesFromWorldCoordinatesDegrees(wcs, alpha, delta, x_image, y_image);
   });
 }
 
 bool ImageHandling::WorldCoordinatesDegreesFromCanvas(double x_canvas, double y_canvas, double* alpha,
                                                       double* delta) {
-  return withWorldCoordinates([&](const hux_wcs* wcs) {
-    return image_coords->WorldCoordinatesDegreesFromCanvas(wcs, x_canvas, y_canvas, alpha, delta);
+  return state->withWorldCoordinates([&](const hux_wcs* wcs) {
+    return state->image_coords->WorldCoordinatesDegreesFromCanvas(wcs, x_canvas, y_canvas, alpha, delta);
   });
 }
 
 bool ImageHandling::CanvasCoordinatesFromWorldCoordinatesDegrees(double alpha, double delta, double* x_canvas,
                                                                  double* y_canvas) {
-  return withWorldCoordinates([&](const hux_wcs* wcs) {
-    return image_coords->CanvasCoordinatesFromWorldCoordinatesDegrees(wcs, alpha, delta, x_canvas, y_canvas);
+  return state->withWorldCoordinates([&](const hux_wcs* wcs) {
+    return state->image_coords->CanvasCoordinatesFromWorldCoordinatesDegrees(wcs, alpha, delta, x_canvas, y_canvas);
   });
 }
 
-void ImageHandling::processedPosition(int64_t x, int64_t y, int64_t* px, int64_t* py) const {
+void ImageHandling::State::processedPosition(int64_t x, int64_t y, int64_t* px, int64_t* py) const {
   const int64_t width = source_width;
   const int64_t height = source_height;
   // Positions off the image stay off it; held near it so that the arithmetic cannot overflow.
   x = std::min(std::max<int64_t>(x, 0), width + 1);
   y = std::min(std::max<int64_t>(y, 0), height + 1);
-  if (shown_flip_x) y = height + 1 - y;
-  if (shown_flip_y) x = width + 1 - x;
-  if (shown_rotate) {
-    const int64_t column = x;
-    x = y;
-    y = width + 1 - column;
-  }
-  *px = x;
-  *py = y;
+  const detail::AxisMap& axes = detail::AxesOf(shown_orientation);
+  const auto along = [&](const detail::AxisSource& axis) {
+    const int64_t value = axis.from_y ? y : x;
+    const int64_t size = axis.from_y ? height : width;
+    return axis.mirrored ? size + 1 - value : value;
+  };
+  *px = along(axes.x);
+  *py = along(axes.y);
 }
 
-double ImageHandling::pixelAtImagePosition(double x_image, double y_image) {
+double ImageHandling::State::pixelAtImagePosition(double x_image, double y_image) {
   const hux_image* image = processedImage();
   if (image == nullptr) return 0.0;
   int64_t px = 0;
   int64_t py = 0;
-  processedPosition(detail::TruncInt64Saturated(x_image), detail::TruncInt64Saturated(y_image), &px, &py);
+  processedPosition(TruncSaturated<std::int64_t>(x_image), TruncSaturated<std::int64_t>(y_image), &px, &py);
   int rejected = 0;
   const double value = hux_image_get(image, px, py, &rejected);
   return rejected != 0 ? 0.0 : value;
 }
 
 double ImageHandling::ImagePixelFromImage(double x_image, double y_image) {
-  return serialized([&] { return pixelAtImagePosition(x_image, y_image); });
+  return state->serialized([&] { return state->pixelAtImagePosition(x_image, y_image); });
 }
 
 double ImageHandling::ImagePixelFromCanvas(double x_canvas, double y_canvas, double* x_image, double* y_image) {
-  return serialized([&] {
-    image_coords->ConvertCanvasToImage(x_canvas, y_canvas, x_image, y_image);
-    return pixelAtImagePosition(*x_image, *y_image);
+  return state->serialized([&] {
+    state->image_coords->ConvertCanvasToImage(x_canvas, y_canvas, x_image, y_image);
+    return state->pixelAtImagePosition(*x_image, *y_image);
   });
 }
 

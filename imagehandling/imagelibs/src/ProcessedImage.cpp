@@ -11,6 +11,7 @@
 
 #include "ImageLimits.h"
 #include "RowParallel.h"
+#include "vyx/SaturatingConversion.h"
 
 namespace vyx {
 namespace detail {
@@ -21,15 +22,7 @@ namespace {
 // truncated toward zero and saturated (not a number gives 0).
 template <typename T>
 T difference(double a, double b) {
-  const double value = a - b;
-  if constexpr (std::is_integral<T>::value) {
-    if (std::isnan(value)) return 0;
-    if (value <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-    if (value >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-    return static_cast<T>(value);
-  } else {
-    return static_cast<T>(value);
-  }
+  return TruncSaturated<T>(a - b);
 }
 
 // Source geometry and orientation: gives, for every element of the output, the index of the
@@ -37,10 +30,10 @@ T difference(double a, double b) {
 struct Mapping {
   hux_size width;   // of the source
   hux_size height;  // of the source
-  Orientation orientation;
+  AxisMap axes;
 
-  hux_size outWidth() const { return orientation.rotate ? height : width; }
-  hux_size outHeight() const { return orientation.rotate ? width : height; }
+  hux_size outWidth() const { return AxesSwapped(axes) ? height : width; }
+  hux_size outHeight() const { return AxesSwapped(axes) ? width : height; }
 
   // out[py * outWidth + px] = value(source index) for every output element, row-parallel. Unturned
   // rows come from one source row each; turned output is written in square tiles so that reads
@@ -49,16 +42,16 @@ struct Mapping {
   void apply(Out* out, Value value) const {
     const hux_size ow = outWidth();
     const hux_size oh = outHeight();
-    const bool fx = orientation.flip_x;
-    const bool fy = orientation.flip_y;
+    const bool rows_mirrored = RowsMirrored(axes);
+    const bool columns_mirrored = ColumnsMirrored(axes);
     const hux_size w = width;
     const hux_size h = height;
-    if (!orientation.rotate) {
+    if (!AxesSwapped(axes)) {
       ForEachRowBlock(oh, ow, [&](int64_t first, int64_t end) {
         for (hux_size py = first; py < end; ++py) {
-          const hux_size base = (fx ? h - 1 - py : py) * w;
+          const hux_size base = (rows_mirrored ? h - 1 - py : py) * w;
           Out* row = out + py * ow;
-          if (fy) {
+          if (columns_mirrored) {
             for (hux_size px = 0; px < ow; ++px) row[px] = value(base + w - 1 - px);
           } else {
             for (hux_size px = 0; px < ow; ++px) row[px] = value(base + px);
@@ -77,15 +70,15 @@ struct Mapping {
       for (hux_size px0 = 0; px0 < ow; px0 += TILE) {
         const hux_size columns = std::min<hux_size>(ow - px0, TILE);
         for (hux_size b = 0; b < blocks; ++b) {
-          // Without flip y, output rows run backwards along the source rows: take the blocks and
-          // the rows inside them from the end.
-          const hux_size py0 = first + (fy ? b : blocks - 1 - b) * TILE;
+          // With the columns mirrored, output rows run backwards along the source rows: take the
+          // blocks and the rows inside them from the end.
+          const hux_size py0 = first + (columns_mirrored ? blocks - 1 - b : b) * TILE;
           const hux_size rows = std::min<hux_size>(end - py0, TILE);
           // Output column px is source row sy; output row py is source column sx.
           for (hux_size c = 0; c < columns; ++c) {
-            const hux_size base = (fx ? h - 1 - (px0 + c) : px0 + c) * w;
+            const hux_size base = (rows_mirrored ? h - 1 - (px0 + c) : px0 + c) * w;
             Out* line = tile + c * TILE;
-            if (fy) {
+            if (!columns_mirrored) {
               const hux_size start = base + py0;
               for (hux_size r = 0; r < rows; ++r) line[r] = value(start + r);
             } else {
@@ -140,23 +133,18 @@ const hux_binary* marksOf(const hux_image* image) {
 
 }  // namespace
 
-ProcessedImage::ProcessedImage() : wrapped(nullptr), bytes(0), type(HUX_TYPE_INVALID) {}
+ProcessedImage::ProcessedImage() : bytes(0), type(HUX_TYPE_INVALID) {}
 
 ProcessedImage::~ProcessedImage() { release(); }
 
-void ProcessedImage::unwrap() {
-  if (wrapped != nullptr) hux_image_unwrap(wrapped);
-  wrapped = nullptr;
-}
-
 void ProcessedImage::wrap(hux_size width, hux_size height) {
-  unwrap();
-  wrapped = hux_image_wrap(width, height, type, buffer.get());
+  wrapped.reset();
+  wrapped.reset(hux_image_wrap(width, height, type, buffer.get()));
   if (wrapped == nullptr) throw std::bad_alloc();
 }
 
 void ProcessedImage::release() {
-  unwrap();
+  wrapped.reset();  // before the pixels it is made over
   buffer.reset();
   bytes = 0;
   type = HUX_TYPE_INVALID;
@@ -174,7 +162,7 @@ bool ProcessedImage::prepare(hux_type in_type, hux_size width, hux_size height, 
     type = in_type;
     made = true;
   }
-  if (made || hux_image_get_size_x(wrapped) != out_width || hux_image_get_size_y(wrapped) != out_height) {
+  if (made || hux_image_get_size_x(wrapped.get()) != out_width || hux_image_get_size_y(wrapped.get()) != out_height) {
     try {
       wrap(out_width, out_height);
     } catch (...) {
@@ -186,16 +174,16 @@ bool ProcessedImage::prepare(hux_type in_type, hux_size width, hux_size height, 
 }
 
 bool ProcessedImage::fill(const hux_image* source, const hux_image* bias, Orientation orientation) {
-  const Mapping mapping{hux_image_get_size_x(source), hux_image_get_size_y(source), orientation};
+  const Mapping mapping{hux_image_get_size_x(source), hux_image_get_size_y(source), AxesOf(orientation)};
   switch (type) {
     case HUX_TYPE_INT:
-      fillTyped(hux_image_get_data_int(wrapped), hux_image_get_data_int_const(source), bias, mapping);
+      fillTyped(hux_image_get_data_int(wrapped.get()), hux_image_get_data_int_const(source), bias, mapping);
       break;
     case HUX_TYPE_FLOAT:
-      fillTyped(hux_image_get_data_float(wrapped), hux_image_get_data_float_const(source), bias, mapping);
+      fillTyped(hux_image_get_data_float(wrapped.get()), hux_image_get_data_float_const(source), bias, mapping);
       break;
     case HUX_TYPE_DOUBLE:
-      fillTyped(hux_image_get_data_double(wrapped), hux_image_get_data_double_const(source), bias, mapping);
+      fillTyped(hux_image_get_data_double(wrapped.get()), hux_image_get_data_double_const(source), bias, mapping);
       break;
     default:
       return false;
@@ -205,7 +193,7 @@ bool ProcessedImage::fill(const hux_image* source, const hux_image* bias, Orient
   const hux_binary* source_marks = marksOf(source);
   const hux_binary* bias_marks = marksOf(bias);
   if (source_marks == nullptr && bias_marks == nullptr) {
-    if (hux_image_get_bpm_const(wrapped) == nullptr) return true;
+    if (hux_image_get_bpm_const(wrapped.get()) == nullptr) return true;
     try {
       wrap(mapping.outWidth(), mapping.outHeight());  // a fresh record carries no marks
     } catch (const std::bad_alloc&) {
@@ -213,7 +201,7 @@ bool ProcessedImage::fill(const hux_image* source, const hux_image* bias, Orient
     }
     return true;
   }
-  hux_mask* own = hux_image_get_bpm(wrapped);
+  hux_mask* own = hux_image_get_bpm(wrapped.get());
   if (own == nullptr) return false;
   hux_binary* marks = hux_mask_get_data(own);
   if (bias_marks == nullptr) {

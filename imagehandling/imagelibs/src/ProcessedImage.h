@@ -6,16 +6,11 @@
 #include <cstddef>
 #include <memory>
 
+#include "Orientation.h"
+#include "vyx/HuxHandles.h"
+
 namespace vyx {
 namespace detail {
-
-// Flips and turn of the processing chain: rows mirrored (flip x), then columns mirrored (flip y),
-// then a quarter turn clockwise as displayed (rotate).
-struct Orientation {
-  bool flip_x;
-  bool flip_y;
-  bool rotate;
-};
 
 // A processed image over a pixel buffer of its own that is kept from frame to frame: the buffer is
 // made again only when the pixel type or count changes, so a stream of same-sized images touches
@@ -28,7 +23,7 @@ class ProcessedImage {
   ProcessedImage& operator=(const ProcessedImage&) = delete;
 
   // The image, null before the first prepare or after release.
-  hux_image* image() const { return wrapped; }
+  hux_image* image() const { return wrapped.get(); }
 
   // Shapes the image for a width x height source of the type (height x width when turned). Returns
   // true when a new buffer had to be made. Throws std::bad_alloc when none can be had (the image
@@ -45,9 +40,8 @@ class ProcessedImage {
 
  private:
   void wrap(hux_size width, hux_size height);
-  void unwrap();
 
-  hux_image* wrapped;
+  HuxWrappedImagePtr wrapped;
   std::unique_ptr<unsigned char[]> buffer;
   std::size_t bytes;
   hux_type type;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "NumericConversion.h"
+#include "vyx/SaturatingConversion.h"
 #include "vyx/imageCoords.h"
 
 namespace vyx {
@@ -75,14 +75,14 @@ std::string ImageCoords::RaDegToHMS(double deg) {
   if (!std::isfinite(ra)) ra = 0.0;
   if (ra < 0.0) ra += 360.0;
   if (ra >= 360.0) ra = 0.0;  // a tiny negative angle rounds up to 360
-  const std::int32_t hours = detail::TruncSaturated(ra / 15.0);
+  const std::int32_t hours = TruncSaturated<std::int32_t>(ra / 15.0);
   const double r1 = std::fmod(ra, 15.0);
-  const std::int32_t minutes = detail::TruncSaturated(r1 * 4.0);
+  const std::int32_t minutes = TruncSaturated<std::int32_t>(r1 * 4.0);
   const double r2 = std::fmod(r1, 0.25);
-  const std::int32_t seconds = detail::TruncSaturated(r2 / SECONDS_OF_RA_IN_DEG);
+  const std::int32_t seconds = TruncSaturated<std::int32_t>(r2 / SECONDS_OF_RA_IN_DEG);
   const double r3 = std::fmod(r2, SECONDS_OF_RA_IN_DEG);
   const std::int32_t thousandths =
-      detail::TruncSaturated(r3 / SECONDS_OF_RA_IN_DEG * 1000.0);
+      TruncSaturated<std::int32_t>(r3 / SECONDS_OF_RA_IN_DEG * 1000.0);
   return format("", hours, minutes, seconds, thousandths);
 }
 
@@ -98,12 +98,12 @@ double ImageCoords::HMSToRaDeg(std::string hms) {
 }
 
 std::string ImageCoords::DecDegToDMS(double deg) {
-  const std::int32_t degrees = detail::TruncSaturated(deg);
+  const std::int32_t degrees = TruncSaturated<std::int32_t>(deg);
   double f = (deg - degrees) * 60.0;
-  const std::int32_t minutes = detail::TruncSaturated(f);
+  const std::int32_t minutes = TruncSaturated<std::int32_t>(f);
   f = (f - minutes) * 60.0;
-  const std::int32_t seconds = detail::TruncSaturated(f);
-  const std::int32_t thousandths = detail::TruncSaturated((f - seconds) * 1000.0);
+  const std::int32_t seconds = TruncSaturated<std::int32_t>(f);
+  const std::int32_t thousandths = TruncSaturated<std::int32_t>((f - seconds) * 1000.0);
   return format(deg < 0.0 ? "-" : "+", std::llabs(degrees), std::llabs(minutes),
                 std::llabs(seconds), std::llabs(thousandths));
 }

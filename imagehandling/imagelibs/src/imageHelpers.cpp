@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "NumericConversion.h"
+#include "vyx/HuxHandles.h"
+#include "vyx/SaturatingConversion.h"
 
-using vyx::detail::TruncSaturated;
 
 namespace {
 
@@ -82,17 +82,15 @@ hux_image* SubImageCircularOutside(const hux_image* image, int xcenter, int ycen
 
 std::vector<std::vector<int>> SubarrayRectInt(const hux_image* image, int llx, int lly, int urx, int ury) {
   std::vector<std::vector<int>> rows;
-  std::unique_ptr<hux_image, void (*)(hux_image*)> window(hux_image_extract(image, llx, lly, urx, ury),
-                                                          hux_image_delete);
+  const vyx::HuxImagePtr window(hux_image_extract(image, llx, lly, urx, ury));
   if (!window) return rows;
   const hux_size height = hux_image_get_size_y(window.get());
   for (hux_size y = 1; y <= height; ++y) {
-    std::unique_ptr<hux_vector, void (*)(hux_vector*)> row(hux_vector_new_from_image_row(window.get(), y),
-                                                           hux_vector_delete);
+    const vyx::HuxVectorPtr row(hux_vector_new_from_image_row(window.get(), y));
     if (!row) continue;
     const double* values = hux_vector_get_data_const(row.get());
     std::vector<int> line(static_cast<std::size_t>(hux_vector_get_size(row.get())));
-    std::transform(values, values + line.size(), line.begin(), TruncSaturated);
+    std::transform(values, values + line.size(), line.begin(), vyx::TruncSaturated<int>);
     rows.push_back(std::move(line));
   }
   return rows;
@@ -129,12 +127,12 @@ double PixelDistanceDegrees(const hux_propertylist* property_list, double startx
 }
 
 std::string ConvertDegreesToString(double deg) {
-  const int degrees = TruncSaturated(deg);
+  const int degrees = vyx::TruncSaturated<int>(deg);
   const double minutes_exact = (deg - degrees) * 60.0;
-  const int minutes = TruncSaturated(minutes_exact);
+  const int minutes = vyx::TruncSaturated<int>(minutes_exact);
   const double seconds_exact = (minutes_exact - minutes) * 60.0;
-  const int seconds = TruncSaturated(seconds_exact);
-  const int hundredths = TruncSaturated((seconds_exact - seconds) * 100.0);
+  const int seconds = vyx::TruncSaturated<int>(seconds_exact);
+  const int hundredths = vyx::TruncSaturated<int>((seconds_exact - seconds) * 100.0);
   char text[64];
   int length = 0;
   if (degrees != 0) length = std::snprintf(text, sizeof(text), "%02d:", degrees);

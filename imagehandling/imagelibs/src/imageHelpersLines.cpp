@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "NumericConversion.h"
+#include "vyx/SaturatingConversion.h"
 #include "vyx/imageHelpers.h"
 
 namespace {
@@ -99,7 +99,7 @@ std::vector<T> lineValues(const hux_image* image, int x0, int y0, int x1, int y1
 }  // namespace
 
 std::vector<int> SubarrayLineInt(const hux_image* image, int x0, int y0, int x1, int y1) {
-  return lineValues<int>(image, x0, y0, x1, y1, vyx::detail::TruncSaturated);
+  return lineValues<int>(image, x0, y0, x1, y1, vyx::TruncSaturated<int>);
 }
 
 std::vector<int> SubarrayLineInt(const hux_image* image, std::tuple<int, int> start, std::tuple<int, int> end) {

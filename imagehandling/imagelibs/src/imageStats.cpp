@@ -9,17 +9,14 @@
 #include <limits>
 #include <memory>
 
+#include "vyx/HuxHandles.h"
+
 namespace {
 
-// Releases a library object when leaving the scope.
-template <typename T, void (*Release)(T*)>
-struct Releaser {
-  void operator()(T* object) const { Release(object); }
-};
-using ImagePtr = std::unique_ptr<hux_image, Releaser<hux_image, hux_image_delete>>;
-using StatsPtr = std::unique_ptr<hux_stats, Releaser<hux_stats, hux_stats_delete>>;
-using MaskPtr = std::unique_ptr<hux_mask, Releaser<hux_mask, hux_mask_delete>>;
-using BivectorPtr = std::unique_ptr<hux_bivector, Releaser<hux_bivector, hux_bivector_delete>>;
+using vyx::HuxBivectorPtr;
+using vyx::HuxImagePtr;
+using vyx::HuxMaskPtr;
+using vyx::HuxStatsPtr;
 
 const unsigned STATS_ALL = HUX_STATS_ALL;
 
@@ -41,7 +38,7 @@ bool extremesWithoutNan(const hux_image* image, bool reset_each, double* min, do
   hux_error_code max_code = HUX_ERROR_NONE;
   readExtremes(image, reset_each, min, max, &min_code, &max_code);
   if (std::isnan(*min) || std::isnan(*max)) {
-    ImagePtr copy(hux_image_duplicate(image));
+    HuxImagePtr copy(hux_image_duplicate(image));
     if (!copy) {
       min_code = hux_error_get_code();
     } else {
@@ -99,10 +96,10 @@ double RmsValueHuxStats(const hux_stats* stats_hux) {
   return std::sqrt(hux_stats_get_sqflux(stats_hux) / static_cast<double>(pixels));
 }
 
-double RmsValueHuxImage(const hux_image* image) { return RmsValueHuxStats(StatsPtr(StatsHuxImage(image)).get()); }
+double RmsValueHuxImage(const hux_image* image) { return RmsValueHuxStats(HuxStatsPtr(StatsHuxImage(image)).get()); }
 
 double RmsValueHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury) {
-  return RmsValueHuxStats(StatsPtr(StatsHuxImageWindow(image, llx, lly, urx, ury)).get());
+  return RmsValueHuxStats(HuxStatsPtr(StatsHuxImageWindow(image, llx, lly, urx, ury)).get());
 }
 
 HuxStatistics* StatisticsHuxStats(const hux_stats* stats_hux) {
@@ -118,11 +115,11 @@ HuxStatistics* StatisticsHuxStats(const hux_stats* stats_hux) {
 }
 
 HuxStatistics* StatisticsHuxImage(const hux_image* image) {
-  return StatisticsHuxStats(StatsPtr(StatsHuxImage(image)).get());
+  return StatisticsHuxStats(HuxStatsPtr(StatsHuxImage(image)).get());
 }
 
 HuxStatistics* StatisticsHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury) {
-  return StatisticsHuxStats(StatsPtr(StatsHuxImageWindow(image, llx, lly, urx, ury)).get());
+  return StatisticsHuxStats(HuxStatsPtr(StatsHuxImageWindow(image, llx, lly, urx, ury)).get());
 }
 
 bool FwhmValuesHuxImage(const hux_image* image, int x_pos, int y_pos, double* fwhm_x, double* fwhm_y) {
@@ -180,11 +177,11 @@ bool MedianMinMaxPixelsHuxImage(const hux_image* image, double* min, double* max
   // a size that covers the whole image from every pixel (the same medians).
   if (!(kernel_size >= 1.0)) return false;
   const hux_size side = static_cast<hux_size>(std::min(kernel_size, kernelLimit(width, height)));
-  MaskPtr kernel(hux_mask_new(side, side));
+  HuxMaskPtr kernel(hux_mask_new(side, side));
   if (!kernel) return false;
   hux_mask_not(kernel.get());
 
-  ImagePtr filtered(hux_image_new(width, height, type));
+  HuxImagePtr filtered(hux_image_new(width, height, type));
   if (!filtered) return false;
   if (hux_image_filter_mask(filtered.get(), image, kernel.get(), HUX_FILTER_MEDIAN, HUX_BORDER_FILTER) !=
       HUX_ERROR_NONE) {
@@ -208,9 +205,9 @@ bool Get_IQE_Values(const hux_image* subImage, double* x_axis_angle, double* bac
                     double* peak_above_background, double* fwhm_x, double* fwhm_y, double* object_coord_x,
                     double* object_coord_y) {
   if (subImage == nullptr) return false;
-  ImagePtr single(hux_image_cast(subImage, HUX_TYPE_FLOAT));
+  HuxImagePtr single(hux_image_cast(subImage, HUX_TYPE_FLOAT));
   if (!single) return false;
-  BivectorPtr estimate(hux_image_iqe(single.get(), 1, 1, hux_image_get_size_x(single.get()),
+  HuxBivectorPtr estimate(hux_image_iqe(single.get(), 1, 1, hux_image_get_size_x(single.get()),
                                      hux_image_get_size_y(single.get())));
   if (!estimate) return false;
   const double* values = hux_bivector_get_x_data_const(estimate.get());

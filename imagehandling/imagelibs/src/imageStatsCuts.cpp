@@ -7,16 +7,16 @@
 #include <limits>
 #include <vector>
 
-#include "Int64Conversion.h"
 #include "PixelVisit.h"
+#include "vyx/SaturatingConversion.h"
 #include "vyx/imageStats.h"
 
 using vyx::detail::ForEachPixelValue;
-using vyx::detail::RoundInt64Saturated;
-using vyx::detail::Span;
-using vyx::detail::TruncInt64Saturated;
 
 namespace {
+
+// b - a for a <= b, exact in 64 bits.
+uint64_t Span(int64_t a, int64_t b) { return static_cast<uint64_t>(b) - static_cast<uint64_t>(a); }
 
 const int64_t MAX_ENTRIES = 10000;
 
@@ -73,16 +73,17 @@ int saturatedCount(int64_t count) {
 
 void GetCutValuesPercentage(const hux_image* image, double percentage, double* min_value, double* max_value) {
   if (!MinMaxInvalidCheck(image, min_value, max_value)) return;
-  const int64_t lo = TruncInt64Saturated(*min_value);
-  const int64_t hi = std::max(lo, TruncInt64Saturated(*max_value));
+  const int64_t lo = vyx::TruncSaturated<int64_t>(*min_value);
+  const int64_t hi = std::max(lo, vyx::TruncSaturated<int64_t>(*max_value));
   const Binning binning(lo, hi);
   const int64_t n = binning.entries;
 
   // Pixels outside the extremes (rejected ones the extremes left out) fall outside the histogram
   // and are not counted.
-  const std::vector<int64_t> counts = countValues(image, binning, TruncInt64Saturated);
+  const std::vector<int64_t> counts = countValues(image, binning, vyx::TruncSaturated<int64_t>);
 
-  const double total = static_cast<double>(hux_image_get_size_x(image)) * static_cast<double>(hux_image_get_size_y(image));
+  const double total =
+      static_cast<double>(hux_image_get_size_x(image)) * static_cast<double>(hux_image_get_size_y(image));
   int64_t sum = 0;
   const auto reached = [&] { return !(percentage > static_cast<double>(sum) / total * 100.0); };
 
@@ -110,7 +111,7 @@ void GetCutValuesPercentage(const hux_image* image, double percentage, double* m
 
 void GetHistogram(const hux_image* image, int64_t min_value, int64_t max_value, std::vector<int>& distribution) {
   if (!histogramRange(min_value, max_value)) return;
-  const std::vector<int64_t> counts = countValues(image, Binning(min_value, max_value), RoundInt64Saturated);
+  const std::vector<int64_t> counts = countValues(image, Binning(min_value, max_value), vyx::RoundSaturated<int64_t>);
   distribution.assign(counts.size(), 0);
   std::transform(counts.begin(), counts.end(), distribution.begin(), saturatedCount);
 }
@@ -126,10 +127,10 @@ void GetHistogramBins(const hux_image* image, int64_t min_value, int64_t max_val
   std::vector<int64_t> counters(static_cast<std::size_t>(groups), 0);
   ForEachPixelValue(image, [&](double value) {
     if (std::isnan(value)) return;
-    const int64_t rounded = RoundInt64Saturated(value);
+    const int64_t rounded = vyx::RoundSaturated<int64_t>(value);
     if (rounded < min_value || rounded > max_value) return;
-    const int64_t group =
-        static_cast<int64_t>(static_cast<double>(Span(min_value, rounded)) / binning.bin_width / static_cast<double>(k));
+    const int64_t group = static_cast<int64_t>(static_cast<double>(Span(min_value, rounded)) / binning.bin_width /
+                                               static_cast<double>(k));
     if (group < groups) ++counters[static_cast<std::size_t>(group)];
   });
 

@@ -8,14 +8,15 @@
 #include "FitsFiles.h"
 #include "vyx/testsupport/TestLogger.h"
 #include "vyx/BiasBuffer.h"
+#include "vyx/HuxHandles.h"
 
 namespace vyx {
 namespace {
 
-using ImagePtr = std::unique_ptr<hux_image, decltype(&hux_image_delete)>;
+using ImagePtr = HuxImagePtr;
 
 ImagePtr filled(int width, int height, double value) {
-  ImagePtr image(hux_image_new(width, height, HUX_TYPE_FLOAT), &hux_image_delete);
+  ImagePtr image(hux_image_new(width, height, HUX_TYPE_FLOAT));
   hux_image_fill(image.get(), value);
   return image;
 }

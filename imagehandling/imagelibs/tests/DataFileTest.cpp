@@ -9,6 +9,7 @@
 #include "FitsFiles.h"
 #include "vyx/testsupport/TestLogger.h"
 #include "vyx/DataFile.h"
+#include "vyx/HuxHandles.h"
 
 namespace vyx {
 namespace {
@@ -42,9 +43,7 @@ class DataFileTest : public ::testing::Test {
   DataFile file;
 };
 
-using ImagePtr = std::unique_ptr<hux_image, decltype(&hux_image_delete)>;
-
-ImagePtr owned(hux_image* image) { return ImagePtr(image, &hux_image_delete); }
+using ImagePtr = HuxImagePtr;
 
 TEST_F(DataFileTest, PrimaryImage) {
   const std::string path = files.image();
@@ -60,18 +59,15 @@ TEST_F(DataFileTest, PrimaryImage) {
   EXPECT_EQ(primary.image_height, 3);
   EXPECT_TRUE(log.capture.contains("DataFile: Opening data file: " + path));
 
-  ImagePtr image = owned(file.LoadImage(0));
+  ImagePtr image = HuxOwned(file.LoadImage(0));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(hux_image_get_type(image.get()), HUX_TYPE_INT);
   EXPECT_EQ(at(image.get(), 4, 3), 11);
-  hux_wcs* wcs = file.LoadWCS();
-  EXPECT_NE(wcs, nullptr);
-  hux_wcs_delete(wcs);
-  hux_propertylist* header = file.LoadPropertyList();
-  EXPECT_EQ(hux_propertylist_get_int(header, "NAXIS1"), 4);
-  hux_propertylist_delete(header);
+  EXPECT_NE(HuxOwned(file.LoadWCS()), nullptr);
+  const HuxPropertyListPtr header(file.LoadPropertyList());
+  EXPECT_EQ(hux_propertylist_get_int(header.get(), "NAXIS1"), 4);
 
-  EXPECT_NE(owned(file.OpenAndLoadImage(path, 0)), nullptr);
+  EXPECT_NE(HuxOwned(file.OpenAndLoadImage(path, 0)), nullptr);
   EXPECT_EQ(file.OpenAndLoadCube(path, 0, 0), nullptr);
   EXPECT_TRUE(log.capture.contains("File does not contain cube data: " + path));
   EXPECT_EQ(file.OpenAndLoadVector(path, 0), nullptr);
@@ -83,7 +79,7 @@ TEST_F(DataFileTest, CubePlanes) {
   ASSERT_TRUE(file.OpenFile(path, 0));
   expectKind({false, false, true, false});
   expectShape(3, 4, 3, 5);
-  ImagePtr plane = owned(file.OpenAndLoadCube(path, 2, 0));
+  ImagePtr plane = HuxOwned(file.OpenAndLoadCube(path, 2, 0));
   ASSERT_NE(plane, nullptr);
   EXPECT_EQ(hux_image_get_type(plane.get()), HUX_TYPE_FLOAT);
   EXPECT_EQ(at(plane.get(), 1, 1), 24);
@@ -98,11 +94,10 @@ TEST_F(DataFileTest, Vector) {
   ASSERT_TRUE(file.OpenFile(path, 0));
   expectKind({false, true, false, false});
   expectShape(1, 6, 1, 0);
-  hux_vector* vector = file.OpenAndLoadVector(path, 0);
+  const HuxVectorPtr vector(file.OpenAndLoadVector(path, 0));
   ASSERT_NE(vector, nullptr);
-  EXPECT_EQ(hux_vector_get_size(vector), 6);
-  EXPECT_EQ(hux_vector_get(vector, 5), 15.0);
-  hux_vector_delete(vector);
+  EXPECT_EQ(hux_vector_get_size(vector.get()), 6);
+  EXPECT_EQ(hux_vector_get(vector.get(), 5), 15.0);
 }
 
 TEST_F(DataFileTest, BinaryTableOpensAsTableWithAPlaceholderImage) {
@@ -111,17 +106,16 @@ TEST_F(DataFileTest, BinaryTableOpensAsTableWithAPlaceholderImage) {
   expectKind({false, false, false, true});
   EXPECT_EQ(file.get_NumberPlanes(), 1);
   EXPECT_TRUE(log.capture.contains("HDU 1 contains binary table"));
-  ImagePtr placeholder = owned(file.LoadImage(0));
+  ImagePtr placeholder = HuxOwned(file.LoadImage(0));
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ(hux_image_get_size_x(placeholder.get()), 1);
   EXPECT_EQ(hux_image_get_type(placeholder.get()), HUX_TYPE_INT);
   EXPECT_EQ(file.get_ImageWidth(), 1);
   EXPECT_EQ(file.get_ImageHeight(), 1);
   EXPECT_TRUE(log.capture.contains("HDU 1 of file " + path + " has no image data"));
-  hux_table* table = file.LoadBinaryTable(1);
+  const HuxTablePtr table(file.LoadBinaryTable(1));
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(hux_table_get_nrow(table), 3);
-  hux_table_delete(table);
+  EXPECT_EQ(hux_table_get_nrow(table.get()), 3);
   EXPECT_EQ(file.LoadBinaryTable(5), nullptr);
   EXPECT_TRUE(log.capture.contains("Error loading binary table: "));
 
@@ -141,7 +135,7 @@ TEST_F(DataFileTest, TileCompressedImageAndCubeReadTheirCompressionAxes) {
   expectKind({true, false, false, false});
   expectShape(2, 5, 4, 1);
   EXPECT_TRUE(log.capture.contains("HDU 1 contains compressed binary table with image data"));
-  ImagePtr image = owned(file.LoadImage(0));
+  ImagePtr image = HuxOwned(file.LoadImage(0));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(at(image.get(), 5, 4), 19);
 
@@ -149,7 +143,7 @@ TEST_F(DataFileTest, TileCompressedImageAndCubeReadTheirCompressionAxes) {
   ASSERT_TRUE(file.OpenFile(cube_path, 1)) << log.capture.dump();
   expectKind({false, false, true, false});
   expectShape(3, 5, 4, 3);
-  ImagePtr plane = owned(file.LoadImage(2));
+  ImagePtr plane = HuxOwned(file.LoadImage(2));
   ASSERT_NE(plane, nullptr);
   EXPECT_EQ(at(plane.get(), 1, 1), 40);
   // The summary is taken from the raw header.
@@ -192,7 +186,7 @@ TEST_F(DataFileTest, ExtensionSummariesAndBoundedLookUps) {
 TEST_F(DataFileTest, MosaicCentresEachImageInItsCell) {
   const std::string path = files.mosaic();
   ASSERT_TRUE(file.OpenFile(path, 0));
-  ImagePtr mosaic = owned(file.LoadImageExtensionsAsOne(0));
+  ImagePtr mosaic = HuxOwned(file.LoadImageExtensionsAsOne(0));
   ASSERT_NE(mosaic, nullptr) << log.capture.dump();
   EXPECT_EQ(hux_image_get_size_x(mosaic.get()), 300);
   EXPECT_EQ(hux_image_get_size_y(mosaic.get()), 120);
@@ -222,7 +216,7 @@ TEST_F(DataFileTest, MosaicWithoutPrimaryImageShowsTheExtensionAlone) {
   ASSERT_TRUE(file.OpenFile(path, 0));
   expectKind({true, false, false, false});
   EXPECT_EQ(file.get_NumberPlanes(), 0);
-  ImagePtr mosaic = owned(file.LoadImageExtensionsAsOne(0));
+  ImagePtr mosaic = HuxOwned(file.LoadImageExtensionsAsOne(0));
   ASSERT_NE(mosaic, nullptr);
   EXPECT_TRUE(log.capture.contains("HDU 0 of file " + path + " has no or invalid image data"));
   EXPECT_EQ(file.get_invalid_image_hdus(), std::list<int>{0});

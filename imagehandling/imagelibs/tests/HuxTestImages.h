@@ -13,13 +13,12 @@
 #include <random>
 #include <vector>
 
+#include "vyx/HuxHandles.h"
+
 namespace vyx {
 namespace test {
 
-struct ImageDelete {
-  void operator()(hux_image* image) const { hux_image_delete(image); }
-};
-using ImagePtr = std::unique_ptr<hux_image, ImageDelete>;
+using ImagePtr = HuxImagePtr;
 
 // A width x height image of the type with values[i] at buffer position i (row 1 first).
 inline ImagePtr MakeImage(hux_type type, hux_size width, hux_size height, const std::vector<double>& values) {

@@ -12,6 +12,7 @@
 #include "BufferFixture.h"
 #include "FitsFiles.h"
 #include "SampleBuilder.h"
+#include "vyx/HuxHandles.h"
 
 namespace vyx {
 namespace {
@@ -37,7 +38,7 @@ TEST_F(BufferThreadTest, SamplesFileLoadsAndQueriesInterleave) {
     int rejected = 0;
     buffer->get_PixelValue(1, 1, &rejected);
     buffer->LastTimestampFromBuffer();
-    hux_apertures_delete(buffer->get_CircularObjects(3.0));
+    HuxAperturesPtr(buffer->get_CircularObjects(3.0));
   }
   feeder.join();
   EXPECT_EQ(signals, 200 + loads);

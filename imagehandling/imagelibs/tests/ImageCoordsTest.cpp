@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vyx/testsupport/TestLogger.h"
+#include "vyx/HuxHandles.h"
 #include "vyx/imageCoords.h"
 
 namespace vyx {
@@ -104,28 +105,28 @@ TEST(ImageCoordsTest, LargestSizeDoesNotOverflow) {
 class WorldCoordinatesTest : public ::testing::Test {
  protected:
   WorldCoordinatesTest() : coords(100, 100, false, false, false) {
-    hux_propertylist* header = hux_propertylist_new();
-    hux_propertylist_append_int(header, "NAXIS", 2);
-    hux_propertylist_append_int(header, "NAXIS1", 100);
-    hux_propertylist_append_int(header, "NAXIS2", 100);
-    hux_propertylist_append_string(header, "CTYPE1", "RA---TAN");
-    hux_propertylist_append_string(header, "CTYPE2", "DEC--TAN");
-    hux_propertylist_append_double(header, "CRPIX1", 50.0);
-    hux_propertylist_append_double(header, "CRPIX2", 50.0);
-    hux_propertylist_append_double(header, "CRVAL1", 150.0);
-    hux_propertylist_append_double(header, "CRVAL2", 30.0);
-    hux_propertylist_append_double(header, "CD1_1", -1e-4);
-    hux_propertylist_append_double(header, "CD1_2", 0.0);
-    hux_propertylist_append_double(header, "CD2_1", 0.0);
-    hux_propertylist_append_double(header, "CD2_2", 1e-4);
-    wcs = hux_wcs_new_from_propertylist(header);
-    hux_propertylist_delete(header);
+    const HuxPropertyListPtr header(hux_propertylist_new());
+    hux_propertylist_append_int(header.get(), "NAXIS", 2);
+    hux_propertylist_append_int(header.get(), "NAXIS1", 100);
+    hux_propertylist_append_int(header.get(), "NAXIS2", 100);
+    hux_propertylist_append_string(header.get(), "CTYPE1", "RA---TAN");
+    hux_propertylist_append_string(header.get(), "CTYPE2", "DEC--TAN");
+    hux_propertylist_append_double(header.get(), "CRPIX1", 50.0);
+    hux_propertylist_append_double(header.get(), "CRPIX2", 50.0);
+    hux_propertylist_append_double(header.get(), "CRVAL1", 150.0);
+    hux_propertylist_append_double(header.get(), "CRVAL2", 30.0);
+    hux_propertylist_append_double(header.get(), "CD1_1", -1e-4);
+    hux_propertylist_append_double(header.get(), "CD1_2", 0.0);
+    hux_propertylist_append_double(header.get(), "CD2_1", 0.0);
+    hux_propertylist_append_double(header.get(), "CD2_2", 1e-4);
+    owned_wcs.reset(hux_wcs_new_from_propertylist(header.get()));
+    wcs = owned_wcs.get();
     coords.set_logger(&log.logger);
   }
-  ~WorldCoordinatesTest() override { hux_wcs_delete(wcs); }
 
   test::TestLogger log;
   ImageCoords coords;
+  HuxWcsPtr owned_wcs;
   hux_wcs* wcs = nullptr;
 };
 

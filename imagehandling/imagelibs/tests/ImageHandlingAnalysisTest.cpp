@@ -62,8 +62,7 @@ TEST_F(AnalysisTest, ObjectsAndTheCentroidUnderAPosition) {
   ImagePtr second = StarImage(60, 40, 45.0, 30.0, 1.5, 800.0, 0.0);
   hux_image_add(stars.get(), second.get());
   ASSERT_TRUE(Show(stars.get()));
-  std::unique_ptr<hux_apertures, void (*)(hux_apertures*)> objects(facade->GetCircularObjects(5.0),
-                                                                   hux_apertures_delete);
+  const HuxAperturesPtr objects(facade->GetCircularObjects(5.0));
   ASSERT_NE(nullptr, objects);
   ASSERT_EQ(2, hux_apertures_get_size(objects.get()));
   double x = 0, y = 0;
@@ -86,8 +85,7 @@ TEST_F(AnalysisTest, OverlappingBoxesGiveTheLowerNumberedObject) {
   }
   hux_image_set(labels.get(), 3, 3, 2);
   hux_image_set(image.get(), 3, 3, 9.0);
-  std::unique_ptr<hux_apertures, void (*)(hux_apertures*)> objects(
-      hux_apertures_new_from_image(image.get(), labels.get()), hux_apertures_delete);
+  const HuxAperturesPtr objects(hux_apertures_new_from_image(image.get(), labels.get()));
   ASSERT_EQ(2, hux_apertures_get_size(objects.get()));
   double x = 0, y = 0;
   ASSERT_TRUE(facade->GetObjectCentroidPos(objects.get(), 3.0, 3.0, &x, &y));

@@ -141,8 +141,7 @@ TEST(Distances, PixelsAndDegrees) {
   EXPECT_EQ(-4.0, dy);
   EXPECT_EQ(5.0, PixelDistance(4, 6, 1, 2, nullptr, nullptr));
 
-  std::unique_ptr<hux_propertylist, void (*)(hux_propertylist*)> header(hux_propertylist_new(),
-                                                                        hux_propertylist_delete);
+  const HuxPropertyListPtr header(hux_propertylist_new());
   EXPECT_EQ(0.0, PixelToDegreesScalingFactor(header.get()));
   hux_propertylist_append_double(header.get(), "XPIXELSZ", 15.0);
   EXPECT_EQ(0.0, PixelToDegreesScalingFactor(header.get()));

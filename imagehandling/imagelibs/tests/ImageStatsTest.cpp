@@ -256,8 +256,7 @@ TEST(QualityEstimate, FindsTheStarAsAnOffsetInsideTheWindow) {
 
 TEST(Apertures, FindsStarsAndDumpsThem) {
   ImagePtr image = StarImage(40, 30, 10.0, 10.0, 1.5, 500.0);
-  std::unique_ptr<hux_apertures, void (*)(hux_apertures*)> apertures(AperturesHuxImage(image.get(), 5.0),
-                                                                      hux_apertures_delete);
+  const HuxAperturesPtr apertures(AperturesHuxImage(image.get(), 5.0));
   ASSERT_NE(nullptr, apertures);
   EXPECT_EQ(1, hux_apertures_get_size(apertures.get()));
   double fwhm_x = 0, fwhm_y = 0;

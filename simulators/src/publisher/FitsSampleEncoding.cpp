@@ -2,10 +2,9 @@
 
 #include <vyx/MetaData.pb.h>
 
-#include <cmath>
-#include <limits>
 #include <type_traits>
 
+#include "vyx/SaturatingConversion.h"
 #include "vyx/simulator/LittleEndian.h"
 
 namespace vyx {
@@ -34,12 +33,7 @@ Element ConvertPixel(Source value) {
   } else if constexpr (std::is_integral<Source>::value) {
     return static_cast<Element>(static_cast<uint32_t>(value));
   } else {
-    if (std::isnan(value)) return 0;
-    const double low = static_cast<double>(std::numeric_limits<Element>::lowest());
-    const double high = static_cast<double>(std::numeric_limits<Element>::max());
-    const double v = static_cast<double>(value);
-    return v <= low ? std::numeric_limits<Element>::lowest()
-                    : v >= high ? std::numeric_limits<Element>::max() : static_cast<Element>(v);
+    return TruncSaturated<Element>(static_cast<double>(value));
   }
 }
 

@@ -18,8 +18,6 @@
 namespace vyx {
 
 using simulator::FixedText;
-using simulator::HuxImagePtr;
-using simulator::HuxPropertyListPtr;
 using simulator::PixelEncoding;
 
 namespace {

@@ -12,7 +12,7 @@
 #include "vyx/VyxSubscriberSimulator.h"
 #include "vyx/imageIO.h"
 #include "vyx/simulator/DumpFile.h"
-#include "vyx/simulator/HuxPointers.h"
+#include "vyx/HuxHandles.h"
 #include "vyx/simulator/SampleShape.h"
 
 namespace vyx {
@@ -33,7 +33,7 @@ void VyxSubscriberSimulator::DumpAsFile(DataSample* sample, VyxEncDec* decoder) 
                                  std::to_string(sample->sample_id) + " not dumped: " + problem);
     return;
   }
-  const simulator::HuxPropertyListPtr header(loadWCSFromMetadata(decoder));
+  const HuxPropertyListPtr header(loadWCSFromMetadata(decoder));
   if (!header) Log(VyxLogger::VYX_INFO, "Could not load property list");
   bool wrapped = false;
   hux_image* image =

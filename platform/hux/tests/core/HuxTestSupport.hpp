@@ -7,17 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "vyx/HuxHandles.h"
+
 namespace huxtest {
 
-struct ImageDeleter {
-    void operator()(hux_image* image) const { hux_image_delete(image); }
-};
-using ImagePtr = std::unique_ptr<hux_image, ImageDeleter>;
-
-struct ListDeleter {
-    void operator()(hux_propertylist* list) const { hux_propertylist_delete(list); }
-};
-using ListPtr = std::unique_ptr<hux_propertylist, ListDeleter>;
+using ImagePtr = vyx::HuxImagePtr;
+using ListPtr = vyx::HuxPropertyListPtr;
 
 // Double image whose pixel (x, y) holds 10 * x + y, so every value names its position.
 inline ImagePtr positionImage(hux_size nx, hux_size ny, hux_type type = HUX_TYPE_DOUBLE) {

@@ -9,15 +9,8 @@ using namespace huxtest;
 
 namespace {
 
-struct WcsDeleter {
-    void operator()(hux_wcs* wcs) const { hux_wcs_delete(wcs); }
-};
-using WcsPtr = std::unique_ptr<hux_wcs, WcsDeleter>;
-
-struct MatrixDeleter {
-    void operator()(hux_matrix* matrix) const { hux_matrix_delete(matrix); }
-};
-using MatrixPtr = std::unique_ptr<hux_matrix, MatrixDeleter>;
+using WcsPtr = vyx::HuxWcsPtr;
+using MatrixPtr = vyx::HuxMatrixPtr;
 
 ListPtr tanHeader(double cd11, double cd12, double cd21, double cd22) {
     ListPtr list(hux_propertylist_new());

@@ -12,19 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "vyx/HuxHandles.h"
+
 namespace hux::test {
 
-struct HuxDeleter {
-    void operator()(hux_image* p) const { hux_image_delete(p); }
-    void operator()(hux_mask* p) const { hux_mask_delete(p); }
-    void operator()(hux_stats* p) const { hux_stats_delete(p); }
-    void operator()(hux_apertures* p) const { hux_apertures_delete(p); }
-    void operator()(hux_bivector* p) const { hux_bivector_delete(p); }
-    void operator()(hux_array* p) const { hux_array_delete(p); }
-    void operator()(hux_matrix* p) const { hux_matrix_delete(p); }
-};
 template <typename T>
-using Owned = std::unique_ptr<T, HuxDeleter>;
+using Owned = vyx::HuxPtr<T>;
 
 inline const char* typeName(hux_type type) {
     switch (type) {

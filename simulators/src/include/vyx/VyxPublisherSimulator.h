@@ -13,7 +13,7 @@
 #include "vyx/CommandLineParserBuilder.h"
 #include "vyx/VyxDataPublisherApplication.h"
 #include "vyx/simulator/FitsSampleEncoding.h"
-#include "vyx/simulator/HuxPointers.h"
+#include "vyx/HuxHandles.h"
 
 namespace vyx {
 
@@ -71,19 +71,19 @@ class VyxPublisherSimulator : public VyxDataPublisherApplication {
   // Mode 1: the FITS images of the image folder.
   int RunImageTransfer();
   bool GetSimulationData(std::vector<std::string>& files,
-                         std::vector<simulator::HuxImagePtr>& images);
-  simulator::HuxPropertyListPtr LoadPropertyList(const std::string& path);
+                         std::vector<HuxImagePtr>& images);
+  HuxPropertyListPtr LoadPropertyList(const std::string& path);
   bool LoadHeaders(const std::vector<std::string>& files,
-                   std::vector<simulator::HuxPropertyListPtr>& headers);
-  bool CheckBytesPerPixel(const std::vector<simulator::HuxPropertyListPtr>& headers);
+                   std::vector<HuxPropertyListPtr>& headers);
+  bool CheckBytesPerPixel(const std::vector<HuxPropertyListPtr>& headers);
   bool DetermineBytesPerPixelAndDataType(
-      const std::vector<simulator::HuxPropertyListPtr>& headers,
-      const std::vector<simulator::HuxImagePtr>& images, simulator::PixelEncoding* encoding);
+      const std::vector<HuxPropertyListPtr>& headers,
+      const std::vector<HuxImagePtr>& images, simulator::PixelEncoding* encoding);
   bool FillDataVectors(std::vector<std::vector<unsigned char>>& vectors, int& max_size,
-                       const std::vector<simulator::HuxImagePtr>& images,
+                       const std::vector<HuxImagePtr>& images,
                        const simulator::PixelEncoding& encoding);
   void FillMetaDataWCSItems(const hux_propertylist* header, MetaDataElementsImage3D& record);
-  int PublishData_ImageTransfer(const std::vector<simulator::HuxImagePtr>& images,
+  int PublishData_ImageTransfer(const std::vector<HuxImagePtr>& images,
                                 const simulator::PixelEncoding& encoding, int max_size,
                                 MetaDataElementsImage3D& record,
                                 const std::vector<std::vector<unsigned char>>& vectors);

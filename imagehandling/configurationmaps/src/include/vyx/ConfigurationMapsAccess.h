@@ -6,6 +6,7 @@
 #include <list>
 #include <string>
 
+#include "vyx/HuxHandles.h"
 #include "vyx/MapStore.h"
 
 namespace vyx {
@@ -30,10 +31,7 @@ class ConfigurationMapsAccess {
   virtual void LoadConfigurationMaps(std::string config_map_source) = 0;
 
  protected:
-  struct ImageDeleter {
-    void operator()(hux_image* image) const { hux_image_delete(image); }
-  };
-  using ImageStore = MapStore<hux_image, ImageDeleter>;
+  using ImageStore = MapStore<hux_image, HuxDeleter>;
 
   VyxLogger* logger;
   ImageStore configurationMaps;

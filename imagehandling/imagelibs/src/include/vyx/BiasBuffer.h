@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "vyx/HuxHandles.h"
+
 namespace vyx {
 
 class VyxLogger;
@@ -50,11 +52,10 @@ class BiasBuffer {
   int firstFreeSlot() const;
   bool loadFileData(int slot);
   bool loadFileDataImage(int slot);
-  void deleteHuxImage(hux_image** image);
 
   VyxLogger* logger;
   std::unique_ptr<DataFile> data_file;
-  std::vector<hux_image*> bias_image;
+  std::vector<HuxImagePtr> bias_image;
   std::vector<std::string> bias_image_name;
   int max_bias_images;
 };

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "vyx/DataFile.h"
+#include "vyx/HuxHandles.h"
 #include "vyx/SignalTypes.h"
 
 namespace vyx {
@@ -121,9 +122,22 @@ class ImageBuffer {
   void dataAvailable();
   bool fillFromSample(DataSample& sample, const VyxEncDec& decoder,
                       const detail::SampleGeometry& geometry);
-  void deleteHuxImage(int slot);
-  void putImage(int slot, hux_image* image, bool unwrap);
-  void deleteHeader(int slot);
+  // One of the two slots: an image with its header, world coordinates and sizes.
+  struct Slot {
+    HuxImagePtr image;
+    HuxPropertyListPtr property_list;
+    HuxWcsPtr wcs;
+    int actual_plane = 0;
+    int number_axis = 0;
+    int number_planes = 0;
+    int image_width = 0;
+    int image_height = 0;
+
+    void deleteHeader();
+  };
+  Slot& currentSlot();
+  const Slot& currentSlot() const;
+  Slot& nextSlot();
   void forgetActiveMaps();
 
   // Samples of images and cubes.
@@ -134,7 +148,7 @@ class ImageBuffer {
   void createAndInitNewImage(int64_t width, int64_t height, uint32_t data_type);
   // The slot's image ready for a width x height image of type: kept when it can be refilled in
   // place, made anew (zeros, *made set) otherwise. Null when no image can be had.
-  hux_image* slotImageFor(int slot, int64_t width, int64_t height, hux_type type, bool* made);
+  hux_image* slotImageFor(Slot& slot, int64_t width, int64_t height, hux_type type, bool* made);
   // A whole image (or a cube's first layer) from the sample into the next slot.
   void fillSlotFromSample(const DataSample& sample, uint32_t bytes_per_pixel, int width, int height,
                           uint32_t data_type);
@@ -184,19 +198,12 @@ class ImageBuffer {
   boost::signals2::scoped_connection connection;
   signal_t image_data_available;
 
-  hux_image* internal_image[2];
+  Slot slots[2];
   // current_index is 0 or 1; the next slot is the other one.
   std::atomic<int> current_index;
-  hux_vector* internal_vector;
-  hux_table* internal_binary_table;
-  int actual_plane[2];
-  hux_wcs* wcs[2];
-  int number_axis[2];
-  int number_planes[2];
+  HuxVectorPtr internal_vector;
+  HuxTablePtr internal_binary_table;
   int current_plane;
-  int image_width[2];
-  int image_height[2];
-  bool unwrap_only[2];
   hux_image* actual_configuration_map;
   boost::property_tree::ptree* actual_information_map;
   int64_t actual_image_id;
@@ -207,7 +214,6 @@ class ImageBuffer {
   bool copy_last_segment;
   uint32_t last_first_pixel_x;
   uint32_t last_first_pixel_y;
-  hux_propertylist* property_list[2];
 
   mutable std::mutex mtx;
   // Held while one sample is handled (signal included); the destructor waits on it.

@@ -22,12 +22,6 @@ namespace vyx {
 
 class VyxLogger;
 class ImageBuffer;
-class BiasBuffer;
-class ImageCoords;
-
-namespace detail {
-class ProcessedImage;
-}
 
 // The image handling of one image widget: an image buffer (stream or FITS file), bias slots,
 // colour maps and scaling tables, coordinates. For every new buffer image it copies the image into
@@ -195,111 +189,9 @@ class ImageHandling {
   std::vector<std::string> GetFITSHeader();
 
  private:
-  // Runs work under the mutex; the signals it queued are emitted after the mutex is released.
-  template <typename Work>
-  auto serialized(Work&& work) -> decltype(work());
-  void emitLater(signal_t* signal);
-  void logText(int severity, const std::string& text);
-
-  // The buffer's current image, read under the buffer's lock; null when the facade has none.
-  const hux_image* sourceImage();
-  const hux_wcs* sourceWcs();
-  bool hasSourceImage() const;
-
-  // Processing chain (mutex and buffer lock held).
-  bool process_image();
-  bool process_temp_image(const hux_image* source, bool made);
-  // The bias image to subtract from source, or null when none applies.
-  const hux_image* apply_bias_image(const hux_image* source);
-  bool determine_cut_levels_and_min_max(const hux_image* processed);
-  // Processing after an operation on the caller's side (bias selection, clearing).
-  void reprocessIfImage();
-  void releaseProcessedImage();
-  hux_image* processedImage() const;
-
-  // Cut levels of an explicit request.
-  bool applyCutLevels(CutLevelType type, const double* rectangle);
-  bool cutLevelsOfImage(CutLevelType type, const hux_image* image);
-  void newSource();
-  // Logs the result of a bias store or load: done_text with the slot's name, or failed_text.
-  void logBiasResult(bool done, int slot, const char* done_text, const char* failed_text);
-
-  // Colour maps.
-  bool activateColorMap(const std::string& color_map_name);
-  bool fallBackToGrayScale();
-  scalingLut_t* scalingLut(ColorScalingType kind);
-
-  // Runs convert with the buffer's world coordinates (null without a buffer image), under both locks.
-  bool withWorldCoordinates(const std::function<bool(const hux_wcs*)>& convert);
-
-  // The processed position of an image position (buffer orientation, 1-based pixels).
-  void processedPosition(int64_t x, int64_t y, int64_t* px, int64_t* py) const;
-  double pixelAtImagePosition(double x_image, double y_image);
-
-  VyxLogger* logger;
-  std::unique_ptr<ImageBuffer> image_buffer;
-  std::unique_ptr<BiasBuffer> bias_buffer;
-  std::unique_ptr<ImageColor> image_color;
-  std::unique_ptr<ImageCoords> image_coords;
-  boost::signals2::scoped_connection connection;
-  signal_t image_available_in_buffer;
-  signal_t cut_level_changed;
-
-  const hux_image* internal_image;
-  hux_table* internal_binary_table;
-  std::string last_timestamp;
-  int32_t number_axis;
-  int32_t number_planes;
-  int32_t image_width;
-  int32_t image_height;
-  CutLevelType cut_level_type;
-  double cut_level_min;
-  double cut_level_max;
-  double median_filter_size;
-  double image_pixel_min;
-  double image_pixel_max;
-  bool rotate_flag;
-  bool flip_x_flag;
-  bool flip_y_flag;
-  void* internal_image_buffer;
-
-  std::list<std::string> color_maps;
-  colorMap_t* actual_color_map;
-  colorMapARGB_t* actual_color_map_argb;
-  std::string actual_color_map_name;
-  ColorScalingType color_scaling_type;
-
-  bool cut_levels_determined;
-  bool last_segment;
-  bool first_segment_received;
-  int32_t current_bias_selected;
-  bool bias_enabled;
-  bool apply_bias;
-
-  // Processed images: the one shown and the one the next processing writes into.
-  std::unique_ptr<detail::ProcessedImage> processed[2];
-  int shown;
-  bool shown_valid;
-  // Type and size (before the turn) of the buffer image the shown image was made from, and the
-  // orientation it was made with.
-  hux_type source_type;
-  hux_size source_width;
-  hux_size source_height;
-  bool shown_flip_x;
-  bool shown_flip_y;
-  bool shown_rotate;
-
-  // Cut levels each scaling table was last built from.
-  struct LutLevels {
-    scalingLut_t* table = nullptr;
-    bool built = false;
-    double min = 0.0;
-    double max = 0.0;
-  };
-  LutLevels lut_levels[3];
-
-  mutable std::mutex mtx;
-  std::vector<signal_t*>* pending_signals;
+  // What the facade holds and its inner steps; defined in the library's ImageHandlingPrivate.h.
+  struct State;
+  std::unique_ptr<State> state;
 };
 
 }  // namespace vyx

@@ -63,15 +63,6 @@ class ImageCoords {
   static double DMSToDecDeg(std::string dms);
 
  private:
-  bool isNotFlippedNotRotated() const;
-  bool isNotFlippedRotated() const;
-  bool isXFlippedNotRotated() const;
-  bool isXFlippedRotated() const;
-  bool isYFlippedNotRotated() const;
-  bool isYFlippedRotated() const;
-  bool isXYFlippedNotRotated() const;
-  bool isXYFlippedRotated() const;
-
   // W + 1 and H + 1, formed without overflow.
   double mirrorWidth() const;
   double mirrorHeight() const;
