@@ -21,7 +21,7 @@ add_library(vyx-databroker SHARED
   src/VyxProducerConsumerBase.cpp
   src/VyxPublisher.cpp
   src/VyxStreamForwarder.cpp
-  src/VyxStreamLifecycles.cpp
+  src/VyxStreamRecords.cpp
   src/VyxUsedPorts.cpp)
 target_include_directories(vyx-databroker PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src/include)
 target_link_libraries(vyx-databroker

@@ -51,27 +51,22 @@ VyxConnectionManager::~VyxConnectionManager() {
   }
   // Forwarding threads, endpoints and clients still held are stopped here, outside the locks:
   // their threads call into this object.
-  std::map<std::string, std::unique_ptr<VyxStreamForwarder>> forwarders;
-  {
-    std::lock_guard<std::mutex> lock(forwarder_mutex);
-    forwarders.swap(forwarder_map);
-  }
-  forwarders.clear();
-  std::map<std::string, std::unique_ptr<VyxDataConsumer>> consumers;
-  std::map<std::string, std::shared_ptr<VyxClient>> clients;
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    consumers.swap(consumer_map);
-  }
-  for (auto& entry : consumers) entry.second->StopSubscription();
+  std::vector<PublisherSide> publisher_sides;
+  std::vector<std::shared_ptr<VyxDataConsumer>> consumers;
+  streams.VisitAll([&](const std::string&, VyxStreamRecord& record) {
+    publisher_sides.push_back(TakePublisherSide(record));
+    if (record.consumer) consumers.push_back(std::move(record.consumer));
+  });
+  for (auto& side : publisher_sides) side.forwarder.reset();
+  for (auto& consumer : consumers) consumer->StopSubscription();
   consumers.clear();
+  std::map<std::string, std::shared_ptr<VyxClient>> clients;
   {
     std::lock_guard<std::mutex> lock(vyx_clients_mutex);
     clients.swap(vyx_clients);
   }
   clients.clear();
-  std::lock_guard<std::mutex> lock(producer_mutex);
-  producer_map.clear();
+  publisher_sides.clear();
 }
 
 void VyxConnectionManager::Init(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
@@ -200,8 +195,8 @@ void VyxConnectionManager::HeartbeatThread() {
 void VyxConnectionManager::CheckHeartbeats() {
   std::map<std::string, VyxHeartbeatClock::TimePoint> clients;
   {
-    std::lock_guard<std::mutex> lock(client_mutex);
-    clients = client_map;
+    std::lock_guard<std::mutex> lock(heartbeat_mutex);
+    clients = heartbeats;
   }
   for (const auto& client : clients) {
     const std::string& identifier = client.first;
@@ -211,35 +206,30 @@ void VyxConnectionManager::CheckHeartbeats() {
     LogLine(VyxLogger::VYX_WARN,
             "VyxConnectionManager: Missing Heartbeat for client: " + identifier);
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Unregister client now...");
-    bool is_publisher = false;
-    {
-      std::lock_guard<std::mutex> lock(producer_mutex);
-      is_publisher = producer_map.count(identifier) > 0;
-    }
-    if (is_publisher) {
+    if (streams.Producer(identifier)) {
       UnregisterPublisher(identifier);
     } else {
       SearchAndUnregSubscriber(identifier);
     }
     // A record that neither road removed (its registration is gone) is dropped as well,
     // unless the client has been heard of meanwhile.
-    std::lock_guard<std::mutex> lock(client_mutex);
-    auto it = client_map.find(identifier);
-    if (it != client_map.end() && it->second == client.second) client_map.erase(it);
+    std::lock_guard<std::mutex> lock(heartbeat_mutex);
+    auto it = heartbeats.find(identifier);
+    if (it != heartbeats.end() && it->second == client.second) heartbeats.erase(it);
   }
 }
 
 void VyxConnectionManager::UpdateHeartbeat(const std::string& identifier) {
   const auto now = clock->now();
-  std::lock_guard<std::mutex> lock(client_mutex);
-  auto it = client_map.find(identifier);
-  if (it != client_map.end()) it->second = now;
+  std::lock_guard<std::mutex> lock(heartbeat_mutex);
+  auto it = heartbeats.find(identifier);
+  if (it != heartbeats.end()) it->second = now;
 }
 
 void VyxConnectionManager::RecordHeartbeat(const std::string& identifier) {
   const auto now = clock->now();
-  std::lock_guard<std::mutex> lock(client_mutex);
-  client_map[identifier] = now;
+  std::lock_guard<std::mutex> lock(heartbeat_mutex);
+  heartbeats[identifier] = now;
 }
 
 int32_t VyxConnectionManager::get_heartbeat_interval() { return heartbeat_interval; }
@@ -247,58 +237,47 @@ int32_t VyxConnectionManager::get_heartbeat_interval() { return heartbeat_interv
 int32_t VyxConnectionManager::get_heartbeat_timeout() { return heartbeat_timeout; }
 
 int32_t VyxConnectionManager::get_notification_port(const std::string& data_stream_identifier) {
-  std::lock_guard<std::mutex> lock(consumer_mutex);
-  auto it = consumer_map.find(data_stream_identifier);
-  return it == consumer_map.end() ? -1 : it->second->get_notification_port();
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  return consumer ? consumer->get_notification_port() : -1;
 }
 
 void VyxConnectionManager::CreateStatistics(const std::string& data_stream_identifier,
                                             int32_t number_of_samples) {
-  std::lock_guard<std::mutex> lock(statistics_mutex);
-  if (statistics_map.count(data_stream_identifier) > 0) return;
-  VyxStatistics statistics;
-  statistics.queue_capacity = number_of_samples;
-  statistics.originating_broker = broker_uri;
-  statistics_map.emplace(data_stream_identifier, statistics);
+  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) {
+    if (record.statistics) return;
+    record.statistics.emplace();
+    record.statistics->queue_capacity = number_of_samples;
+    record.statistics->originating_broker = broker_uri;
+  });
 }
 
 void VyxConnectionManager::UpdateStatistics(const std::string& data_stream_identifier,
                                             int32_t datavec_size, uint64_t source_timestamp) {
   const VyxStatistics::TimePoint now = std::chrono::system_clock::now();
-  std::lock_guard<std::mutex> lock(statistics_mutex);
-  auto it = statistics_map.find(data_stream_identifier);
-  if (it == statistics_map.end()) return;
-  CountSample(it->second, now, datavec_size, source_timestamp);
+  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) {
+    if (record.statistics) CountSample(*record.statistics, now, datavec_size, source_timestamp);
+  });
 }
 
 void VyxConnectionManager::ResetStatistics(const std::string& data_stream_identifier) {
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    auto it = consumer_map.find(data_stream_identifier);
-    if (it != consumer_map.end()) it->second->ResetStatistics();
-  }
-  std::lock_guard<std::mutex> lock(statistics_mutex);
-  statistics_map.erase(data_stream_identifier);
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (consumer) consumer->ResetStatistics();
+  streams.Visit(data_stream_identifier,
+                [](VyxStreamRecord& record) { record.statistics.reset(); });
 }
 
 std::vector<std::string> VyxConnectionManager::get_statistics(
     const std::string& data_stream_identifier) {
   VyxStatistics statistics;
-  if (CheckPublisherExists(data_stream_identifier)) {
-    std::lock_guard<std::mutex> lock(statistics_mutex);
-    auto it = statistics_map.find(data_stream_identifier);
-    if (it != statistics_map.end()) statistics = it->second;
-  } else {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    auto it = consumer_map.find(data_stream_identifier);
-    if (it != consumer_map.end()) statistics = it->second->get_statistics();
-  }
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    auto it = consumer_map.find(data_stream_identifier);
-    statistics.num_subscribers =
-        it == consumer_map.end() ? 0 : it->second->get_number_of_subscribers();
-  }
+  bool published_here = false;
+  std::shared_ptr<VyxDataConsumer> consumer;
+  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) {
+    published_here = record.publisher_registered;
+    if (published_here && record.statistics) statistics = *record.statistics;
+    consumer = record.consumer;
+  });
+  if (!published_here && consumer) statistics = consumer->get_statistics();
+  statistics.num_subscribers = consumer ? consumer->get_number_of_subscribers() : 0;
   return StatisticsToText(statistics);
 }
 
