@@ -8,7 +8,6 @@ endif()
 
 add_library(vyx-databroker SHARED
   src/VyxBrokerClient.cpp
-  src/VyxBrokerConfig.cpp
   src/VyxClient.cpp
   src/VyxConnectionManager.cpp
   src/VyxConnectionManagerPublishers.cpp
@@ -17,7 +16,6 @@ add_library(vyx-databroker SHARED
   src/VyxDataBroker.cpp
   src/VyxDataConsumer.cpp
   src/VyxDataProducer.cpp
-  src/VyxExceptionLog.cpp
   src/VyxProducerConsumerBase.cpp
   src/VyxPublisher.cpp
   src/VyxStreamForwarder.cpp
@@ -28,6 +26,7 @@ target_link_libraries(vyx-databroker
   PUBLIC quib-icd-vyxdatatransfericd vyx-statistics vyx-sharedheaders vyx-memoryaccessor-headers
          Boost::boost Threads::Threads
   PRIVATE vyx-memorymanager-object vyx-memoryaccessor-object vyx-crc-object vyx-logger-object
+          vyx-base-object
           vyx-commandlineparser-object vyx-commandlinebuilder-object rt)
 
 if(BUILD_TESTING)

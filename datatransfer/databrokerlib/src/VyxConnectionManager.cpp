@@ -1,16 +1,17 @@
 // Service core: settings, heartbeat supervision, statistics, plain getters, destruction.
 #include "vyx/VyxConnectionManager.h"
 
-#include <boost/property_tree/ini_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <chrono>
 #include <network/uri.hpp>
 
+#include "vyx/CaughtException.h"
+#include "vyx/ConfigurationFolder.h"
+#include "vyx/IniFile.h"
+#include "vyx/PeriodicThread.h"
 #include "vyx/VyxBrokerConfig.h"
 #include "vyx/VyxClient.h"
 #include "vyx/VyxDataConsumer.h"
 #include "vyx/VyxDataProducer.h"
-#include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxPublisher.h"
 #include "vyx/VyxStreamForwarder.h"
@@ -35,7 +36,7 @@ VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vy
 VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
                                            std::string uri_string, std::string config,
                                            std::shared_ptr<const VyxHeartbeatClock> heartbeat_clock)
-    : clock(std::move(heartbeat_clock)) {
+    : clock(std::move(heartbeat_clock)), heartbeat(std::make_unique<PeriodicThread>()) {
   Init(mmgr, vyx_logger, std::move(uri_string), std::move(config));
   LoadDefaults();
   ReadIni();
@@ -75,7 +76,6 @@ void VyxConnectionManager::Init(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
   logger = vyx_logger;
   broker_uri = std::move(uri_string);
   config_file = std::move(config);
-  heartbeat_active = false;
   stop_threads = false;
   thread_counter = 0;
   if (!clock) clock = std::make_shared<VyxHeartbeatClock>();
@@ -104,29 +104,18 @@ void VyxConnectionManager::LoadDefaults() {
   heartbeat_timeout = HEARTBEAT_TIMEOUT_DEFAULT;
 }
 
-std::string VyxConnectionManager::GetConfigPath() { return ConfigFolder(logger); }
+std::string VyxConnectionManager::GetConfigPath() { return ConfigurationFolder(logger); }
 
 void VyxConnectionManager::ReadIni() {
-  if (config_file.empty()) config_file = GetConfigPath() + "/" + BROKER_CONFIG_FILE;
-  LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: config file: " + config_file);
-
-  boost::property_tree::ptree tree;
-  try {
-    boost::property_tree::ini_parser::read_ini(config_file, tree);
-  } catch (const boost::property_tree::ini_parser_error&) {
-    LogLine(VyxLogger::VYX_WARN, "Error parsing ini file. Using default values!");
-    return;
-  } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_WARN, e, "VyxConnectionManager: ReadIni");
-    LogLine(VyxLogger::VYX_WARN, "Using default values!");
-    return;
-  }
+  if (config_file.empty()) config_file = ConfigurationFile(logger, BROKER_CONFIG_FILE);
+  const auto tree = ReadIniFile(logger, "VyxConnectionManager", config_file);
+  if (!tree) return;
   // A missing key or a value that is no integer leaves the constructor: the broker stops.
-  shm_timeout = tree.get<int32_t>("databroker.shm_timeout");
-  waiting_time = tree.get<int32_t>("databroker.waiting_time");
-  reply_time = tree.get<int32_t>("databroker.reply_time");
-  heartbeat_interval = tree.get<int32_t>("databroker.heartbeat_interval");
-  heartbeat_timeout = tree.get<int32_t>("databroker.heartbeat_timeout");
+  shm_timeout = tree->get<int32_t>("databroker.shm_timeout");
+  waiting_time = tree->get<int32_t>("databroker.waiting_time");
+  reply_time = tree->get<int32_t>("databroker.reply_time");
+  heartbeat_interval = tree->get<int32_t>("databroker.heartbeat_interval");
+  heartbeat_timeout = tree->get<int32_t>("databroker.heartbeat_timeout");
 
   const SettingCheck checks[] = {
       {shm_timeout, SHM_TIMEOUT_MIN, SHM_TIMEOUT_DEFAULT,
@@ -169,27 +158,20 @@ void VyxConnectionManager::StartHeartbeat() {
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Heartbeat not activated!");
     return;
   }
-  exit_signal = std::promise<void>();
-  future_object = exit_signal.get_future();
-  heartbeat_active = true;
-  heartbeat_thread = std::thread(&VyxConnectionManager::HeartbeatThread, this);
+  PeriodicThread::Loop loop;
+  loop.interval = [this] { return std::chrono::seconds(heartbeat_interval); };
+  loop.tick = [this] { CheckHeartbeats(); };
+  loop.on_start = [this] {
+    LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: HeartbeatThread started");
+  };
+  heartbeat->Start(std::move(loop));
 }
 
 void VyxConnectionManager::StopHeartbeat() {
-  if (!heartbeat_thread.joinable()) return;
+  if (!heartbeat->Running()) return;
   LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: Stop heartbeat thread...");
-  exit_signal.set_value();
-  heartbeat_thread.join();
+  heartbeat->Stop();
   LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: HeartbeatThread stopped");
-}
-
-void VyxConnectionManager::HeartbeatThread() {
-  LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: HeartbeatThread started");
-  while (future_object.wait_for(std::chrono::seconds(heartbeat_interval)) !=
-         std::future_status::ready) {
-    CheckHeartbeats();
-  }
-  heartbeat_active = false;
 }
 
 void VyxConnectionManager::CheckHeartbeats() {
@@ -286,7 +268,7 @@ void VyxConnectionManager::SendNotice(const std::string& where,
   try {
     notice();
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: " + where);
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: " + where + "()");
   }
 }
 

@@ -4,13 +4,13 @@
 #include <thread>
 #include <utility>
 
-#include "vyx/VyxMemoryAccessorTypes.h"
+#include "vyx/CaughtException.h"
 #include "vyx/VyxConnectionManager.h"
 #include "vyx/VyxDataConsumer.h"
 #include "vyx/VyxDataProducer.h"
-#include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
+#include "vyx/VyxMemoryAccessorTypes.h"
 #include "vyx/VyxMemoryManager.h"
 #include "vyx/VyxStreamForwarder.h"
 
@@ -114,7 +114,8 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
         streams.Visit(*record, [&](VyxStreamRecord& held) { held.producer = std::move(producer); });
       }
     } catch (const std::exception& e) {
-      LogException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterPublisher");
+      LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                         "VyxConnectionManager: RegisterPublisher()");
       // The segment follows the rules of a publisher that left.
       StartFreeShmThread(data_stream_identifier, record->Advance());
       return -1;

@@ -1,10 +1,10 @@
 // Publisher notices (PUB_REG, PUB_UNREG) of a stream received from another broker.
+#include "vyx/CaughtException.h"
 #include "vyx/VyxBrokerClient.h"
 #include "vyx/VyxConnectionManager.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxDataConsumer.h"
 #include "vyx/VyxDataProducer.h"
-#include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryManager.h"
 
@@ -29,10 +29,12 @@ void VyxConnectionManager::PubRegNotification(const std::string& data_stream_ide
   try {
     if (!streams.Producer(data_stream_identifier)) {
       auto placeholder = std::make_shared<VyxDataProducer>(logger);
-      streams.Visit(*record, [&](VyxStreamRecord& held) { held.producer = std::move(placeholder); });
+      streams.Visit(*record,
+                    [&](VyxStreamRecord& held) { held.producer = std::move(placeholder); });
     }
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: PubRegNotification");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                       "VyxConnectionManager: PubRegNotification()");
   }
   record->Advance();  // a segment-freeing thread now keeps the local segment
 
@@ -54,7 +56,8 @@ void VyxConnectionManager::PubRegNotification(const std::string& data_stream_ide
       }
     }
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: PubRegNotification");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                       "VyxConnectionManager: PubRegNotification()");
   }
   // The consumer writes into the segment that exists now, or drops the samples.
   consumer->set_memory_accessor(memory_manager->get_memory_accessor(data_stream_identifier));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "vyx/CaughtException.h"
 #include "vyx/VyxBrokerClient.h"
 #include "vyx/VyxClient.h"
 #include "vyx/VyxConnectionManager.h"
@@ -9,7 +10,6 @@
 #include "vyx/VyxDataConsumer.h"
 #include "vyx/VyxDataProducer.h"
 #include "vyx/VyxErrorCodes.h"
-#include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
 #include "vyx/VyxMemoryManager.h"
@@ -53,8 +53,8 @@ int32_t VyxConnectionManager::RegisterLocalSubscriber(std::string subscriber_uui
   try {
     made = std::make_shared<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e,
-                 "VyxConnectionManager: RegisterLocalSubscriber");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                 "VyxConnectionManager: RegisterLocalSubscriber()");
     return -1;
   }
   made->AddUuid(subscriber_uuid, LOCAL);
@@ -86,8 +86,8 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
                           latency, deadline, segment_created);
     return 1;
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e,
-                 "VyxConnectionManager: RegisterLocalSubscriberRemote");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                 "VyxConnectionManager: RegisterLocalSubscriberRemote()");
   }
   // Failed: the uuid is taken back, a local copy made for it goes again.
   std::shared_ptr<VyxClient> unused;
@@ -252,8 +252,8 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
       consumer =
           std::make_shared<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
     } catch (const std::exception& e) {
-      LogException(logger, VyxLogger::VYX_ERROR, e,
-                   "VyxConnectionManager: RegisterRemoteSubscriber");
+      LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                   "VyxConnectionManager: RegisterRemoteSubscriber()");
       return -1;
     }
     streams.Visit(*record, [&](VyxStreamRecord& held) { held.consumer = consumer; });
@@ -383,8 +383,8 @@ bool VyxConnectionManager::CheckRemotePublisherExists(const std::string& remote_
   try {
     return client->CheckPublisherExists(data_stream_identifier);
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e,
-                 "VyxConnectionManager: CheckRemotePublisherExists");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                 "VyxConnectionManager: CheckRemotePublisherExists()");
     return false;
   }
 }

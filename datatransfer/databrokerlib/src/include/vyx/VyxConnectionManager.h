@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +24,7 @@ class VyxDataConsumer;
 class VyxDataProducer;
 class VyxLogger;
 class VyxMemoryManager;
+class PeriodicThread;
 class VyxStreamForwarder;
 
 // The data broker's service "Broker1": registers publishers and subscribers, supervises their
@@ -106,7 +106,6 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   void LoadDefaults();
   std::string GetConfigPath();
   void ReadIni();
-  void HeartbeatThread();
   void CheckHeartbeats();
 
   void CreateStatistics(const std::string& data_stream_identifier, int32_t number_of_samples);
@@ -220,10 +219,8 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
 
   std::atomic<bool> stop_threads{false};
   std::atomic<int32_t> thread_counter{0};
-  std::promise<void> exit_signal;
-  std::future<void> future_object;
-  std::atomic<bool> heartbeat_active{false};
-  std::thread heartbeat_thread;
+  // Checks the heartbeats every heartbeat_interval seconds.
+  std::unique_ptr<PeriodicThread> heartbeat;
 
   const int32_t SHM_TIMEOUT_MIN = 2;
   const int32_t WAITING_TIME_MIN = 1000;
