@@ -8,7 +8,6 @@ endif()
 
 add_library(vyx-databroker SHARED
   src/VyxBrokerClient.cpp
-  src/VyxBrokerConfig.cpp
   src/VyxClient.cpp
   src/VyxConnectionManager.cpp
   src/VyxConnectionManagerPublishers.cpp
@@ -17,17 +16,17 @@ add_library(vyx-databroker SHARED
   src/VyxDataBroker.cpp
   src/VyxDataConsumer.cpp
   src/VyxDataProducer.cpp
-  src/VyxExceptionLog.cpp
   src/VyxProducerConsumerBase.cpp
   src/VyxPublisher.cpp
   src/VyxStreamForwarder.cpp
-  src/VyxStreamLifecycles.cpp
+  src/VyxStreamRecords.cpp
   src/VyxUsedPorts.cpp)
 target_include_directories(vyx-databroker PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src/include)
 target_link_libraries(vyx-databroker
   PUBLIC quib-icd-vyxdatatransfericd vyx-statistics vyx-sharedheaders vyx-memoryaccessor-headers
          Boost::boost Threads::Threads
   PRIVATE vyx-memorymanager-object vyx-memoryaccessor-object vyx-crc-object vyx-logger-object
+          vyx-base-object
           vyx-commandlineparser-object vyx-commandlinebuilder-object rt)
 
 if(BUILD_TESTING)

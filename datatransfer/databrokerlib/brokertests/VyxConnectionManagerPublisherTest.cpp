@@ -2,8 +2,10 @@
 // publishing, unregistration and the segment's lifetime, statistics.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/brokertest/ServiceFixture.h"
@@ -217,6 +219,61 @@ TEST_F(PublisherTest, StatisticsOfThePublishedStream) {
   EXPECT_EQ(text[6], broker.uri);
   EXPECT_EQ(service().get_statistics("unknown"),
             (std::vector<std::string>{"0", "0", "0", "0", "0", "0", ""}));
+}
+
+// Several streams registered, announced and unregistered at the same time, with announcements
+// and queries racing every step (a forwarding started while the publisher leaves, records made
+// and dropped): nothing deadlocks, and every stream ends unregistered with its segment deleted.
+TEST_F(PublisherTest, ConcurrentLifecyclesOfSeveralStreamsEndClean) {
+  const int STREAMS = 3;
+  const int ROUNDS = 3;
+  std::vector<std::string> names;
+  for (int i = 0; i < STREAMS; ++i) names.push_back(UniqueName("cam"));
+  std::atomic<bool> running{true};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> threads;
+  for (const auto& name : names) {
+    threads.emplace_back([&, name] {
+      for (int round = 0; round < ROUNDS; ++round) {
+        TestPublisher publisher(service(), name, 100, 2);
+        if (publisher.Register() != 1) {
+          ++refused;
+          continue;
+        }
+        const std::string local = UniqueName("uuid");
+        const std::string remote = UniqueName("uuid");
+        if (service().RegisterSubscriber(local, name, "", 10000, 10) != 1) ++refused;
+        if (service().RegisterRemoteSubscriber("rux.rr://peer:1/broker", remote, name, 10000,
+                                               10) != 1) {
+          ++refused;
+        }
+        for (int i = 0; i < 5; ++i) publisher.Write(i, "sample-" + std::to_string(i));
+        service().UnregisterSubscriber(name, local);
+        service().UnregisterSubscriber(name, remote);
+        service().UnregisterPublisher(name);
+      }
+    });
+    threads.emplace_back([&, name] {
+      while (running) {
+        service().PublishData(name);
+        service().UpdateStatistics(name, 10, 0);
+        service().get_statistics(name);
+        service().GetRegisteredStreams();
+      }
+    });
+  }
+  for (size_t i = 0; i < threads.size(); i += 2) threads[i].join();
+  running = false;
+  for (size_t i = 1; i < threads.size(); i += 2) threads[i].join();
+
+  EXPECT_EQ(refused, 0) << broker.log.capture.dump();
+  EXPECT_TRUE(service().GetRegisteredStreams().empty());
+  for (const auto& name : names) {
+    EXPECT_FALSE(service().CheckPublisherExists(name)) << name;
+    EXPECT_EQ(service().get_publishing_uri(name), "") << name;
+    EXPECT_EQ(service().get_notification_port(name), -1) << name;
+    EXPECT_TRUE(WaitUntil([&] { return !SegmentExists(service().get_shm_id(name)); })) << name;
+  }
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 #include "quib/LoadQuib.h"
 #include "quib/QuibException.h"
+#include "vyx/CaughtException.h"
+#include "vyx/PeriodicThread.h"
 #include "vyx/VyxBrokerClient.h"
 #include "vyx/VyxConstants.h"
-#include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
 
 namespace vyx {
@@ -16,7 +17,8 @@ const int RETRY_PAUSE_S = 1;
 }
 
 VyxClient::VyxClient(std::string remote_broker, int32_t repl_time, int32_t hb_interval,
-                     int32_t hb_timeout, std::string broker, VyxLogger* vyx_logger) {
+                     int32_t hb_timeout, std::string broker, VyxLogger* vyx_logger)
+    : heartbeat(std::make_unique<PeriodicThread>()) {
   Init(std::move(remote_broker), repl_time, hb_interval, hb_timeout, std::move(broker),
        vyx_logger);
   if (InitQuibClient() == 1) StartHeartbeat();
@@ -43,7 +45,6 @@ void VyxClient::Init(std::string remote_broker, int32_t repl_time, int32_t hb_in
   heartbeat_timeout = hb_timeout;
   broker_uri = std::move(broker);
   logger = vyx_logger;
-  heartbeat_active = false;
   connected_to_broker = false;
 }
 
@@ -69,7 +70,7 @@ int32_t VyxClient::InitQuibClient() {
     reconnect_watch = true;
     return 1;
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: InitQuibClient");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: InitQuibClient()");
     return -1;
   }
 }
@@ -94,62 +95,41 @@ void VyxClient::StartHeartbeat() {
     Log(VyxLogger::VYX_WARN, "VyxClient: Heartbeat not activated!");
     return;
   }
-  std::thread ended;
   {
     std::lock_guard<std::mutex> lock(thread_mutex);
-    if (heartbeat_thread.joinable() && !heartbeat_stop) return;  // runs
-    ended = std::move(heartbeat_thread);
+    if (stopping) return;
   }
-  if (ended.joinable()) ended.join();
-  std::lock_guard<std::mutex> lock(thread_mutex);
-  if (stopping || heartbeat_thread.joinable()) return;
-  heartbeat_stop = false;
-  heartbeat_active = true;
-  heartbeat_thread = std::thread(&VyxClient::HeartbeatThread, this);
+  PeriodicThread::Loop loop;
+  loop.interval = [this] { return std::chrono::seconds(heartbeat_interval); };
+  loop.tick = [this] { SendHeartbeats(); };
+  loop.on_start = [this] { Log(VyxLogger::VYX_DEBUG, "VyxClient: HeartbeatThread started"); };
+  loop.on_end = [this] { Log(VyxLogger::VYX_DEBUG, "VyxClient: HeartbeatThread stopped"); };
+  heartbeat->Start(std::move(loop));  // false: runs already
 }
 
 void VyxClient::RequestHeartbeatStop() {
-  {
-    std::lock_guard<std::mutex> lock(thread_mutex);
-    if (!heartbeat_thread.joinable() || heartbeat_stop) return;
-    Log(VyxLogger::VYX_DEBUG, "VyxClient: Stop HeartbeatThread...");
-    heartbeat_stop = true;
-  }
-  thread_wake.notify_all();
+  if (!heartbeat->Running()) return;
+  Log(VyxLogger::VYX_DEBUG, "VyxClient: Stop HeartbeatThread...");
+  heartbeat->RequestStop();
 }
 
 void VyxClient::StopHeartbeat() {
   RequestHeartbeatStop();
-  std::thread ended;
-  {
-    std::lock_guard<std::mutex> lock(thread_mutex);
-    ended = std::move(heartbeat_thread);
-  }
-  if (ended.joinable()) ended.join();
+  heartbeat->Stop();
 }
 
-void VyxClient::HeartbeatThread() {
-  Log(VyxLogger::VYX_DEBUG, "VyxClient: HeartbeatThread started");
-  std::unique_lock<std::mutex> lock(thread_mutex);
-  while (!thread_wake.wait_for(lock, std::chrono::seconds(heartbeat_interval),
-                               [this] { return heartbeat_stop || stopping; })) {
-    lock.unlock();
-    if (connected_to_broker) {
-      std::lock_guard<std::mutex> subscribers(subscriber_mutex);
-      for (const auto& subscriber : subscriber_map) {
-        try {
-          Remote().UpdateHeartbeat(subscriber.first);
-        } catch (const std::exception& e) {
-          LogException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: HeartbeatThread");
-        }
-        // A uuid the re-registration could not register yet is retried here.
-        if (pending.count(subscriber.first) > 0) TryReregisterLocked(subscriber.first);
-      }
+void VyxClient::SendHeartbeats() {
+  if (!connected_to_broker) return;
+  std::lock_guard<std::mutex> subscribers(subscriber_mutex);
+  for (const auto& subscriber : subscriber_map) {
+    try {
+      Remote().UpdateHeartbeat(subscriber.first);
+    } catch (const std::exception& e) {
+      LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: HeartbeatThread()");
     }
-    lock.lock();
+    // A uuid the re-registration could not register yet is retried here.
+    if (pending.count(subscriber.first) > 0) TryReregisterLocked(subscriber.first);
   }
-  heartbeat_active = false;
-  Log(VyxLogger::VYX_DEBUG, "VyxClient: HeartbeatThread stopped");
 }
 
 void VyxClient::StartReregistration() {
@@ -232,7 +212,7 @@ VyxClient::Attempt VyxClient::TryReregisterLocked(const std::string& uuid) {
     Log(VyxLogger::VYX_ERROR, "VyxClient: Error reregistering Subscriber, try again...");
     return Attempt::REFUSED;
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: Reregister");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: Reregister()");
     return Attempt::FAILED;
   }
 }
@@ -264,7 +244,7 @@ void VyxClient::UnregisterSubscriber(std::string uuid) {
     try {
       Remote().UnregisterSubscriber(it == subscriber_map.end() ? std::string() : it->second, uuid);
     } catch (const std::exception& e) {
-      LogException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: UnregisterSubscriber");
+      LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: UnregisterSubscriber()");
     }
   }
   if (it != subscriber_map.end()) subscriber_map.erase(it);

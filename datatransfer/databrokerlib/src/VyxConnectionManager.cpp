@@ -1,16 +1,17 @@
 // Service core: settings, heartbeat supervision, statistics, plain getters, destruction.
 #include "vyx/VyxConnectionManager.h"
 
-#include <boost/property_tree/ini_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <chrono>
 #include <network/uri.hpp>
 
+#include "vyx/CaughtException.h"
+#include "vyx/ConfigurationFolder.h"
+#include "vyx/IniFile.h"
+#include "vyx/PeriodicThread.h"
 #include "vyx/VyxBrokerConfig.h"
 #include "vyx/VyxClient.h"
 #include "vyx/VyxDataConsumer.h"
 #include "vyx/VyxDataProducer.h"
-#include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxPublisher.h"
 #include "vyx/VyxStreamForwarder.h"
@@ -35,7 +36,7 @@ VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vy
 VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
                                            std::string uri_string, std::string config,
                                            std::shared_ptr<const VyxHeartbeatClock> heartbeat_clock)
-    : clock(std::move(heartbeat_clock)) {
+    : clock(std::move(heartbeat_clock)), heartbeat(std::make_unique<PeriodicThread>()) {
   Init(mmgr, vyx_logger, std::move(uri_string), std::move(config));
   LoadDefaults();
   ReadIni();
@@ -51,27 +52,22 @@ VyxConnectionManager::~VyxConnectionManager() {
   }
   // Forwarding threads, endpoints and clients still held are stopped here, outside the locks:
   // their threads call into this object.
-  std::map<std::string, std::unique_ptr<VyxStreamForwarder>> forwarders;
-  {
-    std::lock_guard<std::mutex> lock(forwarder_mutex);
-    forwarders.swap(forwarder_map);
-  }
-  forwarders.clear();
-  std::map<std::string, std::unique_ptr<VyxDataConsumer>> consumers;
-  std::map<std::string, std::shared_ptr<VyxClient>> clients;
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    consumers.swap(consumer_map);
-  }
-  for (auto& entry : consumers) entry.second->StopSubscription();
+  std::vector<PublisherSide> publisher_sides;
+  std::vector<std::shared_ptr<VyxDataConsumer>> consumers;
+  streams.VisitAll([&](const std::string&, VyxStreamRecord& record) {
+    publisher_sides.push_back(TakePublisherSide(record));
+    if (record.consumer) consumers.push_back(std::move(record.consumer));
+  });
+  for (auto& side : publisher_sides) side.forwarder.reset();
+  for (auto& consumer : consumers) consumer->StopSubscription();
   consumers.clear();
+  std::map<std::string, std::shared_ptr<VyxClient>> clients;
   {
     std::lock_guard<std::mutex> lock(vyx_clients_mutex);
     clients.swap(vyx_clients);
   }
   clients.clear();
-  std::lock_guard<std::mutex> lock(producer_mutex);
-  producer_map.clear();
+  publisher_sides.clear();
 }
 
 void VyxConnectionManager::Init(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
@@ -80,7 +76,6 @@ void VyxConnectionManager::Init(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
   logger = vyx_logger;
   broker_uri = std::move(uri_string);
   config_file = std::move(config);
-  heartbeat_active = false;
   stop_threads = false;
   thread_counter = 0;
   if (!clock) clock = std::make_shared<VyxHeartbeatClock>();
@@ -109,29 +104,18 @@ void VyxConnectionManager::LoadDefaults() {
   heartbeat_timeout = HEARTBEAT_TIMEOUT_DEFAULT;
 }
 
-std::string VyxConnectionManager::GetConfigPath() { return ConfigFolder(logger); }
+std::string VyxConnectionManager::GetConfigPath() { return ConfigurationFolder(logger); }
 
 void VyxConnectionManager::ReadIni() {
-  if (config_file.empty()) config_file = GetConfigPath() + "/" + BROKER_CONFIG_FILE;
-  LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: config file: " + config_file);
-
-  boost::property_tree::ptree tree;
-  try {
-    boost::property_tree::ini_parser::read_ini(config_file, tree);
-  } catch (const boost::property_tree::ini_parser_error&) {
-    LogLine(VyxLogger::VYX_WARN, "Error parsing ini file. Using default values!");
-    return;
-  } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_WARN, e, "VyxConnectionManager: ReadIni");
-    LogLine(VyxLogger::VYX_WARN, "Using default values!");
-    return;
-  }
+  if (config_file.empty()) config_file = ConfigurationFile(logger, BROKER_CONFIG_FILE);
+  const auto tree = ReadIniFile(logger, "VyxConnectionManager", config_file);
+  if (!tree) return;
   // A missing key or a value that is no integer leaves the constructor: the broker stops.
-  shm_timeout = tree.get<int32_t>("databroker.shm_timeout");
-  waiting_time = tree.get<int32_t>("databroker.waiting_time");
-  reply_time = tree.get<int32_t>("databroker.reply_time");
-  heartbeat_interval = tree.get<int32_t>("databroker.heartbeat_interval");
-  heartbeat_timeout = tree.get<int32_t>("databroker.heartbeat_timeout");
+  shm_timeout = tree->get<int32_t>("databroker.shm_timeout");
+  waiting_time = tree->get<int32_t>("databroker.waiting_time");
+  reply_time = tree->get<int32_t>("databroker.reply_time");
+  heartbeat_interval = tree->get<int32_t>("databroker.heartbeat_interval");
+  heartbeat_timeout = tree->get<int32_t>("databroker.heartbeat_timeout");
 
   const SettingCheck checks[] = {
       {shm_timeout, SHM_TIMEOUT_MIN, SHM_TIMEOUT_DEFAULT,
@@ -174,34 +158,27 @@ void VyxConnectionManager::StartHeartbeat() {
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Heartbeat not activated!");
     return;
   }
-  exit_signal = std::promise<void>();
-  future_object = exit_signal.get_future();
-  heartbeat_active = true;
-  heartbeat_thread = std::thread(&VyxConnectionManager::HeartbeatThread, this);
+  PeriodicThread::Loop loop;
+  loop.interval = [this] { return std::chrono::seconds(heartbeat_interval); };
+  loop.tick = [this] { CheckHeartbeats(); };
+  loop.on_start = [this] {
+    LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: HeartbeatThread started");
+  };
+  heartbeat->Start(std::move(loop));
 }
 
 void VyxConnectionManager::StopHeartbeat() {
-  if (!heartbeat_thread.joinable()) return;
+  if (!heartbeat->Running()) return;
   LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: Stop heartbeat thread...");
-  exit_signal.set_value();
-  heartbeat_thread.join();
+  heartbeat->Stop();
   LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: HeartbeatThread stopped");
-}
-
-void VyxConnectionManager::HeartbeatThread() {
-  LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: HeartbeatThread started");
-  while (future_object.wait_for(std::chrono::seconds(heartbeat_interval)) !=
-         std::future_status::ready) {
-    CheckHeartbeats();
-  }
-  heartbeat_active = false;
 }
 
 void VyxConnectionManager::CheckHeartbeats() {
   std::map<std::string, VyxHeartbeatClock::TimePoint> clients;
   {
-    std::lock_guard<std::mutex> lock(client_mutex);
-    clients = client_map;
+    std::lock_guard<std::mutex> lock(heartbeat_mutex);
+    clients = heartbeats;
   }
   for (const auto& client : clients) {
     const std::string& identifier = client.first;
@@ -211,35 +188,30 @@ void VyxConnectionManager::CheckHeartbeats() {
     LogLine(VyxLogger::VYX_WARN,
             "VyxConnectionManager: Missing Heartbeat for client: " + identifier);
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Unregister client now...");
-    bool is_publisher = false;
-    {
-      std::lock_guard<std::mutex> lock(producer_mutex);
-      is_publisher = producer_map.count(identifier) > 0;
-    }
-    if (is_publisher) {
+    if (streams.Producer(identifier)) {
       UnregisterPublisher(identifier);
     } else {
       SearchAndUnregSubscriber(identifier);
     }
     // A record that neither road removed (its registration is gone) is dropped as well,
     // unless the client has been heard of meanwhile.
-    std::lock_guard<std::mutex> lock(client_mutex);
-    auto it = client_map.find(identifier);
-    if (it != client_map.end() && it->second == client.second) client_map.erase(it);
+    std::lock_guard<std::mutex> lock(heartbeat_mutex);
+    auto it = heartbeats.find(identifier);
+    if (it != heartbeats.end() && it->second == client.second) heartbeats.erase(it);
   }
 }
 
 void VyxConnectionManager::UpdateHeartbeat(const std::string& identifier) {
   const auto now = clock->now();
-  std::lock_guard<std::mutex> lock(client_mutex);
-  auto it = client_map.find(identifier);
-  if (it != client_map.end()) it->second = now;
+  std::lock_guard<std::mutex> lock(heartbeat_mutex);
+  auto it = heartbeats.find(identifier);
+  if (it != heartbeats.end()) it->second = now;
 }
 
 void VyxConnectionManager::RecordHeartbeat(const std::string& identifier) {
   const auto now = clock->now();
-  std::lock_guard<std::mutex> lock(client_mutex);
-  client_map[identifier] = now;
+  std::lock_guard<std::mutex> lock(heartbeat_mutex);
+  heartbeats[identifier] = now;
 }
 
 int32_t VyxConnectionManager::get_heartbeat_interval() { return heartbeat_interval; }
@@ -247,58 +219,47 @@ int32_t VyxConnectionManager::get_heartbeat_interval() { return heartbeat_interv
 int32_t VyxConnectionManager::get_heartbeat_timeout() { return heartbeat_timeout; }
 
 int32_t VyxConnectionManager::get_notification_port(const std::string& data_stream_identifier) {
-  std::lock_guard<std::mutex> lock(consumer_mutex);
-  auto it = consumer_map.find(data_stream_identifier);
-  return it == consumer_map.end() ? -1 : it->second->get_notification_port();
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  return consumer ? consumer->get_notification_port() : -1;
 }
 
 void VyxConnectionManager::CreateStatistics(const std::string& data_stream_identifier,
                                             int32_t number_of_samples) {
-  std::lock_guard<std::mutex> lock(statistics_mutex);
-  if (statistics_map.count(data_stream_identifier) > 0) return;
-  VyxStatistics statistics;
-  statistics.queue_capacity = number_of_samples;
-  statistics.originating_broker = broker_uri;
-  statistics_map.emplace(data_stream_identifier, statistics);
+  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) {
+    if (record.statistics) return;
+    record.statistics.emplace();
+    record.statistics->queue_capacity = number_of_samples;
+    record.statistics->originating_broker = broker_uri;
+  });
 }
 
 void VyxConnectionManager::UpdateStatistics(const std::string& data_stream_identifier,
                                             int32_t datavec_size, uint64_t source_timestamp) {
   const VyxStatistics::TimePoint now = std::chrono::system_clock::now();
-  std::lock_guard<std::mutex> lock(statistics_mutex);
-  auto it = statistics_map.find(data_stream_identifier);
-  if (it == statistics_map.end()) return;
-  CountSample(it->second, now, datavec_size, source_timestamp);
+  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) {
+    if (record.statistics) CountSample(*record.statistics, now, datavec_size, source_timestamp);
+  });
 }
 
 void VyxConnectionManager::ResetStatistics(const std::string& data_stream_identifier) {
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    auto it = consumer_map.find(data_stream_identifier);
-    if (it != consumer_map.end()) it->second->ResetStatistics();
-  }
-  std::lock_guard<std::mutex> lock(statistics_mutex);
-  statistics_map.erase(data_stream_identifier);
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (consumer) consumer->ResetStatistics();
+  streams.Visit(data_stream_identifier,
+                [](VyxStreamRecord& record) { record.statistics.reset(); });
 }
 
 std::vector<std::string> VyxConnectionManager::get_statistics(
     const std::string& data_stream_identifier) {
   VyxStatistics statistics;
-  if (CheckPublisherExists(data_stream_identifier)) {
-    std::lock_guard<std::mutex> lock(statistics_mutex);
-    auto it = statistics_map.find(data_stream_identifier);
-    if (it != statistics_map.end()) statistics = it->second;
-  } else {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    auto it = consumer_map.find(data_stream_identifier);
-    if (it != consumer_map.end()) statistics = it->second->get_statistics();
-  }
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    auto it = consumer_map.find(data_stream_identifier);
-    statistics.num_subscribers =
-        it == consumer_map.end() ? 0 : it->second->get_number_of_subscribers();
-  }
+  bool published_here = false;
+  std::shared_ptr<VyxDataConsumer> consumer;
+  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) {
+    published_here = record.publisher_registered;
+    if (published_here && record.statistics) statistics = *record.statistics;
+    consumer = record.consumer;
+  });
+  if (!published_here && consumer) statistics = consumer->get_statistics();
+  statistics.num_subscribers = consumer ? consumer->get_number_of_subscribers() : 0;
   return StatisticsToText(statistics);
 }
 
@@ -307,7 +268,7 @@ void VyxConnectionManager::SendNotice(const std::string& where,
   try {
     notice();
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: " + where);
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: " + where + "()");
   }
 }
 

@@ -4,13 +4,13 @@
 #include <thread>
 #include <utility>
 
-#include "vyx/VyxMemoryAccessorTypes.h"
+#include "vyx/CaughtException.h"
 #include "vyx/VyxConnectionManager.h"
 #include "vyx/VyxDataConsumer.h"
 #include "vyx/VyxDataProducer.h"
-#include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
+#include "vyx/VyxMemoryAccessorTypes.h"
 #include "vyx/VyxMemoryManager.h"
 #include "vyx/VyxStreamForwarder.h"
 
@@ -53,20 +53,21 @@ bool VyxConnectionManager::CheckPubRegistrationPermitted(
 }
 
 bool VyxConnectionManager::CheckStreamIdInUse(const std::string& data_stream_identifier) {
-  std::lock_guard<std::mutex> lock(consumer_mutex);
-  auto it = consumer_map.find(data_stream_identifier);
-  return it != consumer_map.end() && !it->second->get_remote_broker_uri().empty();
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  return consumer && !consumer->get_remote_broker_uri().empty();
 }
 
 bool VyxConnectionManager::CheckPublisherReregistration(
     const std::string& data_stream_identifier) {
-  std::lock_guard<std::mutex> producer_lock(producer_mutex);
-  std::lock_guard<std::mutex> client_lock(client_mutex);
-  auto client = client_map.find(data_stream_identifier);
-  if (producer_map.count(data_stream_identifier) == 0 || client == client_map.end()) {
-    return false;
+  if (!streams.Producer(data_stream_identifier)) return false;
+  VyxHeartbeatClock::TimePoint last_heartbeat;
+  {
+    std::lock_guard<std::mutex> lock(heartbeat_mutex);
+    auto client = heartbeats.find(data_stream_identifier);
+    if (client == heartbeats.end()) return false;
+    last_heartbeat = client->second;
   }
-  const long long age = VyxHeartbeatClock::WholeSeconds(client->second, clock->now());
+  const long long age = VyxHeartbeatClock::WholeSeconds(last_heartbeat, clock->now());
   if (heartbeat_interval < age && age < heartbeat_timeout) {
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Missed " +
                                      std::to_string(age / heartbeat_interval) +
@@ -81,9 +82,9 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
                                                 int32_t max_data_sample_size,
                                                 int32_t number_of_samples, bool compute_checksum,
                                                 const std::string& publishing_uri) {
-  const auto lifecycle = lifecycles.Get(data_stream_identifier);
+  const auto record = streams.Get(data_stream_identifier);
   {
-    std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
+    std::lock_guard<std::mutex> life_lock(record->lifecycle());
     // The stream's only writer is the broker that receives it from another broker.
     if (CheckStreamIdInUse(data_stream_identifier)) {
       LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Data stream " + data_stream_identifier +
@@ -103,38 +104,29 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
       accessor->StartReading();
     }
 
-    std::string uri = publishing_uri;
-    {
-      std::lock_guard<std::mutex> lock(consumer_mutex);
-      auto consumer = consumer_map.find(data_stream_identifier);
-      if (consumer != consumer_map.end()) uri = consumer->second->get_publishing_uri();
-    }
+    // The data topic that subscribing brokers stay subscribed to.
+    const auto consumer = streams.Consumer(data_stream_identifier);
+    const std::string uri = consumer ? consumer->get_publishing_uri() : publishing_uri;
     try {
-      std::lock_guard<std::mutex> lock(producer_mutex);
-      if (producer_map.count(data_stream_identifier) == 0) {
-        producer_map[data_stream_identifier] = std::make_unique<VyxDataProducer>(
-            data_stream_identifier, latency, deadline, uri, logger);
+      if (!streams.Producer(data_stream_identifier)) {
+        auto producer = std::make_shared<VyxDataProducer>(data_stream_identifier, latency,
+                                                          deadline, uri, logger);
+        streams.Visit(*record, [&](VyxStreamRecord& held) { held.producer = std::move(producer); });
       }
     } catch (const std::exception& e) {
-      LogException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterPublisher");
+      LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                         "VyxConnectionManager: RegisterPublisher()");
       // The segment follows the rules of a publisher that left.
-      StartFreeShmThread(data_stream_identifier, lifecycle->Advance());
+      StartFreeShmThread(data_stream_identifier, record->Advance());
       return -1;
     }
-    lifecycle->Advance();
+    record->Advance();
   }
 
   if (waiting_time > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waiting_time));
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    if (consumer_map.count(data_stream_identifier) > 0) {
-      NotifySubscribers(data_stream_identifier, producer_mutex);
-    }
-  }
-  {
-    std::lock_guard<std::mutex> lock(registered_publishers_mutex);
-    registered_publishers.insert(data_stream_identifier);
-  }
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (consumer) NotifySubscribers(data_stream_identifier, *consumer);
+  streams.Visit(*record, [](VyxStreamRecord& held) { held.publisher_registered = true; });
   RecordHeartbeat(data_stream_identifier);
   CreateStatistics(data_stream_identifier, number_of_samples);
   LogLine(VyxLogger::VYX_INFO,
@@ -143,27 +135,22 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
 }
 
 void VyxConnectionManager::NotifySubscribers(const std::string& data_stream_identifier,
-                                             std::mutex& producer_lock) {
-  VyxDataConsumer& consumer = *consumer_map.at(data_stream_identifier);
+                                             VyxDataConsumer& consumer) {
   ForFirstOfEachKind(
       consumer.get_subscribers(),
       [&] { SendNotice("NotifySubscribers", [&] { consumer.Notify(VyxDataConsumer::PUB_REG); }); },
       [&] {
-        std::lock_guard<std::mutex> lock(producer_lock);
-        auto producer = producer_map.find(data_stream_identifier);
-        if (producer == producer_map.end()) return;
-        SendNotice("NotifySubscribers",
-                   [&] { producer->second->Notify(VyxDataProducer::PUB_REG); });
+        const auto producer = streams.Producer(data_stream_identifier);
+        if (!producer) return;
+        SendNotice("NotifySubscribers", [&] { producer->Notify(VyxDataProducer::PUB_REG); });
       });
 }
 
 void VyxConnectionManager::PublishData(const std::string& data_stream_identifier) {
-  std::lock_guard<std::mutex> lock(consumer_mutex);
-  auto it = consumer_map.find(data_stream_identifier);
-  if (it == consumer_map.end()) return;
-  VyxDataConsumer& consumer = *it->second;
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (!consumer) return;
   ForFirstOfEachKind(
-      consumer.get_subscribers(), [&] { consumer.Notify(VyxDataConsumer::NEW_DATA); },
+      consumer->get_subscribers(), [&] { consumer->Notify(VyxDataConsumer::NEW_DATA); },
       [&] { Forward(data_stream_identifier); });
 }
 
@@ -171,29 +158,29 @@ void VyxConnectionManager::Forward(const std::string& data_stream_identifier) {
   const auto accessor = memory_manager->get_memory_accessor(data_stream_identifier);
   if (!accessor) return;
   accessor->NewData();
-  std::lock_guard<std::mutex> producer_lock(producer_mutex);
-  if (producer_map.count(data_stream_identifier) == 0) return;
-  std::lock_guard<std::mutex> lock(forwarder_mutex);
-  auto& forwarder = forwarder_map[data_stream_identifier];
-  if (!forwarder) {
-    forwarder = std::make_unique<VyxStreamForwarder>([this, data_stream_identifier] {
-      SendNotice("Publish", [&] { Publish(data_stream_identifier); });
-    });
-  }
-  forwarder->Wake();
+  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) {
+    if (!record.producer) return;
+    if (!record.forwarder) {
+      std::shared_ptr<VyxDataProducer> producer = record.producer;
+      record.forwarder =
+          std::make_unique<VyxStreamForwarder>([this, data_stream_identifier, producer] {
+            SendNotice("Publish", [&] { Publish(data_stream_identifier, *producer); });
+          });
+    }
+    record.forwarder->Wake();
+  });
 }
 
-std::unique_ptr<VyxStreamForwarder> VyxConnectionManager::TakeForwarder(
-    const std::string& data_stream_identifier) {
-  std::lock_guard<std::mutex> lock(forwarder_mutex);
-  auto it = forwarder_map.find(data_stream_identifier);
-  if (it == forwarder_map.end()) return nullptr;
-  auto forwarder = std::move(it->second);
-  forwarder_map.erase(it);
-  return forwarder;
+VyxConnectionManager::PublisherSide VyxConnectionManager::TakePublisherSide(
+    VyxStreamRecord& record) {
+  PublisherSide side;
+  side.producer = std::move(record.producer);
+  side.forwarder = std::move(record.forwarder);
+  return side;
 }
 
-void VyxConnectionManager::Publish(const std::string& data_stream_identifier) {
+void VyxConnectionManager::Publish(const std::string& data_stream_identifier,
+                                   VyxDataProducer& producer) {
   const auto accessor = memory_manager->get_memory_accessor(data_stream_identifier);
   if (!accessor) return;
   // Every announced sample in the ring: the unread ones, and those the reader has queued
@@ -228,54 +215,44 @@ void VyxConnectionManager::Publish(const std::string& data_stream_identifier) {
     packet.writer_index = writer_index;
     packet.timestamp = timestamp;
     packet.sample = std::move(*copy);
-    std::lock_guard<std::mutex> lock(producer_mutex);
-    auto producer = producer_map.find(data_stream_identifier);
-    if (producer != producer_map.end()) producer->second->Publish(packet);
+    producer.Publish(packet);
   }
 }
 
 int32_t VyxConnectionManager::UnregisterPublisher(const std::string& data_stream_identifier) {
-  const auto lifecycle = lifecycles.Get(data_stream_identifier);
-  {
-    std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
-    // A refused publisher of a stream received from another broker cannot end it.
-    if (CheckStreamIdInUse(data_stream_identifier)) {
-      LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Data stream " + data_stream_identifier +
-                                       " is received from a remote Broker. Unregistration ignored");
-      return 1;
+  const auto record = streams.Get(data_stream_identifier);
+  std::lock_guard<std::mutex> life_lock(record->lifecycle());
+  // A refused publisher of a stream received from another broker cannot end it.
+  if (CheckStreamIdInUse(data_stream_identifier)) {
+    LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Data stream " + data_stream_identifier +
+                                     " is received from a remote Broker. Unregistration ignored");
+    return 1;
+  }
+  // Taken out together: an announcement from now on starts no forwarding.
+  PublisherSide side;
+  std::shared_ptr<VyxDataConsumer> consumer;
+  streams.Visit(*record, [&](VyxStreamRecord& held) {
+    side = TakePublisherSide(held);
+    held.publisher_registered = false;
+    consumer = held.consumer;
+  });
+  // The samples announced so far reach the subscribing brokers before PUB_UNREG.
+  side.forwarder.reset();
+  if (consumer) {
+    if (side.producer) {
+      SendNotice("UnregisterPublisher", [&] { side.producer->Notify(VyxDataProducer::PUB_UNREG); });
     }
-    // The samples announced so far reach the subscribing brokers before PUB_UNREG.
-    TakeForwarder(data_stream_identifier).reset();
-    RemovePublisher(data_stream_identifier, *lifecycle);
+    SendNotice("UnregisterPublisher", [&] { consumer->Notify(VyxDataConsumer::PUB_UNREG); });
   }
-  TakeForwarder(data_stream_identifier).reset();  // made by an announcement meanwhile
-  return 1;
-}
-
-void VyxConnectionManager::RemovePublisher(const std::string& data_stream_identifier,
-                                           VyxStreamLifecycle& lifecycle) {
-  std::lock_guard<std::mutex> consumer_lock(consumer_mutex);
-  std::lock_guard<std::mutex> producer_lock(producer_mutex);
-  auto consumer = consumer_map.find(data_stream_identifier);
-  auto producer = producer_map.find(data_stream_identifier);
-  if (consumer != consumer_map.end()) {
-    if (producer != producer_map.end()) {
-      SendNotice("UnregisterPublisher",
-                 [&] { producer->second->Notify(VyxDataProducer::PUB_UNREG); });
-    }
-    SendNotice("UnregisterPublisher",
-               [&] { consumer->second->Notify(VyxDataConsumer::PUB_UNREG); });
-  }
+  side.producer.reset();
   {
-    std::lock_guard<std::mutex> lock(registered_publishers_mutex);
-    registered_publishers.erase(data_stream_identifier);
+    std::lock_guard<std::mutex> lock(heartbeat_mutex);
+    heartbeats.erase(data_stream_identifier);
   }
-  if (producer != producer_map.end()) producer_map.erase(producer);
-  std::lock_guard<std::mutex> client_lock(client_mutex);
-  client_map.erase(data_stream_identifier);
   LogLine(VyxLogger::VYX_INFO,
           "VyxConnectionManager: Publisher unregistered for data stream " + data_stream_identifier);
-  StartFreeShmThread(data_stream_identifier, lifecycle.Advance());
+  StartFreeShmThread(data_stream_identifier, record->Advance());
+  return 1;
 }
 
 void VyxConnectionManager::StartFreeShmThread(const std::string& data_stream_identifier,
@@ -286,25 +263,21 @@ void VyxConnectionManager::StartFreeShmThread(const std::string& data_stream_ide
       .detach();
 }
 
-bool VyxConnectionManager::PublisherReturned(const std::string& data_stream_identifier,
-                                             const VyxStreamLifecycle& lifecycle,
-                                             uint64_t generation) {
-  if (lifecycle.generation() != generation) return true;
-  std::lock_guard<std::mutex> lock(producer_mutex);
-  return producer_map.count(data_stream_identifier) > 0;
+bool VyxConnectionManager::PublisherReturned(VyxStreamRecord& record, uint64_t generation) {
+  if (record.generation() != generation) return true;
+  bool has_producer = false;
+  streams.Visit(record, [&](VyxStreamRecord& held) { has_producer = held.producer != nullptr; });
+  return has_producer;
 }
 
 void VyxConnectionManager::FreeShmThread(const std::string& data_stream_identifier, int timeout,
                                          uint64_t generation) {
-  const auto lifecycle = lifecycles.Get(data_stream_identifier);
+  const auto record = streams.Get(data_stream_identifier);
   const auto start = std::chrono::steady_clock::now();
   bool keep = false;
   while (timeout > 0 && !stop_threads) {
-    {
-      std::lock_guard<std::mutex> lock(consumer_mutex);
-      if (consumer_map.count(data_stream_identifier) == 0) break;  // nobody reads: delete now
-    }
-    if (PublisherReturned(data_stream_identifier, *lifecycle, generation)) {
+    if (!streams.Consumer(data_stream_identifier)) break;  // nobody reads: delete now
+    if (PublisherReturned(*record, generation)) {
       keep = !stop_threads;
       break;
     }
@@ -318,17 +291,14 @@ void VyxConnectionManager::FreeShmThread(const std::string& data_stream_identifi
 
 void VyxConnectionManager::ReleaseSegment(const std::string& data_stream_identifier,
                                           uint64_t generation) {
-  const auto lifecycle = lifecycles.Get(data_stream_identifier);
-  std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
+  const auto record = streams.Get(data_stream_identifier);
+  std::lock_guard<std::mutex> life_lock(record->lifecycle());
   // Re-checked under the lifecycle lock: a publisher that registered again keeps its segment.
-  if (!stop_threads && PublisherReturned(data_stream_identifier, *lifecycle, generation)) return;
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    auto consumer = consumer_map.find(data_stream_identifier);
-    if (consumer != consumer_map.end()) {
-      SendNotice("FreeShmThread", [&] { consumer->second->Notify(VyxDataConsumer::SHM_DEL); });
-      consumer->second->set_memory_accessor(nullptr);
-    }
+  if (!stop_threads && PublisherReturned(*record, generation)) return;
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (consumer) {
+    SendNotice("FreeShmThread", [&] { consumer->Notify(VyxDataConsumer::SHM_DEL); });
+    consumer->set_memory_accessor(nullptr);
   }
   if (memory_manager->CheckIfShmExists(data_stream_identifier)) {
     DeleteSegment(data_stream_identifier);
@@ -343,24 +313,26 @@ void VyxConnectionManager::DeleteSegment(const std::string& data_stream_identifi
 }
 
 int32_t VyxConnectionManager::UnregisterPublishers() {
-  std::vector<std::string> streams;
-  {
-    std::lock_guard<std::mutex> lock(producer_mutex);
-    for (const auto& producer : producer_map) streams.push_back(producer.first);
-  }
-  for (const auto& stream : streams) UnregisterPublisher(stream);
+  std::vector<std::string> published;
+  streams.VisitAll([&](const std::string& stream, VyxStreamRecord& record) {
+    if (record.producer) published.push_back(stream);
+  });
+  for (const auto& stream : published) UnregisterPublisher(stream);
   return 1;
 }
 
 std::vector<std::string> VyxConnectionManager::GetRegisteredStreams() {
-  std::lock_guard<std::mutex> consumer_lock(consumer_mutex);
-  std::lock_guard<std::mutex> producer_lock(producer_mutex);
-  std::vector<std::string> streams;
-  for (const auto& producer : producer_map) streams.push_back(producer.first);
-  for (const auto& consumer : consumer_map) {
-    if (producer_map.count(consumer.first) == 0) streams.push_back(consumer.first);
-  }
-  return streams;
+  std::vector<std::string> published;
+  std::vector<std::string> received_only;
+  streams.VisitAll([&](const std::string& stream, VyxStreamRecord& record) {
+    if (record.producer) {
+      published.push_back(stream);
+    } else if (record.consumer) {
+      received_only.push_back(stream);
+    }
+  });
+  published.insert(published.end(), received_only.begin(), received_only.end());
+  return published;
 }
 
 int32_t VyxConnectionManager::get_max_data_sample_size(const std::string& data_stream_identifier) {
@@ -372,9 +344,8 @@ int32_t VyxConnectionManager::get_number_of_samples(const std::string& data_stre
 }
 
 std::string VyxConnectionManager::get_publishing_uri(const std::string& data_stream_identifier) {
-  std::lock_guard<std::mutex> lock(producer_mutex);
-  auto it = producer_map.find(data_stream_identifier);
-  return it == producer_map.end() ? std::string() : it->second->get_publishing_uri();
+  const auto producer = streams.Producer(data_stream_identifier);
+  return producer ? producer->get_publishing_uri() : std::string();
 }
 
 bool VyxConnectionManager::get_compute_checksum(const std::string& data_stream_identifier) {

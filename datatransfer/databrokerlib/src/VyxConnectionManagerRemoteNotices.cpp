@@ -1,10 +1,10 @@
 // Publisher notices (PUB_REG, PUB_UNREG) of a stream received from another broker.
+#include "vyx/CaughtException.h"
 #include "vyx/VyxBrokerClient.h"
 #include "vyx/VyxConnectionManager.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxDataConsumer.h"
 #include "vyx/VyxDataProducer.h"
-#include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryManager.h"
 
@@ -21,24 +21,22 @@ void VyxConnectionManager::ProcessNotificationEvent(NotificationType type,
 
 void VyxConnectionManager::PubRegNotification(const std::string& data_stream_identifier) {
   LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: PUB_REG notification received");
-  const auto lifecycle = lifecycles.Get(data_stream_identifier);
-  std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
-  std::string remote_broker_uri;
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    auto consumer = consumer_map.find(data_stream_identifier);
-    if (consumer == consumer_map.end()) return;
-    remote_broker_uri = consumer->second->get_remote_broker_uri();
-  }
+  const auto record = streams.Get(data_stream_identifier);
+  std::lock_guard<std::mutex> life_lock(record->lifecycle());
+  std::shared_ptr<VyxDataConsumer> consumer = streams.Consumer(data_stream_identifier);
+  if (!consumer) return;
+  const std::string remote_broker_uri = consumer->get_remote_broker_uri();
   try {
-    std::lock_guard<std::mutex> lock(producer_mutex);
-    if (producer_map.count(data_stream_identifier) == 0) {
-      producer_map[data_stream_identifier] = std::make_unique<VyxDataProducer>(logger);
+    if (!streams.Producer(data_stream_identifier)) {
+      auto placeholder = std::make_shared<VyxDataProducer>(logger);
+      streams.Visit(*record,
+                    [&](VyxStreamRecord& held) { held.producer = std::move(placeholder); });
     }
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: PubRegNotification");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                       "VyxConnectionManager: PubRegNotification()");
   }
-  lifecycle->Advance();  // a segment-freeing thread now keeps the local segment
+  record->Advance();  // a segment-freeing thread now keeps the local segment
 
   // The publisher may have come back with other sizes.
   try {
@@ -58,38 +56,28 @@ void VyxConnectionManager::PubRegNotification(const std::string& data_stream_ide
       }
     }
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: PubRegNotification");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                       "VyxConnectionManager: PubRegNotification()");
   }
-  std::lock_guard<std::mutex> lock(consumer_mutex);
-  auto consumer = consumer_map.find(data_stream_identifier);
-  if (consumer == consumer_map.end()) return;
   // The consumer writes into the segment that exists now, or drops the samples.
-  consumer->second->set_memory_accessor(
-      memory_manager->get_memory_accessor(data_stream_identifier));
-  SendNotice("PubRegNotification",
-             [&] { consumer->second->Notify(VyxDataConsumer::PUB_REG); });
+  consumer->set_memory_accessor(memory_manager->get_memory_accessor(data_stream_identifier));
+  SendNotice("PubRegNotification", [&] { consumer->Notify(VyxDataConsumer::PUB_REG); });
 }
 
 void VyxConnectionManager::PubUnregNotification(const std::string& data_stream_identifier) {
   LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: PUB_UNREG notification received");
-  const auto lifecycle = lifecycles.Get(data_stream_identifier);
-  std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
-  {
-    std::lock_guard<std::mutex> lock(producer_mutex);
-    auto producer = producer_map.find(data_stream_identifier);
-    if (producer != producer_map.end() && producer->second->is_placeholder()) {
-      producer_map.erase(producer);
-    }
+  const auto record = streams.Get(data_stream_identifier);
+  PublisherSide placeholder;  // goes after the lock
+  std::lock_guard<std::mutex> life_lock(record->lifecycle());
+  std::shared_ptr<VyxDataConsumer> consumer;
+  streams.Visit(*record, [&](VyxStreamRecord& held) {
+    if (held.producer && held.producer->is_placeholder()) placeholder = TakePublisherSide(held);
+    consumer = held.consumer;
+  });
+  if (consumer) {
+    SendNotice("PubUnregNotification", [&] { consumer->Notify(VyxDataConsumer::PUB_UNREG); });
   }
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    auto consumer = consumer_map.find(data_stream_identifier);
-    if (consumer != consumer_map.end()) {
-      SendNotice("PubUnregNotification",
-                 [&] { consumer->second->Notify(VyxDataConsumer::PUB_UNREG); });
-    }
-  }
-  StartFreeShmThread(data_stream_identifier, lifecycle->Advance());
+  StartFreeShmThread(data_stream_identifier, record->Advance());
 }
 
 }  // namespace vyx

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "vyx/CaughtException.h"
 #include "vyx/VyxBrokerClient.h"
 #include "vyx/VyxClient.h"
 #include "vyx/VyxConnectionManager.h"
@@ -9,7 +10,6 @@
 #include "vyx/VyxDataConsumer.h"
 #include "vyx/VyxDataProducer.h"
 #include "vyx/VyxErrorCodes.h"
-#include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
 #include "vyx/VyxMemoryManager.h"
@@ -41,28 +41,26 @@ int32_t VyxConnectionManager::RegisterLocalSubscriber(std::string subscriber_uui
             "VyxConnectionManager: No local Publisher for this data stream exists");
     return -1;
   }
-  const auto lifecycle = lifecycles.Get(data_stream_identifier);
-  std::unique_ptr<VyxDataConsumer> consumer;  // a refused new consumer goes after the locks
-  std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
-  std::lock_guard<std::mutex> lock(consumer_mutex);
-  auto it = consumer_map.find(data_stream_identifier);
-  if (it != consumer_map.end()) {
-    it->second->AddUuid(subscriber_uuid, LOCAL);
+  const auto record = streams.Get(data_stream_identifier);
+  std::shared_ptr<VyxDataConsumer> made;  // a refused new consumer goes after the lock
+  std::lock_guard<std::mutex> life_lock(record->lifecycle());
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (consumer) {
+    consumer->AddUuid(subscriber_uuid, LOCAL);
     RecordHeartbeat(subscriber_uuid);
     return 1;
   }
   try {
-    consumer =
-        std::make_unique<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
+    made = std::make_shared<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e,
-                 "VyxConnectionManager: RegisterLocalSubscriber");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                 "VyxConnectionManager: RegisterLocalSubscriber()");
     return -1;
   }
-  consumer->AddUuid(subscriber_uuid, LOCAL);
+  made->AddUuid(subscriber_uuid, LOCAL);
   if (memory_manager->CheckIfShmExists(data_stream_identifier)) {
     LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Shared memory already exists");
-    consumer_map[data_stream_identifier] = std::move(consumer);
+    streams.Visit(*record, [&](VyxStreamRecord& held) { held.consumer = std::move(made); });
     RecordHeartbeat(subscriber_uuid);
     return 1;
   }
@@ -76,8 +74,8 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
                                                             int32_t latency, int32_t deadline) {
   // The stream's lifecycle lock makes the first subscribers of a remote stream one after the
   // other: one consumer, one local segment.
-  const auto lifecycle = lifecycles.Get(data_stream_identifier);
-  std::unique_lock<std::mutex> life_lock(lifecycle->mutex());
+  const auto record = streams.Get(data_stream_identifier);
+  std::unique_lock<std::mutex> life_lock(record->lifecycle());
   std::shared_ptr<VyxClient> client;
   bool segment_created = false;
   try {
@@ -88,18 +86,15 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
                           latency, deadline, segment_created);
     return 1;
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e,
-                 "VyxConnectionManager: RegisterLocalSubscriberRemote");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                 "VyxConnectionManager: RegisterLocalSubscriberRemote()");
   }
   // Failed: the uuid is taken back, a local copy made for it goes again.
   std::shared_ptr<VyxClient> unused;
   if (client) unused = TakeBackRemoteUuid(remote_broker_uri, subscriber_uuid);
-  bool has_consumer = false;
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    has_consumer = consumer_map.count(data_stream_identifier) > 0;
+  if (segment_created && !streams.Consumer(data_stream_identifier)) {
+    DeleteSegment(data_stream_identifier);
   }
-  if (segment_created && !has_consumer) DeleteSegment(data_stream_identifier);
   life_lock.unlock();
   return -1;
 }
@@ -110,13 +105,9 @@ void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient
                                                  const std::string& remote_broker_uri,
                                                  int32_t latency, int32_t deadline,
                                                  bool& segment_created) {
-  bool has_consumer = false;
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    has_consumer = consumer_map.count(data_stream_identifier) > 0;
-  }
+  const auto consumer = streams.Consumer(data_stream_identifier);
   std::string subscription_uri;
-  if (!has_consumer) {
+  if (!consumer) {
     subscription_uri =
         CreateSubscriptionUri(client->GetPublishingUri(data_stream_identifier), remote_broker_uri);
     LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: Subscription uri: " + subscription_uri);
@@ -128,11 +119,8 @@ void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient
                              std::to_string(registered) + ")");
   }
   LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Registered local Subscriber at remote Broker");
-  if (has_consumer) {
-    {
-      std::lock_guard<std::mutex> lock(consumer_mutex);
-      consumer_map.at(data_stream_identifier)->AddUuid(subscriber_uuid, LOCAL);
-    }
+  if (consumer) {
+    consumer->AddUuid(subscriber_uuid, LOCAL);
     RecordHeartbeat(subscriber_uuid);
     return;
   }
@@ -158,14 +146,9 @@ int32_t VyxConnectionManager::CheckPublisherUsingStream(std::string data_stream_
                                                         std::string remote_broker_uri,
                                                         const std::string& subscriber_uuid,
                                                         std::shared_ptr<VyxClient>& client) {
-  {
-    // A placeholder stands for the remote publisher of a stream received from there.
-    std::lock_guard<std::mutex> lock(producer_mutex);
-    auto producer = producer_map.find(data_stream_identifier);
-    if (producer != producer_map.end() && !producer->second->is_placeholder()) {
-      return STREAM_ID_ERROR;
-    }
-  }
+  // A placeholder stands for the remote publisher of a stream received from there.
+  const auto producer = streams.Producer(data_stream_identifier);
+  if (producer && !producer->is_placeholder()) return STREAM_ID_ERROR;
   std::shared_ptr<VyxClient> unused;  // destroyed after the lock is released
   std::lock_guard<std::mutex> lock(vyx_clients_mutex);
   auto it = vyx_clients.find(remote_broker_uri);
@@ -215,7 +198,7 @@ void VyxConnectionManager::CreateDataConsumer(std::string subscriber_uuid,
                                               std::string remote_broker_uri, int32_t latency,
                                               int32_t deadline, std::string subscription_uri,
                                               int32_t number_of_samples) {
-  auto consumer = std::make_unique<VyxDataConsumer>(data_stream_identifier, subscription_uri,
+  auto consumer = std::make_shared<VyxDataConsumer>(data_stream_identifier, subscription_uri,
                                                     latency, deadline, logger);
   consumer->AddUuid(subscriber_uuid, LOCAL);
   consumer->set_remote_broker_uri(remote_broker_uri);
@@ -227,10 +210,8 @@ void VyxConnectionManager::CreateDataConsumer(std::string subscriber_uuid,
       });
   LogLine(VyxLogger::VYX_INFO, "Starting subscription...");
   consumer->StartSubscription();
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    consumer_map[data_stream_identifier] = std::move(consumer);
-  }
+  streams.Visit(data_stream_identifier,
+                [&](VyxStreamRecord& record) { record.consumer = std::move(consumer); });
   RecordHeartbeat(subscriber_uuid);
 }
 
@@ -245,14 +226,11 @@ bool VyxConnectionManager::CheckSharedMemoryRecreation(const std::string& data_s
   }
   LogLine(VyxLogger::VYX_WARN,
           "VyxConnectionManager: Shared memory differs in sample size / number");
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    auto consumer = consumer_map.find(data_stream_identifier);
-    if (consumer != consumer_map.end()) {
-      SendNotice("CheckSharedMemoryRecreation",
-                 [&] { consumer->second->Notify(VyxDataConsumer::SHM_DEL); });
-      consumer->second->set_memory_accessor(nullptr);
-    }
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (consumer) {
+    SendNotice("CheckSharedMemoryRecreation",
+               [&] { consumer->Notify(VyxDataConsumer::SHM_DEL); });
+    consumer->set_memory_accessor(nullptr);
   }
   DeleteSegment(data_stream_identifier);
   return true;
@@ -262,38 +240,29 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
                                                        const std::string& subscriber_uuid,
                                                        const std::string& data_stream_identifier,
                                                        int32_t latency, int32_t deadline) {
-  const auto lifecycle = lifecycles.Get(data_stream_identifier);
-  std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
+  const auto record = streams.Get(data_stream_identifier);
+  std::lock_guard<std::mutex> life_lock(record->lifecycle());
   const bool segment_exists = memory_manager->CheckIfShmExists(data_stream_identifier);
   if (segment_exists) {
     LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Shared memory already exists");
   }
-  std::lock_guard<std::mutex> lock(consumer_mutex);
-  auto it = consumer_map.find(data_stream_identifier);
-  if (it == consumer_map.end()) {
+  std::shared_ptr<VyxDataConsumer> consumer = streams.Consumer(data_stream_identifier);
+  if (!consumer) {
     try {
-      it = consumer_map
-               .emplace(data_stream_identifier,
-                        std::make_unique<VyxDataConsumer>(data_stream_identifier, latency,
-                                                          deadline, logger))
-               .first;
+      consumer =
+          std::make_shared<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
     } catch (const std::exception& e) {
-      LogException(logger, VyxLogger::VYX_ERROR, e,
-                   "VyxConnectionManager: RegisterRemoteSubscriber");
+      LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                   "VyxConnectionManager: RegisterRemoteSubscriber()");
       return -1;
     }
+    streams.Visit(*record, [&](VyxStreamRecord& held) { held.consumer = consumer; });
   }
-  VyxDataConsumer& consumer = *it->second;
-  {
-    // The data topic outlives a publisher that left, so that subscribing brokers stay
-    // subscribed to it when the publisher comes back.
-    std::lock_guard<std::mutex> producer_lock(producer_mutex);
-    auto producer = producer_map.find(data_stream_identifier);
-    if (producer != producer_map.end()) {
-      consumer.set_publishing_uri(producer->second->get_publishing_uri());
-    }
-  }
-  consumer.AddUuid(subscriber_uuid, REMOTE);
+  // The data topic outlives a publisher that left, so that subscribing brokers stay subscribed
+  // to it when the publisher comes back.
+  const auto producer = streams.Producer(data_stream_identifier);
+  if (producer) consumer->set_publishing_uri(producer->get_publishing_uri());
+  consumer->AddUuid(subscriber_uuid, REMOTE);
   if (segment_exists) {
     const auto accessor = memory_manager->get_memory_accessor(data_stream_identifier);
     if (accessor) accessor->Reset();
@@ -311,41 +280,39 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
 
 int32_t VyxConnectionManager::UnregisterSubscriber(const std::string& data_stream_identifier,
                                                    const std::string& subscriber_uuid) {
-  const auto lifecycle = lifecycles.Get(data_stream_identifier);
-  std::unique_ptr<VyxDataConsumer> removed;
+  const auto record = streams.Get(data_stream_identifier);
+  // Stopped and destroyed with no lock held: a notice being delivered calls into the service.
+  std::shared_ptr<VyxDataConsumer> removed;
   std::shared_ptr<VyxClient> unused_client;
+  PublisherSide placeholder;
   {
-    std::lock_guard<std::mutex> life_lock(lifecycle->mutex());
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    auto it = consumer_map.find(data_stream_identifier);
-    if (it == consumer_map.end()) return 1;
-    VyxDataConsumer& consumer = *it->second;
-    const std::string remote = consumer.get_remote_broker_uri();
+    std::lock_guard<std::mutex> life_lock(record->lifecycle());
+    const auto consumer = streams.Consumer(data_stream_identifier);
+    if (!consumer) return 1;
+    const std::string remote = consumer->get_remote_broker_uri();
     if (!remote.empty()) {
       unused_client = TakeBackRemoteUuid(remote, subscriber_uuid);
-      std::lock_guard<std::mutex> producer_lock(producer_mutex);
-      auto producer = producer_map.find(data_stream_identifier);
-      if (producer != producer_map.end() && producer->second->is_placeholder()) {
-        producer_map.erase(producer);
-      }
+      streams.Visit(*record, [&](VyxStreamRecord& held) {
+        if (held.producer && held.producer->is_placeholder()) {
+          placeholder = TakePublisherSide(held);
+        }
+      });
       LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Unregistered from remote Broker");
     }
-    consumer.RemoveUuid(subscriber_uuid);
-    if (consumer.get_number_of_subscribers() == 0) {
+    consumer->RemoveUuid(subscriber_uuid);
+    if (consumer->get_number_of_subscribers() == 0) {
       if (!remote.empty()) {
         // The local copy of a remote stream goes at once.
-        consumer.set_memory_accessor(nullptr);
+        consumer->set_memory_accessor(nullptr);
         if (memory_manager->CheckIfShmExists(data_stream_identifier)) {
           DeleteSegment(data_stream_identifier);
         }
       }
-      removed = std::move(it->second);
-      consumer_map.erase(it);
-    } else if (consumer.get_number_of_remote_subscribers() == 0) {
-      consumer.set_publishing_uri("");
+      streams.Visit(*record, [&](VyxStreamRecord& held) { removed = std::move(held.consumer); });
+    } else if (consumer->get_number_of_remote_subscribers() == 0) {
+      consumer->set_publishing_uri("");
     }
   }
-  // Stopped and destroyed without a lock: a notice being delivered calls into the service.
   if (removed) {
     removed->StopSubscription();
     removed.reset();
@@ -357,8 +324,8 @@ int32_t VyxConnectionManager::UnregisterSubscriber(const std::string& data_strea
     connected_brokers_map.erase(subscriber_uuid);
   }
   {
-    std::lock_guard<std::mutex> lock(client_mutex);
-    client_map.erase(subscriber_uuid);
+    std::lock_guard<std::mutex> lock(heartbeat_mutex);
+    heartbeats.erase(subscriber_uuid);
   }
   LogLine(VyxLogger::VYX_INFO,
           "VyxConnectionManager: Subscriber with uuid " + subscriber_uuid + " unregistered");
@@ -366,47 +333,44 @@ int32_t VyxConnectionManager::UnregisterSubscriber(const std::string& data_strea
 }
 
 int32_t VyxConnectionManager::UnregisterSubscribers() {
-  std::vector<std::string> streams;
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    for (const auto& consumer : consumer_map) streams.push_back(consumer.first);
-  }
-  for (const auto& stream : streams) {
-    std::map<std::string, SubscriberType> subscribers;
-    {
-      std::lock_guard<std::mutex> lock(consumer_mutex);
-      auto it = consumer_map.find(stream);
-      if (it == consumer_map.end()) continue;
-      subscribers = it->second->get_subscribers();
-    }
-    for (const auto& subscriber : subscribers) UnregisterSubscriber(stream, subscriber.first);
+  for (const auto& stream : SubscribedStreams()) {
+    for (const auto& uuid : SubscriberUuids(stream)) UnregisterSubscriber(stream, uuid);
   }
   return 1;
 }
 
 void VyxConnectionManager::SearchAndUnregSubscriber(std::string identifier) {
-  std::vector<std::string> streams;
-  {
-    std::lock_guard<std::mutex> lock(consumer_mutex);
-    for (const auto& consumer : consumer_map) streams.push_back(consumer.first);
-  }
-  for (const auto& stream : streams) {
-    bool holds = false;
-    {
-      std::lock_guard<std::mutex> lock(consumer_mutex);
-      auto it = consumer_map.find(stream);
-      holds = it != consumer_map.end() && it->second->get_subscribers().count(identifier) > 0;
-    }
-    if (holds) {
+  for (const auto& stream : SubscribedStreams()) {
+    const auto uuids = SubscriberUuids(stream);
+    if (std::find(uuids.begin(), uuids.end(), identifier) != uuids.end()) {
       UnregisterSubscriber(stream, identifier);
       return;
     }
   }
 }
 
+std::vector<std::string> VyxConnectionManager::SubscribedStreams() {
+  std::vector<std::string> subscribed;
+  streams.VisitAll([&](const std::string& stream, VyxStreamRecord& record) {
+    if (record.consumer) subscribed.push_back(stream);
+  });
+  return subscribed;
+}
+
+std::vector<std::string> VyxConnectionManager::SubscriberUuids(
+    const std::string& data_stream_identifier) {
+  std::vector<std::string> uuids;
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (!consumer) return uuids;
+  for (const auto& subscriber : consumer->get_subscribers()) uuids.push_back(subscriber.first);
+  return uuids;
+}
+
 bool VyxConnectionManager::CheckPublisherExists(const std::string& data_stream_identifier) {
-  std::lock_guard<std::mutex> lock(registered_publishers_mutex);
-  return registered_publishers.count(data_stream_identifier) > 0;
+  bool registered = false;
+  streams.Visit(data_stream_identifier,
+                [&](VyxStreamRecord& record) { registered = record.publisher_registered; });
+  return registered;
 }
 
 bool VyxConnectionManager::CheckRemotePublisherExists(const std::string& remote_broker_uri,
@@ -419,8 +383,8 @@ bool VyxConnectionManager::CheckRemotePublisherExists(const std::string& remote_
   try {
     return client->CheckPublisherExists(data_stream_identifier);
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e,
-                 "VyxConnectionManager: CheckRemotePublisherExists");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
+                 "VyxConnectionManager: CheckRemotePublisherExists()");
     return false;
   }
 }

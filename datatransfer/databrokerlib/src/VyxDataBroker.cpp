@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "quib/LoadQuib.h"
+#include "vyx/CaughtException.h"
 #include "vyx/CommandLineParserBuilder.h"
 #include "vyx/VyxConnectionManager.h"
 #include "vyx/VyxLogger.h"
@@ -176,7 +177,7 @@ int VyxDataBroker::Run() {
     vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_INFO, "Server finished");
   } catch (const std::exception& e) {
     vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_ERROR,
-                                  std::string("VyxBroker: EXCEPTION: ") + e.what());
+                                  "VyxBroker: " + vyx::ExceptionText(e));
     vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_INFO, "VyxBroker stopped");
     std::lock_guard<std::mutex> lock(interrupt_mutex);
     server.reset();

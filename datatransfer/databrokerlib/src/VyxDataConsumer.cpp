@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "quib/LoadQuib.h"
-#include "vyx/VyxExceptionLog.h"
+#include "vyx/CaughtException.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
 
@@ -12,7 +12,6 @@ namespace vyx {
 
 namespace {
 const int64_t MS_PER_SECOND = 1000;
-const int SUBSCRIPTION_POLL_MS = 100;
 
 double SecondsSinceEpoch() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
@@ -80,9 +79,7 @@ void VyxDataConsumer::Subscribe() {
       filter, [this](DataPacketSubscriber&, const DataPacketEvent& event) {
         ReceiveDataEvent(event);
       });
-  while (future_object.wait_for(std::chrono::milliseconds(SUBSCRIPTION_POLL_MS)) !=
-         std::future_status::ready) {
-  }
+  future_object.wait();
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Subscription stopped");
   subscription.reset();  // waits for a delivery in progress
 }
@@ -104,7 +101,7 @@ void VyxDataConsumer::ReceiveDataEvent(const DataPacketEvent& event) {
       WriteSample(packet);
     }
   } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_ERROR, e, "VyxDataConsumer: ReceiveDataEvent");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxDataConsumer: ReceiveDataEvent()");
   }
 }
 

@@ -1,11 +1,10 @@
 #include "vyx/VyxProducerConsumerBase.h"
 
-#include <boost/property_tree/ini_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <stdexcept>
 
+#include "vyx/ConfigurationFolder.h"
+#include "vyx/IniFile.h"
 #include "vyx/VyxBrokerConfig.h"
-#include "vyx/VyxExceptionLog.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxUsedPorts.h"
 
@@ -28,20 +27,13 @@ void VyxProducerConsumerBase::LoadDefaults() {
 }
 
 void VyxProducerConsumerBase::ReadIni() {
-  const std::string file = ConfigFolder(logger) + "/" + BROKER_CONFIG_FILE;
-  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                           "VyxProducerConsumerBase: config file: " + file);
-  boost::property_tree::ptree tree;
-  try {
-    boost::property_tree::ini_parser::read_ini(file, tree);
-  } catch (const std::exception& e) {
-    LogException(logger, VyxLogger::VYX_WARN, e, "VyxProducerConsumerBase: ReadIni");
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, "Using default values!");
-    return;
-  }
+  const auto tree =
+      ReadIniFile(logger, "VyxProducerConsumerBase", ConfigurationFile(logger, BROKER_CONFIG_FILE),
+                  IniFailureReport::ALL_AS_EXCEPTION);
+  if (!tree) return;
   // A missing key or a value that is no integer leaves the constructor.
-  min_port = tree.get<int32_t>("databroker.min_port");
-  max_port = tree.get<int32_t>("databroker.max_port");
+  min_port = tree->get<int32_t>("databroker.min_port");
+  max_port = tree->get<int32_t>("databroker.max_port");
   if (max_port - min_port < MIN_RANGE) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
                              "difference between min_port and max_port has to be at least 3! "

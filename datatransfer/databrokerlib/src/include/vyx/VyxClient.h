@@ -16,6 +16,7 @@
 
 namespace vyx {
 
+class PeriodicThread;
 class VyxLogger;
 
 // The broker's client of one other broker: forwards the calls of the remote registration road,
@@ -61,7 +62,8 @@ class VyxClient {
   // Asks the heartbeat thread to end; does not wait.
   void RequestHeartbeatStop();
   void StopHeartbeat();
-  void HeartbeatThread();
+  // One heartbeat of every listed uuid to the remote broker.
+  void SendHeartbeats();
   void StartReregistration();
   void Reregister();
   void ReregisterPending();
@@ -79,7 +81,6 @@ class VyxClient {
   // Listed uuids not (yet) registered again at the remote broker after a reconnection.
   std::set<std::string> pending;
   std::atomic<bool> connected_to_broker{false};
-  std::atomic<bool> heartbeat_active{false};
   std::string remote_broker_uri;
   std::string broker_uri;
   int32_t reply_time = 0;
@@ -90,14 +91,13 @@ class VyxClient {
   tavo::quib::rr::ListenerRegistration connection_listener;
   std::mutex subscriber_mutex;
 
-  std::mutex thread_mutex;  // guards the flags and thread objects below
+  std::unique_ptr<PeriodicThread> heartbeat;
+  std::mutex thread_mutex;  // guards the flags and the thread object below
   std::condition_variable thread_wake;
   bool stopping = false;
-  bool heartbeat_stop = false;
   bool reconnect_watch = false;
   bool reregister_running = false;
   bool reregister_requested = false;
-  std::thread heartbeat_thread;
   std::thread reregister_thread;
 
   const int32_t NUM_RETRIES = 10;

@@ -4,18 +4,16 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "vyx/VyxHeartbeatClock.h"
 #include "vyx/VyxStatistics.h"
-#include "vyx/VyxStreamLifecycles.h"
+#include "vyx/VyxStreamRecords.h"
 #include "vyx/icd/datatransfer/DataBrokerRegistration.h"
 #include "vyx/icd/datatransfer/NotificationType.h"
 
@@ -26,17 +24,18 @@ class VyxDataConsumer;
 class VyxDataProducer;
 class VyxLogger;
 class VyxMemoryManager;
+class PeriodicThread;
 class VyxStreamForwarder;
 
 // The data broker's service "Broker1": registers publishers and subscribers, supervises their
 // heartbeats, keeps per-stream statistics, notifies subscribers, frees segments whose
 // publisher left and forwards streams between brokers.
 //
-// Lock order: a stream's lifecycle lock (VyxStreamLifecycles), then consumer_mutex, then
-// producer_mutex, then any of client_mutex, statistics_mutex, registered_publishers_mutex,
-// connected_brokers_mutex, vyx_clients_mutex and forwarder_mutex. Consumers and clients of
-// remote brokers are stopped and destroyed with none of these held, forwarding threads with
-// at most the stream's lifecycle lock held, since their threads take the service's locks.
+// Lock order: a stream's lifecycle lock (one stream at a time), then vyx_clients_mutex while
+// the remote brokers' clients are looked up or called. The lock of the stream records,
+// heartbeat_mutex and connected_brokers_mutex are held alone and briefly. Endpoints are called
+// on shared copies with at most the lifecycle lock held; consumers and clients of remote brokers
+// are stopped and destroyed with no lock held, since their threads call into this object.
 class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistration {
  public:
   using NotificationType = tavo::vyx::datatransfer::NotificationType;
@@ -107,40 +106,46 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   void LoadDefaults();
   std::string GetConfigPath();
   void ReadIni();
-  void HeartbeatThread();
   void CheckHeartbeats();
 
   void CreateStatistics(const std::string& data_stream_identifier, int32_t number_of_samples);
   void ResetStatistics(const std::string& data_stream_identifier);
 
   bool CheckStreamIdInUse(const std::string& data_stream_identifier);
-  // Called with consumer_mutex held.
-  void NotifySubscribers(const std::string& data_stream_identifier, std::mutex& producer_lock);
+  // PUB_REG to the local subscribers and the subscribing brokers of the stream.
+  void NotifySubscribers(const std::string& data_stream_identifier,
+                         VyxDataConsumer& consumer);
   // Announces a sample to the subscribing brokers: wakes the stream's forwarding thread.
-  // Called with consumer_mutex held.
   void Forward(const std::string& data_stream_identifier);
-  // Copies the unread samples out of the segment and publishes them on the stream's data
-  // topic; runs on the stream's forwarding thread.
-  void Publish(const std::string& data_stream_identifier);
-  // The stream's forwarding thread, taken out of forwarder_map (null when it has none), to be
-  // destroyed with no lock held.
-  std::unique_ptr<VyxStreamForwarder> TakeForwarder(const std::string& data_stream_identifier);
+  // Copies the unread samples out of the segment and publishes them on `producer`, the
+  // stream's data topic; runs on the stream's forwarding thread.
+  void Publish(const std::string& data_stream_identifier, VyxDataProducer& producer);
+  // The stream's publisher side taken out of its record (under the records' lock): the
+  // producer, with the forwarding thread that publishes on it. Both go with no lock of the
+  // records held; the forwarding thread first, so that the samples announced so far reach
+  // the subscribing brokers.
+  struct PublisherSide {
+    std::shared_ptr<VyxDataProducer> producer;
+    std::unique_ptr<VyxStreamForwarder> forwarder;
+  };
+  static PublisherSide TakePublisherSide(VyxStreamRecord& record);
 
   // Body of a segment-freeing thread: keeps the segment up to `timeout` seconds for the
   // publisher's return; `generation` is the stream's lifecycle generation at the publisher's
   // unregistration.
   void FreeShmThread(const std::string& data_stream_identifier, int timeout, uint64_t generation);
   void StartFreeShmThread(const std::string& data_stream_identifier, uint64_t generation);
-  // The unregistration's steps under consumer_mutex and producer_mutex.
-  void RemovePublisher(const std::string& data_stream_identifier, VyxStreamLifecycle& lifecycle);
-  // Whether the publisher came back since `generation`, under the stream's lifecycle lock.
-  bool PublisherReturned(const std::string& data_stream_identifier,
-                         const VyxStreamLifecycle& lifecycle, uint64_t generation);
+  // Whether the publisher came back since `generation`.
+  bool PublisherReturned(VyxStreamRecord& record, uint64_t generation);
   // SHM_DEL to the local subscribers and deletion of the segment, unless the publisher came
   // back meanwhile.
   void ReleaseSegment(const std::string& data_stream_identifier, uint64_t generation);
   // Stops the broker's reader of the stream's segment and deletes the segment.
   void DeleteSegment(const std::string& data_stream_identifier);
+
+  // The streams with a consumer, and the uuids of a stream's subscribers.
+  std::vector<std::string> SubscribedStreams();
+  std::vector<std::string> SubscriberUuids(const std::string& data_stream_identifier);
 
   int32_t RegisterLocalSubscriber(std::string subscriber_uuid, std::string data_stream_identifier,
                                   int32_t latency, int32_t deadline);
@@ -194,35 +199,28 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   int32_t heartbeat_interval = HEARTBEAT_INTERVAL_DEFAULT;
   int32_t heartbeat_timeout = HEARTBEAT_TIMEOUT_DEFAULT;
 
-  std::set<std::string> registered_publishers;
-  std::map<std::string, VyxStatistics> statistics_map;
-  std::map<std::string, std::unique_ptr<VyxDataProducer>> producer_map;
-  std::map<std::string, std::unique_ptr<VyxDataConsumer>> consumer_map;
-  // Forwarding threads of the streams that other brokers subscribe to.
-  std::map<std::string, std::unique_ptr<VyxStreamForwarder>> forwarder_map;
-  std::map<std::string, VyxHeartbeatClock::TimePoint> client_map;
-  std::map<std::string, std::string> connected_brokers_map;
   VyxMemoryManager* memory_manager = nullptr;
-  std::map<std::string, std::shared_ptr<VyxClient>> vyx_clients;
-  std::atomic<bool> stop_threads{false};
-  std::atomic<int32_t> thread_counter{0};
-  std::mutex producer_mutex;
-  std::mutex consumer_mutex;
-  std::mutex client_mutex;
-  std::mutex statistics_mutex;
-  std::mutex vyx_clients_mutex;
-  std::mutex registered_publishers_mutex;
-  std::mutex connected_brokers_mutex;
-  std::mutex forwarder_mutex;
   VyxLogger* logger = nullptr;
-  std::promise<void> exit_signal;
-  std::future<void> future_object;
-  std::atomic<bool> heartbeat_active{false};
-  std::thread heartbeat_thread;
   std::string broker_uri;
   std::string config_file;
   std::shared_ptr<const VyxHeartbeatClock> clock;
-  VyxStreamLifecycles lifecycles;
+
+  // One record per stream.
+  VyxStreamRecords streams;
+  // Time of the last heartbeat per client (publisher: stream identifier, subscriber: uuid).
+  std::map<std::string, VyxHeartbeatClock::TimePoint> heartbeats;
+  std::mutex heartbeat_mutex;
+  // Remote subscribers' uuids and their brokers.
+  std::map<std::string, std::string> connected_brokers_map;
+  std::mutex connected_brokers_mutex;
+  // Clients of the remote brokers this host's subscribers receive streams from.
+  std::map<std::string, std::shared_ptr<VyxClient>> vyx_clients;
+  std::mutex vyx_clients_mutex;
+
+  std::atomic<bool> stop_threads{false};
+  std::atomic<int32_t> thread_counter{0};
+  // Checks the heartbeats every heartbeat_interval seconds.
+  std::unique_ptr<PeriodicThread> heartbeat;
 
   const int32_t SHM_TIMEOUT_MIN = 2;
   const int32_t WAITING_TIME_MIN = 1000;

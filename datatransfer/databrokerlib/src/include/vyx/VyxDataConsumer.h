@@ -29,8 +29,10 @@ enum SubscriberType { LOCAL = 0, REMOTE = 1 };
 
 // A stream's notification topic and subscriber list; for a stream received from another
 // broker also the subscriber of that broker's data topic, which writes every received sample
-// into the local segment. The service calls it under its consumer lock; received samples
-// arrive on a framework thread.
+// into the local segment. The service shares it between its threads: subscriber list,
+// statistics, segment accessor and notifications lock their own state, the publishing URI is
+// changed and read under the stream's lifecycle lock, the rest is set before it is shared.
+// Received samples arrive on a framework thread.
 class VyxDataConsumer : public VyxProducerConsumerBase {
  public:
   using signal_n = boost::signals2::signal<void(tavo::vyx::datatransfer::NotificationType,

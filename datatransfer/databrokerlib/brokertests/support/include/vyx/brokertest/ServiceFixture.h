@@ -38,7 +38,7 @@ class InspectableService : public VyxConnectionManager {
     ++thread_counter;
     FreeShmThread(stream, timeout, generation);
   }
-  uint64_t Generation(const std::string& stream) { return lifecycles.Get(stream)->generation(); }
+  uint64_t Generation(const std::string& stream) { return streams.Get(stream)->generation(); }
 
   // Counts the heartbeats received per identifier.
   void UpdateHeartbeat(const std::string& identifier) override {
