@@ -2,10 +2,13 @@
 # icd/vyxremotecontrolicd). Included by each; defines everything once.
 include_guard(GLOBAL)
 
-# Helpers of the ZeroMQ+protobuf bindings of both interfaces (header-only).
+# The member makers of the interfaces' operation lists (vyx/icd/OperationList.h, header-only).
+add_library(vyx-icd-common INTERFACE)
+target_include_directories(vyx-icd-common INTERFACE ${CMAKE_CURRENT_LIST_DIR}/src/include)
+
+# Helpers of the ZeroMQ+protobuf bindings of both interfaces (vyx/icd/rux/, header-only).
 add_library(vyx-icd-ruxcommon INTERFACE)
-target_include_directories(vyx-icd-ruxcommon INTERFACE ${CMAKE_CURRENT_LIST_DIR}/src/include)
-target_link_libraries(vyx-icd-ruxcommon INTERFACE quib-rux protobuf::libprotobuf)
+target_link_libraries(vyx-icd-ruxcommon INTERFACE vyx-icd-common quib-rux protobuf::libprotobuf)
 
 # vyx_icd_interface_module(): the module's parts, in its folder: agnostic (the interface
 # library), rux (the ZeroMQ+protobuf binding plug-in), opcua (the OPC UA binding plug-in, when
@@ -35,7 +38,6 @@ function(vyx_icd_add_rux_binding target)
     IMPORT_DIRS ${QUIB_PROTO_DIR} PROTOC_OUT_DIR ${out})
   target_include_directories(${target} PUBLIC ${out} ${CMAKE_CURRENT_SOURCE_DIR}/src/include)
   target_link_libraries(${target}
-    PUBLIC ${B_INTERFACE} quib quib-common quib-rux protobuf::libprotobuf
-    PRIVATE vyx-icd-ruxcommon)
+    PUBLIC ${B_INTERFACE} quib quib-common quib-rux protobuf::libprotobuf vyx-icd-ruxcommon)
   set_source_files_properties(${B_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
 endfunction()

@@ -1,6 +1,6 @@
 // Failures between the broker service and its clients: service exceptions, error replies,
 // malformed requests, time-outs and wrong registrations, through the framework and the
-// real plug-in.
+// real plug-in; and the wire form of requests and replies, against messages built by hand.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -226,6 +228,39 @@ TEST_F(RawRequestTest, RequestWithoutOperationIsAnsweredWithCode6) {
   EXPECT_FALSE(reply.has_data());
 }
 
+TEST_F(RawRequestTest, RequestBuiltFromTheSchemaIsServedAndAnswered) {
+  EXPECT_CALL(*service_, RegisterPublisher("cam1", -5, 10, 4096, 100, true, "rux.ps://*:5100/c"))
+      .WillOnce(Return(-7));
+  EXPECT_CALL(*service_, UpdateStatistics("cam1", 1 << 20, std::uint64_t{1} << 63));
+  EXPECT_CALL(*service_, GetConnectedBrokers()).WillOnce(Return(StringList{"b1", ""}));
+
+  wire::DataBrokerRegistration_Request request;
+  request.mutable_header();
+  auto* publisher = request.mutable_data()->mutable_registerpublisher();
+  publisher->set_data_stream_identifier("cam1");
+  publisher->set_latency(-5);
+  publisher->set_deadline(10);
+  publisher->set_max_data_sample_size(4096);
+  publisher->set_number_of_samples(100);
+  publisher->set_compute_checksum(true);
+  publisher->set_publishing_uri("rux.ps://*:5100/c");
+  auto reply = send(request.SerializeAsString());
+  EXPECT_EQ(0, reply.header().code());
+  EXPECT_EQ(-7, reply.data().registerpublisher().retval());
+
+  auto* statistics = request.mutable_data()->mutable_updatestatistics();
+  statistics->set_data_stream_identifier("cam1");
+  statistics->set_datavec_size(1 << 20);
+  statistics->set_source_timestamp(std::uint64_t{1} << 63);
+  reply = send(request.SerializeAsString());
+  EXPECT_EQ(0, reply.header().code());
+  EXPECT_TRUE(reply.data().has_updatestatistics());
+
+  request.mutable_data()->mutable_getconnectedbrokers();
+  reply = send(request.SerializeAsString());
+  EXPECT_THAT(reply.data().getconnectedbrokers().retval(), ::testing::ElementsAre("b1", ""));
+}
+
 TEST_F(RawRequestTest, UnparsableRequestsAreAnsweredWithCode4) {
   wire::DataBrokerRegistration_Request lacksRequiredField;
   lacksRequiredField.mutable_header();
@@ -259,6 +294,10 @@ class FakeServerTest : public ::testing::Test {
           frames.push_back(std::move(next));
         }
         if (frames.size() != 4) continue;  // identity, path, header, payload
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          requests_.push_back(frames[3].to_string());
+        }
         router_.send(frames[0], zmq::send_flags::sndmore);
         router_.send(frames[1], zmq::send_flags::sndmore);
         router_.send(frames[2], zmq::send_flags::sndmore);
@@ -277,7 +316,19 @@ class FakeServerTest : public ::testing::Test {
     if (worker_.joinable()) worker_.join();
   }
 
+  // The payloads of the requests received so far, parsed.
+  std::vector<wire::DataBrokerRegistration_Request> requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<wire::DataBrokerRegistration_Request> parsed(requests_.size());
+    for (std::size_t i = 0; i < requests_.size(); ++i) {
+      EXPECT_TRUE(parsed[i].ParseFromString(requests_[i]));
+    }
+    return parsed;
+  }
+
   int port_ = 0;
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
   zmq::context_t context_;
   zmq::socket_t router_{context_, zmq::socket_type::router};
   std::atomic<bool> stop_{false};
@@ -308,6 +359,37 @@ TEST_F(FakeServerTest, ReplyOfAnotherOperationGivesDefaultResults) {
   EXPECT_FALSE(client_->CheckPublisherExists("s"));
   EXPECT_TRUE(client_->GetRegisteredStreams().empty());
   EXPECT_EQ(99, client_->get_heartbeat_interval());
+}
+
+TEST_F(FakeServerTest, RequestsCarryTheArgumentsInTheSchemasFields) {
+  serve([] {
+    wire::DataBrokerRegistration_Reply reply;
+    reply.mutable_header()->set_code(::tavo::quib::rux::rr::COMPLETED);
+    return reply;
+  });
+  client_->RegisterRemoteSubscriber("broker-a", "uuid-2", "cam1", -5, 7);
+  client_->UpdateStatistics("cam1", 1 << 20, std::uint64_t{1} << 63);
+  client_->GetRegisteredStreams();
+
+  wire::DataBrokerRegistration_Call subscriber;
+  auto* in = subscriber.mutable_registerremotesubscriber();
+  in->set_remote_broker("broker-a");
+  in->set_subscriber_uuid("uuid-2");
+  in->set_data_stream_identifier("cam1");
+  in->set_latency(-5);
+  in->set_deadline(7);
+  wire::DataBrokerRegistration_Call statistics;
+  statistics.mutable_updatestatistics()->set_data_stream_identifier("cam1");
+  statistics.mutable_updatestatistics()->set_datavec_size(1 << 20);
+  statistics.mutable_updatestatistics()->set_source_timestamp(std::uint64_t{1} << 63);
+  wire::DataBrokerRegistration_Call streams;
+  streams.mutable_getregisteredstreams();
+
+  const auto received = requests();
+  ASSERT_EQ(3u, received.size());
+  EXPECT_EQ(subscriber.SerializeAsString(), received[0].data().SerializeAsString());
+  EXPECT_EQ(statistics.SerializeAsString(), received[1].data().SerializeAsString());
+  EXPECT_EQ(streams.SerializeAsString(), received[2].data().SerializeAsString());
 }
 
 // The adapter that serves a synchronous service through the asynchronous form.

@@ -2,9 +2,6 @@
 
 #include <string>
 
-#include "vyx/icd/rux/ListConversion.h"
-#include "vyx/icd/rux/ResultFill.h"
-
 namespace tavo {
 namespace vyx {
 namespace remotecontrol {
@@ -12,22 +9,16 @@ namespace rux {
 
 bool AsyncRemoteControlRegistrationImpl::dispatch(
     const Request& request, const std::shared_ptr<::tavo::quib::rr::RuxRequest>& context) {
-  const Call& call = request.data();
-  switch (call.request_case()) {
-    case Call::kHandleRemoteCommand: {
-      const auto& in = call.handleremotecommand();
-      invoke<std::string>(
-          context, "RemoteControlRegistration::HandleRemoteCommand",
-          [&] {
-            return m_entity->HandleRemoteCommand(in.image_widget_name(), in.command_name(),
-                                                 icd::toVector(in.command_arguments()));
-          },
-          icd::resultInto(&Return::mutable_handleremotecommand));
-      return true;
-    }
-    default:
-      return false;
+  const std::string& operation = icd::setMemberName(request.data());
+  // One line per operation: the call member named as the operation calls it.
+#define VYX_REMOTE_CONTROL_SERVE(RESULT, NAME, PARAMETERS, ARGUMENTS)         \
+  if (operation == #NAME) {                                                   \
+    return serve<&AsyncRemoteControlRegistration::NAME>(                      \
+        context, #NAME, "RemoteControlRegistration::" #NAME, request.data()); \
   }
+  VYX_REMOTE_CONTROL_OPERATIONS(VYX_REMOTE_CONTROL_SERVE)
+#undef VYX_REMOTE_CONTROL_SERVE
+  return false;
 }
 
 }  // namespace rux

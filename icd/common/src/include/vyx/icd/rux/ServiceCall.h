@@ -40,4 +40,12 @@ template <class R, class Operation>
 }  // namespace vyx
 }  // namespace tavo
 
+// Member maker (pass it to the interface's operation list) for an adapter that serves a
+// synchronous service `m_entity` through the asynchronous form: future<result>
+// name(parameters) override, running the operation through callAsFuture.
+#define VYX_ICD_OPERATION_AS_FUTURE(RESULT, NAME, PARAMETERS, ARGUMENTS)                     \
+  ::tavo::quib::future<RESULT> NAME PARAMETERS override {                                    \
+    return ::tavo::vyx::icd::callAsFuture<RESULT>([&] { return m_entity->NAME ARGUMENTS; }); \
+  }
+
 #endif

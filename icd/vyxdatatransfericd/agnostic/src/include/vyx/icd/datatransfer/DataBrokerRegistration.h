@@ -4,59 +4,24 @@
 #include <quib/rr/RrEntity.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "vyx/icd/datatransfer/DataBrokerOperations.h"
 #include "vyx/icd/datatransfer/VyxdatatransfericdTypeTraits.h"
 
 namespace tavo {
 namespace vyx {
 namespace datatransfer {
 
-// The broker's request/reply service, synchronous form. Operation n (in declaration order,
-// counting from 1) is member n of the wire schema's call and return unions.
+// The broker's request/reply service, synchronous form: one member per operation of
+// VYX_DATA_BROKER_OPERATIONS (DataBrokerOperations.h), e.g.
+//   virtual std::string get_shm_id(const std::string& data_stream_identifier) = 0;
 class DataBrokerRegistration : public virtual ::tavo::quib::rr::RrEntity {
  public:
   static std::int32_t typeHash() { return static_cast<std::int32_t>(0xaba722d0u); }
 
   ~DataBrokerRegistration() override = default;
 
-  virtual void UpdateHeartbeat(const std::string& identifier) = 0;
-  virtual std::int32_t RegisterPublisher(const std::string& data_stream_identifier,
-                                         std::int32_t latency, std::int32_t deadline,
-                                         std::int32_t max_data_sample_size,
-                                         std::int32_t number_of_samples, bool compute_checksum,
-                                         const std::string& publishing_uri) = 0;
-  virtual std::int32_t UnregisterPublisher(const std::string& data_stream_identifier) = 0;
-  virtual void PublishData(const std::string& data_stream_identifier) = 0;
-  virtual std::int32_t RegisterSubscriber(const std::string& subscriber_uuid,
-                                          const std::string& data_stream_identifier,
-                                          const std::string& remote_broker_uri,
-                                          std::int32_t latency, std::int32_t deadline) = 0;
-  virtual std::int32_t RegisterRemoteSubscriber(const std::string& remote_broker,
-                                                const std::string& subscriber_uuid,
-                                                const std::string& data_stream_identifier,
-                                                std::int32_t latency, std::int32_t deadline) = 0;
-  virtual std::int32_t UnregisterSubscriber(const std::string& data_stream_identifier,
-                                            const std::string& subscriber_uuid) = 0;
-  virtual std::int32_t get_max_data_sample_size(const std::string& data_stream_identifier) = 0;
-  virtual std::int32_t get_number_of_samples(const std::string& data_stream_identifier) = 0;
-  virtual std::string get_publishing_uri(const std::string& data_stream_identifier) = 0;
-  virtual std::int32_t get_notification_port(const std::string& data_stream_identifier) = 0;
-  virtual std::vector<std::string> get_statistics(const std::string& data_stream_identifier) = 0;
-  virtual std::int32_t get_heartbeat_interval() = 0;
-  virtual std::int32_t get_heartbeat_timeout() = 0;
-  virtual bool get_compute_checksum(const std::string& data_stream_identifier) = 0;
-  virtual std::string get_shm_id(const std::string& data_stream_identifier) = 0;
-  virtual bool CheckPubRegistrationPermitted(const std::string& data_stream_identifier) = 0;
-  virtual bool CheckPublisherExists(const std::string& data_stream_identifier) = 0;
-  virtual bool CheckRemotePublisherExists(const std::string& remote_broker_uri,
-                                          const std::string& data_stream_identifier) = 0;
-  virtual void UpdateStatistics(const std::string& data_stream_identifier,
-                                std::int32_t datavec_size, std::uint64_t source_timestamp) = 0;
-  virtual std::int32_t GetMaxPossibleBufferSize(std::int32_t max_data_sample_size) = 0;
-  virtual std::vector<std::string> GetRegisteredStreams() = 0;
-  virtual std::vector<std::string> GetConnectedBrokers() = 0;
+  VYX_DATA_BROKER_OPERATIONS(VYX_ICD_SYNC_OPERATION)
 };
 
 }  // namespace datatransfer

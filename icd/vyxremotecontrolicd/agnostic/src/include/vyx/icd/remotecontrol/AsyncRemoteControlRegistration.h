@@ -5,25 +5,23 @@
 #include <quib/rr/RrEntity.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "vyx/icd/remotecontrol/RemoteControlOperations.h"
 #include "vyx/icd/remotecontrol/VyxremotecontrolicdTypeTraits.h"
 
 namespace tavo {
 namespace vyx {
 namespace remotecontrol {
 
-// A viewer's remote-control service, asynchronous form: the reply text as a future.
+// A viewer's remote-control service, asynchronous form: the operations of
+// VYX_REMOTE_CONTROL_OPERATIONS (RemoteControlOperations.h), the reply text as a future.
 class AsyncRemoteControlRegistration : public virtual ::tavo::quib::rr::RrEntity {
  public:
   static std::int32_t typeHash() { return static_cast<std::int32_t>(0x8e4c1c67u); }
 
   ~AsyncRemoteControlRegistration() override = default;
 
-  virtual ::tavo::quib::future<std::string> HandleRemoteCommand(
-      const std::string& image_widget_name, const std::string& command_name,
-      const std::vector<std::string>& command_arguments) = 0;
+  VYX_REMOTE_CONTROL_OPERATIONS(VYX_ICD_ASYNC_OPERATION)
 };
 
 }  // namespace remotecontrol

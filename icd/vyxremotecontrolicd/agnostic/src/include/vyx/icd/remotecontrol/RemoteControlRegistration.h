@@ -4,9 +4,8 @@
 #include <quib/rr/RrEntity.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "vyx/icd/remotecontrol/RemoteControlOperations.h"
 #include "vyx/icd/remotecontrol/VyxremotecontrolicdTypeTraits.h"
 
 namespace tavo {
@@ -14,16 +13,15 @@ namespace vyx {
 namespace remotecontrol {
 
 // A viewer's remote-control service, synchronous form: one command for one image widget,
-// answered with the reply text.
+// answered with the reply text; its operations are VYX_REMOTE_CONTROL_OPERATIONS
+// (RemoteControlOperations.h).
 class RemoteControlRegistration : public virtual ::tavo::quib::rr::RrEntity {
  public:
   static std::int32_t typeHash() { return static_cast<std::int32_t>(0x8e4c1c67u); }
 
   ~RemoteControlRegistration() override = default;
 
-  virtual std::string HandleRemoteCommand(const std::string& image_widget_name,
-                                          const std::string& command_name,
-                                          const std::vector<std::string>& command_arguments) = 0;
+  VYX_REMOTE_CONTROL_OPERATIONS(VYX_ICD_SYNC_OPERATION)
 };
 
 }  // namespace remotecontrol

@@ -1,12 +1,11 @@
 #ifndef VYX_ICD_DATATRANSFER_RUX_ASYNC_DATA_BROKER_REGISTRATION_IMPL_H
 #define VYX_ICD_DATATRANSFER_RUX_ASYNC_DATA_BROKER_REGISTRATION_IMPL_H
 
-#include <quib/rux/RuxServiceDispatcher.h>
-
 #include <memory>
 
 #include "vyx/icd/datatransfer/AsyncDataBrokerRegistration.h"
 #include "vyx/icd/datatransfer/rux/DataTransferWire.h"
+#include "vyx/icd/rux/OperationDispatcher.h"
 
 namespace tavo {
 namespace vyx {
@@ -16,9 +15,9 @@ namespace rux {
 // Server dispatcher: turns a request into a call of the served asynchronous broker service
 // and replies once its future is ready.
 class AsyncDataBrokerRegistrationImpl
-    : public ::tavo::quib::rr::RuxServiceDispatcher<AsyncDataBrokerRegistration, Request, Reply> {
+    : public icd::OperationDispatcher<AsyncDataBrokerRegistration, Request, Reply> {
  public:
-  using RuxServiceDispatcher::RuxServiceDispatcher;
+  using OperationDispatcher::OperationDispatcher;
 
  protected:
   bool dispatch(const Request& request,

@@ -1,13 +1,11 @@
 #ifndef VYX_ICD_DATATRANSFER_RUX_ASYNC_DATA_BROKER_REGISTRATION_IMPL_WRAPPER_H
 #define VYX_ICD_DATATRANSFER_RUX_ASYNC_DATA_BROKER_REGISTRATION_IMPL_WRAPPER_H
 
-#include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "vyx/icd/datatransfer/AsyncDataBrokerRegistration.h"
 #include "vyx/icd/datatransfer/DataBrokerRegistration.h"
+#include "vyx/icd/rux/ServiceCall.h"
 
 namespace tavo {
 namespace vyx {
@@ -20,55 +18,7 @@ class AsyncDataBrokerRegistrationImplWrapper : public AsyncDataBrokerRegistratio
  public:
   explicit AsyncDataBrokerRegistrationImplWrapper(std::shared_ptr<DataBrokerRegistration> entity);
 
-  ::tavo::quib::future<void> UpdateHeartbeat(const std::string& identifier) override;
-  ::tavo::quib::future<std::int32_t> RegisterPublisher(const std::string& data_stream_identifier,
-                                                       std::int32_t latency, std::int32_t deadline,
-                                                       std::int32_t max_data_sample_size,
-                                                       std::int32_t number_of_samples,
-                                                       bool compute_checksum,
-                                                       const std::string& publishing_uri) override;
-  ::tavo::quib::future<std::int32_t> UnregisterPublisher(
-      const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<void> PublishData(const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<std::int32_t> RegisterSubscriber(const std::string& subscriber_uuid,
-                                                        const std::string& data_stream_identifier,
-                                                        const std::string& remote_broker_uri,
-                                                        std::int32_t latency,
-                                                        std::int32_t deadline) override;
-  ::tavo::quib::future<std::int32_t> RegisterRemoteSubscriber(
-      const std::string& remote_broker, const std::string& subscriber_uuid,
-      const std::string& data_stream_identifier, std::int32_t latency,
-      std::int32_t deadline) override;
-  ::tavo::quib::future<std::int32_t> UnregisterSubscriber(
-      const std::string& data_stream_identifier, const std::string& subscriber_uuid) override;
-  ::tavo::quib::future<std::int32_t> get_max_data_sample_size(
-      const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<std::int32_t> get_number_of_samples(
-      const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<std::string> get_publishing_uri(
-      const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<std::int32_t> get_notification_port(
-      const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<std::vector<std::string>> get_statistics(
-      const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<std::int32_t> get_heartbeat_interval() override;
-  ::tavo::quib::future<std::int32_t> get_heartbeat_timeout() override;
-  ::tavo::quib::future<bool> get_compute_checksum(
-      const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<std::string> get_shm_id(const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<bool> CheckPubRegistrationPermitted(
-      const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<bool> CheckPublisherExists(
-      const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<bool> CheckRemotePublisherExists(
-      const std::string& remote_broker_uri, const std::string& data_stream_identifier) override;
-  ::tavo::quib::future<void> UpdateStatistics(const std::string& data_stream_identifier,
-                                              std::int32_t datavec_size,
-                                              std::uint64_t source_timestamp) override;
-  ::tavo::quib::future<std::int32_t> GetMaxPossibleBufferSize(
-      std::int32_t max_data_sample_size) override;
-  ::tavo::quib::future<std::vector<std::string>> GetRegisteredStreams() override;
-  ::tavo::quib::future<std::vector<std::string>> GetConnectedBrokers() override;
+  VYX_DATA_BROKER_OPERATIONS(VYX_ICD_OPERATION_AS_FUTURE)
 
  private:
   std::shared_ptr<DataBrokerRegistration> m_entity;

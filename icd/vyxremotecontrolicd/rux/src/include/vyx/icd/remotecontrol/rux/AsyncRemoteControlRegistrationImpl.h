@@ -1,12 +1,11 @@
 #ifndef VYX_ICD_REMOTECONTROL_RUX_ASYNC_REMOTE_CONTROL_REGISTRATION_IMPL_H
 #define VYX_ICD_REMOTECONTROL_RUX_ASYNC_REMOTE_CONTROL_REGISTRATION_IMPL_H
 
-#include <quib/rux/RuxServiceDispatcher.h>
-
 #include <memory>
 
 #include "vyx/icd/remotecontrol/AsyncRemoteControlRegistration.h"
 #include "vyx/icd/remotecontrol/rux/RemoteControlWire.h"
+#include "vyx/icd/rux/OperationDispatcher.h"
 
 namespace tavo {
 namespace vyx {
@@ -16,10 +15,9 @@ namespace rux {
 // Server dispatcher: turns a request into a call of the served asynchronous service and
 // replies once its future is ready.
 class AsyncRemoteControlRegistrationImpl
-    : public ::tavo::quib::rr::RuxServiceDispatcher<AsyncRemoteControlRegistration, Request,
-                                                    Reply> {
+    : public icd::OperationDispatcher<AsyncRemoteControlRegistration, Request, Reply> {
  public:
-  using RuxServiceDispatcher::RuxServiceDispatcher;
+  using OperationDispatcher::OperationDispatcher;
 
  protected:
   bool dispatch(const Request& request,

@@ -2,11 +2,10 @@
 #define VYX_ICD_REMOTECONTROL_RUX_ASYNC_REMOTE_CONTROL_REGISTRATION_IMPL_WRAPPER_H
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "vyx/icd/remotecontrol/AsyncRemoteControlRegistration.h"
 #include "vyx/icd/remotecontrol/RemoteControlRegistration.h"
+#include "vyx/icd/rux/ServiceCall.h"
 
 namespace tavo {
 namespace vyx {
@@ -19,9 +18,7 @@ class AsyncRemoteControlRegistrationImplWrapper : public AsyncRemoteControlRegis
   explicit AsyncRemoteControlRegistrationImplWrapper(
       std::shared_ptr<RemoteControlRegistration> entity);
 
-  ::tavo::quib::future<std::string> HandleRemoteCommand(
-      const std::string& image_widget_name, const std::string& command_name,
-      const std::vector<std::string>& command_arguments) override;
+  VYX_REMOTE_CONTROL_OPERATIONS(VYX_ICD_OPERATION_AS_FUTURE)
 
  private:
   std::shared_ptr<RemoteControlRegistration> m_entity;

@@ -1,13 +1,9 @@
 #ifndef VYX_ICD_REMOTECONTROL_RUX_REMOTE_CONTROL_REGISTRATION_ASYNC_IMPL_H
 #define VYX_ICD_REMOTECONTROL_RUX_REMOTE_CONTROL_REGISTRATION_ASYNC_IMPL_H
 
-#include <quib/rux/ClientAsyncImpl.h>
-
-#include <string>
-#include <vector>
-
 #include "vyx/icd/remotecontrol/RemoteControlRegistrationAsync.h"
 #include "vyx/icd/remotecontrol/rux/RemoteControlWire.h"
+#include "vyx/icd/rux/OperationClient.h"
 
 namespace tavo {
 namespace vyx {
@@ -16,13 +12,11 @@ namespace rux {
 
 // Asynchronous client: each call sends one request and returns the future of its reply.
 class RemoteControlRegistrationAsyncImpl
-    : public ::tavo::quib::rr::ClientAsyncImpl<RemoteControlRegistrationAsync, Request, Reply> {
+    : public icd::OperationClient<RemoteControlRegistrationAsync, Request, Reply> {
  public:
-  using ClientAsyncImpl::ClientAsyncImpl;
+  using OperationClient::OperationClient;
 
-  ::tavo::quib::future<std::string> HandleRemoteCommand(
-      const std::string& image_widget_name, const std::string& command_name,
-      const std::vector<std::string>& command_arguments) override;
+  VYX_REMOTE_CONTROL_OPERATIONS(VYX_ICD_RUX_CLIENT_OPERATION)
 };
 
 }  // namespace rux

@@ -3,11 +3,9 @@
 
 #include <quib/rux/ClientAsyncImpl.h>
 
-#include <string>
-#include <vector>
-
 #include "vyx/icd/remotecontrol/RemoteControlRegistrationSync.h"
 #include "vyx/icd/remotecontrol/rux/RemoteControlRegistrationAsyncImpl.h"
+#include "vyx/icd/rux/OperationClient.h"
 
 namespace tavo {
 namespace vyx {
@@ -21,9 +19,7 @@ class RemoteControlRegistrationSyncImpl
  public:
   using ClientSyncImpl::ClientSyncImpl;
 
-  std::string HandleRemoteCommand(const std::string& image_widget_name,
-                                  const std::string& command_name,
-                                  const std::vector<std::string>& command_arguments) override;
+  VYX_REMOTE_CONTROL_OPERATIONS(VYX_ICD_RUX_SYNC_CLIENT_OPERATION)
 };
 
 }  // namespace rux
