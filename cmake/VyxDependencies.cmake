@@ -2,10 +2,10 @@
 # Debian package that provides it (scripts/install-deps.sh installs them all); no target is
 # left out quietly.
 
-# vyx_require(<found variable> <what> <Debian package>)
+# vyx_require(<found variable> <what> <Debian packages>)
 function(vyx_require found what package)
   if(NOT ${found})
-    message(FATAL_ERROR "${what} not found: install the Debian package ${package} "
+    message(FATAL_ERROR "${what} not found; it comes with the Debian packages: ${package} "
                         "(scripts/install-deps.sh, as root, installs every dependency)")
   endif()
 endfunction()
@@ -17,7 +17,7 @@ vyx_require(PKG_CONFIG_FOUND "pkg-config" pkg-config)
 set(VYX_BOOST_COMPONENTS program_options thread chrono filesystem system regex)
 find_package(Boost 1.74 COMPONENTS ${VYX_BOOST_COMPONENTS})
 vyx_require(Boost_FOUND "Boost 1.74 (${VYX_BOOST_COMPONENTS})"
-  "libboost-dev and libboost-{program-options,thread,chrono,filesystem,system,regex}-dev")
+  "libboost-dev libboost-{program-options,thread,chrono,filesystem,system,regex}-dev")
 
 find_package(Protobuf)
 vyx_require(Protobuf_FOUND "protobuf" libprotobuf-dev)

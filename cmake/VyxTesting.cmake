@@ -1,6 +1,6 @@
 enable_testing()
 find_package(GTest)
-vyx_require(GTest_FOUND "GoogleTest and GoogleMock" "libgtest-dev and libgmock-dev")
+vyx_require(GTest_FOUND "GoogleTest and GoogleMock" "libgtest-dev libgmock-dev")
 
 # vyx_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # One GoogleTest program per call (one per module); each test case is registered with ctest
