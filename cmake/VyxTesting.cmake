@@ -1,9 +1,10 @@
-include(CTest)
-find_package(GTest REQUIRED)
+enable_testing()
+find_package(GTest)
+vyx_require(GTest_FOUND "GoogleTest and GoogleMock" "libgtest-dev libgmock-dev")
 
 # vyx_add_test(<name> [QT] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# One GoogleTest program per call; each test case is registered with ctest separately.
-# QT: the program runs headless with a QApplication (vyx-testsupport-qt provides its main).
+# One GoogleTest program per call (one per module); each test case is registered with ctest
+# separately. QT: the program runs headless with a QApplication (vyx-testsupport-qt provides its main).
 include(GoogleTest)
 function(vyx_add_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -16,6 +17,7 @@ function(vyx_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} vyx-testsupport GTest::gmock ${test_main} Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${VYX_OUTPUT_DIR}")
+  set_target_properties(${name} PROPERTIES VYX_TEST ON)
   set(environment "VYX_OUTPUT_DIR=${VYX_OUTPUT_DIR}")
   if(T_QT)
     list(APPEND environment "QT_QPA_PLATFORM=offscreen")
@@ -24,5 +26,6 @@ function(vyx_add_test name)
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  # Listing the cases of a large program on a busy machine may take a while.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build and test dependencies from Debian's packages (Debian 12, as root).
-# Idempotent: quiet and quick when everything is already there.
+# Idempotent: quiet and quick when everything is already there. Runs started at the same moment
+# (the README's two commands) wait for each other on the package manager's lock; each one checks
+# again what is missing once it holds the lock, so both succeed.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,22 +15,38 @@ PACKAGES=(
   libpyside2-dev libshiboken2-dev shiboken2
   python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets
   pybind11-dev python3-dev xvfb xauth
-  libgtest-dev libgmock-dev libbenchmark-dev libclang-common-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libclang-common-14-dev clang-format
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+# Fills missing with the packages that are not installed.
+find_missing() {
+  missing=()
+  local p
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+}
+
+find_missing
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install-deps: missing packages (${missing[*]}); run as root" >&2
   exit 1
 fi
+
+# One run at a time: a second run waits here, then finds what the first one installed.
+exec 9>/var/lock/vyx-install-deps.lock
+flock 9
+find_missing
+[ ${#missing[@]} -eq 0 ] && exit 0
+
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Other users of the package manager (unattended upgrades, a parallel apt run) hold its locks for
+# a while: wait up to 10 minutes for them instead of failing.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+apt-get "${lock_wait[@]}" update -qq
+apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

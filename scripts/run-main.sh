@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job: builds, then runs the data road on generated data with no outside files.
+# The main job: builds its programs, then runs the data road on generated data with no outside files.
 # A data broker on a free loopback port, one publisher simulator per folder of generated FITS
 # images (one folder and stream per pixel type, three image sizes each) and one subscriber
 # simulator per stream with statistics and FITS dumps. Their log lines are printed as they come.
@@ -12,7 +12,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+programs=(vyxBroker vyxPublisherSimulator vyxSubscriberSimulator vyxFitsImageGenerator)
+# Only the programs it runs (and the plug-ins they load), not the tests and benchmarks.
+VYX_BUILD_TARGETS="${programs[*]}" "$root/scripts/build.sh"
 echo "built into ${VYX_BUILD_DIR:-$root/build}/out"
 
 out="${VYX_BUILD_DIR:-$root/build}/out"
@@ -24,7 +26,7 @@ for value in "$seconds" "$interval"; do
     exit 2
   fi
 done
-for program in vyxBroker vyxPublisherSimulator vyxSubscriberSimulator vyxFitsImageGenerator; do
+for program in "${programs[@]}"; do
   [ -x "$out/$program" ] || { echo "main: $out/$program was not built" >&2; exit 1; }
 done
 

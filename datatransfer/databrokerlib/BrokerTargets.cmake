@@ -1,10 +1,6 @@
 # libvyx-databroker: the broker service, its stream endpoints, its client of remote brokers and
 # its start-up, with the segment manager, the memory accessor, the logger and the command-line
 # units compiled in.
-if(NOT TARGET quib-icd-vyxdatatransfericd OR NOT TARGET vyx-memorymanager-object)
-  message(STATUS "datatransfer/databrokerlib: middleware or segment manager missing, broker skipped")
-  return()
-endif()
 
 add_library(vyx-databroker SHARED
   src/VyxBrokerClient.cpp
@@ -29,6 +25,4 @@ target_link_libraries(vyx-databroker
           vyx-base-object
           vyx-commandlineparser-object vyx-commandlinebuilder-object rt)
 
-if(BUILD_TESTING)
-  add_subdirectory(brokertests)
-endif()
+add_subdirectory(brokertests)

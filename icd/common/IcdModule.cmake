@@ -19,9 +19,7 @@ macro(vyx_icd_interface_module)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/opcua/CMakeLists.txt)
     add_subdirectory(opcua)
   endif()
-  if(BUILD_TESTING)
-    add_subdirectory(tests)
-  endif()
+  add_subdirectory(tests)
 endmacro()
 
 # vyx_icd_add_rux_binding(<target> INTERFACE <interface library> SCHEMA <proto>
@@ -34,10 +32,10 @@ function(vyx_icd_add_rux_binding target)
   add_library(${target} SHARED ${B_SOURCES})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/generated)
   file(MAKE_DIRECTORY ${out})
+  get_target_property(quib_proto_dir quib-rux QUIB_PROTO_DIR)
   protobuf_generate(TARGET ${target} LANGUAGE cpp APPEND_PATH PROTOS ${B_SCHEMA}
-    IMPORT_DIRS ${QUIB_PROTO_DIR} PROTOC_OUT_DIR ${out})
+    IMPORT_DIRS ${quib_proto_dir} PROTOC_OUT_DIR ${out})
   target_include_directories(${target} PUBLIC ${out} ${CMAKE_CURRENT_SOURCE_DIR}/src/include)
   target_link_libraries(${target}
     PUBLIC ${B_INTERFACE} quib quib-common quib-rux protobuf::libprotobuf vyx-icd-ruxcommon)
-  set_source_files_properties(${B_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
 endfunction()

@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{4, CheckNumericalSample}, ModeCase{5, CheckSegment},
                       ModeCase{6, [](const DataSample& s) { CheckUnsigned(s, 16); }},
                       ModeCase{7, [](const DataSample& s) { CheckUnsigned(s, 32); }}),
-    [](const ::testing::TestParamInfo<ModeCase>& info) {
-      return "Mode" + std::to_string(info.param.mode);
+    [](const ::testing::TestParamInfo<ModeCase>& param_info) {
+      return "Mode" + std::to_string(param_info.param.mode);
     });
 
 // The subscriber simulator in modes 2 and 3 against the matching publisher modes, at the
@@ -194,7 +194,7 @@ TEST_P(SubscriberMode, LogsTheExampleValuesAndStatistics) {
   TestBroker publishing;
   TestBroker receiving;
   ASSERT_TRUE(publishing.Start()) << publishing.Output();
-  if (c.remote) ASSERT_TRUE(receiving.Start()) << receiving.Output();
+  if (c.remote) { ASSERT_TRUE(receiving.Start()) << receiving.Output(); }
   const TestBroker& local = c.remote ? receiving : publishing;
   const std::string stream = UniqueName("sub");
   const std::string mode = std::to_string(c.mode);
@@ -230,8 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "Array value [1][15][4][12]: 32", "Array value [0][10][2][40]: 52",
                         "Array value [2][05][6][20]: 33"}},
         SubscriberCase{3, true, {"Array value [2][05][6][20]: 33", "Total samples: "}}),
-    [](const ::testing::TestParamInfo<SubscriberCase>& info) {
-      return "Mode" + std::to_string(info.param.mode) + (info.param.remote ? "Remote" : "");
+    [](const ::testing::TestParamInfo<SubscriberCase>& param_info) {
+      return "Mode" + std::to_string(param_info.param.mode) + (param_info.param.remote ? "Remote" : "");
     });
 
 }  // namespace

@@ -80,9 +80,9 @@ TEST_P(ImageFolderRoad, EveryDumpEqualsThePublishedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bitpix, ImageFolderRoad, ::testing::Values(8, 16, 32, -32, -64),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param < 0 ? "Minus" + std::to_string(-info.param)
-                                                 : "Bitpix" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return param_info.param < 0 ? "Minus" + std::to_string(-param_info.param)
+                                                 : "Bitpix" + std::to_string(param_info.param);
                          });
 
 struct UnsignedCase {

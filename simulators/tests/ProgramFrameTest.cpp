@@ -199,8 +199,8 @@ TEST_P(StopSignal, EndsBothProgramsNormally) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGINT, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == SIGINT ? "Interrupt" : "Terminate";
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return param_info.param == SIGINT ? "Interrupt" : "Terminate";
                          });
 
 // A publisher of the test sends damaged and misleading samples to the subscriber simulator.

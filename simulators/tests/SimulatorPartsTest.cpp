@@ -135,7 +135,7 @@ TEST_P(ArrayShapeTest, AcceptsOnlyDecimalDimensionsWithinTheData) {
   const std::string problem =
       simulator::ArrayShapeProblem(c.dimensions, c.minimum, 2, c.data_bytes, &sizes);
   EXPECT_EQ(problem.empty(), c.usable) << problem;
-  if (c.usable) EXPECT_EQ(sizes.size(), c.minimum.size());
+  if (c.usable) { EXPECT_EQ(sizes.size(), c.minimum.size()); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {REPLY, TIMEOUT}},
         IniCase{"timeout_reset_below_reply", {10, 1000, 12, 1, 2}, {10, 1000, 6, 1, 10},
                 {TIMEOUT, COMBINED}}),
-    [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<IniCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ConfigTest, MissingFileGivesTheDefaults) {
   VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://h:1/broker",

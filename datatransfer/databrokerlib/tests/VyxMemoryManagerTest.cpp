@@ -35,8 +35,8 @@ uint64_t AllocatedBytes(const std::string& name) {
 // A manager that sees a given free space in /dev/shm.
 class FixedSpaceManager : public VyxMemoryManager {
  public:
-  FixedSpaceManager(VyxLogger* logger, uint64_t space)
-      : VyxMemoryManager(logger, PORT), space_(space) {}
+  FixedSpaceManager(VyxLogger* log, uint64_t space)
+      : VyxMemoryManager(log, PORT), space_(space) {}
 
  protected:
   uint64_t GetAvailableSpace() override { return space_; }
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftoverCase{"NoCounter", 4, 1024, TestSegment::RING_ONLY, false},
                       LeftoverCase{"NoRing", 4, 1024, TestSegment::COUNTER_ONLY, false},
                       LeftoverCase{"DamagedSlot", 4, 1024, TestSegment::RING_AND_COUNTER, true}),
-    [](const ::testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LeftoverCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(MemoryManagerTest, PossibleBufferSizeFromTheFreeSpace) {
   FixedSpaceManager some(nullptr, 1000000);

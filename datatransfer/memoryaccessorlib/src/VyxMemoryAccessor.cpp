@@ -41,12 +41,10 @@ uint32_t SampleChecksum(const Sample& sample) {
 
 VyxMemoryAccessor::VyxMemoryAccessor() { SetDefaults(); }
 
-VyxMemoryAccessor::VyxMemoryAccessor(std::string shm_id, std::string data_stream_identifier,
-                                     VyxLogger* logger, uint64_t time_window,
-                                     int reading_interval) {
+VyxMemoryAccessor::VyxMemoryAccessor(std::string shm_id_arg, std::string stream, VyxLogger* logger_arg,
+                                     uint64_t time_window_arg, int reading_interval_arg) {
   SetDefaults();
-  Init(std::move(shm_id), std::move(data_stream_identifier), logger, time_window,
-       reading_interval);
+  Init(std::move(shm_id_arg), std::move(stream), logger_arg, time_window_arg, reading_interval_arg);
 }
 
 VyxMemoryAccessor::~VyxMemoryAccessor() {

@@ -109,7 +109,6 @@ TEST_F(AccessorReadTest, OneSlotPerTickInRingOrder) {
     ids.push_back(r.sample ? r.sample->sample_id : -1);
   });
   for (int i = 0; i < 3; ++i) reader->NewData();
-  const auto start = std::chrono::steady_clock::now();
   reader->StartReading();
   ASSERT_TRUE(WaitUntil([&] { return reader->get_number_of_unread_elements() == 0; }));
   reader->StopReading();
@@ -403,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A sender whose clock runs ahead: a negative age is fresh.
                       AgeCase{"TimestampAheadOfTheClock", 60000, 600000, true},
                       AgeCase{"WindowOff", 0, -100000000, true}),
-    [](const ::testing::TestParamInfo<AgeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AgeCase>& param_info) { return std::string(param_info.param.name); });
 
 // Slot contents written by another process are checked before anything is copied.
 struct DamageCase {
@@ -437,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"SampleLengthNegative", [](DataPacketShared& s) { s.sample_length = -5; }},
         DamageCase{"MetadataBufferShrunk", [](DataPacketShared& s) { s.sample.meta_data.resize(512); }},
         DamageCase{"DataBufferShrunk", [](DataPacketShared& s) { s.sample.data.resize(100); }}),
-    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DamageCase>& param_info) { return std::string(param_info.param.name); });
 
 // With checksums off, a copy taken while the writer moves on to the same slot is dropped:
 // here the counter moves throughout the copy of the ring's only slot. Copies taken while the

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"MetadataOneByteTooLong", true, 1, META_DATA_LENGTH + 1, false},
                       SizeCase{"NegativeData", true, -1, 0, false},
                       SizeCase{"NegativeMetadata", true, 1, -1, false}),
-    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SizeCase>& param_info) { return std::string(param_info.param.name); });
 
 // Constraints larger than the slots (a segment built for smaller samples) never let a write
 // run past a slot's buffer.

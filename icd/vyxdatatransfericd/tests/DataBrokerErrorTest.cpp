@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServiceFailure{"StdException", [] { throw std::out_of_range("index 7"); },
                        "Code:7 Message:std::exception"},
         ServiceFailure{"NonStdException", [] { throw 42; }, "Code:7 Message:Unknown"}),
-    [](const ::testing::TestParamInfo<ServiceFailure>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ServiceFailure>& param_info) { return param_info.param.name; });
 
 // An asynchronous service whose get_shm_id future holds the given exception.
 class FailingShmService : public AsyncDataBrokerRegistrationImplWrapper {

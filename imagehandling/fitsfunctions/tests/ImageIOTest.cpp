@@ -114,8 +114,8 @@ TEST_P(CreateFormTest, DeleteNeverFreesABorrowedBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllForms, CreateFormTest, ::testing::ValuesIn(AllCreateForms()),
-                         [](const ::testing::TestParamInfo<CreateForm>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<CreateForm>& param_info) {
+                           std::string name = param_info.param.name;
                            for (char& c : name) {
                              if (c == ' ') c = '_';
                            }

@@ -139,7 +139,7 @@ TEST_P(HostileSampleTest, IsDroppedAndTheBufferGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, HostileSampleTest, ::testing::ValuesIn(HOSTILE_CASES),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<HostileCase>& param_info) { return param_info.param.name; });
 
 class NullSampleTest : public test::BufferFixture {};
 

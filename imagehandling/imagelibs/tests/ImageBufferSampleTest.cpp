@@ -337,7 +337,7 @@ TEST_P(SlotReuseTest, EverySampleShowsItsOwnValuesInTheReusedSlotImages) {
     bool any_rejected = true;
     EXPECT_EQ(shownValues(*buffer, &any_rejected), values);
     EXPECT_FALSE(any_rejected);
-    if (n >= 2) EXPECT_EQ(buffer->get_Image(), slot_images[n % 2]) << "slot image made anew";
+    if (n >= 2) { EXPECT_EQ(buffer->get_Image(), slot_images[n % 2]) << "slot image made anew"; }
     slot_images[n % 2] = buffer->get_Image();
   }
 }

@@ -54,10 +54,10 @@ std::vector<double> Ramp(int count, double start = 0.0) {
 ImagePtr PlainChain(const hux_image* source, const hux_image* bias, const Flags& flags) {
   ImagePtr image(hux_image_new(hux_image_get_size_x(source), hux_image_get_size_y(source), hux_image_get_type(source)));
   EXPECT_EQ(HUX_ERROR_NONE, hux_image_copy(image.get(), source, 1, 1));
-  if (bias != nullptr) EXPECT_EQ(HUX_ERROR_NONE, hux_image_subtract(image.get(), bias));
-  if (flags.flip_x) EXPECT_EQ(HUX_ERROR_NONE, hux_image_flip(image.get(), 0));
-  if (flags.flip_y) EXPECT_EQ(HUX_ERROR_NONE, hux_image_flip(image.get(), 2));
-  if (flags.rotate) EXPECT_EQ(HUX_ERROR_NONE, hux_image_turn(image.get(), 1));
+  if (bias != nullptr) { EXPECT_EQ(HUX_ERROR_NONE, hux_image_subtract(image.get(), bias)); }
+  if (flags.flip_x) { EXPECT_EQ(HUX_ERROR_NONE, hux_image_flip(image.get(), 0)); }
+  if (flags.flip_y) { EXPECT_EQ(HUX_ERROR_NONE, hux_image_flip(image.get(), 2)); }
+  if (flags.rotate) { EXPECT_EQ(HUX_ERROR_NONE, hux_image_turn(image.get(), 1)); }
   return image;
 }
 

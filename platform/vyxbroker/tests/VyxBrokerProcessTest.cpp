@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"unknown_scheme", {"abc.rr://127.0.0.1:1"}, 1, "VyxBroker: EXCEPTION: "},
         CommandLineCase{"missing_key", {"<uri>", "-o", "<broken.ini>"}, 1,
                         "VyxBroker: EXCEPTION: "}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CommandLineCase>& param_info) { return param_info.param.name; });
 
 class BrokerProcessTest : public ::testing::Test {
  protected:

@@ -98,7 +98,7 @@ TEST(BrokerParser, Table) {
     ExpectKind(o, c.kind, "vyxBroker");
     EXPECT_EQ(v.uri, c.uri);
     EXPECT_EQ(v.config, c.config);
-    if (c.kind == DEBUG) EXPECT_FALSE(Has(o.out, HINT));
+    if (c.kind == DEBUG) { EXPECT_FALSE(Has(o.out, HINT)); }
   }
 }
 

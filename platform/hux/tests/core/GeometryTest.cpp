@@ -35,9 +35,9 @@ TEST_P(GeometryTest, FlipsAndTurnMatchTheCanvasTable) {
     ImagePtr processed(hux_image_duplicate(original.get()));
     hux_image_reject(processed.get(), 4, 1);  // the mark must travel with its pixel
     // The viewer's order: flip x (code 0), flip y (code 2), then one quarter turn.
-    if (row.flipX) ASSERT_EQ(hux_image_flip(processed.get(), 0), HUX_ERROR_NONE);
-    if (row.flipY) ASSERT_EQ(hux_image_flip(processed.get(), 2), HUX_ERROR_NONE);
-    if (row.turn) ASSERT_EQ(hux_image_turn(processed.get(), 1), HUX_ERROR_NONE);
+    if (row.flipX) { ASSERT_EQ(hux_image_flip(processed.get(), 0), HUX_ERROR_NONE); }
+    if (row.flipY) { ASSERT_EQ(hux_image_flip(processed.get(), 2), HUX_ERROR_NONE); }
+    if (row.turn) { ASSERT_EQ(hux_image_turn(processed.get(), 1), HUX_ERROR_NONE); }
     const hux_size wp = hux_image_get_size_x(processed.get());
     const hux_size hp = hux_image_get_size_y(processed.get());
     ASSERT_EQ(wp, row.turn ? h : w);

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"float_mostly_rejected", HUX_TYPE_FLOAT, 9, 9, 3, 3, "", HUX_BORDER_FILTER, 0.8, 0},
                       FilterCase{"double_large_threads", HUX_TYPE_DOUBLE, 1100, 1000, 3, 3, "", HUX_BORDER_FILTER,
                                  0.001, 20}),
-    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FilterCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(DrsMedianFilterRules, RemovesAnIsolatedOutlier) {
     Owned<hux_image> in = hux::test::makeImage(9, 9, HUX_TYPE_INT, [](hux_size x, hux_size y) {

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StarCase{"elliptical_int_75", HUX_TYPE_INT, {32.5, 32.4, 2.2, 1.6, 75.0, 5000.0}, 1000.0, 20.0,
                                10},
                       StarCase{"small_noiseless", HUX_TYPE_DOUBLE, {30.2, 30.9, 0.8, 0.8, 0.0, 100.0}, 10.0, 0.0, 5}),
-    [](const ::testing::TestParamInfo<StarCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StarCase>& param_info) { return std::string(param_info.param.name); });
 
 const StarCase kFitStar{"fit_star", HUX_TYPE_DOUBLE, {31.4, 32.7, 2.4, 1.7, 50.0, 800.0}, 200.0, 4.0, 10};
 

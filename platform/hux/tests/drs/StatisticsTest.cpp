@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 Values::Outliers},
                       StatsCase{"double_large_window_even", HUX_TYPE_DOUBLE, 1100, 1000, 2, 3, 1001, 900, 0.01,
                                 Values::Uniform}),
-    [](const ::testing::TestParamInfo<StatsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StatsCase>& param_info) { return std::string(param_info.param.name); });
 
 class DrsStatisticsRules : public ::testing::Test {
 protected:
