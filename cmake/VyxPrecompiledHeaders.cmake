@@ -7,6 +7,7 @@
 #   test        test programs (GoogleTest and GoogleMock)
 #   middleware-test  test programs over the middleware: both sets
 #   qt          display code that links Qt5::Widgets
+#   qt-test     headless Qt test programs: qt and test
 # GCC warns (-Winvalid-pch) and reads the headers as text where a PCH does not fit.
 set(VYX_PCH_STANDARD <algorithm> <atomic> <chrono> <functional> <map> <memory> <mutex> <string>
                      <thread> <vector>)
@@ -15,6 +16,7 @@ set(VYX_PCH_MIDDLEWARE ${VYX_PCH_STANDARD} <boost/thread/future.hpp> <boost/sign
 set(VYX_PCH_TEST ${VYX_PCH_STANDARD} <gtest/gtest.h> <gmock/gmock.h>)
 set(VYX_PCH_MIDDLEWARE_TEST ${VYX_PCH_MIDDLEWARE} <gtest/gtest.h> <gmock/gmock.h>)
 set(VYX_PCH_QT ${VYX_PCH_STANDARD} <QtCore> <QtGui> <QtWidgets>)
+set(VYX_PCH_QT_TEST ${VYX_PCH_QT} <gtest/gtest.h> <gmock/gmock.h>)
 
 # Targets that make a program using the middleware framework.
 set(VYX_PCH_MIDDLEWARE_TARGETS quib-common quib quib-rux quib-icd-vyxdatatransfericd
@@ -59,6 +61,7 @@ set(VYX_PCH_MIDDLEWARE_LINKS quib-boost)
 set(VYX_PCH_TEST_LINKS GTest::gmock)
 set(VYX_PCH_MIDDLEWARE_TEST_LINKS quib-boost GTest::gmock)
 set(VYX_PCH_QT_LINKS Qt5::Widgets)
+set(VYX_PCH_QT_TEST_LINKS Qt5::Widgets GTest::gmock)
 
 # vyx_pch_donor(<out> <set name> <kind>): the target that compiles a header set for a kind of
 # code: a stub object library (library code) or a stub program, made on first use. It carries only
@@ -94,8 +97,11 @@ function(vyx_precompile_headers_for target)
   get_target_property(direct ${target} LINK_LIBRARIES)
   vyx_linked_targets(linked ${target})
   get_target_property(is_test ${target} VYX_TEST)
+  get_target_property(is_qt_test ${target} VYX_QT_TEST)
   set(set "")
-  if("Qt5::Widgets" IN_LIST direct)
+  if(is_qt_test)
+    set(set QT_TEST)
+  elseif("Qt5::Widgets" IN_LIST direct)
     set(set QT)
   elseif(is_test)
     set(set TEST)
