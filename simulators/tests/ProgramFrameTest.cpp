@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <ostream>
+#include <thread>
 
 #include "PatternImages.h"
 #include "SimulatorTestSupport.h"

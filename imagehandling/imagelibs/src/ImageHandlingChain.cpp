@@ -9,6 +9,7 @@
 #include "ProcessedImage.h"
 #include "TextFormat.h"
 #include "vyx/BiasBuffer.h"
+#include "vyx/CaughtException.h"
 #include "vyx/ImageBuffer.h"
 #include "vyx/imageCoords.h"
 #include "vyx/imageHelpers.h"
@@ -101,8 +102,7 @@ bool ImageHandling::process_image() {
   try {
     made = target.prepare(type, width, height, rotate_flag);
   } catch (const std::exception& exception) {
-    logText(VyxLogger::VYX_ERROR, std::string("EXCEPTION: ") + exception.what());
-    logText(VyxLogger::VYX_ERROR, "thrown in ImageHandling: process_image()");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, exception, "ImageHandling: process_image()");
     return false;
   }
   logText(VyxLogger::VYX_DEBUG, "Copy internal image to temporary image");
