@@ -488,7 +488,8 @@ TEST_F(AccessorReadTest, CopyOverwrittenWhileReadIsDropped) {
   bool dropped = false;
   for (int attempt = 0; attempt < 2000 && !dropped; ++attempt) {
     const ReadResult r = AnnounceAndRead();
-    dropped = !r.sample;
+    // A copy is also refused as already read when the counter stood still since the last one.
+    dropped = !r.sample && reader->get_number_of_corrupted_samples() > 0;
   }
   moving = false;
   mover.join();
