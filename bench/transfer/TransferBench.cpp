@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TransferTestSupport.h"
@@ -91,7 +92,7 @@ Figures Measure(const Road& road, double seconds, int ring) {
   using vyx::test::Peer;
   using vyx::test::TransferBroker;
   Figures figures;
-  vyx::test::BrokerSettings settings;
+  vyx::test::TestBrokerSettings settings = vyx::test::TransferBrokerSettings();
   settings.log_level = "WARN";
   TransferBroker publishing(settings);
   std::unique_ptr<TransferBroker> receiving;

@@ -143,7 +143,7 @@ void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << c.mode; }
 class GeneratedMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(GeneratedMode, SamplesCarryTheGeneratedDataAndMetadata) {
-  TestBroker broker;
+  TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   const std::string stream = UniqueName("mode");
   auto publisher = StartProgram("vyxPublisherSimulator",
@@ -191,8 +191,8 @@ class SubscriberMode : public ::testing::TestWithParam<SubscriberCase> {};
 
 TEST_P(SubscriberMode, LogsTheExampleValuesAndStatistics) {
   const SubscriberCase& c = GetParam();
-  TestBroker publishing;
-  TestBroker receiving;
+  TestBroker publishing{SimulatorBrokerSettings()};
+  TestBroker receiving{SimulatorBrokerSettings()};
   ASSERT_TRUE(publishing.Start()) << publishing.Output();
   if (c.remote) { ASSERT_TRUE(receiving.Start()) << receiving.Output(); }
   const TestBroker& local = c.remote ? receiving : publishing;

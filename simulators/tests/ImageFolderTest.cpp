@@ -37,7 +37,7 @@ void Interrupt(ChildProcess& program, const std::string& stopped_line) {
 class ImageFolderRoad : public ::testing::TestWithParam<int> {};
 
 TEST_P(ImageFolderRoad, EveryDumpEqualsThePublishedFile) {
-  TestBroker broker;
+  TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   TempDir files("vyx-sim-images");
   TempDir dumps("vyx-sim-dumps");
@@ -100,7 +100,7 @@ class UnsignedImageFolder : public ::testing::TestWithParam<UnsignedCase> {};
 // and writes no dump.
 TEST_P(UnsignedImageFolder, IsPublishedWithItsUnsignedValues) {
   const UnsignedCase& c = GetParam();
-  TestBroker broker;
+  TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   TempDir files("vyx-sim-images");
   TempDir dumps("vyx-sim-dumps");

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <ostream>
+#include <thread>
 
 #include "PatternImages.h"
 #include "SimulatorTestSupport.h"
@@ -154,7 +155,7 @@ TEST(StartUp, WithoutBrokerThePublisherQuits) {
 }
 
 TEST(StartUp, SubscriberOfAStreamWithoutPublisherStops) {
-  TestBroker broker;
+  TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   auto subscriber =
       StartProgram("vyxSubscriberSimulator", {"-b", broker.Uri(), "-s", UniqueName("none")}, &broker);
@@ -171,7 +172,7 @@ class StopSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(StopSignal, EndsBothProgramsNormally) {
   const int signal_number = GetParam();
-  TestBroker broker;
+  TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   const std::string stream = UniqueName("stop");
   auto publisher = StartProgram(
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGINT, SIGTERM)
 
 // A publisher of the test sends damaged and misleading samples to the subscriber simulator.
 TEST(HostilePublisher, SubscriberSkipsBadSamplesAndDumpsOnlyIntoItsFolder) {
-  TestBroker broker;
+  TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   ::setenv("VYX_TRANSFERCONFIG_PATH", broker.ConfigFolder().c_str(), 1);
   VyxLogger logger(UniqueName("hostile"));

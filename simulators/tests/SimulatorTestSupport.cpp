@@ -17,49 +17,13 @@
 namespace vyx {
 namespace test {
 
-namespace {
-// Broker port plus the topic ports of its range.
-const int PORTS_PER_BROKER = 8;
-
-}  // namespace
-
-TestBroker::TestBroker() : config("vyx-sim-broker"), port(FreePortRange(PORTS_PER_BROKER)) {
-  std::ostringstream broker_ini;
-  broker_ini << "[databroker]\nshm_timeout=10\nwaiting_time=1000\nreply_time=2\n"
-             << "heartbeat_interval=1\nheartbeat_timeout=20\n"
-             << "min_port=" << port + 1 << "\nmax_port=" << port + PORTS_PER_BROKER - 1 << "\n";
-  config.write("databroker.ini", broker_ini.str());
-  // Generous reply times: creating a large ring takes a while on a loaded machine.
-  config.write("datatransferlib.ini", "[datatransferlib]\nreply_time=10\nmax_age_data_sample=10000\n");
-  // The broker's lines reach its output file at once, so that "Server ready" can be waited for.
-  config.write("log4cplus_vyxbroker.properties",
-               "log4cplus.rootLogger=DEBUG, STDOUT\n"
-               "log4cplus.appender.STDOUT=log4cplus::ConsoleAppender\n"
-               "log4cplus.appender.STDOUT.ImmediateFlush=true\n"
-               "log4cplus.appender.STDOUT.layout=log4cplus::SimpleLayout\n");
-}
-
-TestBroker::~TestBroker() {
-  if (process) process->stop(seconds(15));
-  RemoveSegmentsWithPrefix("vyx-" + std::to_string(port) + "_");
-}
-
-bool TestBroker::Start() {
-  std::vector<std::string> env = Env();
-  env.push_back("VYX_LOGCONFIG_PATH=" + config.path());
-  process = std::make_unique<ChildProcess>(ChildProcess::OutputDir() + "/vyxBroker",
-                                           std::vector<std::string>{Uri()}, env);
-  return process->waitForOutput("Server ready", seconds(30));
-}
-
-std::string TestBroker::Uri() const { return "rux.rr://127.0.0.1:" + std::to_string(port); }
-
-std::vector<std::string> TestBroker::Env() const {
-  return {"VYX_TRANSFERCONFIG_PATH=" + config.path()};
-}
-
-std::string TestBroker::Output() const {
-  return process ? process->output() + process->errors() : std::string();
+TestBrokerSettings SimulatorBrokerSettings() {
+  TestBrokerSettings settings;
+  settings.reply_time = 2;
+  settings.heartbeat_timeout = 20;
+  settings.transfer_reply_time = 10;
+  settings.log_level = "DEBUG";
+  return settings;
 }
 
 std::unique_ptr<ChildProcess> StartProgram(const std::string& program,

@@ -11,9 +11,10 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "vyx/VyxMemoryAccessorTypes.h"
+#include "vyx/VyxSampleRecords.h"
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/TempDir.h"
+#include "vyx/testsupport/TestBroker.h"
 #include "vyx/testsupport/WaitUntil.h"
 
 namespace vyx {
@@ -25,29 +26,9 @@ namespace test {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// A vyxBroker on 127.0.0.1 with a private configuration folder ("databroker.ini",
-// "datatransferlib.ini") and a private free port range. Stopped, and its segments removed, on
-// destruction.
-class TestBroker {
- public:
-  TestBroker();
-  ~TestBroker();
-  TestBroker(const TestBroker&) = delete;
-  TestBroker& operator=(const TestBroker&) = delete;
-
-  // Starts it and waits until it serves; false when it did not come up.
-  bool Start();
-  std::string Uri() const;
-  // "VYX_TRANSFERCONFIG_PATH=<folder>" for the programs that use this broker.
-  std::vector<std::string> Env() const;
-  const std::string& ConfigFolder() const { return config.path(); }
-  std::string Output() const;
-
- private:
-  TempDir config;
-  int port;
-  std::unique_ptr<ChildProcess> process;
-};
+// The settings of the simulator tests' brokers: generous reply times for the programs
+// (creating a large ring takes a while on a loaded machine).
+TestBrokerSettings SimulatorBrokerSettings();
 
 // A simulator program of the build started with the broker's configuration folder.
 std::unique_ptr<ChildProcess> StartProgram(const std::string& program,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -47,8 +48,14 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
+  // The given entries replace inherited ones of the same name (the first entry would win).
+  std::set<std::string> given;
+  for (const auto& entry : env) given.insert(entry.substr(0, entry.find('=')));
   std::vector<std::string> envp;
-  for (char** e = environ; *e != nullptr; ++e) envp.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (given.count(entry.substr(0, entry.find('='))) == 0) envp.push_back(entry);
+  }
   envp.insert(envp.end(), env.begin(), env.end());
   auto argv_ptrs = Pointers(argv);
   auto env_ptrs = Pointers(envp);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "VyxTransferConfig.h"
+#include "vyx/IniFile.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
@@ -62,9 +63,9 @@ void VyxDataPublisher::Init() {
 void VyxDataPublisher::LoadDefaults() { reply_time = REPLY_TIME_DEFAULT; }
 
 void VyxDataPublisher::ReadIni() {
-  boost::property_tree::ptree tree;
-  if (!ReadTransferConfig(logger, "VyxDataPublisher", GetConfigFilePath(), tree)) return;
-  ReadWholeNumber(tree, "datatransferlib.reply_time", reply_time);
+  const auto tree = ReadIniFile(logger, "VyxDataPublisher", GetConfigFilePath());
+  if (!tree) return;
+  if (const auto value = IniWholeNumber(*tree, "datatransferlib.reply_time")) reply_time = *value;
   ApplyMinimum(logger, reply_time, REPLY_TIME_MIN, REPLY_TIME_DEFAULT,
                "reply_time should be at least 2s! Reset to default value (6s).");
 }

@@ -3,6 +3,8 @@
 
 #include "VyxTransferConfig.h"
 #include "VyxUuid.h"
+#include "vyx/IniFile.h"
+#include "vyx/PeriodicThread.h"
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
@@ -34,6 +36,7 @@ VyxDataSubscriber::~VyxDataSubscriber() {
 }
 
 void VyxDataSubscriber::Init() {
+  notification_thread = std::make_unique<PeriodicThread>();
   subscriber_uuid = NewUuid();
   reading_interval = 0;
   connected_to_broker = false;
@@ -47,10 +50,12 @@ void VyxDataSubscriber::LoadDefaults() {
 }
 
 void VyxDataSubscriber::ReadIni() {
-  boost::property_tree::ptree tree;
-  if (!ReadTransferConfig(logger, "VyxDataSubscriber", GetConfigFilePath(), tree)) return;
-  ReadWholeNumber(tree, "datatransferlib.max_age_data_sample", max_age_data_sample);
-  ReadWholeNumber(tree, "datatransferlib.reply_time", reply_time);
+  const auto tree = ReadIniFile(logger, "VyxDataSubscriber", GetConfigFilePath());
+  if (!tree) return;
+  if (const auto value = IniWholeNumber(*tree, "datatransferlib.max_age_data_sample")) {
+    max_age_data_sample = *value;
+  }
+  if (const auto value = IniWholeNumber(*tree, "datatransferlib.reply_time")) reply_time = *value;
   ApplyMinimum(logger, max_age_data_sample, MAX_AGE_DATA_SAMPLE_MIN, MAX_AGE_DATA_SAMPLE_DEFAULT,
                "max_age_data_sample should be at least 2000ms! Reset to default value (10000ms).");
   ApplyMinimum(logger, reply_time, REPLY_TIME_MIN, REPLY_TIME_DEFAULT,
@@ -178,15 +183,7 @@ boost::signals2::connection VyxDataSubscriber::connect(const slot_type& event_li
 
 DataSample* VyxDataSubscriber::ReadData() {
   if (!memory_accessor) return nullptr;
-  std::string stream;
-  uint32_t checksum = 0;
-  int32_t sample_length = 0;
-  int64_t writer_idx = 0;
-  uint64_t timestamp = 0;
-  DataSample* sample = nullptr;
-  memory_accessor->get_data_packet(&stream, &checksum, &sample_length, &writer_idx, &timestamp,
-                                   &sample);
-  return sample;
+  return memory_accessor->ReadDataPacket().sample.release();
 }
 
 VyxStatistics VyxDataSubscriber::get_statistics() {

@@ -1,8 +1,11 @@
 // Subscriber: the broker's notifications and the re-registration after a lost connection.
 #include <chrono>
+#include <memory>
+#include <thread>
 
 #include <quib/Quib.hpp>
 
+#include "vyx/PeriodicThread.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxDataSubscriber.h"
 #include "vyx/VyxLogger.h"
@@ -41,14 +44,18 @@ void VyxDataSubscriber::InitializeNotificationSubscriber(std::string stream_iden
 void VyxDataSubscriber::StartNotificationSubscription() {
   std::lock_guard<std::mutex> lock(notification_mutex);
   // At most one notification thread: a running one ends first.
-  if (notification_thread.joinable()) {
-    exit_signal.set_value();
-    notification_thread.join();
-  }
-  exit_signal = std::promise<void>();
-  future_object = exit_signal.get_future().share();
-  notification_thread = std::thread(&VyxDataSubscriber::Subscribe, this, future_object,
-                                    notification_subscriber.get(), filter);
+  notification_thread->Stop();
+  // The subscription lives on the notification thread, from its start to its end.
+  auto subscription = std::make_shared<std::unique_ptr<ps::Subscription>>();
+  PeriodicThread::Loop loop;
+  loop.interval = [] { return std::chrono::milliseconds(THREAD_PAUSE_MS); };
+  loop.tick = [] {};
+  loop.on_start = [this, subscription, endpoint = notification_subscriber.get(),
+                   subscription_filter = filter] {
+    *subscription = Subscribe(endpoint, subscription_filter);
+  };
+  loop.on_end = [this, subscription] { EndSubscription(std::move(*subscription)); };
+  notification_thread->Start(std::move(loop));
 }
 
 void VyxDataSubscriber::StopNotificationSubscription() {
@@ -59,31 +66,30 @@ void VyxDataSubscriber::StopNotificationSubscription() {
 
 bool VyxDataSubscriber::EndNotificationThread() {
   std::lock_guard<std::mutex> lock(notification_mutex);
-  if (!notification_thread.joinable()) return false;
-  exit_signal.set_value();
-  notification_thread.join();
-  return true;
+  const bool ran = notification_thread->Running();
+  notification_thread->Stop();
+  return ran;
 }
 
-void VyxDataSubscriber::Subscribe(std::shared_future<void> stop,
-                                  ps::Subscriber<NotificationSample>* endpoint,
-                                  ps::DataEventFilter<NotificationSample> subscription_filter) {
+std::unique_ptr<ps::Subscription> VyxDataSubscriber::Subscribe(
+    ps::Subscriber<NotificationSample>* endpoint,
+    const ps::DataEventFilter<NotificationSample>& subscription_filter) {
   Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: Notification subscription started...");
-  std::unique_ptr<ps::Subscription> subscription;
-  if (endpoint != nullptr) {
-    try {
-      subscription = endpoint->subscribeAsync(
-          subscription_filter,
-          [this](ps::Subscriber<NotificationSample>&, const ps::DataEvent<NotificationSample>& e) {
-            NotificationEvent(e);
-          });
-    } catch (const std::exception& e) {
-      LogException(e.what(), "VyxDataSubscriber: Subscribe()");
-    }
+  if (endpoint == nullptr) return nullptr;
+  try {
+    return endpoint->subscribeAsync(
+        subscription_filter,
+        [this](ps::Subscriber<NotificationSample>&, const ps::DataEvent<NotificationSample>& e) {
+          NotificationEvent(e);
+        });
+  } catch (const std::exception& e) {
+    LogException(e.what(), "VyxDataSubscriber: Subscribe()");
   }
+  return nullptr;
+}
+
+void VyxDataSubscriber::EndSubscription(std::unique_ptr<ps::Subscription> subscription) {
   const std::chrono::milliseconds pause(THREAD_PAUSE_MS);
-  while (stop.wait_for(pause) != std::future_status::ready) {
-  }
   while (event_active) std::this_thread::sleep_for(pause);
   Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: Notification subscription stopped");
   subscription.reset();  // waits for a notification still being handled

@@ -3,20 +3,20 @@
 #include <boost/chrono.hpp>
 
 #include <cctype>
-#include <cstdlib>
 
 #include <quib/Quib.hpp>
 
-#include "VyxTaskThread.h"
+#include "vyx/CaughtException.h"
+#include "vyx/ConfigurationFolder.h"
+#include "vyx/PeriodicThread.h"
+#include "vyx/TaskThread.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxLogger.h"
 
 namespace vyx {
 
 namespace {
-const char* const CONFIG_PATH_VARIABLE = "VYX_TRANSFERCONFIG_PATH";
-const char* const CONFIG_PATH_DEFAULT = "/wumo/vyx/0.1/resource/config";
-const char* const CONFIG_FILE = "/datatransferlib.ini";
+const char* const CONFIG_FILE = "datatransferlib.ini";
 const int64_t MS_PER_SECOND = 1000;
 }  // namespace
 
@@ -45,7 +45,8 @@ void VyxDataTransferLib::Init(VyxLogger* vyx_logger) {
   heartbeat_active = false;
   connected_to_broker = false;
   logger = vyx_logger;
-  connection_thread = std::make_unique<VyxTaskThread>();
+  heartbeat = std::make_unique<PeriodicThread>();
+  connection_thread = std::make_unique<TaskThread>();
 }
 
 int VyxDataTransferLib::RegisterPublisher(std::string, std::string, bool) { return 0; }
@@ -67,8 +68,7 @@ void VyxDataTransferLib::Log(int severity, const std::string& text) const {
 }
 
 void VyxDataTransferLib::LogException(const std::string& what, const std::string& where) const {
-  Log(VyxLogger::VYX_ERROR, "EXCEPTION: " + what);
-  Log(VyxLogger::VYX_ERROR, "thrown in " + where);
+  LogCaughtException(logger, VyxLogger::VYX_ERROR, what, where);
 }
 
 const std::string VyxDataTransferLib::VerifyPathInBrokerUri(std::string broker_uri) {
@@ -86,11 +86,7 @@ const std::string VyxDataTransferLib::VerifyPathInBrokerUri(std::string broker_u
 }
 
 const std::string VyxDataTransferLib::GetConfigFilePath() {
-  const char* folder = std::getenv(CONFIG_PATH_VARIABLE);
-  if (folder != nullptr) return std::string(folder) + CONFIG_FILE;
-  Log(VyxLogger::VYX_WARN, std::string(CONFIG_PATH_VARIABLE) +
-                               " not initialized! Using default path: " + CONFIG_PATH_DEFAULT);
-  return std::string(CONFIG_PATH_DEFAULT) + CONFIG_FILE;
+  return ConfigurationFile(logger, CONFIG_FILE);
 }
 
 std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync>
@@ -146,47 +142,35 @@ void VyxDataTransferLib::CheckHeartbeatTimeout(int32_t& new_reply_time) {
 
 void VyxDataTransferLib::StartHeartbeat(int32_t interval, std::string id) {
   std::lock_guard<std::mutex> guard(heartbeat_mutex);
-  if (heartbeat_thread.joinable()) {
-    exit_signal_heartbeat.set_value();
-    heartbeat_thread.join();
-  }
+  heartbeat->Stop();
   heartbeat_interval = interval;
   identifier = std::move(id);
   if (interval <= 0) {
     Log(VyxLogger::VYX_WARN, "VyxDataTransferLib: Heartbeat not activated!");
     return;
   }
-  exit_signal_heartbeat = std::promise<void>();
-  future_object_heartbeat = exit_signal_heartbeat.get_future().share();
   heartbeat_active = true;
-  heartbeat_thread =
-      std::thread(&VyxDataTransferLib::HeartbeatThread, this, future_object_heartbeat,
-                  std::chrono::seconds(interval), identifier);
+  PeriodicThread::Loop loop;
+  loop.interval = [interval] { return std::chrono::seconds(interval); };
+  loop.tick = [this, id = identifier] { HeartbeatThread(id); };
+  loop.on_start = [this] {
+    Log(VyxLogger::VYX_DEBUG, "VyxDataTransferLib: HeartbeatThread started");
+  };
+  loop.on_end = [this] { heartbeat_active = false; };
+  heartbeat->Start(std::move(loop));
 }
 
 void VyxDataTransferLib::StopHeartbeat() {
   std::lock_guard<std::mutex> guard(heartbeat_mutex);
-  if (!heartbeat_thread.joinable()) return;
-  exit_signal_heartbeat.set_value();
-  heartbeat_thread.join();
+  heartbeat->Stop();
 }
 
-void VyxDataTransferLib::HeartbeatThread(std::shared_future<void> stop,
-                                         std::chrono::seconds interval, std::string id) {
-  Log(VyxLogger::VYX_DEBUG, "VyxDataTransferLib: HeartbeatThread started");
-  heartbeat_active = true;
-  for (;;) {
-    if (stop.wait_for(std::chrono::seconds(0)) == std::future_status::ready) break;
-    if (stop.wait_until(std::chrono::steady_clock::now() + interval) == std::future_status::ready) {
-      break;
-    }
-    try {
-      client->UpdateHeartbeat(id);
-    } catch (const std::exception& e) {
-      LogException(e.what(), "VyxDataTransferLib: HeartbeatThread()");
-    }
+void VyxDataTransferLib::HeartbeatThread(const std::string& id) {
+  try {
+    client->UpdateHeartbeat(id);
+  } catch (const std::exception& e) {
+    LogException(e.what(), "VyxDataTransferLib: HeartbeatThread()");
   }
-  heartbeat_active = false;
 }
 
 void VyxDataTransferLib::RegisterConnectionListener() {

@@ -99,7 +99,7 @@ std::unique_ptr<Peer> Registered(const TransferBroker& broker, const std::string
 // One broker, a stream name and a go file that starts the publishing.
 class DataRoad : public ::testing::Test {
  protected:
-  explicit DataRoad(const BrokerSettings& settings = BrokerSettings())
+  explicit DataRoad(const TestBrokerSettings& settings = TransferBrokerSettings())
       : broker(settings), stream(UniqueName("road")), go_file(files.file("go")) {}
 
   void SetUp() override { ASSERT_TRUE(broker.Start()) << broker.Output(); }
@@ -166,19 +166,19 @@ INSTANTIATE_TEST_SUITE_P(ChecksumOnAndOff, DataRoadChecksum, ::testing::Bool(),
                          });
 
 // A DataRoad whose broker and library settings `Change` adjusts.
-template <void (*Change)(BrokerSettings&)>
+template <void (*Change)(TestBrokerSettings&)>
 class DataRoadWith : public DataRoad {
  protected:
   DataRoadWith() : DataRoad(Changed()) {}
-  static BrokerSettings Changed() {
-    BrokerSettings settings;
+  static TestBrokerSettings Changed() {
+    TestBrokerSettings settings = TransferBrokerSettings();
     Change(settings);
     return settings;
   }
 };
 
-void ShortAgeWindow(BrokerSettings& s) { s.max_age_data_sample = 2000; }
-void ShortShmTimeout(BrokerSettings& s) { s.shm_timeout = 2; }
+void ShortAgeWindow(TestBrokerSettings& s) { s.max_age_data_sample = 2000; }
+void ShortShmTimeout(TestBrokerSettings& s) { s.shm_timeout = 2; }
 using DataRoadAgeWindow = DataRoadWith<ShortAgeWindow>;
 using DataRoadShmTimeout = DataRoadWith<ShortShmTimeout>;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "vyx/FixedRateSchedule.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
 #include "vyx/VyxSegment.h"
@@ -31,19 +32,11 @@ void AdviseHugePages(void* buffer, size_t bytes) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-using TickClock = std::chrono::steady_clock;
+using TickClock = FixedRateSchedule::Clock;
 
 // Ticks a reader catches up at once after a stall; the others are given up, so that a long
 // stall never makes a burst.
 const int MAX_MISSED_TICKS = 4;
-
-// One interval after the previous tick, so that ticks keep their rate whatever a tick's work
-// took; never more than MAX_MISSED_TICKS intervals in the past.
-TickClock::time_point NextTick(TickClock::time_point previous, TickClock::duration interval) {
-  const TickClock::time_point now = TickClock::now();
-  const TickClock::time_point next = previous + interval;
-  return now - next > MAX_MISSED_TICKS * interval ? now - MAX_MISSED_TICKS * interval : next;
-}
 
 uint64_t NowMs() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -116,13 +109,13 @@ void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
   const auto stop_requested = [&stop] {
     return stop.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
   };
-  TickClock::time_point tick = TickClock::now();
-  TickClock::time_point last_queued = tick - std::chrono::hours(1);
+  FixedRateSchedule schedule(TickClock::now(), MAX_MISSED_TICKS);
+  TickClock::time_point last_queued = TickClock::now() - std::chrono::hours(1);
   uint64_t announcements_seen = 0;
   while (true) {
     // The interval is read anew each tick.
     const TickClock::duration interval = std::chrono::milliseconds(reading_interval);
-    tick = NextTick(tick, interval);
+    const TickClock::time_point tick = schedule.Next(interval);
     bool queued = false;
     {
       std::unique_lock<std::mutex> ring(circ_buffer_mutex);
@@ -137,7 +130,7 @@ void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
       queued = number_of_unread_elements > 0 && circ_buffer != nullptr && QueueNextSlot();
       if (queued) {
         last_queued = TickClock::now();
-        if (woken) tick = last_queued;  // the next slot one interval after this one
+        if (woken) schedule.RestartAt(last_queued);  // the next slot one interval later
       }
     }
     if (queued) EmitDataAvailable();
@@ -241,10 +234,22 @@ int64_t VyxMemoryAccessor::get_number_of_corrupted_samples() const {
 void VyxMemoryAccessor::get_data_packet(std::string* stream_identifier, uint32_t* checksum,
                                         int32_t* sample_length, int64_t* writer_idx,
                                         uint64_t* timestamp, DataSample** sample) {
+  DataPacketRead read = ReadDataPacket();
   *sample = nullptr;
+  if (!read.taken) return;
+  *stream_identifier = std::move(read.stream_identifier);
+  *checksum = read.checksum;
+  *sample_length = read.sample_length;
+  *writer_idx = read.writer_index;
+  *timestamp = read.timestamp;
+  *sample = read.sample.release();
+}
+
+DataPacketRead VyxMemoryAccessor::ReadDataPacket() {
+  DataPacketRead read;
   // The queue lock is held through the copy, so closing waits until the copy is done.
   std::lock_guard<std::mutex> queue(packets_mutex);
-  if (packets.empty()) return;
+  if (packets.empty()) return read;
   SlotFields fields;
   std::unique_ptr<DataSample> copy;
   switch (CopySlot(packets.front(), &fields, &copy)) {
@@ -275,12 +280,14 @@ void VyxMemoryAccessor::get_data_packet(std::string* stream_identifier, uint32_t
       break;
   }
   packets.pop_front();
-  *stream_identifier = fields.stream;
-  *checksum = fields.checksum;
-  *sample_length = fields.sample_length;
-  *writer_idx = fields.writer_index;
-  *timestamp = fields.timestamp;
-  *sample = copy.release();
+  read.taken = true;
+  read.stream_identifier = std::move(fields.stream);
+  read.checksum = fields.checksum;
+  read.sample_length = fields.sample_length;
+  read.writer_index = fields.writer_index;
+  read.timestamp = fields.timestamp;
+  read.sample = std::move(copy);
+  return read;
 }
 
 VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entry,

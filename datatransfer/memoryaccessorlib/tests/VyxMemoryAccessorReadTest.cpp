@@ -81,6 +81,39 @@ TEST_F(AccessorReadTest, EmptyQueueSetsOnlyTheSample) {
   EXPECT_EQ(r.sample_length, -7);
 }
 
+// The record call gives what the out-parameter call gives, and tells an empty queue apart.
+TEST_F(AccessorReadTest, ReadDataPacketGivesTheSlotAsARecord) {
+  SetUpSegment(4);
+  DataPacketRead none = reader->ReadDataPacket();
+  EXPECT_FALSE(none.taken);
+  EXPECT_FALSE(none.sample);
+  EXPECT_EQ(none.stream_identifier, "");
+  Write(0, 100, 123456);
+  Write(1, 30, 654321);
+  reader->NewData();
+  reader->NewData();
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_number_of_unread_elements() == 0; }));
+  const DataPacketRead first = reader->ReadDataPacket();
+  ASSERT_TRUE(first.taken);
+  ASSERT_TRUE(first.sample);
+  EXPECT_EQ(first.stream_identifier, segment->stream());
+  EXPECT_EQ(first.checksum, 0u);
+  EXPECT_EQ(first.sample_length, 100);
+  EXPECT_EQ(first.writer_index, 0);
+  EXPECT_EQ(first.timestamp, 123456u);
+  EXPECT_EQ(first.sample->sample_id, 0);
+  ASSERT_EQ(first.sample->data.size(), static_cast<size_t>(MAX_SIZE));
+  const std::vector<uint8_t> data = Pattern(100, 0);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), first.sample->data.begin()));
+  const ReadResult second = Read(*reader);  // the old call goes on with the next slot
+  ASSERT_TRUE(second.sample);
+  EXPECT_EQ(second.sample->sample_id, 1);
+  EXPECT_EQ(second.writer_index, 1);
+  EXPECT_EQ(second.timestamp, 654321u);
+  EXPECT_FALSE(reader->ReadDataPacket().taken);
+}
+
 TEST_F(AccessorReadTest, ResetStartsAtTheNewestSample) {
   SetUpSegment(4);
   reader->Reset();
@@ -454,7 +487,8 @@ TEST_F(AccessorReadTest, CopyOverwrittenWhileReadIsDropped) {
   bool dropped = false;
   for (int attempt = 0; attempt < 2000 && !dropped; ++attempt) {
     const ReadResult r = AnnounceAndRead();
-    dropped = !r.sample;
+    // A copy is also refused as already read when the counter stood still since the last one.
+    dropped = !r.sample && reader->get_number_of_corrupted_samples() > 0;
   }
   moving = false;
   mover.join();

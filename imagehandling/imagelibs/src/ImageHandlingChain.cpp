@@ -8,6 +8,7 @@
 #include "ProcessedImage.h"
 #include "TextFormat.h"
 #include "vyx/BiasBuffer.h"
+#include "vyx/CaughtException.h"
 #include "vyx/HuxHandles.h"
 #include "vyx/ImageBuffer.h"
 #include "vyx/SaturatingConversion.h"
@@ -103,8 +104,7 @@ bool ImageHandling::State::process_image() {
   try {
     made = target.prepare(type, width, height, rotate_flag);
   } catch (const std::exception& exception) {
-    logText(VyxLogger::VYX_ERROR, std::string("EXCEPTION: ") + exception.what());
-    logText(VyxLogger::VYX_ERROR, "thrown in ImageHandling: process_image()");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, exception, "ImageHandling: process_image()");
     return false;
   }
   logText(VyxLogger::VYX_DEBUG, "Copy internal image to temporary image");

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "vyx/brokertest/BrokerProcess.h"
+#include "vyx/brokertest/BrokerTestSupport.h"
 #include "vyx/testsupport/Loopback.h"
 #include "vyx/testsupport/UniqueName.h"
 
@@ -28,22 +28,22 @@ BrokerIni QuietIni(int first_port) {
 class TwoBrokersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(a->WaitReady()) << a->process().output();
-    ASSERT_TRUE(b.WaitReady()) << b.process().output();
-    a_client = a->Connect();
-    b_client = b.Connect();
+    ASSERT_TRUE(a.Start()) << a.process().output();
+    ASSERT_TRUE(b.Start()) << b.process().output();
+    a_client = Connect(a);
+    b_client = Connect(b);
     ASSERT_TRUE(a_client && b_client);
     publisher = std::make_unique<TestPublisher>(*a_client, stream, 512, 8);
     ASSERT_EQ(publisher->Register(), 1);
     subscriber = std::make_unique<TestSubscriber>(*b_client, UniqueName("uuid"), stream,
-                                                  a->ClientUri());
+                                                  a.ClientUri());
     ASSERT_EQ(subscriber->Register(), 1) << b.process().output();
   }
 
   void TearDown() override {
     subscriber.reset();
     publisher.reset();
-    for (BrokerProcess* broker : {&b, a.get()}) {  // b first: its client of a stays quiet
+    for (TestBroker* broker : {&b, &a}) {  // b first: its client of a stays quiet
       broker->process().stop();
       EXPECT_FALSE(broker->SanitizerReported()) << broker->process().errors();
     }
@@ -59,10 +59,9 @@ class TwoBrokersTest : public ::testing::Test {
     return false;
   }
 
-  int a_port = FreePort();
   int ranges = FreePortRange(16);
-  std::unique_ptr<BrokerProcess> a = std::make_unique<BrokerProcess>(a_port, QuietIni(ranges));
-  BrokerProcess b{FreePort(), QuietIni(ranges + 8)};
+  TestBroker a{QuietIni(ranges)};
+  TestBroker b{QuietIni(ranges + 8)};
   std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> a_client;
   std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> b_client;
   std::string stream = UniqueName("cam");
@@ -71,8 +70,8 @@ class TwoBrokersTest : public ::testing::Test {
 };
 
 TEST_F(TwoBrokersTest, StreamAndPublisherNoticesAreForwarded) {
-  EXPECT_EQ(b_client->get_statistics(stream)[6], a->ClientUri());
-  EXPECT_EQ(a_client->GetConnectedBrokers(), std::vector<std::string>{b.Uri()});
+  EXPECT_EQ(b_client->get_statistics(stream)[6], a.ClientUri());
+  EXPECT_EQ(a_client->GetConnectedBrokers(), std::vector<std::string>{b.BrokerUri()});
   for (int i = 0; i < 3; ++i) {
     const std::string bytes = "image-" + std::to_string(i);
     publisher->Write(i, bytes);
@@ -92,12 +91,11 @@ TEST_F(TwoBrokersTest, ForwardingResumesAfterTheRemoteBrokerRestarted) {
   ASSERT_TRUE(Forwarded("before"));
   const std::string data_topic = a_client->get_publishing_uri(stream);
   a_client.reset();
-  EXPECT_EQ(a->process().stop(30s), 0);
+  EXPECT_EQ(a.process().stop(30s), 0);
   EXPECT_TRUE(b.process().waitForOutput("VyxClient: Broker connection aborted"));
 
-  a = std::make_unique<BrokerProcess>(a_port, QuietIni(ranges));
-  ASSERT_TRUE(a->WaitReady()) << a->process().output();
-  a_client = a->Connect();
+  ASSERT_TRUE(a.Start()) << a.process().output();  // on the same port
+  a_client = Connect(a);
   ASSERT_TRUE(a_client);
   publisher = std::make_unique<TestPublisher>(*a_client, stream, 512, 8);
   ASSERT_EQ(publisher->Register(data_topic), 1);

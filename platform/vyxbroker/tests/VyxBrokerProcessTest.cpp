@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "vyx/brokertest/BrokerProcess.h"
+#include "vyx/brokertest/BrokerTestSupport.h"
 #include "vyx/testsupport/Loopback.h"
 #include "vyx/testsupport/TempDir.h"
 #include "vyx/testsupport/UniqueName.h"
@@ -56,7 +56,8 @@ TEST_P(CommandLine, ExitStatusAndMessage) {
   for (auto& arg : args) {
     if (arg == "<broken.ini>") arg = missing_key;
   }
-  BrokerProcess broker(FreePort(), FreeRange(), args);
+  TestBroker broker(FreeRange(), args);
+  broker.Start();
   EXPECT_EQ(broker.process().wait(20s), c.status);
   const std::string all = broker.process().output() + broker.process().errors();
   EXPECT_NE(all.find(c.text), std::string::npos) << all;
@@ -77,28 +78,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 class BrokerProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(broker.WaitReady()) << broker.process().output(); }
+  void SetUp() override { ASSERT_TRUE(broker.Start()) << broker.process().output(); }
   void TearDown() override {
     broker.process().stop();
     EXPECT_FALSE(broker.SanitizerReported()) << broker.process().errors();
   }
 
-  int port = FreePort();
   BrokerIni ini = FreeRange();
-  BrokerProcess broker{port, ini};
+  TestBroker broker{ini};
+  int port = broker.port();
   std::string stream = UniqueName("cam");
 };
 
 TEST_F(BrokerProcessTest, BrokerPathIsAppendedToTheUri) {
-  EXPECT_TRUE(broker.process().waitForOutput("Server URI: " + broker.Uri()));
-  ASSERT_TRUE(broker.Connect() != nullptr);
-  BrokerProcess explicit_path(FreePort(), FreeRange(),
-                              {"rux.rr://127.0.0.1:" + std::to_string(FreePort()) + "/broker"});
-  EXPECT_TRUE(explicit_path.WaitReady());
+  EXPECT_TRUE(broker.process().waitForOutput("Server URI: " + broker.BrokerUri()));
+  ASSERT_TRUE(Connect(broker) != nullptr);
+  TestBroker explicit_path(FreeRange(),
+                           {"rux.rr://127.0.0.1:" + std::to_string(FreePort()) + "/broker"});
+  EXPECT_TRUE(explicit_path.Start());
 }
 
 TEST_F(BrokerProcessTest, ServesTheTwentyThreeOperations) {
-  auto client = broker.Connect();
+  auto client = Connect(broker);
   ASSERT_TRUE(client);
   auto& c = *client;
   EXPECT_TRUE(c.CheckPubRegistrationPermitted(stream));                        // 17
@@ -127,7 +128,7 @@ TEST_F(BrokerProcessTest, ServesTheTwentyThreeOperations) {
   ASSERT_EQ(statistics.size(), 7u);
   EXPECT_EQ(statistics[1], "2");
   EXPECT_EQ(statistics[2], "1");
-  EXPECT_EQ(statistics[6], broker.Uri());
+  EXPECT_EQ(statistics[6], broker.BrokerUri());
   EXPECT_EQ(c.GetRegisteredStreams(), std::vector<std::string>{stream});      // 22
   EXPECT_EQ(c.UnregisterSubscriber(stream, "r1"), 1);                         // 7
   EXPECT_TRUE(c.GetConnectedBrokers().empty());
@@ -138,7 +139,7 @@ TEST_F(BrokerProcessTest, ServesTheTwentyThreeOperations) {
 class Shutdown : public BrokerProcessTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Shutdown, BySignalUnregistersEverybodyAndDeletesTheSegments) {
-  auto client = broker.Connect();
+  auto client = Connect(broker);
   ASSERT_TRUE(client);
   TestPublisher publisher(*client, stream, 100, 4);
   ASSERT_EQ(publisher.Register(), 1);

@@ -7,6 +7,7 @@
 
 #include "PublisherTexts.h"
 #include "vyx/VyxDataTransferFactory.h"
+#include "vyx/CaughtException.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/simulator/ExitStatus.h"
 #include "vyx/simulator/ProgramStart.h"
@@ -101,8 +102,7 @@ void VyxPublisherSimulator::PublishingLoop(const PublishPass& pass, const std::s
       try {
         if (pass(sample_id)) sample_id = NextSampleId(sample_id);
       } catch (const std::exception& e) {
-        Log(VyxLogger::VYX_WARN, "EXCEPTION: " + std::string(e.what()) +
-                                     " - thrown in VyxPublisherSimulator: " + where);
+        Log(VyxLogger::VYX_WARN, ExceptionText(e) + " - thrown in VyxPublisherSimulator: " + where);
       }
     }
     WaitFor(interval);
@@ -143,7 +143,7 @@ int VyxPublisherSimulator::RunMode(const std::string& use_case, const std::strin
   try {
     status = body();
   } catch (const std::exception& e) {
-    Log(VyxLogger::VYX_ERROR, "EXCEPTION: " + std::string(e.what()));
+    Log(VyxLogger::VYX_ERROR, ExceptionText(e));
   }
   Log(stop_severity, publisher_texts::STOPPED);
   return status;

@@ -5,6 +5,7 @@
 
 #include "vyx/VyxDataSubscriber.h"
 #include "vyx/VyxDataTransferFactory.h"
+#include "vyx/CaughtException.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/simulator/ExitStatus.h"
 #include "vyx/simulator/ProgramStart.h"
@@ -111,7 +112,7 @@ int VyxSubscriberSimulator::RunTransfer() {
       subscriber->UnregisterSubscriber();
     }
   } catch (const std::exception& e) {
-    Log(VyxLogger::VYX_ERROR, "EXCEPTION: " + std::string(e.what()));
+    Log(VyxLogger::VYX_ERROR, ExceptionText(e));
     status = simulator::EXIT_STARTUP_FAILED;
   }
   Log(VyxLogger::VYX_INFO, "VyxSubscriberSimulator stopped");
@@ -154,10 +155,8 @@ void VyxSubscriberSimulator::RunSlot(const char* received_line, const char* inva
         Log(VyxLogger::VYX_DEBUG, received_line);
         (this->*work)(*sample);
       }
-    } catch (const std::exception& e) {
-      Log(VyxLogger::VYX_ERROR, "EXCEPTION: " + std::string(e.what()));
     } catch (...) {
-      Log(VyxLogger::VYX_ERROR, "EXCEPTION: unknown");
+      Log(VyxLogger::VYX_ERROR, CurrentExceptionText());
     }
   }
   busy.store(false);

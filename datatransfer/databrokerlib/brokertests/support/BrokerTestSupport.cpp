@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "quib/LoadQuib.h"
+#include "vyx/VyxBrokerClient.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxMemoryAccessor.h"
 
@@ -15,6 +16,8 @@ namespace test {
 
 namespace {
 const auto SUBSCRIPTION_SETTLE_TIME = std::chrono::milliseconds(500);
+const int REPLY_TIME_S = 6;
+const int CONNECT_WAIT_S = 10;
 
 uint64_t NowMs() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -23,14 +26,11 @@ uint64_t NowMs() {
 }
 }  // namespace
 
-std::string BrokerIni::Text() const {
-  return "[databroker]\nshm_timeout = " + std::to_string(shm_timeout) +
-         "\nwaiting_time = " + std::to_string(waiting_time) +
-         "\nreply_time = " + std::to_string(reply_time) +
-         "\nheartbeat_interval = " + std::to_string(heartbeat_interval) +
-         "\nheartbeat_timeout = " + std::to_string(heartbeat_timeout) +
-         "\nmin_port = " + std::to_string(min_port) + "\nmax_port = " + std::to_string(max_port) +
-         "\n";
+std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> Connect(
+    const TestBroker& broker) {
+  auto client = CreateBrokerClient(broker.ClientUri(), REPLY_TIME_S);
+  if (!WaitForConnection(*client, CONNECT_WAIT_S)) return nullptr;
+  return client;
 }
 
 BrokerConfigFolder::BrokerConfigFolder(const BrokerIni& ini) : dir("vyx-broker-config") {
@@ -180,16 +180,9 @@ bool TestSubscriber::NextSample(std::string* bytes, std::chrono::milliseconds ti
       [&] {
         std::lock_guard<std::mutex> lock(reader_mutex);
         if (!reader || !reader->get_data_available()) return false;
-        std::string stream;
-        uint32_t crc = 0;
-        int32_t length = 0;
-        int64_t index = 0;
-        uint64_t timestamp = 0;
-        DataSample* sample = nullptr;
-        reader->get_data_packet(&stream, &crc, &length, &index, &timestamp, &sample);
-        if (sample == nullptr) return false;
-        bytes->assign(sample->data.begin(), sample->data.begin() + length);
-        delete sample;
+        const DataPacketRead read = reader->ReadDataPacket();
+        if (!read.sample) return false;
+        bytes->assign(read.sample->data.begin(), read.sample->data.begin() + read.sample_length);
         return true;
       },
       timeout);

@@ -6,11 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include <quib/ps/DataEventFilter.h>
 #include <quib/ps/Subscriber.h>
@@ -75,9 +73,12 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   int CheckPublisher();
   int CreateAccessor();
   void InitializeNotificationSubscriber(std::string stream_identifier, int32_t notification_port);
-  void Subscribe(std::shared_future<void> stop,
-                 tavo::quib::ps::Subscriber<NotificationSample>* endpoint,
-                 tavo::quib::ps::DataEventFilter<NotificationSample> subscription_filter);
+  // On the notification thread: opens the subscription (null when it cannot), and at the
+  // thread's end waits for a notification being handled and closes it.
+  std::unique_ptr<tavo::quib::ps::Subscription> Subscribe(
+      tavo::quib::ps::Subscriber<NotificationSample>* endpoint,
+      const tavo::quib::ps::DataEventFilter<NotificationSample>& subscription_filter);
+  void EndSubscription(std::unique_ptr<tavo::quib::ps::Subscription> subscription);
   void NotificationEvent(const tavo::quib::ps::DataEvent<NotificationSample>& event);
   void ReopenShm();
   void Reregister();
@@ -100,16 +101,13 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   std::unique_ptr<tavo::quib::ps::Subscriber<NotificationSample>> notification_subscriber;
   std::shared_ptr<NotificationSample> vyx_key_notification;
   tavo::quib::ps::DataEventFilter<NotificationSample> filter;
-  std::promise<void> exit_signal;
-  // Stop future of the notification thread last started; each thread keeps its own copy.
-  std::shared_future<void> future_object;
   const int32_t NUM_RETRIES = 10;
   const int32_t MAX_AGE_DATA_SAMPLE_MIN = 2000;
 
   // The broker holds this subscriber's registration (answer 1, not yet unregistered).
   std::atomic<bool> registered;
   std::mutex notification_mutex;  // endpoint, filter and the notification thread
-  std::thread notification_thread;
+  std::unique_ptr<PeriodicThread> notification_thread;
   std::mutex statistics_mutex;  // statistics_client
 };
 

@@ -7,21 +7,20 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include <quib/rr/ListenerRegistration.h>
 
-#include "vyx/VyxMemoryAccessorTypes.h"
+#include "vyx/VyxSampleRecords.h"
 #include "vyx/icd/datatransfer/DataBrokerRegistrationSync.h"
 
 namespace vyx {
 
+class PeriodicThread;
+class TaskThread;
 class VyxLogger;
-class VyxTaskThread;
 
 // Common base of the data publisher, the data subscriber and the statistics client: the
 // connection to one data broker, the reply-time rule, the heartbeat thread, the broker URI
@@ -89,9 +88,6 @@ class VyxDataTransferLib {
   int deadline;
   int32_t reply_time;
   int32_t heartbeat_interval;
-  std::promise<void> exit_signal_heartbeat;
-  // Stop future of the heartbeat thread last started; each thread keeps its own copy.
-  std::shared_future<void> future_object_heartbeat;
   std::atomic<bool> heartbeat_active;
   std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> client;
   std::atomic<bool> connected_to_broker;
@@ -107,9 +103,8 @@ class VyxDataTransferLib {
 
  private:
   void Init(VyxLogger* vyx_logger);
-  // Sends UpdateHeartbeat(id) every interval until `stop` is fulfilled.
-  void HeartbeatThread(std::shared_future<void> stop, std::chrono::seconds interval,
-                       std::string id);
+  // One tick of the heartbeat thread: UpdateHeartbeat(id).
+  void HeartbeatThread(const std::string& id);
   std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> CreateClient(
       const std::string& broker_uri) const;
 
@@ -120,8 +115,8 @@ class VyxDataTransferLib {
   const int32_t HEARTBEAT_INTERVAL_DEFAULT = 1;
 
   std::mutex heartbeat_mutex;  // start and stop of the heartbeat thread
-  std::thread heartbeat_thread;
-  std::unique_ptr<VyxTaskThread> connection_thread;
+  std::unique_ptr<PeriodicThread> heartbeat;
+  std::unique_ptr<TaskThread> connection_thread;
 };
 
 }  // namespace vyx

@@ -91,10 +91,13 @@ class VyxMemoryAccessor {
   void set_pub_unreg(bool state);
   signal_t& DataAvailableSignal();
   bool get_data_available();
-  // Copies the oldest queued slot out and removes it from the queue. *sample is the copy
-  // (owned by the caller) or null: queue empty (other out-parameters untouched), or the
-  // sample was dropped (damaged slot, overwritten while copied, checksum mismatch, older than
-  // the age window; the other out-parameters then show the slot's values).
+  // Copies the oldest queued slot out and removes it from the queue. The record's sample is
+  // the copy or null: queue empty (`taken` false, the other fields zero), or the sample was
+  // dropped (damaged slot, overwritten while copied, checksum mismatch, older than the age
+  // window; the other fields then show the slot's values).
+  DataPacketRead ReadDataPacket();
+  // The same through out-parameters: *sample is the copy (owned by the caller) or null; with
+  // the queue empty the other out-parameters stay untouched.
   void get_data_packet(std::string* stream_identifier, uint32_t* checksum,
                        int32_t* sample_length, int64_t* writer_idx, uint64_t* timestamp,
                        DataSample** sample);

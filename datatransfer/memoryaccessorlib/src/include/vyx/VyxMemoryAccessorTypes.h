@@ -1,8 +1,8 @@
 #ifndef VYX_MEMORY_ACCESSOR_TYPES_H
 #define VYX_MEMORY_ACCESSOR_TYPES_H
 
-// Records of a stream segment's ring (shared between processes, offset pointers only) and
-// their process-memory mirrors.
+// Records of a stream segment's ring (shared between processes, offset pointers only); their
+// process-memory mirrors are in VyxSampleRecords.h.
 
 #include <boost/circular_buffer.hpp>
 #include <boost/container/string.hpp>
@@ -13,10 +13,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "vyx/VyxConstants.h"
+#include "vyx/VyxSampleRecords.h"
 
 typedef boost::interprocess::managed_shared_memory::segment_manager segment_manager_t;
 typedef boost::interprocess::allocator<void, segment_manager_t> void_allocator;
@@ -90,41 +89,6 @@ typedef boost::circular_buffer<DataPacketShared,
     SampleRing;
 typedef std::atomic<long> WriterCounter;
 static_assert(sizeof(WriterCounter) == 8 && WriterCounter::is_always_lock_free, "counter");
-
-// One sample as a reader gets it; the caller of get_data_packet owns it.
-struct DataSample {
-  int32_t topic_id;
-  int32_t meta_data_length;
-  std::vector<uint8_t> meta_data;  // the slot's whole metadata buffer
-  int32_t sample_id;
-  std::vector<uint8_t> data;       // the slot's whole data buffer; valid bytes: sample_length
-
-  // Negative lengths give empty buffers.
-  DataSample(int32_t id, int32_t md_length, int32_t vector_length)
-      : topic_id(0),
-        meta_data_length(md_length),
-        meta_data(static_cast<size_t>(md_length > 0 ? md_length : 0), 0),
-        sample_id(id),
-        data(static_cast<size_t>(vector_length > 0 ? vector_length : 0), 0) {}
-};
-
-// The broker's copy of a whole slot, for forwarding to other brokers.
-struct DataPacket {
-  std::string data_stream_identifier;
-  uint32_t checksum;
-  int32_t sample_length;
-  int64_t writer_index;
-  uint64_t timestamp;
-  DataSample sample;
-
-  DataPacket(const char* ds_id, int32_t check, int vector_length)
-      : data_stream_identifier(ds_id != nullptr ? ds_id : ""),
-        checksum(static_cast<uint32_t>(check)),
-        sample_length(vector_length),
-        writer_index(-1),
-        timestamp(0),
-        sample(0, META_DATA_LENGTH, vector_length) {}
-};
 
 }  // namespace vyx
 

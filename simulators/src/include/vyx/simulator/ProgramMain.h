@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "vyx/CaughtException.h"
 #include "vyx/simulator/ExitStatus.h"
 
 namespace vyx {
@@ -20,7 +21,7 @@ int RunSimulatorProgram(int argc, char** argv) {
     if (!simulator.Init(argc, argv)) return simulator.get_exit_status();
     return simulator.Run();
   } catch (const std::exception& e) {
-    std::cerr << "EXCEPTION: " << e.what() << std::endl;
+    std::cerr << ExceptionText(e) << std::endl;
     return EXIT_STARTUP_FAILED;
   }
 }

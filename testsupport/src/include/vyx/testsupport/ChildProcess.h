@@ -14,7 +14,8 @@ namespace test {
 // a private folder. The destructor stops it (SIGTERM, then SIGKILL after 5 s) and reaps it.
 class ChildProcess {
  public:
-  // program: path of the executable; env: extra "NAME=value" entries.
+  // program: path of the executable; env: extra "NAME=value" entries, which replace inherited
+  // entries of the same name.
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
                const std::vector<std::string>& env = {});
   ~ChildProcess();

@@ -13,9 +13,11 @@
 #include "quib/ps/Subscriber.h"
 #include "vyx/VyxHeartbeatClock.h"
 #include "vyx/icd/datatransfer/DataBrokerRegistration.h"
+#include "vyx/icd/datatransfer/DataBrokerRegistrationSync.h"
 #include "vyx/icd/datatransfer/NotificationSample.h"
-#include "vyx/testsupport/WaitUntil.h"
 #include "vyx/testsupport/TempDir.h"
+#include "vyx/testsupport/TestBroker.h"
+#include "vyx/testsupport/WaitUntil.h"
 
 namespace vyx {
 class VyxMemoryAccessor;
@@ -28,17 +30,18 @@ using tavo::vyx::datatransfer::PUB_REG;
 using tavo::vyx::datatransfer::PUB_UNREG;
 using tavo::vyx::datatransfer::SHM_DEL;
 
-// The settings of a "databroker.ini".
-struct BrokerIni {
-  int shm_timeout = 10;
-  int waiting_time = 1000;
-  int reply_time = 6;
-  int heartbeat_interval = 1;
-  int heartbeat_timeout = 10;
-  int min_port = 5100;
-  int max_port = 5500;
-  std::string Text() const;
+// The settings of a "databroker.ini"; the broker's default port range unless changed.
+struct BrokerIni : TestBrokerSettings {
+  BrokerIni() {
+    min_port = 5100;
+    max_port = 5500;
+  }
+  std::string Text() const { return DataBrokerIniText(*this); }
 };
+
+// A client of a test broker, connected (or null after 10 s).
+std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> Connect(
+    const TestBroker& broker);
 
 // A private configuration folder holding a "databroker.ini".
 class BrokerConfigFolder {

@@ -1,5 +1,5 @@
-#ifndef VYX_TASK_THREAD_H
-#define VYX_TASK_THREAD_H
+#ifndef VYX_BASE_TASK_THREAD_H
+#define VYX_BASE_TASK_THREAD_H
 
 #include <chrono>
 #include <condition_variable>
@@ -12,12 +12,12 @@ namespace vyx {
 
 // One thread that runs posted tasks in order. Started by the first Post, ended by Stop (or
 // the destructor); a later Post starts it again.
-class VyxTaskThread {
+class TaskThread {
  public:
-  VyxTaskThread() = default;
-  ~VyxTaskThread();
-  VyxTaskThread(const VyxTaskThread&) = delete;
-  VyxTaskThread& operator=(const VyxTaskThread&) = delete;
+  TaskThread() = default;
+  ~TaskThread();
+  TaskThread(const TaskThread&) = delete;
+  TaskThread& operator=(const TaskThread&) = delete;
 
   // Queues a task; ignored while Stop runs.
   void Post(std::function<void()> task);

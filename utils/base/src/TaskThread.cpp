@@ -1,18 +1,18 @@
-#include "VyxTaskThread.h"
+#include "vyx/TaskThread.h"
 
 namespace vyx {
 
-VyxTaskThread::~VyxTaskThread() { Stop(); }
+TaskThread::~TaskThread() { Stop(); }
 
-void VyxTaskThread::Post(std::function<void()> task) {
+void TaskThread::Post(std::function<void()> task) {
   std::lock_guard<std::mutex> lock(mutex);
   if (stopping) return;
   tasks.push_back(std::move(task));
-  if (!thread.joinable()) thread = std::thread(&VyxTaskThread::Run, this);
+  if (!thread.joinable()) thread = std::thread(&TaskThread::Run, this);
   wake.notify_all();
 }
 
-void VyxTaskThread::Stop() {
+void TaskThread::Stop() {
   std::lock_guard<std::mutex> one_stop(stop_mutex);
   std::thread ending;
   {
@@ -27,12 +27,12 @@ void VyxTaskThread::Stop() {
   stopping = false;
 }
 
-bool VyxTaskThread::Pause(std::chrono::milliseconds duration) {
+bool TaskThread::Pause(std::chrono::milliseconds duration) {
   std::unique_lock<std::mutex> lock(mutex);
   return !wake.wait_for(lock, duration, [this] { return stopping; });
 }
 
-void VyxTaskThread::Run() {
+void TaskThread::Run() {
   for (;;) {
     std::function<void()> task;
     {
