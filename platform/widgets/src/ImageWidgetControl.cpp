@@ -97,6 +97,16 @@ void VyxImageWidget::DecrementScale() {
   applyScale(next.value, next.label);
 }
 
+void VyxImageWidget::WheelZoom(int steps, QPointF) {
+  for (int i = 0; i < std::abs(steps); ++i) {
+    if (steps > 0) {
+      IncrementScale();
+    } else {
+      DecrementScale();
+    }
+  }
+}
+
 void VyxImageWidget::SetToDefaultScale() { SelectNewScale(default_scale); }
 
 void VyxImageWidget::SelectNewScale(QString scale) {

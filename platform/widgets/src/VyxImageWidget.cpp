@@ -52,6 +52,7 @@ VyxImageWidget::VyxImageWidget(QWidget* parent)
       current_scale(1.0),
       current_scale_label("1"),
       timestamp_display(false),
+      magnification(4),
       awaiting_first_image(false),
       current_hdu(0),
       use_opengl(false),
@@ -69,6 +70,8 @@ VyxImageWidget::VyxImageWidget(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view);
+  connect(view, &VyxGraphicsView::SceneMouseMoved, this, &VyxImageWidget::CursorMoved);
+  connect(view, &VyxGraphicsView::WheelSteps, this, &VyxImageWidget::WheelZoom);
   bridge->widget = this;
   connectFacade();
   loadColourMaps();

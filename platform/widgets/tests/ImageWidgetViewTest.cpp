@@ -1,6 +1,8 @@
 // Orientation and scale of the image widget: the dihedral state by its signals and by where a marked
 // pixel lands on screen; scale steps, list ends, default, fit and explicit factors.
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <functional>
 #include <string>
@@ -152,6 +154,24 @@ TEST_F(ImageWidgetScale, StepsMoveThroughTheListAndStopAtItsEnds) {
   widget->SetImageScale("3");  // not in the list: between its entries
   widget->IncrementScale();
   EXPECT_EQ(labels.last().at(0).toString(), "4");
+}
+
+TEST_F(ImageWidgetScale, WheelStepsZoom) {
+  widget->SetImageScale("1");
+  const QPoint centre = view->viewport()->rect().center();
+  auto wheel = [&](int delta) {
+    QWheelEvent event(centre, view->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &event);
+  };
+  wheel(240);
+  EXPECT_EQ(Shown(), 4.0) << "two steps up";
+  wheel(60);
+  EXPECT_EQ(Shown(), 4.0) << "half a step waits";
+  wheel(60);
+  EXPECT_EQ(Shown(), 6.0);
+  wheel(-120);
+  EXPECT_EQ(Shown(), 4.0);
 }
 
 TEST_F(ImageWidgetScale, ExplicitFactorsFitAndAutoScale) {

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QMap>
 #include <QRectF>
 #include <QRgb>
@@ -103,6 +104,8 @@ class VyxImageWidget : public VyxWidget {
   void RotateImage(int angle);
   void FlipImage(bool horizontal, bool vertical);
   void UpdatePosition(double x, double y);
+  // "2", "4" or "8".
+  void SetMagnificationFactor(QString factor);
   void DecrementLayer(const int step);
   void IncrementLayer(const int step);
   void IncrementScale();
@@ -140,6 +143,10 @@ class VyxImageWidget : public VyxWidget {
  private slots:
   // Queued from the notification handler: renders when a new image was announced since the last.
   void RenderPending();
+  // The mouse over the scene: emits CursorInfo and MagnifiedImage.
+  void CursorMoved(QPointF scene_point);
+  // Wheel steps move through the scale list, anchored under the mouse.
+  void WheelZoom(int steps, QPointF scene_point);
 
  private:
   friend class ImageWidgetTestAccess;
@@ -158,6 +165,7 @@ class VyxImageWidget : public VyxWidget {
   void loadColourMaps();
   void loadDefaultBias();
   void logText(int severity, const QString& text) const;
+  QImage magnifiedAround(QPointF scene_point) const;
 
   std::unique_ptr<vyx::ImageHandling> image_handling;
   std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
@@ -180,6 +188,9 @@ class VyxImageWidget : public VyxWidget {
 
   std::function<void()> last_segment_callback;
   bool timestamp_display;
+
+  int magnification;
+  QPointF last_cursor;
 
   QString current_stream;
   bool awaiting_first_image;
