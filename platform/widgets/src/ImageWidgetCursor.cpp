@@ -1,0 +1,69 @@
+// The image widget's cursor: position, value and sky position under the mouse, and the magnified
+// crop of the picture around it.
+#include <QPainter>
+
+#include <cmath>
+
+#include "vyx/ImageHandling.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/imageCoords.h"
+#include "vyx/widgets/vyxGraphicsView.hpp"
+#include "vyx/widgets/vyxImageWidget.hpp"
+
+namespace {
+// Side of the magnified picture in pixels.
+const int MAGNIFIED_SIZE = 128;
+}  // namespace
+
+void VyxImageWidget::SetMagnificationFactor(QString factor) {
+  bool parsed = false;
+  const int value = factor.trimmed().toInt(&parsed);
+  if (!parsed || (value != 2 && value != 4 && value != 8)) {
+    logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: Invalid magnification factor '" + factor + "'");
+    return;
+  }
+  magnification = value;
+  if (!last_cursor.isNull()) emit MagnifiedImage(magnifiedAround(last_cursor));
+}
+
+void VyxImageWidget::CursorMoved(QPointF scene_point) {
+  if (picture == nullptr) return;
+  last_cursor = scene_point;
+  double x_image = 0.0;
+  double y_image = 0.0;
+  image_handling->ConvertCanvasToImage(scene_point.x(), scene_point.y(), &x_image, &y_image);
+  const double value = image_handling->ImagePixelFromImage(x_image, y_image);
+  double alpha = 0.0;
+  double delta = 0.0;
+  QString ra;
+  QString dec;
+  if (image_handling->WorldCoordinatesDegreesFromImage(x_image, y_image, &alpha, &delta)) {
+    ra = QString::fromStdString(vyx::ImageCoords::RaDegToHMS(alpha));
+    dec = QString::fromStdString(vyx::ImageCoords::DecDegToDMS(delta));
+  }
+  emit CursorInfo(std::floor(x_image), std::floor(y_image), value, ra, dec);
+  emit MagnifiedImage(magnifiedAround(scene_point));
+}
+
+QImage VyxImageWidget::magnifiedAround(QPointF scene_point) const {
+  QImage magnified(MAGNIFIED_SIZE, MAGNIFIED_SIZE, QImage::Format_RGB32);
+  magnified.fill(Qt::black);
+  if (picture == nullptr) return magnified;
+  const int side = MAGNIFIED_SIZE / magnification;
+  const int left = int(std::floor(scene_point.x())) - side / 2;
+  const int top = int(std::floor(scene_point.y())) - side / 2;
+  // The crop, black where it leaves the picture, then enlarged without smoothing.
+  QImage crop(side, side, QImage::Format_RGB32);
+  crop.fill(Qt::black);
+  {
+    QPainter painter(&crop);
+    painter.drawImage(QPoint(0, 0), *picture, QRect(left, top, side, side));
+  }
+  magnified = crop.scaled(MAGNIFIED_SIZE, MAGNIFIED_SIZE, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  QPainter painter(&magnified);
+  painter.setPen(QColor(0, 255, 0));
+  const int centre = MAGNIFIED_SIZE / 2;
+  painter.drawLine(centre - 6, centre, centre + 6, centre);
+  painter.drawLine(centre, centre - 6, centre, centre + 6);
+  return magnified;
+}

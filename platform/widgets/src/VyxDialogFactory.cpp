@@ -1,0 +1,3 @@
+#include "vyx/dialogs/vyxDialogFactory.hpp"
+
+VyxDialog* VyxDialogFactory::createDialog(QString) { return nullptr; }

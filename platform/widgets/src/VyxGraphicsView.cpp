@@ -1,0 +1,124 @@
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "vyx/widgets/vyxGraphicsView.hpp"
+
+namespace {
+const int WHEEL_STEP = 120;
+}
+
+VyxGraphicsView::VyxGraphicsView(QWidget* parent)
+    : QGraphicsView(parent), rubber_band(nullptr), dragging(false), panning(false), wheel_remainder(0) {
+  setObjectName("vyxGraphicsView");
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+}
+
+VyxGraphicsView::~VyxGraphicsView() = default;
+
+VyxGraphicsViewDraw* VyxGraphicsView::GetDraw() { return &draw; }
+
+bool VyxGraphicsView::drawing() const { return !draw.get_DrawMode().isEmpty(); }
+
+void VyxGraphicsView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    panning = true;
+    pan_position = event->pos();
+    event->accept();
+    return;
+  }
+  if (event->button() == Qt::LeftButton) {
+    press_position = event->pos();
+    draw.set_StartPoint(mapToScene(event->pos()));
+    draw.set_EndPoint(draw.get_StartPoint());
+    dragging = true;
+    if (drawing()) {
+      if (rubber_band == nullptr) rubber_band = new QRubberBand(QRubberBand::Rectangle, viewport());
+      rubber_band->setGeometry(QRect(press_position, QSize()));
+      rubber_band->show();
+      event->accept();
+      return;
+    }
+  }
+  QGraphicsView::mousePressEvent(event);
+}
+
+void VyxGraphicsView::mouseMoveEvent(QMouseEvent* event) {
+  if (panning) {
+    const QPoint delta = event->pos() - pan_position;
+    pan_position = event->pos();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - delta.y());
+    event->accept();
+    return;
+  }
+  emit SceneMouseMoved(mapToScene(event->pos()));
+  if (dragging && drawing()) {
+    draw.set_EndPoint(mapToScene(event->pos()));
+    if (rubber_band != nullptr) rubber_band->setGeometry(QRect(press_position, event->pos()).normalized());
+    event->accept();
+    return;
+  }
+  QGraphicsView::mouseMoveEvent(event);
+}
+
+void VyxGraphicsView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton && panning) {
+    panning = false;
+    event->accept();
+    return;
+  }
+  if (event->button() == Qt::LeftButton && dragging) {
+    dragging = false;
+    const QPointF end = mapToScene(event->pos());
+    draw.set_EndPoint(end);
+    if (rubber_band != nullptr) rubber_band->hide();
+    const bool moved = (event->pos() - press_position).manhattanLength() >= 3;
+    if (drawing() && moved) {
+      emit GestureFinished(draw.get_DrawMode(), draw.get_StartPoint(), end);
+      event->accept();
+      return;
+    }
+    emit SceneClicked(end);
+  }
+  QGraphicsView::mouseReleaseEvent(event);
+}
+
+void VyxGraphicsView::wheelEvent(QWheelEvent* event) {
+  wheel_remainder += event->angleDelta().y();
+  const int steps = wheel_remainder / WHEEL_STEP;
+  wheel_remainder -= steps * WHEEL_STEP;
+  if (steps != 0) emit WheelSteps(steps, mapToScene(event->position().toPoint()));
+  event->accept();
+}
+
+void VyxGraphicsView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Delete:
+      emit DeleteRequested();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      emit FinishRequested();
+      return;
+    case Qt::Key_Escape:
+      emit CancelRequested();
+      return;
+    default:
+      QGraphicsView::keyPressEvent(event);
+  }
+}
+
+void VyxGraphicsView::resizeEvent(QResizeEvent* event) {
+  QGraphicsView::resizeEvent(event);
+  emit ViewChanged();
+}
+
+void VyxGraphicsView::scrollContentsBy(int dx, int dy) {
+  QGraphicsView::scrollContentsBy(dx, dy);
+  emit ViewChanged();
+}

@@ -1,0 +1,213 @@
+#ifndef VYX_IMAGE_WIDGET_HPP
+#define VYX_IMAGE_WIDGET_HPP
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QMap>
+#include <QRectF>
+#include <QRgb>
+#include <QString>
+#include <QTransform>
+#include <QVector>
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vyx/widgets/vyxWidget.hpp"
+
+namespace vyx {
+class ImageHandling;
+class VyxLogger;
+}  // namespace vyx
+
+namespace vyx_widgets {
+struct ReaderBridge;
+class Orientation;
+class ScaleFactorList;
+}  // namespace vyx_widgets
+
+class QGraphicsScene;
+class VyxGraphicsView;
+class VyxImageGraphicsItem;
+class VyxOverlayRendering;
+class VyxRenderingPlugin;
+
+// Shows one image source (a data stream or a FITS file) through its image handling, a renderer and
+// the overlay. Everything runs on the GUI thread; the image handling's notifications arrive on the
+// stream's reader thread and only schedule a render, at most one at a time unless no-wait is set.
+class VyxImageWidget : public VyxWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool UseOpenGL READ get_UseOpenGL WRITE set_UseOpenGL)
+  Q_PROPERTY(bool UseAntialiasing READ get_UseAntialiasing WRITE set_UseAntialiasing)
+  Q_PROPERTY(bool AutoScale READ get_AutoScale WRITE set_AutoScale)
+  Q_PROPERTY(bool ShowScrollbars READ get_ShowScrollbars WRITE set_ShowScrollbars)
+  Q_PROPERTY(QString DefaultScale READ get_DefaultScale WRITE set_DefaultScale)
+  Q_PROPERTY(QString ScaleFactorList READ get_ScaleFactorList WRITE set_ScaleFactorList)
+  Q_PROPERTY(QString DefaultColourmap READ get_DefaultColourmap WRITE set_DefaultColourmap)
+  Q_PROPERTY(QString ListContextMenu READ get_ListContextMenu WRITE set_ListContextMenu)
+  Q_PROPERTY(QString DefautBiasImage READ get_DefautBiasImage WRITE set_DefautBiasImage)
+
+ public:
+  explicit VyxImageWidget(QWidget* parent = nullptr);
+  ~VyxImageWidget() override;
+
+  // Not owned; null logs nothing. Also given to the image handling and the renderers.
+  vyx::VyxLogger* logger;
+  void set_logger(vyx::VyxLogger* const in_logger);
+
+  // Adopts the renderer; a null one is ignored, a duplicate id refused (the caller keeps it).
+  void AddRenderingPlugins(VyxRenderingPlugin* plugin);
+  // An unknown id is logged and the current renderer stays; a known one renders at once.
+  void SetActiveRenderingPlugin(int id);
+  QList<int> GetRenderingPluginIds() const;
+
+  // Called after the render of an image that ends a segmented transfer.
+  void RegisterLastSegmentCallback(const std::function<void()>& callback);
+  // Shows the image's timestamp as a text over the picture from the next render on.
+  void ActivateTimestampDisplay();
+
+  // Sent once with the reply to every remote command.
+  boost::signals2::signal<void(const std::string&)> remote_response_signal;
+
+  bool get_UseOpenGL() const { return use_opengl; }
+  void set_UseOpenGL(bool use);
+  bool get_UseAntialiasing() const { return use_antialiasing; }
+  void set_UseAntialiasing(bool use);
+  bool get_AutoScale() const { return auto_scale; }
+  void set_AutoScale(bool automatic);
+  bool get_ShowScrollbars() const { return show_scrollbars; }
+  void set_ShowScrollbars(bool show);
+  QString get_DefaultScale() const { return default_scale; }
+  void set_DefaultScale(QString scale);
+  QString get_ScaleFactorList() const { return scale_factor_list_text; }
+  void set_ScaleFactorList(QString list);
+  QString get_DefaultColourmap() const { return default_colourmap; }
+  void set_DefaultColourmap(QString name);
+  QString get_ListContextMenu() const { return list_context_menu; }
+  void set_ListContextMenu(QString list);
+  QString get_DefautBiasImage() const { return default_bias_image; }
+  void set_DefautBiasImage(QString file);
+
+ public slots:
+  void AttachDataStream(QString data_stream);
+  void DetachDataStream(QString data_stream);
+  void DetachStream();
+  // "path" or "path[n]" (HDU n); a failure is logged and the old picture stays.
+  void AttachDataFile(QString file);
+  void RotateImage(int angle);
+  void FlipImage(bool horizontal, bool vertical);
+  void UpdatePosition(double x, double y);
+  // "2", "4" or "8".
+  void SetMagnificationFactor(QString factor);
+  void DecrementLayer(const int step);
+  void IncrementLayer(const int step);
+  void IncrementScale();
+  void DecrementScale();
+  void SetToDefaultScale();
+  // A list text, a positive rational ("1/10", "[1/10]") or "fit".
+  void SelectNewScale(QString scale);
+  void SetImageScale(const QString scale);
+  void SetAutoScaleState(bool automatic);
+  void SetCutValues(double low, double high);
+  void SetAutoCuts();
+  void SetMinMaxCuts();
+  void SetNoWaitNewData(const bool no_wait);
+
+ signals:
+  void CurrentConnectStatus(QString data_stream, ConnectionStatus status);
+  void UpdateFlipStatus(bool horizontal, bool vertical);
+  void Swap();
+  void UpdatedImage(const QImage* const image, const QTransform& transform, const bool flipped, const double angle);
+  void ImageWidgetViewChanged(QRectF visible, int width, int height);
+  void MagnifiedImage(QImage image);
+  void CurrentLayer(const int layer, const int layers);
+  void ScaleFactorListChanged(QList<QString> scales);
+  void UpdateScaleFactor(QString scale);
+  void UpdateAutoScale(bool automatic);
+  void CursorInfo(double x, double y, double value, QString ra, QString dec);
+  void CurrentCutValues(double low, double high);
+  void SetCurrentColourmap(QVector<QRgb> colours);
+  void UpdateColourbarAxis(double min, double max, int ticks);
+  void SetChangedDialogParameter(QString key, QVariant value);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private slots:
+  // Queued from the notification handler: renders when a new image was announced since the last.
+  void RenderPending();
+  // The mouse over the scene: emits CursorInfo and MagnifiedImage.
+  void CursorMoved(QPointF scene_point);
+  // Wheel steps move through the scale list, anchored under the mouse.
+  void WheelZoom(int steps, QPointF scene_point);
+
+ private:
+  friend class ImageWidgetTestAccess;
+
+  void connectFacade();
+  void disconnectFacade();
+  // Renders the facade's current image on the GUI thread (see RenderPending).
+  void RenderNow();
+  void replacePicture(VyxImageGraphicsItem* item);
+  void emitViewChanged();
+  void applyScale(double value, const QString& label);
+  void fitToView();
+  void setAutoScaleFlag(bool automatic);
+  void applyOrientation();
+  void stepLayer(int delta);
+  void loadColourMaps();
+  void loadDefaultBias();
+  void logText(int severity, const QString& text) const;
+  QImage magnifiedAround(QPointF scene_point) const;
+
+  std::unique_ptr<vyx::ImageHandling> image_handling;
+  std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
+  boost::signals2::connection image_connection;
+  boost::signals2::connection cut_connection;
+  std::uint64_t rendered_announcement;
+
+  QGraphicsScene* scene;
+  VyxGraphicsView* view;
+  std::unique_ptr<VyxOverlayRendering> overlay;
+  VyxImageGraphicsItem* picture_item;
+  QImage* picture;
+  std::map<int, std::unique_ptr<VyxRenderingPlugin>> renderers;
+  int active_renderer;
+
+  std::unique_ptr<vyx_widgets::Orientation> orientation;
+  std::unique_ptr<vyx_widgets::ScaleFactorList> scale_factors;
+  double current_scale;
+  QString current_scale_label;
+
+  std::function<void()> last_segment_callback;
+  bool timestamp_display;
+
+  int magnification;
+  QPointF last_cursor;
+
+  QString current_stream;
+  bool awaiting_first_image;
+  QString current_file;
+  int current_hdu;
+
+  bool use_opengl;
+  bool use_antialiasing;
+  bool auto_scale;
+  bool show_scrollbars;
+  QString default_scale;
+  QString scale_factor_list_text;
+  QString default_colourmap;
+  bool colour_maps_loaded;
+  QString list_context_menu;
+  QString default_bias_image;
+  bool default_bias_tried;
+};
+
+#endif

@@ -1,0 +1,106 @@
+#ifndef VYX_WIDGETS_TESTS_IMAGE_WIDGET_FIXTURE_H
+#define VYX_WIDGETS_TESTS_IMAGE_WIDGET_FIXTURE_H
+
+// An image widget on screen (offscreen platform) with its view, FITS files written for the test,
+// and the colour the test expects for a value: the shipped "real" colour map read here, through a
+// linear table between the cut levels.
+
+#include <gtest/gtest.h>
+
+#include <QGraphicsView>
+#include <QImage>
+#include <QTest>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vyx/testsupport/FitsTestWriter.h"
+#include "vyx/testsupport/TempDir.h"
+#include "vyx/testsupport/TestLogger.h"
+#include "vyx/widgets/vyxGraphicsView.hpp"
+#include "vyx/widgets/vyxImageWidget.hpp"
+
+namespace vyx {
+class ImageHandling;
+}
+
+// Reaches the widget's image handling, to feed it images from other threads.
+class ImageWidgetTestAccess {
+ public:
+  static vyx::ImageHandling* Facade(VyxImageWidget* widget);
+};
+
+namespace vyx {
+namespace test {
+
+// The 256 colours of a colour-map file, packed as the image library packs them.
+inline std::vector<QRgb> ReadColourMap(const std::string& path) {
+  std::vector<QRgb> colours;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line) && colours.size() < 256) {
+    std::istringstream numbers(line);
+    float rgb[3] = {0, 0, 0};
+    numbers >> rgb[0] >> rgb[1] >> rgb[2];
+    auto channel = [](float c) { return static_cast<unsigned>(static_cast<float>(c * 255.0f)); };
+    colours.push_back(qRgb(channel(rgb[0]), channel(rgb[1]), channel(rgb[2])));
+  }
+  return colours;
+}
+
+class ImageWidgetFixture : public ::testing::Test {
+ protected:
+  ImageWidgetFixture() : widget(new VyxImageWidget) {
+    widget->set_logger(&log.logger);
+    widget->resize(320, 240);
+    widget->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    view = widget->findChild<VyxGraphicsView*>("vyxGraphicsView");
+    EXPECT_NE(view, nullptr);
+  }
+
+  // A width x height 16-bit image in a file of its own; values row 1 first.
+  std::string WriteImage(const std::string& name, long long width, long long height, std::vector<double> values,
+                         std::vector<FitsKeyword> keywords = {}) {
+    FitsImage image;
+    image.bitpix = 16;
+    image.axes = {width, height};
+    image.values = std::move(values);
+    image.keywords = std::move(keywords);
+    const std::string path = dir.file(name);
+    WriteFitsImage(path, image);
+    return path;
+  }
+
+  // The colour of value between the cut levels through a linear table and the "real" map.
+  static QRgb Expected(double value, double low, double high) {
+    static const std::vector<QRgb> real = ReadColourMap(std::string(std::getenv("VYX_OUTPUT_DIR")) + "/colourmaps/real.lut");
+    double index = std::floor((value - low) / (high - low) * 255.0);
+    index = std::max(0.0, std::min(255.0, index));
+    return real.at(static_cast<std::size_t>(index));
+  }
+
+  // The grabbed colour at the centre of a scene cell (canvas coordinates, top row 0).
+  QRgb ShownAt(double canvas_x, double canvas_y) {
+    const QImage shown = view->viewport()->grab().toImage();
+    const QPoint point = view->mapFromScene(QPointF(canvas_x + 0.5, canvas_y + 0.5));
+    return shown.pixel(point) | 0xFF000000u;
+  }
+
+  // Image pixel (x, y), 1-based with row 1 at the bottom, of an image of the given height.
+  QRgb ShownPixel(int x, int y, int height) { return ShownAt(x - 1, height - y); }
+
+  TempDir dir{"widgets"};
+  TestLogger log;
+  std::unique_ptr<VyxImageWidget> widget;
+  VyxGraphicsView* view = nullptr;
+};
+
+}  // namespace test
+}  // namespace vyx
+
+#endif
