@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "HuxImageHolder.h"
+#include "vyx/HuxHandles.h"
 #include "vyx/VyxLogger.h"
 
 namespace {
@@ -44,7 +44,7 @@ VyxImageGraphicsItem* VyxRenderingPluginHUXImages::CreateGraphicsItem(hux_image*
 
 VyxImageGraphicsItem* VyxRenderingPluginHUXImages::CreateImageFromFile(QString filename, int, int) {
   hux_init(HUX_INIT_DEFAULT);
-  const vyx_rendering::HuxImageHolder image(
+  const vyx::HuxImagePtr image(
       hux_image_load(filename.toUtf8().constData(), HUX_TYPE_UNSPECIFIED, 0, 0));
   if (!image) {
     vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_ERROR,
@@ -62,7 +62,7 @@ VyxImageGraphicsItem* VyxRenderingPluginHUXImages::CreateImage(std::vector<uint1
                   QString("Image dimensions: w %1 x h %2").arg(width).arg(height).toStdString());
   }
   hux_init(HUX_INIT_DEFAULT);
-  const vyx_rendering::HuxImageHolder image(hux_image_new(width, height, HUX_TYPE_INT));
+  const vyx::HuxImagePtr image(hux_image_new(width, height, HUX_TYPE_INT));
   if (image && width > 0 && height > 0) {
     int* pixels = hux_image_get_data_int(image.get());
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
