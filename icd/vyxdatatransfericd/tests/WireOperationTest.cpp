@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mismatch{"ResultOfVoidOperation",
                  lookUp(&AsyncDataBrokerRegistration::PublishData, "get_shm_id"),
                  "operation get_shm_id: the wire schema does not match its result"}),
-    [](const ::testing::TestParamInfo<Mismatch>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Mismatch>& param_info) { return param_info.param.name; });
 
 TEST(WireOperationTest, EveryListedOperationMatchesTheSchema) {
 #define VYX_LOOK_UP(RESULT, NAME, PARAMETERS, ARGUMENTS) \

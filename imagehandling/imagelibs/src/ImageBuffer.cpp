@@ -94,11 +94,11 @@ int ImageBuffer::nextIndex() const { return 1 - current_index.load(); }
 
 void ImageBuffer::swapSlots() { current_index.store(nextIndex()); }
 
-ImageBuffer::Slot& ImageBuffer::currentSlot() { return slots[currentIndex()]; }
+ImageBuffer::Slot& ImageBuffer::currentSlot() { return buffer_slots[currentIndex()]; }
 
-const ImageBuffer::Slot& ImageBuffer::currentSlot() const { return slots[currentIndex()]; }
+const ImageBuffer::Slot& ImageBuffer::currentSlot() const { return buffer_slots[currentIndex()]; }
 
-ImageBuffer::Slot& ImageBuffer::nextSlot() { return slots[nextIndex()]; }
+ImageBuffer::Slot& ImageBuffer::nextSlot() { return buffer_slots[nextIndex()]; }
 
 void ImageBuffer::Slot::deleteHeader() {
   property_list.reset();
@@ -228,7 +228,7 @@ bool ImageBuffer::fillFromSample(DataSample& sample, const VyxEncDec& decoder,
 
 void ImageBuffer::FreeResources() {
   std::lock_guard<std::mutex> lock(mtx);
-  for (Slot& slot : slots) slot.image.reset();
+  for (Slot& slot : buffer_slots) slot.image.reset();
 }
 
 std::unique_lock<std::mutex> ImageBuffer::LockCurrentSlot() { return std::unique_lock<std::mutex>(mtx); }

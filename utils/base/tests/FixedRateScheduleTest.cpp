@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                      milliseconds(1000)},
         ScheduleCase{"a negative catch-up counts as none", -3, milliseconds(1000),
                      milliseconds(1000)}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& param_info) { return "case" + std::to_string(param_info.index); });
 
 TEST(FixedRateSchedule, DeadlinesAdvanceByTheIntervalReadEachTime) {
   FixedRateSchedule schedule(START, 4);

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AS_EXCEPTION},
         FailureCase{"no INI as exception", "[databroker\n", IniFailureReport::ALL_AS_EXCEPTION,
                     AS_EXCEPTION}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& param_info) { return "case" + std::to_string(param_info.index); });
 
 TEST(IniFile, WholeNumbersOnlyWhenEntirelyANumberInRange) {
   TempDir dir;

@@ -198,7 +198,7 @@ class ImageBuffer {
   boost::signals2::scoped_connection connection;
   signal_t image_data_available;
 
-  Slot slots[2];
+  Slot buffer_slots[2];
   // current_index is 0 or 1; the next slot is the other one.
   std::atomic<int> current_index;
   HuxVectorPtr internal_vector;

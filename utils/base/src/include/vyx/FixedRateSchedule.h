@@ -14,8 +14,8 @@ class FixedRateSchedule {
  public:
   using Clock = std::chrono::steady_clock;
 
-  FixedRateSchedule(Clock::time_point start, int max_missed_ticks)
-      : previous(start), max_missed_ticks(max_missed_ticks < 0 ? 0 : max_missed_ticks) {}
+  FixedRateSchedule(Clock::time_point start, int max_missed)
+      : previous(start), max_missed_ticks(max_missed < 0 ? 0 : max_missed) {}
 
   // The next deadline: one interval after the previous one, but never more than
   // `max_missed_ticks` intervals before `now`.
