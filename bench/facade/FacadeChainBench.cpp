@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> pixels_a = randomPixels(size, 1);
   std::vector<uint8_t> pixels_b(pixels_a.size());
   std::memcpy(pixels_b.data(), pixels_a.data(), pixels_a.size());
-  const double copy_ms = median(frames, [] {}, [&] { std::memcpy(pixels_b.data(), pixels_a.data(), pixels_a.size()); });
+  const double copy_ms = median(
+      frames, [] {}, [&] { std::memcpy(pixels_b.data(), pixels_a.data(), pixels_a.size()); });
 
   std::unique_ptr<vyx::ImageHandling> facade(new vyx::ImageHandling);
   vyx::ImageBuffer* buffer = facade->get_ImageBuffer();
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
   int next = 0;
   const auto newSample = [&] { sample = vyx::test::Sample(record, *sources[next++ % 2]); };
   const double sample_ms = median(frames, newSample, [&] { buffer->ProcessDataSample(std::move(sample)); });
-  const double facade_ms = median(frames, [] {}, [&] { facade->ReprocessImage(); });
+  const double facade_ms = median(
+      frames, [] {}, [&] { facade->ReprocessImage(); });
 
   // The facade pass by flag state (bias on).
   std::printf("facade pass by state (bias on):");
@@ -101,7 +103,8 @@ int main(int argc, char** argv) {
     facade->ReprocessImage();  // shapes both processed images
     facade->ReprocessImage();
     std::printf(" %s%s%s %.1f ms", state & 1 ? "x" : "-", state & 2 ? "y" : "-", state & 4 ? "t" : "-",
-                median(frames, [] {}, [&] { facade->ReprocessImage(); }));
+                median(
+                    frames, [] {}, [&] { facade->ReprocessImage(); }));
   }
   std::printf("\n");
   facade->set_FlipXFlag(true);
@@ -111,25 +114,33 @@ int main(int argc, char** argv) {
 
   vyx::scalingLut_t* lut = nullptr;
   double level = 0.0;
-  const double lut_ms = median(frames, [&] { facade->ApplyCutLevelsManual(level, 60000 + level); level += 1; },
-                               [&] { lut = facade->get_LinearScalingLut(); });
-  const double cached_lut_ms = median(frames, [] {}, [&] { lut = facade->get_LinearScalingLut(); });
+  const double lut_ms = median(
+      frames,
+      [&] {
+        facade->ApplyCutLevelsManual(level, 60000 + level);
+        level += 1;
+      },
+      [&] { lut = facade->get_LinearScalingLut(); });
+  const double cached_lut_ms = median(
+      frames, [] {}, [&] { lut = facade->get_LinearScalingLut(); });
   vyx::colorMapARGB_t colors;
   for (uint32_t i = 0; i < 256; ++i) colors[i] = 0xFF000000u + i * 0x010101u;
   std::vector<uint32_t> picture(pixels, 0);
   const hux_image* processed = facade->get_Image();
-  const double picture_ms =
-      median(frames, [] {}, [&] { vyx::RenderScaledPicture(processed, *lut, colors, picture.data()); });
+  const double picture_ms = median(
+      frames, [] {}, [&] { vyx::RenderScaledPicture(processed, *lut, colors, picture.data()); });
 
   // The same chain as separate library calls into a fresh image, for comparison.
   const hux_image* source = buffer->get_Image();
-  const double plain_ms = median(frames, [] {}, [&] {
-    const vyx::HuxImagePtr image(hux_image_duplicate(source));
-    const vyx::HuxImagePtr bias(hux_image_duplicate(source));
-    hux_image_subtract(image.get(), bias.get());
-    hux_image_flip(image.get(), 0);
-    hux_image_turn(image.get(), 1);
-  });
+  const double plain_ms = median(
+      frames, [] {},
+      [&] {
+        const vyx::HuxImagePtr image(hux_image_duplicate(source));
+        const vyx::HuxImagePtr bias(hux_image_duplicate(source));
+        hux_image_subtract(image.get(), bias.get());
+        hux_image_flip(image.get(), 0);
+        hux_image_turn(image.get(), 1);
+      });
 
   const double chain_ms = sample_ms + lut_ms + picture_ms;
   std::printf("memcpy of the 16-bit image (%zu MiB)      %8.2f ms\n", pixels_a.size() >> 20, copy_ms);

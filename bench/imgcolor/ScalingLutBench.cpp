@@ -16,9 +16,15 @@ void BM_ScalingLut(benchmark::State& state) {
   for (auto _ : state) {
     vyx::scalingLut_t* table = nullptr;
     switch (state.range(0)) {
-      case LOG: table = color->get_LogarithmicScalingLut(min, max); break;
-      case SQRT: table = color->get_SqrtScalingLut(min, max); break;
-      default: table = color->get_LinearScalingLut(min, max); break;
+      case LOG:
+        table = color->get_LogarithmicScalingLut(min, max);
+        break;
+      case SQRT:
+        table = color->get_SqrtScalingLut(min, max);
+        break;
+      default:
+        table = color->get_LinearScalingLut(min, max);
+        break;
     }
     benchmark::DoNotOptimize(table->lut[32768]);
   }

@@ -46,9 +46,9 @@ double TimeEach(int warmup, int runs, const std::function<void()>& work) {
 }
 
 uint64_t NowMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 
 struct SampleFigures {
@@ -73,8 +73,8 @@ double CopyOut(vyx::VyxMemoryAccessor& reader) {
 
 // WriteData against memcpy into as many warm buffers as the ring has slots; get_data_packet
 // against memcpy of the same slot, just written, into a warm buffer (same cache state).
-SampleFigures MeasureSamples(vyx::VyxMemoryAccessor& writer, vyx::VyxMemoryAccessor& reader,
-                             vyx::SampleRing& ring, int32_t size, int runs) {
+SampleFigures MeasureSamples(vyx::VyxMemoryAccessor& writer, vyx::VyxMemoryAccessor& reader, vyx::SampleRing& ring,
+                             int32_t size, int runs) {
   const std::vector<uint8_t> data(static_cast<size_t>(size), 0x5A);
   const std::vector<uint8_t> meta(vyx::META_DATA_LENGTH, 0x33);
   std::vector<std::vector<uint8_t>> targets(RING_SLOTS, std::vector<uint8_t>(data.size(), 1));
@@ -123,10 +123,7 @@ void PrintCrc(size_t size, int runs) {
   const std::function<void()> work[3] = {
       [&] { std::memcpy(target.data(), buffer.data(), size); },
       [&] { sink = sink + crc32_16bytes_prefetch(buffer.data(), size); },
-      [&] {
-        sink = sink + static_cast<uint32_t>(
-                          crc32(0xFFFFFFFFul, buffer.data(), static_cast<uInt>(size)));
-      }};
+      [&] { sink = sink + static_cast<uint32_t>(crc32(0xFFFFFFFFul, buffer.data(), static_cast<uInt>(size))); }};
   std::vector<double> times[3];
   for (int i = 0; i < runs + 2; ++i)
     for (int k = 0; k < 3; ++k) {
@@ -135,9 +132,10 @@ void PrintCrc(size_t size, int runs) {
     }
   const double copy = Median(times[0]), ours = Median(times[1]), zlib = Median(times[2]);
   const double gb = static_cast<double>(size) / 1e9;
-  std::printf("%6zu MiB  memcpy %6.2f GB/s  crc32_16bytes_prefetch %5.2f GB/s  zlib crc32 %5.2f GB/s"
-              "  time ratio ours/zlib %.2f (target <= 1.20)\n",
-              size >> 20, gb / copy, gb / ours, gb / zlib, ours / zlib);
+  std::printf(
+      "%6zu MiB  memcpy %6.2f GB/s  crc32_16bytes_prefetch %5.2f GB/s  zlib crc32 %5.2f GB/s"
+      "  time ratio ours/zlib %.2f (target <= 1.20)\n",
+      size >> 20, gb / copy, gb / ours, gb / zlib, ours / zlib);
 }
 
 }  // namespace
@@ -146,10 +144,11 @@ int main() {
   const int32_t sizes[] = {1 << 20, 4 << 20, 32 << 20};
   vyx::VyxMemoryManager manager(nullptr, "bench" + std::to_string(::getpid()));
 
-  std::printf("Per sample (medians); ratios against memcpy of the same size "
-              "(target <= 1.70 with checksums off)\n");
-  std::printf("%8s %9s %11s %14s %6s %11s %20s %6s\n", "size", "checksum", "memcpy[us]",
-              "WriteData[us]", "ratio", "memcpy[us]", "get_data_packet[us]", "ratio");
+  std::printf(
+      "Per sample (medians); ratios against memcpy of the same size "
+      "(target <= 1.70 with checksums off)\n");
+  std::printf("%8s %9s %11s %14s %6s %11s %20s %6s\n", "size", "checksum", "memcpy[us]", "WriteData[us]", "ratio",
+              "memcpy[us]", "get_data_packet[us]", "ratio");
   for (const int32_t size : sizes) {
     const std::string stream = "s" + std::to_string(size);
     if (manager.CreateSharedMemory(stream, size, RING_SLOTS) != 1) {
@@ -158,18 +157,16 @@ int main() {
     }
     const std::shared_ptr<vyx::VyxMemoryAccessor> writer = manager.get_memory_accessor(stream);
     vyx::VyxMemoryAccessor reader(manager.get_shm_id(stream), stream, nullptr, 0, 1);
-    boost::interprocess::managed_shared_memory view(boost::interprocess::open_only,
-                                                    manager.get_shm_id(stream).c_str());
+    boost::interprocess::managed_shared_memory view(boost::interprocess::open_only, manager.get_shm_id(stream).c_str());
     vyx::SampleRing& ring = *view.find<vyx::SampleRing>(vyx::SHM_RING_NAME).first;
     reader.StartReading();
     const int runs = size >= (32 << 20) ? 25 : 101;
     for (const bool checksum : {false, true}) {
       writer->set_compute_checksum(checksum);
       const SampleFigures f = MeasureSamples(*writer, reader, ring, size, runs);
-      std::printf("%4d MiB %9s %11.1f %14.1f %6.2f %11.1f %20.1f %6.2f\n", size >> 20,
-                  checksum ? "on" : "off", f.write_memcpy_s * 1e6, f.write_s * 1e6,
-                  f.write_s / f.write_memcpy_s, f.read_memcpy_s * 1e6, f.copy_out_s * 1e6,
-                  f.copy_out_s / f.read_memcpy_s);
+      std::printf("%4d MiB %9s %11.1f %14.1f %6.2f %11.1f %20.1f %6.2f\n", size >> 20, checksum ? "on" : "off",
+                  f.write_memcpy_s * 1e6, f.write_s * 1e6, f.write_s / f.write_memcpy_s, f.read_memcpy_s * 1e6,
+                  f.copy_out_s * 1e6, f.copy_out_s / f.read_memcpy_s);
     }
     reader.StopReading();
     manager.DeleteSharedMemory(stream);

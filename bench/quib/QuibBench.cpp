@@ -66,20 +66,18 @@ Figures measure(int count, Body body) {
 }
 
 void report(const char* what, const Figures& quib, const Figures& bare) {
-  std::printf("%-34s quib mean %9.1f us median %9.1f us | bare zmq mean %9.1f us median %9.1f us | ratio mean %.2f median %.2f\n",
-              what, quib.meanUs, quib.medianUs, bare.meanUs, bare.medianUs, quib.meanUs / bare.meanUs,
-              quib.medianUs / bare.medianUs);
+  std::printf(
+      "%-34s quib mean %9.1f us median %9.1f us | bare zmq mean %9.1f us median %9.1f us | ratio mean %.2f median "
+      "%.2f\n",
+      what, quib.meanUs, quib.medianUs, bare.meanUs, bare.medianUs, quib.meanUs / bare.meanUs,
+      quib.medianUs / bare.medianUs);
 }
 
 class EchoService : public quibtest::AsyncEcho {
  public:
-  tavo::quib::future<std::string> Echo(const std::string& text) override {
-    return tavo::quib::makeReadyFuture(text);
-  }
+  tavo::quib::future<std::string> Echo(const std::string& text) override { return tavo::quib::makeReadyFuture(text); }
   tavo::quib::future<void> Record(const std::string&) override { return tavo::quib::makeReadyFuture(); }
-  tavo::quib::future<std::int32_t> Fail(std::int32_t kind) override {
-    return tavo::quib::makeReadyFuture(kind);
-  }
+  tavo::quib::future<std::int32_t> Fail(std::int32_t kind) override { return tavo::quib::makeReadyFuture(kind); }
 };
 
 Figures quibRoundTrip(int rounds, std::size_t bytes) {
@@ -88,8 +86,8 @@ Figures quibRoundTrip(int rounds, std::size_t bytes) {
   auto quib = tavo::quib::loadQuibForUri(base, {})->getQuib(network::uri(base));
   auto server = quib->createServer(network::uri(base + "/bench"), rr::qos::QoS::DEFAULT, {});
   server->registerService<quibtest::AsyncEcho>("Echo", std::make_shared<EchoService>());
-  auto client = quib->getClient<quibtest::EchoSync>(network::uri(base + "/bench/Echo"),
-                                                    {rr::qos::ReplyTime(10000)}, {});
+  auto client =
+      quib->getClient<quibtest::EchoSync>(network::uri(base + "/bench/Echo"), {rr::qos::ReplyTime(10000)}, {});
   client->asyncConnect().wait();
   const std::string text(bytes, 'q');
   for (int i = 0; i < 200; ++i) client->Echo(text);
@@ -162,12 +160,12 @@ Figures quibPublish(int samples, std::size_t bytes) {
   auto subscriber = quib->getSubscriber<quibtest::Frame>(network::uri(uri), ps::qos::QoS::DEFAULT, {});
   Arrivals arrivals;
   std::atomic<std::size_t> received{0};
-  auto subscription = subscriber->subscribeAsync(
-      ps::DataEventFilter<quibtest::Frame>(),
-      [&](ps::Subscriber<quibtest::Frame>&, const ps::DataEvent<quibtest::Frame>& e) {
-        received = e.getData()->getPayload()->size();
-        arrivals.arrived();
-      });
+  auto subscription =
+      subscriber->subscribeAsync(ps::DataEventFilter<quibtest::Frame>(),
+                                 [&](ps::Subscriber<quibtest::Frame>&, const ps::DataEvent<quibtest::Frame>& e) {
+                                   received = e.getData()->getPayload()->size();
+                                   arrivals.arrived();
+                                 });
   auto frame = publisher->createDataEntity();
   frame->setName("blob");
   auto instance = publisher->createInstancePublisher(frame);

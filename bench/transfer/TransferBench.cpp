@@ -79,8 +79,7 @@ void ReadPublisherFigures(const std::string& output, Figures* figures) {
   long us_in_calls = 0;
   const auto done = output.find("DONE written=");
   if (done == std::string::npos ||
-      std::sscanf(output.c_str() + done, "DONE written=%ld us=%ld us_in_calls=%ld", &written, &us,
-                  &us_in_calls) != 3 ||
+      std::sscanf(output.c_str() + done, "DONE written=%ld us=%ld us_in_calls=%ld", &written, &us, &us_in_calls) != 3 ||
       written == 0 || us == 0) {
     return;
   }
@@ -107,22 +106,19 @@ Figures Measure(const Road& road, double seconds, int ring) {
   figures.published = static_cast<long>(seconds * rate_hz);
   const std::string stream = vyx::test::UniqueName("bench");
   vyx::test::TempDir files;
-  Peer publisher(
-      publishing, "publish",
-      {"broker=" + publishing.Uri(), "stream=" + stream, "size=" + std::to_string(road.size),
-       "ring=" + std::to_string(ring), "count=" + std::to_string(figures.published),
-       "period_us=" + std::to_string(static_cast<long>(1e6 / rate_hz)), "stamp=1", "pattern=0",
-       "go_file=" + files.file("go")});
+  Peer publisher(publishing, "publish",
+                 {"broker=" + publishing.Uri(), "stream=" + stream, "size=" + std::to_string(road.size),
+                  "ring=" + std::to_string(ring), "count=" + std::to_string(figures.published),
+                  "period_us=" + std::to_string(static_cast<long>(1e6 / rate_hz)), "stamp=1", "pattern=0",
+                  "go_file=" + files.file("go")});
   if (!publisher.WaitFor("REGISTERED 1")) {
     std::fprintf(stderr, "publisher not registered:\n%s\n", publisher.Output().c_str());
     return figures;
   }
 
   setenv("VYX_TRANSFERCONFIG_PATH", local.ConfigFolder().c_str(), 1);
-  auto subscriber =
-      vyx::VyxDataTransferFactory::CreateSubscriber(static_cast<vyx::VyxLogger*>(nullptr));
-  if (subscriber->RegisterSubscriber(local.Uri(), stream, receiving ? publishing.Uri() : "",
-                                     road.interval_ms) != 1) {
+  auto subscriber = vyx::VyxDataTransferFactory::CreateSubscriber(static_cast<vyx::VyxLogger*>(nullptr));
+  if (subscriber->RegisterSubscriber(local.Uri(), stream, receiving ? publishing.Uri() : "", road.interval_ms) != 1) {
     std::fprintf(stderr, "subscriber not registered\n");
     return figures;
   }
@@ -173,12 +169,10 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const int ring = argc > 2 ? std::atoi(argv[2]) : 4;
   const int MIB = 1 << 20;
-  std::printf("data road: %.1f s per run, ring of %d slots, publish rate 0.9 x 1000/interval\n",
-              seconds, ring);
-  std::printf("%-8s %5s %6s %7s %7s %8s %6s %6s %5s %5s %9s %9s %9s %7s %7s %10s %10s\n",
-              "road", "size", "ivl_ms", "rate/s", "pub/s", "pub_call", "publ", "recv", "lost",
-              "order", "lat_med", "lat_p99", "p99>1s", "recv/s", "target", "memcpy_new",
-              "memcpy_old");
+  std::printf("data road: %.1f s per run, ring of %d slots, publish rate 0.9 x 1000/interval\n", seconds, ring);
+  std::printf("%-8s %5s %6s %7s %7s %8s %6s %6s %5s %5s %9s %9s %9s %7s %7s %10s %10s\n", "road", "size", "ivl_ms",
+              "rate/s", "pub/s", "pub_call", "publ", "recv", "lost", "order", "lat_med", "lat_p99", "p99>1s", "recv/s",
+              "target", "memcpy_new", "memcpy_old");
   for (int brokers : {1, 2}) {
     for (int size : {1 * MIB, 4 * MIB}) {
       const auto memcpy_ms = MemcpyMs(size);
@@ -190,10 +184,10 @@ int main(int argc, char** argv) {
         std::printf(
             "%-8s %4dM %6d %7.0f %7.0f %6.2fms %6ld %6ld %5ld %5ld %7.2fms %7.2fms %7.2fms %7.1f "
             "%7s %8.3fms %8.3fms\n",
-            brokers == 1 ? "1 broker" : "2 broker", size / MIB, interval, 0.9 * 1000.0 / interval,
-            f.published_per_s, f.publish_call_ms, f.published, f.received, f.lost, f.out_of_order,
-            f.latency_median_ms, f.latency_p99_ms, f.warm_p99_ms, f.samples_per_s,
-            f.ok ? (met ? "met" : "MISSED") : "FAILED", memcpy_ms.first, memcpy_ms.second);
+            brokers == 1 ? "1 broker" : "2 broker", size / MIB, interval, 0.9 * 1000.0 / interval, f.published_per_s,
+            f.publish_call_ms, f.published, f.received, f.lost, f.out_of_order, f.latency_median_ms, f.latency_p99_ms,
+            f.warm_p99_ms, f.samples_per_s, f.ok ? (met ? "met" : "MISSED") : "FAILED", memcpy_ms.first,
+            memcpy_ms.second);
         std::fflush(stdout);
       }
     }

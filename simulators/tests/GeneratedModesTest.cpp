@@ -65,8 +65,7 @@ void CheckMultiDimensional(const DataSample& sample) {
   for (int a = 0; a < 10; ++a)
     for (int b = 0; b < 20; ++b)
       for (int c = 0; c < 8; ++c)
-        for (int e = 0; e < 42; ++e, ++k)
-          ASSERT_EQ(ReadLittleEndian<uint16_t>(sample.data.data(), k), a + b + c + e);
+        for (int e = 0; e < 42; ++e, ++k) ASSERT_EQ(ReadLittleEndian<uint16_t>(sample.data.data(), k), a + b + c + e);
 }
 
 void CheckNumericalSample(const DataSample& sample) {
@@ -146,10 +145,9 @@ TEST_P(GeneratedMode, SamplesCarryTheGeneratedDataAndMetadata) {
   TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   const std::string stream = UniqueName("mode");
-  auto publisher = StartProgram("vyxPublisherSimulator",
-                                {"-b", broker.Uri(), "-s", stream, "-v", "50", "-m",
-                                 std::to_string(GetParam().mode)},
-                                &broker);
+  auto publisher =
+      StartProgram("vyxPublisherSimulator",
+                   {"-b", broker.Uri(), "-s", stream, "-v", "50", "-m", std::to_string(GetParam().mode)}, &broker);
   ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
   {
     StreamReader reader(broker, stream);
@@ -165,15 +163,14 @@ TEST_P(GeneratedMode, SamplesCarryTheGeneratedDataAndMetadata) {
   EXPECT_NE(AllOutput(*publisher).find("VyxPublisherSimulator stopped"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, GeneratedMode,
-    ::testing::Values(ModeCase{2, CheckOscilloscope}, ModeCase{3, CheckMultiDimensional},
-                      ModeCase{4, CheckNumericalSample}, ModeCase{5, CheckSegment},
-                      ModeCase{6, [](const DataSample& s) { CheckUnsigned(s, 16); }},
-                      ModeCase{7, [](const DataSample& s) { CheckUnsigned(s, 32); }}),
-    [](const ::testing::TestParamInfo<ModeCase>& param_info) {
-      return "Mode" + std::to_string(param_info.param.mode);
-    });
+INSTANTIATE_TEST_SUITE_P(Modes, GeneratedMode,
+                         ::testing::Values(ModeCase{2, CheckOscilloscope}, ModeCase{3, CheckMultiDimensional},
+                                           ModeCase{4, CheckNumericalSample}, ModeCase{5, CheckSegment},
+                                           ModeCase{6, [](const DataSample& s) { CheckUnsigned(s, 16); }},
+                                           ModeCase{7, [](const DataSample& s) { CheckUnsigned(s, 32); }}),
+                         [](const ::testing::TestParamInfo<ModeCase>& param_info) {
+                           return "Mode" + std::to_string(param_info.param.mode);
+                         });
 
 // The subscriber simulator in modes 2 and 3 against the matching publisher modes, at the
 // stream's broker or at a second broker that names the first as remote.
@@ -183,9 +180,7 @@ struct SubscriberCase {
   std::vector<std::string> lines;
 };
 
-void PrintTo(const SubscriberCase& c, std::ostream* os) {
-  *os << "mode " << c.mode << (c.remote ? " remote" : "");
-}
+void PrintTo(const SubscriberCase& c, std::ostream* os) { *os << "mode " << c.mode << (c.remote ? " remote" : ""); }
 
 class SubscriberMode : public ::testing::TestWithParam<SubscriberCase> {};
 
@@ -194,20 +189,20 @@ TEST_P(SubscriberMode, LogsTheExampleValuesAndStatistics) {
   TestBroker publishing{SimulatorBrokerSettings()};
   TestBroker receiving{SimulatorBrokerSettings()};
   ASSERT_TRUE(publishing.Start()) << publishing.Output();
-  if (c.remote) { ASSERT_TRUE(receiving.Start()) << receiving.Output(); }
+  if (c.remote) {
+    ASSERT_TRUE(receiving.Start()) << receiving.Output();
+  }
   const TestBroker& local = c.remote ? receiving : publishing;
   const std::string stream = UniqueName("sub");
   const std::string mode = std::to_string(c.mode);
   auto publisher = StartProgram("vyxPublisherSimulator",
-                                {"-b", publishing.Uri(), "-s", stream, "-v", "100", "-m", mode},
-                                &publishing);
+                                {"-b", publishing.Uri(), "-s", stream, "-v", "100", "-m", mode}, &publishing);
   ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
   std::vector<std::string> args{"-b", local.Uri(), "-s", stream, "-m", mode, "-a", "1"};
   if (c.remote) args.insert(args.end(), {"-r", publishing.Uri()});
   auto subscriber = StartProgram("vyxSubscriberSimulator", args, &local);
   for (const std::string& line : c.lines) {
-    ASSERT_TRUE(subscriber->waitForOutput(line, seconds(60))) << line << "\n"
-                                                              << AllOutput(*subscriber);
+    ASSERT_TRUE(subscriber->waitForOutput(line, seconds(60))) << line << "\n" << AllOutput(*subscriber);
   }
   ASSERT_TRUE(subscriber->waitForOutput("Originating broker: ", seconds(60)));
   subscriber->signal(SIGINT);
@@ -219,17 +214,18 @@ TEST_P(SubscriberMode, LogsTheExampleValuesAndStatistics) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SubscriberMode,
-    ::testing::Values(
-        SubscriberCase{2, false,
-                       {"Starting VyxSubscriberSimulator (Oscilloscope use case)...",
-                        "Labels: multidim", "Number array dimensions: 500",
-                        "Checking some examples of the transferred array of size [500]:",
-                        "Array value [255]: 1.234560", "Array value [269]: 26.900000"}},
-        SubscriberCase{3, false,
-                       {"Starting VyxSubscriberSimulator (Multidimensional array use case)...",
-                        "Array value [1][15][4][12]: 32", "Array value [0][10][2][40]: 52",
-                        "Array value [2][05][6][20]: 33"}},
-        SubscriberCase{3, true, {"Array value [2][05][6][20]: 33", "Total samples: "}}),
+    ::testing::Values(SubscriberCase{2,
+                                     false,
+                                     {"Starting VyxSubscriberSimulator (Oscilloscope use case)...", "Labels: multidim",
+                                      "Number array dimensions: 500",
+                                      "Checking some examples of the transferred array of size [500]:",
+                                      "Array value [255]: 1.234560", "Array value [269]: 26.900000"}},
+                      SubscriberCase{3,
+                                     false,
+                                     {"Starting VyxSubscriberSimulator (Multidimensional array use case)...",
+                                      "Array value [1][15][4][12]: 32", "Array value [0][10][2][40]: 52",
+                                      "Array value [2][05][6][20]: 33"}},
+                      SubscriberCase{3, true, {"Array value [2][05][6][20]: 33", "Total samples: "}}),
     [](const ::testing::TestParamInfo<SubscriberCase>& param_info) {
       return "Mode" + std::to_string(param_info.param.mode) + (param_info.param.remote ? "Remote" : "");
     });

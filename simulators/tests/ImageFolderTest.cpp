@@ -18,11 +18,9 @@ namespace vyx {
 namespace test {
 namespace {
 
-std::unique_ptr<ChildProcess> StartFolderPublisher(const TestBroker& broker,
-                                                   const std::string& stream,
+std::unique_ptr<ChildProcess> StartFolderPublisher(const TestBroker& broker, const std::string& stream,
                                                    const std::string& folder) {
-  return StartProgram("vyxPublisherSimulator",
-                      {"-b", broker.Uri(), "-s", stream, "-v", "100", "-i", folder}, &broker);
+  return StartProgram("vyxPublisherSimulator", {"-b", broker.Uri(), "-s", stream, "-v", "100", "-i", folder}, &broker);
 }
 
 // Stops a simulator with SIGINT as a user would; it ends normally.
@@ -42,8 +40,7 @@ TEST_P(ImageFolderRoad, EveryDumpEqualsThePublishedFile) {
   TempDir files("vyx-sim-images");
   TempDir dumps("vyx-sim-dumps");
   std::map<std::pair<long, long>, FitsPixels> published;
-  for (const std::string& path : simulator::WritePatternImages(files.path(), {GetParam(), 0.0},
-                                                               {{31, 17}, {64, 48}})) {
+  for (const std::string& path : simulator::WritePatternImages(files.path(), {GetParam(), 0.0}, {{31, 17}, {64, 48}})) {
     FitsPixels pixels = ReadFitsPixels(path);
     published[{pixels.width, pixels.height}] = pixels;
   }
@@ -51,11 +48,8 @@ TEST_P(ImageFolderRoad, EveryDumpEqualsThePublishedFile) {
   auto publisher = StartFolderPublisher(broker, stream, files.path());
   ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
   auto subscriber = StartProgram("vyxSubscriberSimulator",
-                                 {"-b", broker.Uri(), "-s", stream, "-a", "1", "-p", "1", "-f",
-                                  dumps.path()},
-                                 &broker);
-  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 6; }))
-      << AllOutput(*subscriber);
+                                 {"-b", broker.Uri(), "-s", stream, "-a", "1", "-p", "1", "-f", dumps.path()}, &broker);
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 6; })) << AllOutput(*subscriber);
   Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
   Interrupt(*publisher, "VyxPublisherSimulator stopped");
 
@@ -82,7 +76,7 @@ TEST_P(ImageFolderRoad, EveryDumpEqualsThePublishedFile) {
 INSTANTIATE_TEST_SUITE_P(Bitpix, ImageFolderRoad, ::testing::Values(8, 16, 32, -32, -64),
                          [](const ::testing::TestParamInfo<int>& param_info) {
                            return param_info.param < 0 ? "Minus" + std::to_string(-param_info.param)
-                                                 : "Bitpix" + std::to_string(param_info.param);
+                                                       : "Bitpix" + std::to_string(param_info.param);
                          });
 
 struct UnsignedCase {
@@ -104,15 +98,13 @@ TEST_P(UnsignedImageFolder, IsPublishedWithItsUnsignedValues) {
   ASSERT_TRUE(broker.Start()) << broker.Output();
   TempDir files("vyx-sim-images");
   TempDir dumps("vyx-sim-dumps");
-  const std::string path =
-      simulator::WritePatternImages(files.path(), {c.bitpix, c.bzero}, {{40, 30}}).front();
+  const std::string path = simulator::WritePatternImages(files.path(), {c.bitpix, c.bzero}, {{40, 30}}).front();
   const std::vector<double> physical = ReadFitsPixels(path).values;
   const std::string stream = UniqueName("unsigned");
   auto publisher = StartFolderPublisher(broker, stream, files.path());
   ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
-  auto subscriber = StartProgram(
-      "vyxSubscriberSimulator", {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()},
-      &broker);
+  auto subscriber = StartProgram("vyxSubscriberSimulator",
+                                 {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()}, &broker);
   StreamReader reader(broker, stream);
   ASSERT_TRUE(reader.ok());
   ASSERT_TRUE(reader.WaitForSamples(3));
@@ -124,10 +116,9 @@ TEST_P(UnsignedImageFolder, IsPublishedWithItsUnsignedValues) {
     ASSERT_EQ(decoder.get_number_pixels_x() * decoder.get_number_pixels_y(), physical.size());
     ASSERT_GE(sample->data.size(), physical.size() * c.bytes_per_pixel);
     for (size_t i = 0; i < physical.size(); ++i) {
-      const double value =
-          c.bytes_per_pixel == 2
-              ? simulator::ReadLittleEndian<uint16_t>(sample->data.data(), i)
-              : static_cast<double>(simulator::ReadLittleEndian<uint32_t>(sample->data.data(), i));
+      const double value = c.bytes_per_pixel == 2
+                               ? simulator::ReadLittleEndian<uint16_t>(sample->data.data(), i)
+                               : static_cast<double>(simulator::ReadLittleEndian<uint32_t>(sample->data.data(), i));
       ASSERT_EQ(value, physical[i]) << "pixel " << i;
     }
   }
@@ -138,8 +129,7 @@ TEST_P(UnsignedImageFolder, IsPublishedWithItsUnsignedValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnsignedImageFolder,
-                         ::testing::Values(UnsignedCase{16, 32768.0, 5, 2},
-                                           UnsignedCase{32, 2147483648.0, 6, 4}));
+                         ::testing::Values(UnsignedCase{16, 32768.0, 5, 2}, UnsignedCase{32, 2147483648.0, 6, 4}));
 
 }  // namespace
 }  // namespace test

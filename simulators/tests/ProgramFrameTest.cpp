@@ -59,10 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"vyxSubscriberSimulator", {"-h"}, 0, "Usage:"},
         CommandLineCase{"vyxPublisherSimulator", {"-b", "rux.rr://127.0.0.1:1"}, 2, "Error:"},
         CommandLineCase{"vyxSubscriberSimulator", {"-s", "x", "-m"}, 2, "Error:"},
-        CommandLineCase{"vyxPublisherSimulator",
-                        {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "10", "-m", "8"}, 2, ""},
-        CommandLineCase{"vyxSubscriberSimulator", {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-m", "0"},
-                        2, ""}));
+        CommandLineCase{
+            "vyxPublisherSimulator", {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "10", "-m", "8"}, 2, ""},
+        CommandLineCase{"vyxSubscriberSimulator", {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-m", "0"}, 2, ""}));
 
 struct FolderCase {
   const char* name;
@@ -80,8 +79,8 @@ TEST_P(ImageFolder, WithoutUsableFilesTheModeEnds) {
   TempDir dir("vyx-sim-folder");
   const std::string folder = c.prepare(dir);
   // No broker: every case ends before the registration.
-  auto publisher = StartProgram("vyxPublisherSimulator", {"-b", "rux.rr://127.0.0.1:1", "-s",
-                                                          UniqueName("f"), "-v", "10", "-i", folder});
+  auto publisher = StartProgram("vyxPublisherSimulator",
+                                {"-b", "rux.rr://127.0.0.1:1", "-s", UniqueName("f"), "-v", "10", "-i", folder});
   EXPECT_EQ(RunToEnd(*publisher), 1);
   const std::string output = AllOutput(*publisher);
   for (std::string line : c.expected) {
@@ -100,53 +99,49 @@ void WriteImage(const std::string& path, int bitpix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, ImageFolder,
-    ::testing::Values(
-        FolderCase{"missing",
-                   [](const TempDir& d) { return d.file("missing"); },
-                   {"Could not find simulation data folder!",
-                    "Please place simulation data in: <folder>",
-                    "Files need to have the same number of bytes per pixel.",
-                    "Quit VyxPublisherSimulator"},
-                   {}},
-        FolderCase{"a file",
-                   [](const TempDir& d) { return d.write("plain.fits", "x"); },
-                   {"Specified path is not a directory!", "Quit VyxPublisherSimulator"},
-                   {}},
-        FolderCase{"no loadable file",
-                   [](const TempDir& d) {
-                     d.write("broken.fits", "no FITS file");
-                     WriteImage(d.file("other.fit"), 16);
-                     return d.path();
-                   },
-                   {"Found file: broken.fits", "Image <folder>/broken.fits cannot be loaded",
-                    "Could not find simulation data files in <folder>"},
-                   {"other.fit"}},
-        FolderCase{"mixed BITPIX",
-                   [](const TempDir& d) {
-                     WriteImage(d.file("a.fits"), 16);
-                     WriteImage(d.file("b.FITS"), -32);
-                     WriteImage(d.file("c.Fits"), 16);
-                     WriteImage(d.file("d.fit"), 16);
-                     ::mkdir(d.file("e.fits").c_str(), 0755);
-                     return d.path();
-                   },
-                   {"Found file: a.fits", "Found file: b.FITS",
-                    "All files need to have the same number of bytes per pixel!"},
-                   {"c.Fits", "d.fit", "e.fits"}},
-        FolderCase{"signed and unsigned 16-bit",
-                   [](const TempDir& d) {
-                     WriteImage(d.file("a.fits"), 16);
-                     WriteFitsImage(d.file("b.fits"),
-                                    simulator::PatternImage({16, 32768.0}, 8, 4));
-                     return d.path();
-                   },
-                   {"All files need to have the same number of bytes per pixel!"},
-                   {}}));
+    ::testing::Values(FolderCase{"missing",
+                                 [](const TempDir& d) { return d.file("missing"); },
+                                 {"Could not find simulation data folder!", "Please place simulation data in: <folder>",
+                                  "Files need to have the same number of bytes per pixel.",
+                                  "Quit VyxPublisherSimulator"},
+                                 {}},
+                      FolderCase{"a file",
+                                 [](const TempDir& d) { return d.write("plain.fits", "x"); },
+                                 {"Specified path is not a directory!", "Quit VyxPublisherSimulator"},
+                                 {}},
+                      FolderCase{"no loadable file",
+                                 [](const TempDir& d) {
+                                   d.write("broken.fits", "no FITS file");
+                                   WriteImage(d.file("other.fit"), 16);
+                                   return d.path();
+                                 },
+                                 {"Found file: broken.fits", "Image <folder>/broken.fits cannot be loaded",
+                                  "Could not find simulation data files in <folder>"},
+                                 {"other.fit"}},
+                      FolderCase{"mixed BITPIX",
+                                 [](const TempDir& d) {
+                                   WriteImage(d.file("a.fits"), 16);
+                                   WriteImage(d.file("b.FITS"), -32);
+                                   WriteImage(d.file("c.Fits"), 16);
+                                   WriteImage(d.file("d.fit"), 16);
+                                   ::mkdir(d.file("e.fits").c_str(), 0755);
+                                   return d.path();
+                                 },
+                                 {"Found file: a.fits", "Found file: b.FITS",
+                                  "All files need to have the same number of bytes per pixel!"},
+                                 {"c.Fits", "d.fit", "e.fits"}},
+                      FolderCase{"signed and unsigned 16-bit",
+                                 [](const TempDir& d) {
+                                   WriteImage(d.file("a.fits"), 16);
+                                   WriteFitsImage(d.file("b.fits"), simulator::PatternImage({16, 32768.0}, 8, 4));
+                                   return d.path();
+                                 },
+                                 {"All files need to have the same number of bytes per pixel!"},
+                                 {}}));
 
 TEST(StartUp, WithoutBrokerThePublisherQuits) {
   const std::string uri = "rux.rr://127.0.0.1:" + std::to_string(FreePort());
-  auto publisher =
-      StartProgram("vyxPublisherSimulator", {"-b", uri, "-s", UniqueName("p"), "-v", "10", "-m", "3"});
+  auto publisher = StartProgram("vyxPublisherSimulator", {"-b", uri, "-s", UniqueName("p"), "-v", "10", "-m", "3"});
   EXPECT_EQ(RunToEnd(*publisher), 1);
   const std::string output = AllOutput(*publisher);
   const size_t quit = output.find("ERROR - VyxPublisherSimulator - Quit VyxPublisherSimulator");
@@ -157,8 +152,7 @@ TEST(StartUp, WithoutBrokerThePublisherQuits) {
 TEST(StartUp, SubscriberOfAStreamWithoutPublisherStops) {
   TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
-  auto subscriber =
-      StartProgram("vyxSubscriberSimulator", {"-b", broker.Uri(), "-s", UniqueName("none")}, &broker);
+  auto subscriber = StartProgram("vyxSubscriberSimulator", {"-b", broker.Uri(), "-s", UniqueName("none")}, &broker);
   EXPECT_EQ(RunToEnd(*subscriber), 1);
   const std::string output = AllOutput(*subscriber);
   const size_t error = output.find("VyxSubscriberSimulator: Error registering Subscriber");
@@ -175,15 +169,14 @@ TEST_P(StopSignal, EndsBothProgramsNormally) {
   TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   const std::string stream = UniqueName("stop");
-  auto publisher = StartProgram(
-      "vyxPublisherSimulator", {"-b", broker.Uri(), "-s", stream, "-v", "5", "-m", "3"}, &broker);
+  auto publisher =
+      StartProgram("vyxPublisherSimulator", {"-b", broker.Uri(), "-s", stream, "-v", "5", "-m", "3"}, &broker);
   ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
   for (int run = 0; run < 3; ++run) {
-    auto subscriber = StartProgram(
-        "vyxSubscriberSimulator", {"-b", broker.Uri(), "-s", stream, "-v", "1", "-m", "3"}, &broker);
-    ASSERT_TRUE(WaitUntil([&] {
-      return CountLines(subscriber->output(), "Array value [2][05][6][20]: 33") >= 10;
-    })) << AllOutput(*subscriber);
+    auto subscriber =
+        StartProgram("vyxSubscriberSimulator", {"-b", broker.Uri(), "-s", stream, "-v", "1", "-m", "3"}, &broker);
+    ASSERT_TRUE(WaitUntil([&] { return CountLines(subscriber->output(), "Array value [2][05][6][20]: 33") >= 10; }))
+        << AllOutput(*subscriber);
     subscriber->signal(signal_number);
     EXPECT_EQ(subscriber->wait(seconds(60)), 0);
     const std::string output = AllOutput(*subscriber);
@@ -221,10 +214,9 @@ TEST(HostilePublisher, SubscriberSkipsBadSamplesAndDumpsOnlyIntoItsFolder) {
   TempDir parent("vyx-sim-hostile");
   const std::string dumps = parent.file("dumps");
   ASSERT_EQ(::mkdir(dumps.c_str(), 0755), 0);
-  auto subscriber = StartProgram(
-      "vyxSubscriberSimulator", {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps}, &broker);
-  ASSERT_TRUE(subscriber->waitForOutput("Starting VyxSubscriberSimulator", seconds(60)))
-      << AllOutput(*subscriber);
+  auto subscriber =
+      StartProgram("vyxSubscriberSimulator", {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps}, &broker);
+  ASSERT_TRUE(subscriber->waitForOutput("Starting VyxSubscriberSimulator", seconds(60))) << AllOutput(*subscriber);
 
   auto cube = [](uint32_t width, uint32_t height, const std::string& timestamp) {
     MetaDataElementsImage3D record;
@@ -238,9 +230,9 @@ TEST(HostilePublisher, SubscriberSkipsBadSamplesAndDumpsOnlyIntoItsFolder) {
     return encoder.get_meta_data();
   };
   const std::vector<unsigned char> pixels(64, 9);
-  const std::vector<std::vector<unsigned char>> blocks{
-      std::vector<unsigned char>(300, 0xFF), cube(100000, 100000, "big"),
-      cube(8, 8, "../../escape y"), cube(8, 8, "../../escape y")};
+  const std::vector<std::vector<unsigned char>> blocks{std::vector<unsigned char>(300, 0xFF),
+                                                       cube(100000, 100000, "big"), cube(8, 8, "../../escape y"),
+                                                       cube(8, 8, "../../escape y")};
   for (size_t id = 0; id < blocks.size(); ++id) {
     ASSERT_TRUE(publisher->WriteData(static_cast<int32_t>(id), pixels, blocks[id]));
     publisher->PublishData();
@@ -252,14 +244,12 @@ TEST(HostilePublisher, SubscriberSkipsBadSamplesAndDumpsOnlyIntoItsFolder) {
   publisher.reset();
 
   const std::string output = AllOutput(*subscriber);
-  EXPECT_NE(output.find("sample 0 skipped: metadata could not be decoded"), std::string::npos)
-      << output;
-  EXPECT_NE(output.find("sample 1 not dumped: image of 100000 x 100000 pixels exceeds"),
-            std::string::npos);
+  EXPECT_NE(output.find("sample 0 skipped: metadata could not be decoded"), std::string::npos) << output;
+  EXPECT_NE(output.find("sample 1 not dumped: image of 100000 x 100000 pixels exceeds"), std::string::npos);
   std::vector<std::string> names = FilesIn(dumps);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"_.._escape_y_3_subscriber_dump.fits",
-                                             "_.._escape_y_subscriber_dump.fits"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"_.._escape_y_3_subscriber_dump.fits", "_.._escape_y_subscriber_dump.fits"}));
   EXPECT_TRUE(FilesIn(parent.path()).empty());
   EXPECT_EQ(ReadFitsPixels(dumps + "/" + names[0]).values, std::vector<double>(64, 9));
 }

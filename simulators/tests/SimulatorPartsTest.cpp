@@ -39,18 +39,15 @@ TEST_P(DumpFileStemTest, KeepsOnlyPlainNameCharacters) {
   EXPECT_EQ(DumpFileStem(GetParam().timestamp), GetParam().stem);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Timestamps, DumpFileStemTest,
-    ::testing::Values(StemCase{"2024-05-01 12:34:56.123456", "2024-05-01_12:34:56.123456"},
-                      StemCase{"../../etc/passwd", "_.._etc_passwd"},
-                      StemCase{"/abs/path", "_abs_path"}, StemCase{"...", ""},
-                      StemCase{".hidden", "hidden"}, StemCase{"a\nb\tc*?[]!$~", "a_b_c_______"},
-                      StemCase{"\xc3\xa9t\xc3\xa9", "__t__"}, StemCase{"+1:2-3", "+1:2-3"},
-                      StemCase{std::string("a\0b", 3), "a_b"}));
+INSTANTIATE_TEST_SUITE_P(Timestamps, DumpFileStemTest,
+                         ::testing::Values(StemCase{"2024-05-01 12:34:56.123456", "2024-05-01_12:34:56.123456"},
+                                           StemCase{"../../etc/passwd", "_.._etc_passwd"},
+                                           StemCase{"/abs/path", "_abs_path"}, StemCase{"...", ""},
+                                           StemCase{".hidden", "hidden"}, StemCase{"a\nb\tc*?[]!$~", "a_b_c_______"},
+                                           StemCase{"\xc3\xa9t\xc3\xa9", "__t__"}, StemCase{"+1:2-3", "+1:2-3"},
+                                           StemCase{std::string("a\0b", 3), "a_b"}));
 
-TEST(DumpFileStem, LongTextIsCut) {
-  EXPECT_EQ(DumpFileStem(std::string(1000, 'x')).size(), 200u);
-}
+TEST(DumpFileStem, LongTextIsCut) { EXPECT_EQ(DumpFileStem(std::string(1000, 'x')).size(), 200u); }
 
 TEST(ReserveDumpFile, NeverTakesAnExistingNameAndStaysInTheFolder) {
   TempDir parent("vyx-sim-dump");
@@ -97,23 +94,20 @@ class ImageShapeTest : public ::testing::TestWithParam<ImageShapeCase> {};
 
 TEST_P(ImageShapeTest, AcceptsOnlyImagesWithinTheData) {
   const ImageShapeCase& c = GetParam();
-  EXPECT_EQ(simulator::ImageShapeProblem(c.bytes_per_pixel, c.width, c.height, c.data_type,
-                                         c.data_bytes)
-                .empty(),
+  EXPECT_EQ(simulator::ImageShapeProblem(c.bytes_per_pixel, c.width, c.height, c.data_type, c.data_bytes).empty(),
             c.usable);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, ImageShapeTest,
-    ::testing::Values(ImageShapeCase{2, 100, 100, 1, 20000, true},
-                      ImageShapeCase{2, 100, 100, 1, 19999, false},
-                      ImageShapeCase{8, 10, 10, 4, 800, true},
-                      ImageShapeCase{1, 10, 10, 4, 800, false},      // size of another type
-                      ImageShapeCase{4, 10, 10, 9, 800, false},      // unknown data type
-                      ImageShapeCase{1, 0, 10, 0, 800, false},       // empty image
-                      ImageShapeCase{1, 0x80000000u, 1, 0, ~size_t{0}, false},
-                      ImageShapeCase{8, 0x7fffffffu, 0x7fffffffu, 4, ~size_t{0} / 2, false},
-                      ImageShapeCase{4, 65536, 65536, 6, 1u << 20, false}));
+INSTANTIATE_TEST_SUITE_P(Shapes, ImageShapeTest,
+                         ::testing::Values(ImageShapeCase{2, 100, 100, 1, 20000, true},
+                                           ImageShapeCase{2, 100, 100, 1, 19999, false},
+                                           ImageShapeCase{8, 10, 10, 4, 800, true},
+                                           ImageShapeCase{1, 10, 10, 4, 800, false},  // size of another type
+                                           ImageShapeCase{4, 10, 10, 9, 800, false},  // unknown data type
+                                           ImageShapeCase{1, 0, 10, 0, 800, false},   // empty image
+                                           ImageShapeCase{1, 0x80000000u, 1, 0, ~size_t{0}, false},
+                                           ImageShapeCase{8, 0x7fffffffu, 0x7fffffffu, 4, ~size_t{0} / 2, false},
+                                           ImageShapeCase{4, 65536, 65536, 6, 1u << 20, false}));
 
 struct ArrayShapeCase {
   std::vector<std::string> dimensions;
@@ -132,28 +126,27 @@ class ArrayShapeTest : public ::testing::TestWithParam<ArrayShapeCase> {};
 TEST_P(ArrayShapeTest, AcceptsOnlyDecimalDimensionsWithinTheData) {
   const ArrayShapeCase& c = GetParam();
   std::vector<uint64_t> sizes;
-  const std::string problem =
-      simulator::ArrayShapeProblem(c.dimensions, c.minimum, 2, c.data_bytes, &sizes);
+  const std::string problem = simulator::ArrayShapeProblem(c.dimensions, c.minimum, 2, c.data_bytes, &sizes);
   EXPECT_EQ(problem.empty(), c.usable) << problem;
-  if (c.usable) { EXPECT_EQ(sizes.size(), c.minimum.size()); }
+  if (c.usable) {
+    EXPECT_EQ(sizes.size(), c.minimum.size());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ArrayShapeTest,
-    ::testing::Values(
-        ArrayShapeCase{{"10", "20", "8", "42"}, {3, 16, 7, 41}, 134400, true},
-        ArrayShapeCase{{"10", "20", "8", "42", "9"}, {3, 16, 7, 41}, 134400, true},
-        ArrayShapeCase{{"10", "20", "8", "42"}, {3, 16, 7, 41}, 134399, false},
-        ArrayShapeCase{{"10", "20", "8"}, {3, 16, 7, 41}, 134400, false},
-        ArrayShapeCase{{"2", "20", "8", "42"}, {3, 16, 7, 41}, 134400, false},
-        ArrayShapeCase{{"10", "", "8", "42"}, {3, 16, 7, 41}, 134400, false},
-        ArrayShapeCase{{"10", "+20", "8", "42"}, {3, 16, 7, 41}, 134400, false},
-        ArrayShapeCase{{"1e3"}, {270}, 100000, false},
-        ArrayShapeCase{{"-500"}, {270}, 100000, false},
-        ArrayShapeCase{{"4294967296"}, {270}, ~size_t{0}, false},
-        ArrayShapeCase{{"2147483647", "2147483647", "2147483647", "2147483647"},
-                       {3, 16, 7, 41}, ~size_t{0}, false},
-        ArrayShapeCase{{"500"}, {270}, 1000, true}));
+    ::testing::Values(ArrayShapeCase{{"10", "20", "8", "42"}, {3, 16, 7, 41}, 134400, true},
+                      ArrayShapeCase{{"10", "20", "8", "42", "9"}, {3, 16, 7, 41}, 134400, true},
+                      ArrayShapeCase{{"10", "20", "8", "42"}, {3, 16, 7, 41}, 134399, false},
+                      ArrayShapeCase{{"10", "20", "8"}, {3, 16, 7, 41}, 134400, false},
+                      ArrayShapeCase{{"2", "20", "8", "42"}, {3, 16, 7, 41}, 134400, false},
+                      ArrayShapeCase{{"10", "", "8", "42"}, {3, 16, 7, 41}, 134400, false},
+                      ArrayShapeCase{{"10", "+20", "8", "42"}, {3, 16, 7, 41}, 134400, false},
+                      ArrayShapeCase{{"1e3"}, {270}, 100000, false}, ArrayShapeCase{{"-500"}, {270}, 100000, false},
+                      ArrayShapeCase{{"4294967296"}, {270}, ~size_t{0}, false},
+                      ArrayShapeCase{
+                          {"2147483647", "2147483647", "2147483647", "2147483647"}, {3, 16, 7, 41}, ~size_t{0}, false},
+                      ArrayShapeCase{{"500"}, {270}, 1000, true}));
 
 // The encoding of each kind of FITS file, read through the image library as the publisher does.
 struct EncodingCase {
@@ -198,27 +191,39 @@ TEST_P(FitsEncodingTest, ElementTypeMatchesThePhysicalValues) {
   for (size_t i = 0; i < physical.size(); ++i) {
     double value = 0;
     switch (encoding.data_type) {
-      case 0: value = simulator::ReadLittleEndian<uint8_t>(bytes.data(), i); break;
-      case 1: value = simulator::ReadLittleEndian<int16_t>(bytes.data(), i); break;
-      case 2: value = simulator::ReadLittleEndian<int32_t>(bytes.data(), i); break;
-      case 3: value = simulator::ReadLittleEndian<float>(bytes.data(), i); break;
-      case 4: value = simulator::ReadLittleEndian<double>(bytes.data(), i); break;
-      case 5: value = simulator::ReadLittleEndian<uint16_t>(bytes.data(), i); break;
-      case 6: value = simulator::ReadLittleEndian<uint32_t>(bytes.data(), i); break;
+      case 0:
+        value = simulator::ReadLittleEndian<uint8_t>(bytes.data(), i);
+        break;
+      case 1:
+        value = simulator::ReadLittleEndian<int16_t>(bytes.data(), i);
+        break;
+      case 2:
+        value = simulator::ReadLittleEndian<int32_t>(bytes.data(), i);
+        break;
+      case 3:
+        value = simulator::ReadLittleEndian<float>(bytes.data(), i);
+        break;
+      case 4:
+        value = simulator::ReadLittleEndian<double>(bytes.data(), i);
+        break;
+      case 5:
+        value = simulator::ReadLittleEndian<uint16_t>(bytes.data(), i);
+        break;
+      case 6:
+        value = simulator::ReadLittleEndian<uint32_t>(bytes.data(), i);
+        break;
     }
-    ASSERT_EQ(value, encoding.data_type == 3 ? static_cast<float>(physical[i]) : physical[i])
-        << "pixel " << i;
+    ASSERT_EQ(value, encoding.data_type == 3 ? static_cast<float>(physical[i]) : physical[i]) << "pixel " << i;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, FitsEncodingTest,
-    ::testing::Values(EncodingCase{8, 0, 1, 1, 0}, EncodingCase{16, 0, 1, 2, 1},
-                      EncodingCase{32, 0, 1, 4, 2}, EncodingCase{-32, 0, 1, 4, 3},
-                      EncodingCase{-64, 0, 1, 8, 4},
-                      EncodingCase{16, 32768, 1, 2, 5},       // unsigned 16-bit camera
-                      EncodingCase{32, 2147483648.0, 1, 4, 6},  // unsigned 32-bit
-                      EncodingCase{16, 10, 0.5, 4, 3}));      // scaled: real values
+INSTANTIATE_TEST_SUITE_P(Files, FitsEncodingTest,
+                         ::testing::Values(EncodingCase{8, 0, 1, 1, 0}, EncodingCase{16, 0, 1, 2, 1},
+                                           EncodingCase{32, 0, 1, 4, 2}, EncodingCase{-32, 0, 1, 4, 3},
+                                           EncodingCase{-64, 0, 1, 8, 4},
+                                           EncodingCase{16, 32768, 1, 2, 5},         // unsigned 16-bit camera
+                                           EncodingCase{32, 2147483648.0, 1, 4, 6},  // unsigned 32-bit
+                                           EncodingCase{16, 10, 0.5, 4, 3}));        // scaled: real values
 
 TEST(SampleId, WrapsAfterTheLargestIdToZero) {
   EXPECT_EQ(VyxPublisherSimulator::NextSampleId(0), 1);

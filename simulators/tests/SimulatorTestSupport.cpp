@@ -26,12 +26,10 @@ TestBrokerSettings SimulatorBrokerSettings() {
   return settings;
 }
 
-std::unique_ptr<ChildProcess> StartProgram(const std::string& program,
-                                           const std::vector<std::string>& args,
+std::unique_ptr<ChildProcess> StartProgram(const std::string& program, const std::vector<std::string>& args,
                                            const TestBroker* broker) {
   return std::make_unique<ChildProcess>(ChildProcess::OutputDir() + "/" + program, args,
-                                        broker != nullptr ? broker->Env()
-                                                          : std::vector<std::string>{});
+                                        broker != nullptr ? broker->Env() : std::vector<std::string>{});
 }
 
 std::string AllOutput(ChildProcess& process) { return process.output() + process.errors(); }
@@ -43,8 +41,7 @@ int CountLines(const std::string& output, const std::string& text) {
   return count;
 }
 
-StreamReader::StreamReader(const TestBroker& broker, const std::string& stream,
-                           const std::string& remote_uri) {
+StreamReader::StreamReader(const TestBroker& broker, const std::string& stream, const std::string& remote_uri) {
   ::setenv("VYX_TRANSFERCONFIG_PATH", broker.ConfigFolder().c_str(), 1);
   logger = std::make_unique<VyxLogger>(UniqueName("reader"));
   logger->setLogLevel(VyxLogger::VYX_WARN);
@@ -94,8 +91,8 @@ FitsPixels ReadFitsPixels(const std::string& path) {
   pixels.height = naxis > 1 ? axes[1] : 1;
   pixels.values.resize(static_cast<size_t>(pixels.width * pixels.height));
   int any_null = 0;
-  fits_read_img(file, TDOUBLE, 1, static_cast<LONGLONG>(pixels.values.size()), nullptr,
-                pixels.values.data(), &any_null, &status);
+  fits_read_img(file, TDOUBLE, 1, static_cast<LONGLONG>(pixels.values.size()), nullptr, pixels.values.data(), &any_null,
+                &status);
   int close_status = 0;
   fits_close_file(file, &close_status);
   if (status != 0) throw std::runtime_error("cannot read " + path);

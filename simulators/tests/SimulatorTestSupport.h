@@ -31,8 +31,7 @@ using std::chrono::seconds;
 TestBrokerSettings SimulatorBrokerSettings();
 
 // A simulator program of the build started with the broker's configuration folder.
-std::unique_ptr<ChildProcess> StartProgram(const std::string& program,
-                                           const std::vector<std::string>& args,
+std::unique_ptr<ChildProcess> StartProgram(const std::string& program, const std::vector<std::string>& args,
                                            const TestBroker* broker = nullptr);
 std::string AllOutput(ChildProcess& process);
 // Number of lines of the output that contain the text.
@@ -43,8 +42,7 @@ class StreamReader {
  public:
   // Registers at the broker (through it at `remote_uri` when not empty); false in ok() when the
   // broker refused.
-  StreamReader(const TestBroker& broker, const std::string& stream,
-               const std::string& remote_uri = std::string());
+  StreamReader(const TestBroker& broker, const std::string& stream, const std::string& remote_uri = std::string());
   ~StreamReader();
   bool ok() const { return registered; }
   bool WaitForSamples(size_t count, milliseconds timeout = seconds(60));

@@ -28,8 +28,8 @@ namespace {
 
 const char* const TIME = "2024-05-01 12:00:00.000001";
 
-std::vector<unsigned char> CubeBlock(uint32_t bytes_per_pixel, uint32_t data_type, uint32_t width,
-                                     uint32_t height, const std::string& timestamp = TIME) {
+std::vector<unsigned char> CubeBlock(uint32_t bytes_per_pixel, uint32_t data_type, uint32_t width, uint32_t height,
+                                     const std::string& timestamp = TIME) {
   MetaDataElementsImage3D record;
   record.meta_data_base.bytes_per_pixel = bytes_per_pixel;
   record.meta_data_base.number_dimensions = 2;
@@ -87,8 +87,8 @@ class SubscriberSample : public ::testing::Test {
   void SetUp() override {
     dump_folder = parent.path() + "/dumps";
     ASSERT_EQ(::mkdir(dump_folder.c_str(), 0755), 0);
-    std::vector<std::string> args{"vyxSubscriberSimulator", "-b", "rux.rr://127.0.0.1:1", "-s",
-                                  "hostile", "-p", "1", "-f", dump_folder};
+    std::vector<std::string> args{
+        "vyxSubscriberSimulator", "-b", "rux.rr://127.0.0.1:1", "-s", "hostile", "-p", "1", "-f", dump_folder};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -114,8 +114,7 @@ struct ImageCase {
 
 void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 
-class HostileImageSample : public SubscriberSample,
-                           public ::testing::WithParamInterface<ImageCase> {};
+class HostileImageSample : public SubscriberSample, public ::testing::WithParamInterface<ImageCase> {};
 
 TEST_P(HostileImageSample, IsSkippedWithoutAFile) {
   const ImageCase& c = GetParam();
@@ -128,26 +127,24 @@ TEST_P(HostileImageSample, IsSkippedWithoutAFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, HostileImageSample,
-    ::testing::Values(
-        ImageCase{"segment block", 0, SegmentBlock(), 0, 64, "skipped: topic 0 is not IMAGE_3D"},
-        ImageCase{"cube block under another topic", 2, CubeBlock(2, 1, 4, 4), 0, 64,
-                  "skipped: topic 2 is not IMAGE_3D"},
-        ImageCase{"length beyond the buffer", 1, CubeBlock(2, 1, 4, 4), 5000, 64,
-                  "skipped: metadata could not be decoded"},
-        ImageCase{"negative length", 1, CubeBlock(2, 1, 4, 4), -7, 64,
-                  "skipped: metadata could not be decoded"},
-        ImageCase{"garbage block", 1, std::vector<unsigned char>(100, 0xAB), 0, 64,
-                  "skipped: metadata could not be decoded"},
-        ImageCase{"image larger than its data", 1, CubeBlock(2, 1, 1000, 1000), 0, 1000,
-                  "not dumped: image of 1000 x 1000 pixels exceeds"},
-        ImageCase{"element size of another type", 1, CubeBlock(1, 4, 4, 4), 0, 1024,
-                  "not dumped: 1 bytes per pixel do not match data type 4"},
-        ImageCase{"empty image", 1, CubeBlock(2, 1, 0, 4), 0, 64, "not usable"},
-        ImageCase{"width beyond int", 1, CubeBlock(8, 4, 0x80000000u, 1), 0, 64, "not usable"},
-        ImageCase{"overflowing size", 1, CubeBlock(8, 4, 0x7fffffffu, 0x7fffffffu), 0, 64,
-                  "exceeds"},
-        ImageCase{"unknown data type", 1, CubeBlock(4, 9, 4, 4), 0, 64, "Data Type: 9"},
-        ImageCase{"unsigned 16-bit image", 1, CubeBlock(2, 5, 4, 4), 0, 64, "Data Type: 5"}));
+    ::testing::Values(ImageCase{"segment block", 0, SegmentBlock(), 0, 64, "skipped: topic 0 is not IMAGE_3D"},
+                      ImageCase{"cube block under another topic", 2, CubeBlock(2, 1, 4, 4), 0, 64,
+                                "skipped: topic 2 is not IMAGE_3D"},
+                      ImageCase{"length beyond the buffer", 1, CubeBlock(2, 1, 4, 4), 5000, 64,
+                                "skipped: metadata could not be decoded"},
+                      ImageCase{"negative length", 1, CubeBlock(2, 1, 4, 4), -7, 64,
+                                "skipped: metadata could not be decoded"},
+                      ImageCase{"garbage block", 1, std::vector<unsigned char>(100, 0xAB), 0, 64,
+                                "skipped: metadata could not be decoded"},
+                      ImageCase{"image larger than its data", 1, CubeBlock(2, 1, 1000, 1000), 0, 1000,
+                                "not dumped: image of 1000 x 1000 pixels exceeds"},
+                      ImageCase{"element size of another type", 1, CubeBlock(1, 4, 4, 4), 0, 1024,
+                                "not dumped: 1 bytes per pixel do not match data type 4"},
+                      ImageCase{"empty image", 1, CubeBlock(2, 1, 0, 4), 0, 64, "not usable"},
+                      ImageCase{"width beyond int", 1, CubeBlock(8, 4, 0x80000000u, 1), 0, 64, "not usable"},
+                      ImageCase{"overflowing size", 1, CubeBlock(8, 4, 0x7fffffffu, 0x7fffffffu), 0, 64, "exceeds"},
+                      ImageCase{"unknown data type", 1, CubeBlock(4, 9, 4, 4), 0, 64, "Data Type: 9"},
+                      ImageCase{"unsigned 16-bit image", 1, CubeBlock(2, 5, 4, 4), 0, 64, "Data Type: 5"}));
 
 TEST_F(SubscriberSample, CopiedAndWrappedImagesAreDumpedExactly) {
   std::vector<unsigned char> shorts;
@@ -179,10 +176,9 @@ TEST_F(SubscriberSample, DumpNamesStayInTheFolderAndNeverReplaceADump) {
   }
   std::vector<std::string> names = Dumps();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"_.._outside_x_5_subscriber_dump.fits",
-                                             "_.._outside_x_subscriber_dump.fits",
-                                             "_etc_passwd_subscriber_dump.fits",
-                                             "_subscriber_dump.fits"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"_.._outside_x_5_subscriber_dump.fits", "_.._outside_x_subscriber_dump.fits",
+                                      "_etc_passwd_subscriber_dump.fits", "_subscriber_dump.fits"}));
   EXPECT_EQ(FilesIn(parent.path()).size(), 0u);  // only the dump folder lies there
 }
 
@@ -190,8 +186,7 @@ TEST_F(SubscriberSample, MissingDumpFolderIsLogged) {
   ASSERT_EQ(::rmdir(dump_folder.c_str()), 0);
   DataSample sample = MakeSample(1, CubeBlock(1, 0, 2, 2), 4, {1, 2, 3, 4});
   simulator.HandleImageSample(sample);
-  EXPECT_TRUE(capture.contains("VyxSubscriberSimulator: Could not create a dump file in " +
-                               dump_folder))
+  EXPECT_TRUE(capture.contains("VyxSubscriberSimulator: Could not create a dump file in " + dump_folder))
       << capture.dump();
 }
 
@@ -209,8 +204,8 @@ class ArraySample : public SubscriberSample, public ::testing::WithParamInterfac
 
 TEST_P(ArraySample, IsReadOnlyWithinItsData) {
   const ArrayCase& c = GetParam();
-  std::vector<unsigned char> data = c.mode == 2 ? simulator::OscilloscopeTrace(500)
-                                                : simulator::MultiDimensionalArray(10, 20, 8, 42);
+  std::vector<unsigned char> data =
+      c.mode == 2 ? simulator::OscilloscopeTrace(500) : simulator::MultiDimensionalArray(10, 20, 8, 42);
   data.resize(std::min(data.size(), c.data_size));
   DataSample sample = MakeSample(2, c.block, c.data_size, data);
   if (c.mode == 2) {
@@ -223,24 +218,22 @@ TEST_P(ArraySample, IsReadOnlyWithinItsData) {
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, ArraySample,
-    ::testing::Values(
-        ArrayCase{"trace", 2, ArrayBlock("500"), 2000, "Array value [255]: 1.234560"},
-        ArrayCase{"trace end", 2, ArrayBlock("500"), 2000, "Array value [269]: 26.900000"},
-        ArrayCase{"trace beyond its data", 2, ArrayBlock("500"), 1000,
-                  "VyxSubscriberSimulatorOsc: sample 11 skipped: array exceeds"},
-        ArrayCase{"short trace", 2, ArrayBlock("269"), 2000, "below 270"},
-        ArrayCase{"letters", 2, ArrayBlock("abc"), 2000, "is no decimal number"},
-        ArrayCase{"no dimension", 2, ArrayBlock(""), 2000, "is no decimal number"},
-        ArrayCase{"beyond 32 bits", 2, ArrayBlock("4294967296"), 2000, "is no decimal number"},
-        ArrayCase{"cube block", 2, CubeBlock(2, 1, 4, 4), 2000, "metadata could not be decoded"},
-        ArrayCase{"array", 3, ArrayBlock("10,20,8,42"), 134400, "Array value [2][05][6][20]: 33"},
-        ArrayCase{"array middle", 3, ArrayBlock("10,20,8,42"), 134400,
-                  "Array value [1][15][4][12]: 32"},
-        ArrayCase{"array beyond its data", 3, ArrayBlock("10,20,8,42"), 134398,
-                  "VyxSubscriberSimulatorMultiDim: sample 11 skipped: array exceeds"},
-        ArrayCase{"three dimensions", 3, ArrayBlock("10,20,8"), 134400, "3 array dimensions"},
-        ArrayCase{"empty parts", 3, ArrayBlock(",,,"), 134400, "is no decimal number"},
-        ArrayCase{"huge", 3, ArrayBlock("99999,99999,99999,99999"), 134400, "exceeds"}));
+    ::testing::Values(ArrayCase{"trace", 2, ArrayBlock("500"), 2000, "Array value [255]: 1.234560"},
+                      ArrayCase{"trace end", 2, ArrayBlock("500"), 2000, "Array value [269]: 26.900000"},
+                      ArrayCase{"trace beyond its data", 2, ArrayBlock("500"), 1000,
+                                "VyxSubscriberSimulatorOsc: sample 11 skipped: array exceeds"},
+                      ArrayCase{"short trace", 2, ArrayBlock("269"), 2000, "below 270"},
+                      ArrayCase{"letters", 2, ArrayBlock("abc"), 2000, "is no decimal number"},
+                      ArrayCase{"no dimension", 2, ArrayBlock(""), 2000, "is no decimal number"},
+                      ArrayCase{"beyond 32 bits", 2, ArrayBlock("4294967296"), 2000, "is no decimal number"},
+                      ArrayCase{"cube block", 2, CubeBlock(2, 1, 4, 4), 2000, "metadata could not be decoded"},
+                      ArrayCase{"array", 3, ArrayBlock("10,20,8,42"), 134400, "Array value [2][05][6][20]: 33"},
+                      ArrayCase{"array middle", 3, ArrayBlock("10,20,8,42"), 134400, "Array value [1][15][4][12]: 32"},
+                      ArrayCase{"array beyond its data", 3, ArrayBlock("10,20,8,42"), 134398,
+                                "VyxSubscriberSimulatorMultiDim: sample 11 skipped: array exceeds"},
+                      ArrayCase{"three dimensions", 3, ArrayBlock("10,20,8"), 134400, "3 array dimensions"},
+                      ArrayCase{"empty parts", 3, ArrayBlock(",,,"), 134400, "is no decimal number"},
+                      ArrayCase{"huge", 3, ArrayBlock("99999,99999,99999,99999"), 134400, "exceeds"}));
 
 }  // namespace
 }  // namespace test

@@ -11,7 +11,8 @@ namespace {
 
 int Usage() {
   std::cerr << "Usage: vyxFitsImageGenerator FOLDER BITPIX [unsigned]\n"
-               "  BITPIX: 8, 16, 32, -32 or -64; \"unsigned\" with 16 or 32" << std::endl;
+               "  BITPIX: 8, 16, 32, -32 or -64; \"unsigned\" with 16 or 32"
+            << std::endl;
   return 2;
 }
 
@@ -28,9 +29,12 @@ int main(int argc, char** argv) {
   }
   if (kind.bitpix == 0) return Usage();
   if (unsigned_kind) {
-    if (kind.bitpix == 16) kind.bzero = 32768.0;
-    else if (kind.bitpix == 32) kind.bzero = 2147483648.0;
-    else return Usage();
+    if (kind.bitpix == 16)
+      kind.bzero = 32768.0;
+    else if (kind.bitpix == 32)
+      kind.bzero = 2147483648.0;
+    else
+      return Usage();
   }
   try {
     for (const std::string& path :

@@ -15,8 +15,7 @@ double PatternValue(const FitsPixelKind& kind, long long i, long long y) {
     case 8:
       return static_cast<double>((i * 7 + y) % 256);
     case 16:
-      return static_cast<double>(static_cast<long long>(spread % 65536) -
-                                 (kind.bzero == 32768.0 ? 0 : 32768));
+      return static_cast<double>(static_cast<long long>(spread % 65536) - (kind.bzero == 32768.0 ? 0 : 32768));
     case 32:
       return static_cast<double>(static_cast<long long>(spread % 4294967296u) -
                                  (kind.bzero == 2147483648.0 ? 0 : 2147483648LL));
@@ -50,13 +49,12 @@ test::FitsImage PatternImage(const FitsPixelKind& kind, long long width, long lo
   return image;
 }
 
-std::vector<std::string> WritePatternImages(
-    const std::string& folder, const FitsPixelKind& kind,
-    const std::vector<std::pair<long long, long long>>& sizes) {
+std::vector<std::string> WritePatternImages(const std::string& folder, const FitsPixelKind& kind,
+                                            const std::vector<std::pair<long long, long long>>& sizes) {
   std::vector<std::string> paths;
   for (const auto& size : sizes) {
-    const std::string path = folder + "/image_" + std::to_string(size.first) + "x" +
-                             std::to_string(size.second) + ".fits";
+    const std::string path =
+        folder + "/image_" + std::to_string(size.first) + "x" + std::to_string(size.second) + ".fits";
     test::WriteFitsImage(path, PatternImage(kind, size.first, size.second));
     paths.push_back(path);
   }

@@ -23,9 +23,8 @@ test::FitsImage PatternImage(const FitsPixelKind& kind, long long width, long lo
 
 // Writes one pattern image per size as "<folder>/image_<width>x<height>.fits" (written with
 // cfitsio) and gives the paths.
-std::vector<std::string> WritePatternImages(
-    const std::string& folder, const FitsPixelKind& kind,
-    const std::vector<std::pair<long long, long long>>& sizes);
+std::vector<std::string> WritePatternImages(const std::string& folder, const FitsPixelKind& kind,
+                                            const std::vector<std::pair<long long, long long>>& sizes);
 
 }  // namespace simulator
 }  // namespace vyx

@@ -125,8 +125,7 @@ std::string ChildProcess::errors() const { return ReadFile(dir_ + "/stderr"); }
 bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    if (output().find(text) != std::string::npos || errors().find(text) != std::string::npos)
-      return true;
+    if (output().find(text) != std::string::npos || errors().find(text) != std::string::npos) return true;
     if (!running() || std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

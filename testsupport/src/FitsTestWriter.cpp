@@ -15,12 +15,18 @@ fitsfile* handle(void* file) { return static_cast<fitsfile*>(file); }
 
 int compressionType(FitsCompression compression) {
   switch (compression) {
-    case FitsCompression::Rice: return RICE_1;
-    case FitsCompression::Gzip: return GZIP_1;
-    case FitsCompression::Gzip2: return GZIP_2;
-    case FitsCompression::Hcompress: return HCOMPRESS_1;
-    case FitsCompression::Plio: return PLIO_1;
-    case FitsCompression::None: break;
+    case FitsCompression::Rice:
+      return RICE_1;
+    case FitsCompression::Gzip:
+      return GZIP_1;
+    case FitsCompression::Gzip2:
+      return GZIP_2;
+    case FitsCompression::Hcompress:
+      return HCOMPRESS_1;
+    case FitsCompression::Plio:
+      return PLIO_1;
+    case FitsCompression::None:
+      break;
   }
   return 0;
 }
@@ -170,12 +176,24 @@ FitsTestWriter& FitsTestWriter::addImage(const FitsImage& image) {
   fits_set_bscale(file, 1.0, 0.0, &status);
   fits_set_imgnull(file, 0, &status);
   switch (image.bitpix) {  // the file's own element type: compressed HDUs take nothing else
-    case 8: writeStored<unsigned char>(file, TBYTE, stored, &status); break;
-    case 16: writeStored<short>(file, TSHORT, stored, &status); break;
-    case 32: writeStored<int>(file, TINT, stored, &status); break;
-    case 64: writeStored<LONGLONG>(file, TLONGLONG, stored, &status); break;
-    case -32: writeStored<float>(file, TFLOAT, stored, &status); break;
-    default: writeStored<double>(file, TDOUBLE, stored, &status); break;
+    case 8:
+      writeStored<unsigned char>(file, TBYTE, stored, &status);
+      break;
+    case 16:
+      writeStored<short>(file, TSHORT, stored, &status);
+      break;
+    case 32:
+      writeStored<int>(file, TINT, stored, &status);
+      break;
+    case 64:
+      writeStored<LONGLONG>(file, TLONGLONG, stored, &status);
+      break;
+    case -32:
+      writeStored<float>(file, TFLOAT, stored, &status);
+      break;
+    default:
+      writeStored<double>(file, TDOUBLE, stored, &status);
+      break;
   }
   check(status, "pixels");
   return *this;

@@ -78,9 +78,7 @@ int CountIn(const std::vector<CapturedLine>& lines, const std::string& text) {
 int LogCapture::count(const std::string& text) const { return CountIn(sink_->snapshot(), text); }
 
 bool LogCapture::waitFor(const std::string& text, std::chrono::milliseconds timeout) const {
-  return sink_->waitUntil(timeout, [&](const std::vector<CapturedLine>& lines) {
-    return CountIn(lines, text) > 0;
-  });
+  return sink_->waitUntil(timeout, [&](const std::vector<CapturedLine>& lines) { return CountIn(lines, text) > 0; });
 }
 
 void LogCapture::clear() { sink_->clear(); }

@@ -63,9 +63,7 @@ TestBroker::~TestBroker() {
   RemoveSegmentsWithPrefix("vyx-" + std::to_string(port_) + "_");
 }
 
-void TestBroker::SetReadyProbe(std::function<ReadyProbe()> make_probe) {
-  make_ready_probe = std::move(make_probe);
-}
+void TestBroker::SetReadyProbe(std::function<ReadyProbe()> make_probe) { make_ready_probe = std::move(make_probe); }
 
 bool TestBroker::Start() {
   Stop();
@@ -105,9 +103,7 @@ bool TestBroker::WaitForOutput(const std::string& text, std::chrono::millisecond
   return WaitUntil([&] { return Output().find(text) != std::string::npos; }, timeout);
 }
 
-bool TestBroker::SanitizerReported() const {
-  return Output().find("Sanitizer") != std::string::npos;
-}
+bool TestBroker::SanitizerReported() const { return Output().find("Sanitizer") != std::string::npos; }
 
 }  // namespace test
 }  // namespace vyx

@@ -17,8 +17,8 @@ using namespace std::chrono_literals;
 class VyxClientTest : public ::testing::Test {
  protected:
   std::unique_ptr<VyxClient> Client(const std::string& remote_uri, int heartbeat_interval) {
-    return std::make_unique<VyxClient>(remote_uri, 6, heartbeat_interval, 10,
-                                       "rux.rr://127.0.0.1:1/broker", &log.logger);
+    return std::make_unique<VyxClient>(remote_uri, 6, heartbeat_interval, 10, "rux.rr://127.0.0.1:1/broker",
+                                       &log.logger);
   }
 
   CapturedLogger log;
@@ -34,7 +34,8 @@ TEST_F(VyxClientTest, HeartbeatOfEveryListedSubscriber) {
   client->AddUuid("u1", "other");  // a listed uuid keeps its stream
   EXPECT_TRUE(WaitUntil([&] {
     return remote.service->HeartbeatCount("u1") >= 2 && remote.service->HeartbeatCount("u2") >= 2;
-  })) << log.capture.dump() << remote.log.capture.dump();
+  })) << log.capture.dump()
+      << remote.log.capture.dump();
   client->UnregisterSubscriber("u1");
   client->UnregisterSubscriber("u2");
   EXPECT_TRUE(client->CheckIfEmpty());
@@ -63,8 +64,7 @@ TEST_F(VyxClientTest, ReregistersUntilThePublisherIsBack) {
 
   ServedService remote(ServiceUnderTest::QuickIni(), port);
   EXPECT_TRUE(log.capture.waitFor("VyxClient: Reregister at Broker...", 20s));
-  EXPECT_TRUE(log.capture.waitFor("VyxClient: Subscriber u1 not reregistered after 10 attempts",
-                                  30s));
+  EXPECT_TRUE(log.capture.waitFor("VyxClient: Subscriber u1 not reregistered after 10 attempts", 30s));
   TestPublisher publisher(*remote.service, stream, 100, 2);
   ASSERT_EQ(publisher.Register(), 1);
   EXPECT_TRUE(log.capture.waitFor("VyxClient: proceeding", 20s));

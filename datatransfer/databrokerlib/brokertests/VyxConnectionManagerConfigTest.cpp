@@ -17,8 +17,7 @@ struct Settings {
 
 bool HasLineEndingWith(const LogCapture& capture, const std::string& text) {
   for (const auto& message : capture.messages()) {
-    if (message.size() >= text.size() &&
-        message.compare(message.size() - text.size(), text.size(), text) == 0) {
+    if (message.size() >= text.size() && message.compare(message.size() - text.size(), text.size(), text) == 0) {
       return true;
     }
   }
@@ -27,12 +26,11 @@ bool HasLineEndingWith(const LogCapture& capture, const std::string& text) {
 
 // The five debug lines of the settings in effect.
 void ExpectSettings(const LogCapture& capture, const Settings& s) {
-  const std::string lines[] = {
-      "shm timeout [s]: " + std::to_string(s.shm_timeout),
-      "waiting time [ms]: " + std::to_string(s.waiting_time),
-      "reply time for QUIB clients [s]: " + std::to_string(s.reply_time),
-      "heartbeat interval [s]: " + std::to_string(s.heartbeat_interval),
-      "heartbeat timeout [s]: " + std::to_string(s.heartbeat_timeout)};
+  const std::string lines[] = {"shm timeout [s]: " + std::to_string(s.shm_timeout),
+                               "waiting time [ms]: " + std::to_string(s.waiting_time),
+                               "reply time for QUIB clients [s]: " + std::to_string(s.reply_time),
+                               "heartbeat interval [s]: " + std::to_string(s.heartbeat_interval),
+                               "heartbeat timeout [s]: " + std::to_string(s.heartbeat_timeout)};
   for (const auto& line : lines) EXPECT_TRUE(HasLineEndingWith(capture, line)) << line;
 }
 
@@ -60,8 +58,7 @@ void PrintTo(const IniCase& c, std::ostream* os) { *os << c.name; }
 
 std::string IniText(const Settings& s) {
   return "[databroker]\nshm_timeout=" + std::to_string(s.shm_timeout) +
-         "\nwaiting_time=" + std::to_string(s.waiting_time) +
-         "\nreply_time=" + std::to_string(s.reply_time) +
+         "\nwaiting_time=" + std::to_string(s.waiting_time) + "\nreply_time=" + std::to_string(s.reply_time) +
          "\nheartbeat_interval=" + std::to_string(s.heartbeat_interval) +
          "\nheartbeat_timeout=" + std::to_string(s.heartbeat_timeout) + "\n";
 }
@@ -73,8 +70,7 @@ const char* const INTERVAL =
     "heartbeat_interval should be at least 1s (or set to 0 if you want to switch the heartbeat "
     "off)! Reset to default value (1s).";
 const char* const TIMEOUT = "heartbeat_timeout should be at least 3s! Reset to default value (10s).";
-const char* const COMBINED =
-    "heartbeat_timeout should be greater than reply_time! Reset to default values (10s | 6s).";
+const char* const COMBINED = "heartbeat_timeout should be greater than reply_time! Reset to default values (10s | 6s).";
 const char* const ALL[] = {SHM, WAIT, REPLY, INTERVAL, TIMEOUT, COMBINED};
 
 class IniRules : public ConfigTest, public ::testing::WithParamInterface<IniCase> {};
@@ -84,8 +80,7 @@ TEST_P(IniRules, ValuesInEffectAndWarnings) {
   auto service = ServiceFrom(IniText(c.file));
   ExpectSettings(log.capture, c.in_effect);
   for (const char* warning : ALL) {
-    const bool expected =
-        std::find(c.warnings.begin(), c.warnings.end(), warning) != c.warnings.end();
+    const bool expected = std::find(c.warnings.begin(), c.warnings.end(), warning) != c.warnings.end();
     EXPECT_EQ(log.capture.count(warning), expected ? 1 : 0) << warning;
   }
   EXPECT_EQ(service->get_heartbeat_interval(), c.in_effect.heartbeat_interval);
@@ -101,17 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"reply_time", {10, 1000, 1, 1, 10}, {10, 1000, 6, 1, 10}, {REPLY}},
         IniCase{"heartbeat_interval", {10, 1000, 6, -1, 10}, {10, 1000, 6, 1, 10}, {INTERVAL}},
         IniCase{"heartbeat_timeout", {10, 1000, 2, 1, 2}, {10, 1000, 2, 1, 10}, {TIMEOUT}},
-        IniCase{"reply_not_below_timeout", {10, 1000, 10, 1, 10}, {10, 1000, 6, 1, 10},
-                {COMBINED}},
-        IniCase{"both_reset_then_consistent", {10, 1000, 1, 1, 2}, {10, 1000, 6, 1, 10},
-                {REPLY, TIMEOUT}},
-        IniCase{"timeout_reset_below_reply", {10, 1000, 12, 1, 2}, {10, 1000, 6, 1, 10},
-                {TIMEOUT, COMBINED}}),
+        IniCase{"reply_not_below_timeout", {10, 1000, 10, 1, 10}, {10, 1000, 6, 1, 10}, {COMBINED}},
+        IniCase{"both_reset_then_consistent", {10, 1000, 1, 1, 2}, {10, 1000, 6, 1, 10}, {REPLY, TIMEOUT}},
+        IniCase{"timeout_reset_below_reply", {10, 1000, 12, 1, 2}, {10, 1000, 6, 1, 10}, {TIMEOUT, COMBINED}}),
     [](const ::testing::TestParamInfo<IniCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ConfigTest, MissingFileGivesTheDefaults) {
-  VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://h:1/broker",
-                               dir.file("none.ini"));
+  VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://h:1/broker", dir.file("none.ini"));
   EXPECT_TRUE(log.capture.contains("Error parsing ini file. Using default values!"));
   ExpectSettings(log.capture, {10, 1000, 6, 1, 10});
 }
@@ -123,12 +114,12 @@ TEST_F(ConfigTest, MalformedFileGivesTheDefaults) {
 }
 
 TEST_F(ConfigTest, MissingOrNonIntegerKeyStopsTheBroker) {
-  EXPECT_ANY_THROW(ServiceFrom(
-      "[databroker]\nshm_timeout=10\nwaiting_time=1000\nheartbeat_interval=1\n"
-      "heartbeat_timeout=10\n"));
-  EXPECT_ANY_THROW(ServiceFrom(
-      "[databroker]\nshm_timeout=ten\nwaiting_time=1000\nreply_time=6\nheartbeat_interval=1\n"
-      "heartbeat_timeout=10\n"));
+  EXPECT_ANY_THROW(
+      ServiceFrom("[databroker]\nshm_timeout=10\nwaiting_time=1000\nheartbeat_interval=1\n"
+                  "heartbeat_timeout=10\n"));
+  EXPECT_ANY_THROW(
+      ServiceFrom("[databroker]\nshm_timeout=ten\nwaiting_time=1000\nreply_time=6\nheartbeat_interval=1\n"
+                  "heartbeat_timeout=10\n"));
 }
 
 TEST_F(ConfigTest, HeartbeatOffStartsNoThread) {
@@ -144,14 +135,12 @@ TEST_F(ConfigTest, FileIsLookedUpInTheConfigurationFolder) {
   const std::string previous = saved != nullptr ? saved : "";
   ::setenv("VYX_TRANSFERCONFIG_PATH", dir.path().c_str(), 1);
   { VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://h:1/broker", ""); }
-  EXPECT_TRUE(log.capture.contains("VyxConnectionManager: config file: " + dir.path() +
-                                   "/databroker.ini"));
+  EXPECT_TRUE(log.capture.contains("VyxConnectionManager: config file: " + dir.path() + "/databroker.ini"));
   ::unsetenv("VYX_TRANSFERCONFIG_PATH");
   { VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://h:1/broker", ""); }
   EXPECT_TRUE(log.capture.contains(
       "VYX_TRANSFERCONFIG_PATH not initialized! Using default path: /wumo/vyx/0.1/resource/config"));
-  EXPECT_TRUE(log.capture.contains(
-      "VyxConnectionManager: config file: /wumo/vyx/0.1/resource/config/databroker.ini"));
+  EXPECT_TRUE(log.capture.contains("VyxConnectionManager: config file: /wumo/vyx/0.1/resource/config/databroker.ini"));
   if (saved != nullptr) ::setenv("VYX_TRANSFERCONFIG_PATH", previous.c_str(), 1);
 }
 

@@ -38,16 +38,14 @@ TEST_F(PublisherTest, RegistrationCreatesTheSegment) {
   EXPECT_EQ(uri.rfind("rux.ps://*:", 0), 0u) << uri;
   EXPECT_EQ(uri.substr(uri.rfind('/') + 1), stream);
   EXPECT_EQ(service().GetRegisteredStreams(), std::vector<std::string>{stream});
-  EXPECT_TRUE(broker.log.capture.contains(
-      "VyxConnectionManager: Publisher registered for data stream " + stream));
+  EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: Publisher registered for data stream " + stream));
 }
 
 TEST_F(PublisherTest, SizeZeroIsRefusedAndNothingIsRecorded) {
   EXPECT_EQ(service().RegisterPublisher(stream, 10000, 10, 0, 4, false, ""), -1);
   EXPECT_FALSE(service().CheckPublisherExists(stream));
   EXPECT_EQ(service().get_publishing_uri(stream), "");
-  EXPECT_EQ(service().get_statistics(stream),
-            (std::vector<std::string>{"0", "0", "0", "0", "0", "0", ""}));
+  EXPECT_EQ(service().get_statistics(stream), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", ""}));
   EXPECT_FALSE(SegmentExists(ShmId()));
 }
 
@@ -65,8 +63,7 @@ TEST_F(PublisherTest, ReregistrationOnlyWithinTheHeartbeatWindow) {
     age = row.age_s;
     EXPECT_EQ(service().CheckPubRegistrationPermitted(stream), row.permitted) << row.age_s;
   }
-  EXPECT_TRUE(broker.log.capture.contains(
-      "VyxConnectionManager: Missed 9 heartbeats. Reregister Publisher..."));
+  EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: Missed 9 heartbeats. Reregister Publisher..."));
 }
 
 // A registration refreshes the heartbeat: the publisher that registered again at the edge of
@@ -89,10 +86,8 @@ TEST_F(PublisherTest, MissingHeartbeatUnregistersThePublisher) {
   TestPublisher publisher(service(), stream, 100, 2);
   ASSERT_EQ(publisher.Register(), 1);
   broker.clock->Advance(11s);
-  EXPECT_TRUE(broker.log.capture.waitFor(
-      "VyxConnectionManager: Missing Heartbeat for client: " + stream));
-  EXPECT_TRUE(broker.log.capture.waitFor(
-      "VyxConnectionManager: Publisher unregistered for data stream " + stream));
+  EXPECT_TRUE(broker.log.capture.waitFor("VyxConnectionManager: Missing Heartbeat for client: " + stream));
+  EXPECT_TRUE(broker.log.capture.waitFor("VyxConnectionManager: Publisher unregistered for data stream " + stream));
   EXPECT_FALSE(service().CheckPublisherExists(stream));
   // Without subscribers the segment goes at once.
   EXPECT_TRUE(WaitUntil([&] { return !SegmentExists(ShmId()); }));
@@ -201,8 +196,7 @@ TEST_F(PublisherTest, StatisticsOfThePublishedStream) {
   TestSubscriber subscriber(service(), UniqueName("uuid"), stream);
   ASSERT_EQ(subscriber.Register(), 1);
   const uint64_t now_ms = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::system_clock::now().time_since_epoch())
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count());
   for (int i = 0; i < 3; ++i) service().UpdateStatistics(stream, 100, now_ms);
   // A source clock far ahead of the broker's adds nothing (no wrap of the total).
@@ -217,8 +211,7 @@ TEST_F(PublisherTest, StatisticsOfThePublishedStream) {
   EXPECT_LT(std::stoull(text[4]), 3u * 60 * 1000);
   EXPECT_EQ(text[5], "4");
   EXPECT_EQ(text[6], broker.uri);
-  EXPECT_EQ(service().get_statistics("unknown"),
-            (std::vector<std::string>{"0", "0", "0", "0", "0", "0", ""}));
+  EXPECT_EQ(service().get_statistics("unknown"), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", ""}));
 }
 
 // Several streams registered, announced and unregistered at the same time, with announcements
@@ -243,8 +236,7 @@ TEST_F(PublisherTest, ConcurrentLifecyclesOfSeveralStreamsEndClean) {
         const std::string local = UniqueName("uuid");
         const std::string remote = UniqueName("uuid");
         if (service().RegisterSubscriber(local, name, "", 10000, 10) != 1) ++refused;
-        if (service().RegisterRemoteSubscriber("rux.rr://peer:1/broker", remote, name, 10000,
-                                               10) != 1) {
+        if (service().RegisterRemoteSubscriber("rux.rr://peer:1/broker", remote, name, 10000, 10) != 1) {
           ++refused;
         }
         for (int i = 0; i < 5; ++i) publisher.Write(i, "sample-" + std::to_string(i));

@@ -24,8 +24,7 @@ class SubscriberTest : public ::testing::Test {
 
 TEST_F(SubscriberTest, RefusedWithoutPublisher) {
   EXPECT_EQ(service().RegisterSubscriber(UniqueName("uuid"), stream, "", 10000, 10), -1);
-  EXPECT_TRUE(broker.log.capture.contains(
-      "VyxConnectionManager: No local Publisher for this data stream exists"));
+  EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: No local Publisher for this data stream exists"));
   EXPECT_EQ(service().get_notification_port(stream), -1);
 }
 
@@ -34,8 +33,8 @@ TEST_F(SubscriberTest, SubscribersShareTheStreamsNotificationTopic) {
   ASSERT_EQ(publisher.Register(), 1);
   const std::string first = UniqueName("uuid");
   ASSERT_EQ(service().RegisterSubscriber(first, stream, "", 10000, 10), 1);
-  EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: Local Subscriber with uuid " +
-                                          first + " registered for data stream " + stream));
+  EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: Local Subscriber with uuid " + first +
+                                          " registered for data stream " + stream));
   const int port = service().get_notification_port(stream);
   EXPECT_GE(port, ServiceUnderTest::ProcessIni().min_port);
   EXPECT_LE(port, ServiceUnderTest::ProcessIni().max_port);
@@ -50,8 +49,7 @@ TEST_F(SubscriberTest, FirstSubscriberWithoutSegmentIsRefused) {
   ASSERT_EQ(publisher.Register(), 1);
   ASSERT_TRUE(broker.memory_manager->DeleteSharedMemory(stream));
   EXPECT_EQ(service().RegisterSubscriber(UniqueName("uuid"), stream, "", 10000, 10), -1);
-  EXPECT_TRUE(
-      broker.log.capture.contains("VyxConnectionManager: Shared memory does not exist!"));
+  EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: Shared memory does not exist!"));
   EXPECT_EQ(service().get_notification_port(stream), -1);
 }
 
@@ -61,8 +59,7 @@ TEST_F(SubscriberTest, RemoteRoadForALocallyPublishedStreamIsRefused) {
   TestPublisher publisher(service(), stream, 100, 2);
   ASSERT_EQ(publisher.Register(), 1);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(service().RegisterSubscriber(UniqueName("uuid"), stream,
-                                         "rux.rr://127.0.0.1:1/broker/Broker1", 10000, 10),
+  EXPECT_EQ(service().RegisterSubscriber(UniqueName("uuid"), stream, "rux.rr://127.0.0.1:1/broker/Broker1", 10000, 10),
             STREAM_ID_ERROR);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_FALSE(broker.log.capture.contains("VyxClient"));
@@ -75,10 +72,8 @@ TEST_F(SubscriberTest, MissingHeartbeatUnregistersTheSubscriber) {
   ASSERT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
   broker.clock->Advance(11s);
   service().UpdateHeartbeat(stream);  // the publisher stays
-  EXPECT_TRUE(broker.log.capture.waitFor("VyxConnectionManager: Missing Heartbeat for client: " +
-                                         uuid));
-  EXPECT_TRUE(broker.log.capture.waitFor("VyxConnectionManager: Subscriber with uuid " + uuid +
-                                         " unregistered"));
+  EXPECT_TRUE(broker.log.capture.waitFor("VyxConnectionManager: Missing Heartbeat for client: " + uuid));
+  EXPECT_TRUE(broker.log.capture.waitFor("VyxConnectionManager: Subscriber with uuid " + uuid + " unregistered"));
   EXPECT_EQ(service().get_notification_port(stream), -1);  // last subscriber: consumer gone
   EXPECT_TRUE(service().CheckPublisherExists(stream));
 }
@@ -96,8 +91,7 @@ TEST_F(SubscriberTest, ConnectedBrokersAreListedOnceInOrder) {
   service().RegisterRemoteSubscriber("rux.rr://b:1/broker", "u1", stream, 10000, 10);
   service().RegisterRemoteSubscriber("rux.rr://b:1/broker", "u2", stream, 10000, 10);
   service().RegisterRemoteSubscriber("rux.rr://a:1/broker", "u3", stream, 10000, 10);
-  EXPECT_EQ(service().GetConnectedBrokers(),
-            (std::vector<std::string>{"rux.rr://a:1/broker", "rux.rr://b:1/broker"}));
+  EXPECT_EQ(service().GetConnectedBrokers(), (std::vector<std::string>{"rux.rr://a:1/broker", "rux.rr://b:1/broker"}));
   // The stream is now forwarded on the producer's data topic.
   service().UnregisterSubscriber(stream, "u1");
   service().UnregisterSubscriber(stream, "u2");
@@ -105,13 +99,10 @@ TEST_F(SubscriberTest, ConnectedBrokersAreListedOnceInOrder) {
 }
 
 TEST_F(SubscriberTest, SubscriptionUriTakesHostFromBrokerAndPortFromTopic) {
-  EXPECT_EQ(service().CreateSubscriptionUri("rux.ps://*:5102/cam1",
-                                            "rux.rr://hostb:5001/broker/Broker1"),
+  EXPECT_EQ(service().CreateSubscriptionUri("rux.ps://*:5102/cam1", "rux.rr://hostb:5001/broker/Broker1"),
             "rux.ps://hostb:5102/cam1");
-  EXPECT_THROW(service().CreateSubscriptionUri("rux.ps://*:5102/cam1", "hostb"),
-               std::out_of_range);
-  EXPECT_THROW(service().CreateSubscriptionUri("", "rux.rr://hostb:5001/broker/Broker1"),
-               std::out_of_range);
+  EXPECT_THROW(service().CreateSubscriptionUri("rux.ps://*:5102/cam1", "hostb"), std::out_of_range);
+  EXPECT_THROW(service().CreateSubscriptionUri("", "rux.rr://hostb:5001/broker/Broker1"), std::out_of_range);
 }
 
 TEST_F(SubscriberTest, RemotePublisherCheckWithoutBroker) {
@@ -119,8 +110,7 @@ TEST_F(SubscriberTest, RemotePublisherCheckWithoutBroker) {
   EXPECT_FALSE(service().CheckRemotePublisherExists(
       "rux.rr://127.0.0.1:" + std::to_string(FreePort()) + "/broker/Broker1", stream));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 3s);
-  EXPECT_TRUE(
-      broker.log.capture.contains("VyxConnectionManager: Remote Broker connection failed"));
+  EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: Remote Broker connection failed"));
 }
 
 }  // namespace

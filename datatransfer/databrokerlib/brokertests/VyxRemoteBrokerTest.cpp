@@ -24,9 +24,7 @@ class RemoteBrokerTest : public ::testing::Test {
     return std::make_unique<TestSubscriber>(*b.service, UniqueName("uuid"), stream, a.ClientUri());
   }
   std::string ShmIdAtB() { return b.service->get_shm_id(stream); }
-  std::string Logs() {
-    return "\nb:\n" + b.log.capture.dump() + "\na:\n" + a.log.capture.dump();
-  }
+  std::string Logs() { return "\nb:\n" + b.log.capture.dump() + "\na:\n" + a.log.capture.dump(); }
 
   ServedService a;
   ServiceUnderTest b;
@@ -136,8 +134,7 @@ TEST_F(RemoteBrokerTest, LastSubscriberTakesTheCopyAndTheRemoteRegistrationAlong
 TEST_F(RemoteBrokerTest, RefusedWithoutRemotePublisher) {
   TestSubscriber subscriber(*b.service, UniqueName("uuid"), UniqueName("none"), a.ClientUri());
   EXPECT_EQ(subscriber.Register(), -1);
-  EXPECT_TRUE(
-      b.log.capture.contains("VyxConnectionManager: No remote Publisher for this data stream exists"));
+  EXPECT_TRUE(b.log.capture.contains("VyxConnectionManager: No remote Publisher for this data stream exists"));
   EXPECT_TRUE(b.service->CheckRemotePublisherExists(a.ClientUri(), stream));
 }
 

@@ -38,13 +38,11 @@ TEST(SocketTable, LocalPortOfEachLine) {
 
 TEST(SocketTable, PortsOfAllTablesWhateverTheirState) {
   TempDir dir;
-  const std::string tcp = dir.write(
-      "tcp",
-      "  sl  local_address rem_address   st\n"
-      "   0: 0100007F:13EC 00000000:0000 0A\n"
-      "   1: 0100007F:13ED 0100007F:9C40 06\n");
-  const std::string tcp6 = dir.write(
-      "tcp6", "  sl  local_address\n   0: 00000000000000000000000000000000:13EF 0A\n");
+  const std::string tcp = dir.write("tcp",
+                                    "  sl  local_address rem_address   st\n"
+                                    "   0: 0100007F:13EC 00000000:0000 0A\n"
+                                    "   1: 0100007F:13ED 0100007F:9C40 06\n");
+  const std::string tcp6 = dir.write("tcp6", "  sl  local_address\n   0: 00000000000000000000000000000000:13EF 0A\n");
   EXPECT_EQ(ReadUsedPorts({tcp, tcp6, dir.file("missing")}), (std::set<int>{5100, 5101, 5103}));
 }
 
@@ -72,8 +70,7 @@ class TakenPorts {
       address.sin_family = AF_INET;
       address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
       address.sin_port = htons(static_cast<uint16_t>(port));
-      if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-          ::listen(fd, 1) == 0) {
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && ::listen(fd, 1) == 0) {
         fds.push_back(fd);
       } else {
         ::close(fd);
@@ -109,8 +106,7 @@ class PortRangeTest : public ::testing::Test {
 TEST_F(PortRangeTest, RangeNarrowerThanThreeIsReset) {
   const struct {
     int min_port, max_port, in_effect_min, in_effect_max;
-  } table[] = {{5100, 5103, 5100, 5103}, {5100, 5102, 5100, 5500}, {5100, 5100, 5100, 5500},
-               {5200, 5100, 5100, 5500}};
+  } table[] = {{5100, 5103, 5100, 5103}, {5100, 5102, 5100, 5500}, {5100, 5100, 5100, 5500}, {5200, 5100, 5100, 5500}};
   for (const auto& row : table) {
     log.capture.clear();
     UseRange(row.min_port, row.max_port);
@@ -148,8 +144,7 @@ TEST_F(PortRangeTest, ProducerTopicOnTheLowestFreePort) {
   UseRange(first, first + 3);
   const std::string stream = UniqueName("cam");
   VyxDataProducer producer(stream, 10000, 10, "", &log.logger);
-  EXPECT_EQ(producer.get_publishing_uri(),
-            "rux.ps://*:" + std::to_string(first) + "/" + stream);
+  EXPECT_EQ(producer.get_publishing_uri(), "rux.ps://*:" + std::to_string(first) + "/" + stream);
   // The port is taken now: a second producer takes the next one.
   VyxDataProducer next(UniqueName("cam"), 10000, 10, "", &log.logger);
   EXPECT_EQ(next.get_publishing_uri().find("rux.ps://*:" + std::to_string(first + 1) + "/"), 0u);
@@ -238,8 +233,8 @@ TEST_F(PortRangeTest, RegistrationFailsWithoutFreePort) {
                                config->path() + "/none.ini");  // default settings
   const std::string stream = UniqueName("cam");
   EXPECT_EQ(service.RegisterPublisher(stream, 10000, 10, 100, 2, false, ""), -1);
-  EXPECT_TRUE(log.capture.contains("VyxProducerConsumerBase: No free port between " +
-                                   std::to_string(first) + " and " + std::to_string(first + 3)));
+  EXPECT_TRUE(log.capture.contains("VyxProducerConsumerBase: No free port between " + std::to_string(first) + " and " +
+                                   std::to_string(first + 3)));
   EXPECT_FALSE(service.CheckPublisherExists(stream));
   EXPECT_TRUE(WaitUntil([&] { return !SegmentExists(service.get_shm_id(stream)); }));
 }

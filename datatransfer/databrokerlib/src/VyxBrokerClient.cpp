@@ -10,13 +10,12 @@ namespace {
 const int64_t MS_PER_SECOND = 1000;
 }
 
-std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> CreateBrokerClient(
-    const std::string& uri, int32_t reply_time_s) {
+std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> CreateBrokerClient(const std::string& uri,
+                                                                                        int32_t reply_time_s) {
   auto factory = tavo::quib::loadQuibForUri(uri, tavo::quib::QuibProperties());
   const network::uri parsed(uri);
   return factory->getQuib(parsed)->getClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync>(
-      parsed, {tavo::quib::rr::qos::ReplyTime(reply_time_s * MS_PER_SECOND)},
-      tavo::quib::QuibProperties());
+      parsed, {tavo::quib::rr::qos::ReplyTime(reply_time_s * MS_PER_SECOND)}, tavo::quib::QuibProperties());
 }
 
 bool WaitForConnection(tavo::vyx::datatransfer::DataBrokerRegistrationSync& client, int seconds) {

@@ -16,11 +16,10 @@ namespace {
 const int RETRY_PAUSE_S = 1;
 }
 
-VyxClient::VyxClient(std::string remote_broker, int32_t repl_time, int32_t hb_interval,
-                     int32_t hb_timeout, std::string broker, VyxLogger* vyx_logger)
+VyxClient::VyxClient(std::string remote_broker, int32_t repl_time, int32_t hb_interval, int32_t hb_timeout,
+                     std::string broker, VyxLogger* vyx_logger)
     : heartbeat(std::make_unique<PeriodicThread>()) {
-  Init(std::move(remote_broker), repl_time, hb_interval, hb_timeout, std::move(broker),
-       vyx_logger);
+  Init(std::move(remote_broker), repl_time, hb_interval, hb_timeout, std::move(broker), vyx_logger);
   if (InitQuibClient() == 1) StartHeartbeat();
 }
 
@@ -37,8 +36,8 @@ VyxClient::~VyxClient() {
   client.reset();
 }
 
-void VyxClient::Init(std::string remote_broker, int32_t repl_time, int32_t hb_interval,
-                     int32_t hb_timeout, std::string broker, VyxLogger* vyx_logger) {
+void VyxClient::Init(std::string remote_broker, int32_t repl_time, int32_t hb_interval, int32_t hb_timeout,
+                     std::string broker, VyxLogger* vyx_logger) {
   remote_broker_uri = std::move(remote_broker);
   reply_time = repl_time;
   heartbeat_interval = hb_interval;
@@ -48,9 +47,7 @@ void VyxClient::Init(std::string remote_broker, int32_t repl_time, int32_t hb_in
   connected_to_broker = false;
 }
 
-void VyxClient::Log(int severity, const std::string& text) const {
-  VyxLogger::writeToLogger(logger, severity, text);
-}
+void VyxClient::Log(int severity, const std::string& text) const { VyxLogger::writeToLogger(logger, severity, text); }
 
 int32_t VyxClient::InitQuibClient() {
   // An invalid URI or an unknown scheme leaves the constructor.
@@ -58,8 +55,7 @@ int32_t VyxClient::InitQuibClient() {
   try {
     client = CreateBrokerClient(remote_broker_uri, reply_time);
     // Registered before the wait, so that a connection made after it is not missed.
-    connection_listener =
-        client->registerConnectionListener([this](bool connected) { OnConnectionChange(connected); });
+    connection_listener = client->registerConnectionListener([this](bool connected) { OnConnectionChange(connected); });
     connected_to_broker = WaitForConnection(*client, WAIT_FOR_CONNECTION);
     if (connected_to_broker) {
       Log(VyxLogger::VYX_DEBUG, "VyxClient: Broker connection established");
@@ -175,8 +171,7 @@ void VyxClient::ReregisterPending() {
     for (int32_t i = 0; i < NUM_RETRIES && attempt != Attempt::DONE; ++i) {
       if (!connected_to_broker) return;
       attempt = TryReregister(uuid);
-      if ((attempt == Attempt::NO_PUBLISHER || attempt == Attempt::REFUSED) &&
-          !Pause(RETRY_PAUSE_S)) {
+      if ((attempt == Attempt::NO_PUBLISHER || attempt == Attempt::REFUSED) && !Pause(RETRY_PAUSE_S)) {
         return;
       }
     }
@@ -261,11 +256,10 @@ bool VyxClient::CheckPublisherExists(const std::string& data_stream_identifier) 
 }
 
 int32_t VyxClient::RegisterRemoteSubscriber(const std::string& subscriber_uuid,
-                                            const std::string& data_stream_identifier,
-                                            int32_t latency_remote,
+                                            const std::string& data_stream_identifier, int32_t latency_remote,
                                             int32_t deadline_remote) const {
-  return Remote().RegisterRemoteSubscriber(broker_uri, subscriber_uuid, data_stream_identifier,
-                                           latency_remote, deadline_remote);
+  return Remote().RegisterRemoteSubscriber(broker_uri, subscriber_uuid, data_stream_identifier, latency_remote,
+                                           deadline_remote);
 }
 
 std::string VyxClient::GetPublishingUri(const std::string& data_stream_identifier) const {

@@ -28,14 +28,13 @@ struct SettingCheck {
 };
 }  // namespace
 
-VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
-                                           std::string uri_string, std::string config)
+VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string,
+                                           std::string config)
     : VyxConnectionManager(mmgr, vyx_logger, std::move(uri_string), std::move(config),
                            std::make_shared<VyxHeartbeatClock>()) {}
 
-VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
-                                           std::string uri_string, std::string config,
-                                           std::shared_ptr<const VyxHeartbeatClock> heartbeat_clock)
+VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string,
+                                           std::string config, std::shared_ptr<const VyxHeartbeatClock> heartbeat_clock)
     : clock(std::move(heartbeat_clock)), heartbeat(std::make_unique<PeriodicThread>()) {
   Init(mmgr, vyx_logger, std::move(uri_string), std::move(config));
   LoadDefaults();
@@ -70,8 +69,8 @@ VyxConnectionManager::~VyxConnectionManager() {
   publisher_sides.clear();
 }
 
-void VyxConnectionManager::Init(VyxMemoryManager* mmgr, VyxLogger* vyx_logger,
-                                std::string uri_string, std::string config) {
+void VyxConnectionManager::Init(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string,
+                                std::string config) {
   memory_manager = mmgr;
   logger = vyx_logger;
   broker_uri = std::move(uri_string);
@@ -161,9 +160,7 @@ void VyxConnectionManager::StartHeartbeat() {
   PeriodicThread::Loop loop;
   loop.interval = [this] { return std::chrono::seconds(heartbeat_interval); };
   loop.tick = [this] { CheckHeartbeats(); };
-  loop.on_start = [this] {
-    LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: HeartbeatThread started");
-  };
+  loop.on_start = [this] { LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: HeartbeatThread started"); };
   heartbeat->Start(std::move(loop));
 }
 
@@ -185,8 +182,7 @@ void VyxConnectionManager::CheckHeartbeats() {
     if (VyxHeartbeatClock::WholeSeconds(client.second, clock->now()) <= heartbeat_timeout) {
       continue;
     }
-    LogLine(VyxLogger::VYX_WARN,
-            "VyxConnectionManager: Missing Heartbeat for client: " + identifier);
+    LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Missing Heartbeat for client: " + identifier);
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Unregister client now...");
     if (streams.Producer(identifier)) {
       UnregisterPublisher(identifier);
@@ -223,8 +219,7 @@ int32_t VyxConnectionManager::get_notification_port(const std::string& data_stre
   return consumer ? consumer->get_notification_port() : -1;
 }
 
-void VyxConnectionManager::CreateStatistics(const std::string& data_stream_identifier,
-                                            int32_t number_of_samples) {
+void VyxConnectionManager::CreateStatistics(const std::string& data_stream_identifier, int32_t number_of_samples) {
   streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) {
     if (record.statistics) return;
     record.statistics.emplace();
@@ -233,8 +228,8 @@ void VyxConnectionManager::CreateStatistics(const std::string& data_stream_ident
   });
 }
 
-void VyxConnectionManager::UpdateStatistics(const std::string& data_stream_identifier,
-                                            int32_t datavec_size, uint64_t source_timestamp) {
+void VyxConnectionManager::UpdateStatistics(const std::string& data_stream_identifier, int32_t datavec_size,
+                                            uint64_t source_timestamp) {
   const VyxStatistics::TimePoint now = std::chrono::system_clock::now();
   streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) {
     if (record.statistics) CountSample(*record.statistics, now, datavec_size, source_timestamp);
@@ -244,12 +239,10 @@ void VyxConnectionManager::UpdateStatistics(const std::string& data_stream_ident
 void VyxConnectionManager::ResetStatistics(const std::string& data_stream_identifier) {
   const auto consumer = streams.Consumer(data_stream_identifier);
   if (consumer) consumer->ResetStatistics();
-  streams.Visit(data_stream_identifier,
-                [](VyxStreamRecord& record) { record.statistics.reset(); });
+  streams.Visit(data_stream_identifier, [](VyxStreamRecord& record) { record.statistics.reset(); });
 }
 
-std::vector<std::string> VyxConnectionManager::get_statistics(
-    const std::string& data_stream_identifier) {
+std::vector<std::string> VyxConnectionManager::get_statistics(const std::string& data_stream_identifier) {
   VyxStatistics statistics;
   bool published_here = false;
   std::shared_ptr<VyxDataConsumer> consumer;
@@ -263,8 +256,7 @@ std::vector<std::string> VyxConnectionManager::get_statistics(
   return StatisticsToText(statistics);
 }
 
-void VyxConnectionManager::SendNotice(const std::string& where,
-                                      const std::function<void()>& notice) {
+void VyxConnectionManager::SendNotice(const std::string& where, const std::function<void()>& notice) {
   try {
     notice();
   } catch (const std::exception& e) {

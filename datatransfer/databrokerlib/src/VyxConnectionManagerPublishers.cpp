@@ -24,8 +24,7 @@ const int FREE_SHM_POLL_MS = 100;
 
 // Calls on_local at the first LOCAL subscriber and on_remote at the first REMOTE one, in the
 // order in which the two kinds first appear.
-void ForFirstOfEachKind(const std::map<std::string, SubscriberType>& subscribers,
-                        const std::function<void()>& on_local,
+void ForFirstOfEachKind(const std::map<std::string, SubscriberType>& subscribers, const std::function<void()>& on_local,
                         const std::function<void()>& on_remote) {
   bool local_done = false;
   bool remote_done = false;
@@ -42,8 +41,7 @@ void ForFirstOfEachKind(const std::map<std::string, SubscriberType>& subscribers
 }
 }  // namespace
 
-bool VyxConnectionManager::CheckPubRegistrationPermitted(
-    const std::string& data_stream_identifier) {
+bool VyxConnectionManager::CheckPubRegistrationPermitted(const std::string& data_stream_identifier) {
   bool permitted = true;
   if (CheckPublisherExists(data_stream_identifier)) {
     permitted = heartbeat_interval > 0 && CheckPublisherReregistration(data_stream_identifier);
@@ -57,8 +55,7 @@ bool VyxConnectionManager::CheckStreamIdInUse(const std::string& data_stream_ide
   return consumer && !consumer->get_remote_broker_uri().empty();
 }
 
-bool VyxConnectionManager::CheckPublisherReregistration(
-    const std::string& data_stream_identifier) {
+bool VyxConnectionManager::CheckPublisherReregistration(const std::string& data_stream_identifier) {
   if (!streams.Producer(data_stream_identifier)) return false;
   VyxHeartbeatClock::TimePoint last_heartbeat;
   {
@@ -69,17 +66,15 @@ bool VyxConnectionManager::CheckPublisherReregistration(
   }
   const long long age = VyxHeartbeatClock::WholeSeconds(last_heartbeat, clock->now());
   if (heartbeat_interval < age && age < heartbeat_timeout) {
-    LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Missed " +
-                                     std::to_string(age / heartbeat_interval) +
+    LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Missed " + std::to_string(age / heartbeat_interval) +
                                      " heartbeats. Reregister Publisher...");
     return true;
   }
   return false;
 }
 
-int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_identifier,
-                                                int32_t latency, int32_t deadline,
-                                                int32_t max_data_sample_size,
+int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_identifier, int32_t latency,
+                                                int32_t deadline, int32_t max_data_sample_size,
                                                 int32_t number_of_samples, bool compute_checksum,
                                                 const std::string& publishing_uri) {
   const auto record = streams.Get(data_stream_identifier);
@@ -91,10 +86,9 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
                                        " is received from a remote Broker. Publisher refused");
       return -1;
     }
-    if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size,
-                                    number_of_samples)) {
-      const int32_t result = memory_manager->CreateSharedMemory(
-          data_stream_identifier, max_data_sample_size, number_of_samples);
+    if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
+      const int32_t result =
+          memory_manager->CreateSharedMemory(data_stream_identifier, max_data_sample_size, number_of_samples);
       if (result != 1) return result;
       ResetStatistics(data_stream_identifier);
     }
@@ -109,13 +103,11 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
     const std::string uri = consumer ? consumer->get_publishing_uri() : publishing_uri;
     try {
       if (!streams.Producer(data_stream_identifier)) {
-        auto producer = std::make_shared<VyxDataProducer>(data_stream_identifier, latency,
-                                                          deadline, uri, logger);
+        auto producer = std::make_shared<VyxDataProducer>(data_stream_identifier, latency, deadline, uri, logger);
         streams.Visit(*record, [&](VyxStreamRecord& held) { held.producer = std::move(producer); });
       }
     } catch (const std::exception& e) {
-      LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
-                         "VyxConnectionManager: RegisterPublisher()");
+      LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterPublisher()");
       // The segment follows the rules of a publisher that left.
       StartFreeShmThread(data_stream_identifier, record->Advance());
       return -1;
@@ -129,13 +121,11 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
   streams.Visit(*record, [](VyxStreamRecord& held) { held.publisher_registered = true; });
   RecordHeartbeat(data_stream_identifier);
   CreateStatistics(data_stream_identifier, number_of_samples);
-  LogLine(VyxLogger::VYX_INFO,
-          "VyxConnectionManager: Publisher registered for data stream " + data_stream_identifier);
+  LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Publisher registered for data stream " + data_stream_identifier);
   return 1;
 }
 
-void VyxConnectionManager::NotifySubscribers(const std::string& data_stream_identifier,
-                                             VyxDataConsumer& consumer) {
+void VyxConnectionManager::NotifySubscribers(const std::string& data_stream_identifier, VyxDataConsumer& consumer) {
   ForFirstOfEachKind(
       consumer.get_subscribers(),
       [&] { SendNotice("NotifySubscribers", [&] { consumer.Notify(VyxDataConsumer::PUB_REG); }); },
@@ -162,25 +152,22 @@ void VyxConnectionManager::Forward(const std::string& data_stream_identifier) {
     if (!record.producer) return;
     if (!record.forwarder) {
       std::shared_ptr<VyxDataProducer> producer = record.producer;
-      record.forwarder =
-          std::make_unique<VyxStreamForwarder>([this, data_stream_identifier, producer] {
-            SendNotice("Publish", [&] { Publish(data_stream_identifier, *producer); });
-          });
+      record.forwarder = std::make_unique<VyxStreamForwarder>([this, data_stream_identifier, producer] {
+        SendNotice("Publish", [&] { Publish(data_stream_identifier, *producer); });
+      });
     }
     record.forwarder->Wake();
   });
 }
 
-VyxConnectionManager::PublisherSide VyxConnectionManager::TakePublisherSide(
-    VyxStreamRecord& record) {
+VyxConnectionManager::PublisherSide VyxConnectionManager::TakePublisherSide(VyxStreamRecord& record) {
   PublisherSide side;
   side.producer = std::move(record.producer);
   side.forwarder = std::move(record.forwarder);
   return side;
 }
 
-void VyxConnectionManager::Publish(const std::string& data_stream_identifier,
-                                   VyxDataProducer& producer) {
+void VyxConnectionManager::Publish(const std::string& data_stream_identifier, VyxDataProducer& producer) {
   const auto accessor = memory_manager->get_memory_accessor(data_stream_identifier);
   if (!accessor) return;
   // Every announced sample in the ring: the unread ones, and those the reader has queued
@@ -196,8 +183,7 @@ void VyxConnectionManager::Publish(const std::string& data_stream_identifier,
     uint64_t timestamp = 0;
     DataSample* sample = nullptr;
     for (int attempt = 0; attempt <= NUM_RETRIES && sample == nullptr && announced(); ++attempt) {
-      accessor->get_data_packet(&stream, &checksum, &sample_length, &writer_index, &timestamp,
-                                &sample);
+      accessor->get_data_packet(&stream, &checksum, &sample_length, &writer_index, &timestamp, &sample);
       if (sample == nullptr) {
         std::this_thread::sleep_for(std::chrono::milliseconds(PUBLISHING_PAUSE_MS));
       }
@@ -255,12 +241,9 @@ int32_t VyxConnectionManager::UnregisterPublisher(const std::string& data_stream
   return 1;
 }
 
-void VyxConnectionManager::StartFreeShmThread(const std::string& data_stream_identifier,
-                                              uint64_t generation) {
+void VyxConnectionManager::StartFreeShmThread(const std::string& data_stream_identifier, uint64_t generation) {
   ++thread_counter;
-  std::thread(&VyxConnectionManager::FreeShmThread, this, data_stream_identifier, shm_timeout,
-              generation)
-      .detach();
+  std::thread(&VyxConnectionManager::FreeShmThread, this, data_stream_identifier, shm_timeout, generation).detach();
 }
 
 bool VyxConnectionManager::PublisherReturned(VyxStreamRecord& record, uint64_t generation) {
@@ -270,8 +253,7 @@ bool VyxConnectionManager::PublisherReturned(VyxStreamRecord& record, uint64_t g
   return has_producer;
 }
 
-void VyxConnectionManager::FreeShmThread(const std::string& data_stream_identifier, int timeout,
-                                         uint64_t generation) {
+void VyxConnectionManager::FreeShmThread(const std::string& data_stream_identifier, int timeout, uint64_t generation) {
   const auto record = streams.Get(data_stream_identifier);
   const auto start = std::chrono::steady_clock::now();
   bool keep = false;
@@ -289,8 +271,7 @@ void VyxConnectionManager::FreeShmThread(const std::string& data_stream_identifi
   --thread_counter;
 }
 
-void VyxConnectionManager::ReleaseSegment(const std::string& data_stream_identifier,
-                                          uint64_t generation) {
+void VyxConnectionManager::ReleaseSegment(const std::string& data_stream_identifier, uint64_t generation) {
   const auto record = streams.Get(data_stream_identifier);
   std::lock_guard<std::mutex> life_lock(record->lifecycle());
   // Re-checked under the lifecycle lock: a publisher that registered again keeps its segment.

@@ -10,8 +10,7 @@
 
 namespace vyx {
 
-void VyxConnectionManager::ProcessNotificationEvent(NotificationType type,
-                                                    const std::string& data_stream_identifier) {
+void VyxConnectionManager::ProcessNotificationEvent(NotificationType type, const std::string& data_stream_identifier) {
   if (type == tavo::vyx::datatransfer::PUB_REG) {
     PubRegNotification(data_stream_identifier);
   } else if (type == tavo::vyx::datatransfer::PUB_UNREG) {
@@ -29,12 +28,10 @@ void VyxConnectionManager::PubRegNotification(const std::string& data_stream_ide
   try {
     if (!streams.Producer(data_stream_identifier)) {
       auto placeholder = std::make_shared<VyxDataProducer>(logger);
-      streams.Visit(*record,
-                    [&](VyxStreamRecord& held) { held.producer = std::move(placeholder); });
+      streams.Visit(*record, [&](VyxStreamRecord& held) { held.producer = std::move(placeholder); });
     }
   } catch (const std::exception& e) {
-    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
-                       "VyxConnectionManager: PubRegNotification()");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: PubRegNotification()");
   }
   record->Advance();  // a segment-freeing thread now keeps the local segment
 
@@ -46,18 +43,15 @@ void VyxConnectionManager::PubRegNotification(const std::string& data_stream_ide
     }
     const int32_t max_data_sample_size = client->get_max_data_sample_size(data_stream_identifier);
     const int32_t number_of_samples = client->get_number_of_samples(data_stream_identifier);
-    if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size,
-                                    number_of_samples)) {
-      if (memory_manager->CreateSharedMemory(data_stream_identifier, max_data_sample_size,
-                                             number_of_samples) == 1) {
+    if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
+      if (memory_manager->CreateSharedMemory(data_stream_identifier, max_data_sample_size, number_of_samples) == 1) {
         LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Shared memory created");
       } else {
         LogLine(VyxLogger::VYX_ERROR, "VyxConnectionManager: Error creating shared memory");
       }
     }
   } catch (const std::exception& e) {
-    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
-                       "VyxConnectionManager: PubRegNotification()");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: PubRegNotification()");
   }
   // The consumer writes into the segment that exists now, or drops the samples.
   consumer->set_memory_accessor(memory_manager->get_memory_accessor(data_stream_identifier));

@@ -18,27 +18,23 @@ namespace vyx {
 
 int32_t VyxConnectionManager::RegisterSubscriber(const std::string& subscriber_uuid,
                                                  const std::string& data_stream_identifier,
-                                                 const std::string& remote_broker_uri,
-                                                 int32_t latency, int32_t deadline) {
-  const int32_t answer =
-      remote_broker_uri.empty()
-          ? RegisterLocalSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline)
-          : RegisterLocalSubscriberRemote(subscriber_uuid, data_stream_identifier,
-                                          remote_broker_uri, latency, deadline);
+                                                 const std::string& remote_broker_uri, int32_t latency,
+                                                 int32_t deadline) {
+  const int32_t answer = remote_broker_uri.empty()
+                             ? RegisterLocalSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline)
+                             : RegisterLocalSubscriberRemote(subscriber_uuid, data_stream_identifier, remote_broker_uri,
+                                                             latency, deadline);
   if (answer >= 0) {
-    LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Local Subscriber with uuid " +
-                                     subscriber_uuid + " registered for data stream " +
-                                     data_stream_identifier);
+    LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Local Subscriber with uuid " + subscriber_uuid +
+                                     " registered for data stream " + data_stream_identifier);
   }
   return answer;
 }
 
-int32_t VyxConnectionManager::RegisterLocalSubscriber(std::string subscriber_uuid,
-                                                      std::string data_stream_identifier,
+int32_t VyxConnectionManager::RegisterLocalSubscriber(std::string subscriber_uuid, std::string data_stream_identifier,
                                                       int32_t latency, int32_t deadline) {
   if (!CheckPublisherExists(data_stream_identifier)) {
-    LogLine(VyxLogger::VYX_WARN,
-            "VyxConnectionManager: No local Publisher for this data stream exists");
+    LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: No local Publisher for this data stream exists");
     return -1;
   }
   const auto record = streams.Get(data_stream_identifier);
@@ -53,8 +49,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriber(std::string subscriber_uui
   try {
     made = std::make_shared<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
   } catch (const std::exception& e) {
-    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
-                 "VyxConnectionManager: RegisterLocalSubscriber()");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterLocalSubscriber()");
     return -1;
   }
   made->AddUuid(subscriber_uuid, LOCAL);
@@ -70,8 +65,8 @@ int32_t VyxConnectionManager::RegisterLocalSubscriber(std::string subscriber_uui
 
 int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscriber_uuid,
                                                             std::string data_stream_identifier,
-                                                            std::string remote_broker_uri,
-                                                            int32_t latency, int32_t deadline) {
+                                                            std::string remote_broker_uri, int32_t latency,
+                                                            int32_t deadline) {
   // The stream's lifecycle lock makes the first subscribers of a remote stream one after the
   // other: one consumer, one local segment.
   const auto record = streams.Get(data_stream_identifier);
@@ -79,15 +74,14 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
   std::shared_ptr<VyxClient> client;
   bool segment_created = false;
   try {
-    const int32_t checked = CheckPublisherUsingStream(data_stream_identifier, remote_broker_uri,
-                                                      subscriber_uuid, client);
+    const int32_t checked =
+        CheckPublisherUsingStream(data_stream_identifier, remote_broker_uri, subscriber_uuid, client);
     if (checked != 1) return checked;
-    SubscribeRemoteStream(client, subscriber_uuid, data_stream_identifier, remote_broker_uri,
-                          latency, deadline, segment_created);
+    SubscribeRemoteStream(client, subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline,
+                          segment_created);
     return 1;
   } catch (const std::exception& e) {
-    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
-                 "VyxConnectionManager: RegisterLocalSubscriberRemote()");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterLocalSubscriberRemote()");
   }
   // Failed: the uuid is taken back, a local copy made for it goes again.
   std::shared_ptr<VyxClient> unused;
@@ -102,14 +96,12 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
 void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient>& client,
                                                  const std::string& subscriber_uuid,
                                                  const std::string& data_stream_identifier,
-                                                 const std::string& remote_broker_uri,
-                                                 int32_t latency, int32_t deadline,
-                                                 bool& segment_created) {
+                                                 const std::string& remote_broker_uri, int32_t latency,
+                                                 int32_t deadline, bool& segment_created) {
   const auto consumer = streams.Consumer(data_stream_identifier);
   std::string subscription_uri;
   if (!consumer) {
-    subscription_uri =
-        CreateSubscriptionUri(client->GetPublishingUri(data_stream_identifier), remote_broker_uri);
+    subscription_uri = CreateSubscriptionUri(client->GetPublishingUri(data_stream_identifier), remote_broker_uri);
     LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: Subscription uri: " + subscription_uri);
   }
   const int32_t registered =
@@ -126,20 +118,18 @@ void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient
   }
   const int32_t max_data_sample_size = client->get_max_data_sample_size(data_stream_identifier);
   const int32_t number_of_samples = client->get_number_of_samples(data_stream_identifier);
-  if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size,
-                                  number_of_samples)) {
-    const int32_t created = memory_manager->CreateSharedMemory(
-        data_stream_identifier, max_data_sample_size, number_of_samples);
+  if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
+    const int32_t created =
+        memory_manager->CreateSharedMemory(data_stream_identifier, max_data_sample_size, number_of_samples);
     if (created != 1) {
-      throw std::runtime_error("VyxConnectionManager: Error creating shared memory (" +
-                               std::to_string(created) + ")");
+      throw std::runtime_error("VyxConnectionManager: Error creating shared memory (" + std::to_string(created) + ")");
     }
     segment_created = true;
     memory_manager->get_memory_accessor(data_stream_identifier)
         ->set_compute_checksum(client->get_compute_checksum(data_stream_identifier));
   }
-  CreateDataConsumer(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline,
-                     subscription_uri, number_of_samples);
+  CreateDataConsumer(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline, subscription_uri,
+                     number_of_samples);
 }
 
 int32_t VyxConnectionManager::CheckPublisherUsingStream(std::string data_stream_identifier,
@@ -153,8 +143,8 @@ int32_t VyxConnectionManager::CheckPublisherUsingStream(std::string data_stream_
   std::lock_guard<std::mutex> lock(vyx_clients_mutex);
   auto it = vyx_clients.find(remote_broker_uri);
   if (it == vyx_clients.end()) {
-    auto made = std::make_shared<VyxClient>(remote_broker_uri, reply_time, heartbeat_interval,
-                                            heartbeat_timeout, broker_uri, logger);
+    auto made = std::make_shared<VyxClient>(remote_broker_uri, reply_time, heartbeat_interval, heartbeat_timeout,
+                                            broker_uri, logger);
     it = vyx_clients.emplace(remote_broker_uri, std::move(made)).first;
   }
   if (it->second->CheckPublisherExists(data_stream_identifier)) {
@@ -163,8 +153,7 @@ int32_t VyxConnectionManager::CheckPublisherUsingStream(std::string data_stream_
     client = it->second;
     return 1;
   }
-  LogLine(VyxLogger::VYX_WARN,
-          "VyxConnectionManager: No remote Publisher for this data stream exists");
+  LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: No remote Publisher for this data stream exists");
   if (it->second->CheckIfEmpty()) {
     unused = it->second;
     vyx_clients.erase(it);
@@ -172,8 +161,8 @@ int32_t VyxConnectionManager::CheckPublisherUsingStream(std::string data_stream_
   return -1;
 }
 
-std::shared_ptr<VyxClient> VyxConnectionManager::TakeBackRemoteUuid(
-    const std::string& remote_broker_uri, const std::string& subscriber_uuid) {
+std::shared_ptr<VyxClient> VyxConnectionManager::TakeBackRemoteUuid(const std::string& remote_broker_uri,
+                                                                    const std::string& subscriber_uuid) {
   std::lock_guard<std::mutex> lock(vyx_clients_mutex);
   auto it = vyx_clients.find(remote_broker_uri);
   if (it == vyx_clients.end()) return nullptr;
@@ -193,43 +182,35 @@ std::string VyxConnectionManager::CreateSubscriptionUri(std::string publishing_u
   return "rux.ps:" + host + publishing_uri.substr(publishing_uri.rfind(':'));
 }
 
-void VyxConnectionManager::CreateDataConsumer(std::string subscriber_uuid,
-                                              std::string data_stream_identifier,
-                                              std::string remote_broker_uri, int32_t latency,
-                                              int32_t deadline, std::string subscription_uri,
-                                              int32_t number_of_samples) {
-  auto consumer = std::make_shared<VyxDataConsumer>(data_stream_identifier, subscription_uri,
-                                                    latency, deadline, logger);
+void VyxConnectionManager::CreateDataConsumer(std::string subscriber_uuid, std::string data_stream_identifier,
+                                              std::string remote_broker_uri, int32_t latency, int32_t deadline,
+                                              std::string subscription_uri, int32_t number_of_samples) {
+  auto consumer =
+      std::make_shared<VyxDataConsumer>(data_stream_identifier, subscription_uri, latency, deadline, logger);
   consumer->AddUuid(subscriber_uuid, LOCAL);
   consumer->set_remote_broker_uri(remote_broker_uri);
   consumer->set_number_of_samples(number_of_samples);
   consumer->set_memory_accessor(memory_manager->get_memory_accessor(data_stream_identifier));
   consumer->notification_signal.connect(
-      [this](NotificationType type, const std::string& stream) {
-        ProcessNotificationEvent(type, stream);
-      });
+      [this](NotificationType type, const std::string& stream) { ProcessNotificationEvent(type, stream); });
   LogLine(VyxLogger::VYX_INFO, "Starting subscription...");
   consumer->StartSubscription();
-  streams.Visit(data_stream_identifier,
-                [&](VyxStreamRecord& record) { record.consumer = std::move(consumer); });
+  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) { record.consumer = std::move(consumer); });
   RecordHeartbeat(subscriber_uuid);
 }
 
 bool VyxConnectionManager::CheckSharedMemoryRecreation(const std::string& data_stream_identifier,
-                                                       int32_t max_data_sample_size,
-                                                       int32_t number_of_samples) {
+                                                       int32_t max_data_sample_size, int32_t number_of_samples) {
   if (!memory_manager->CheckIfShmExists(data_stream_identifier)) return true;
   LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Shared memory already exists");
   if (memory_manager->get_max_data_sample_size(data_stream_identifier) == max_data_sample_size &&
       memory_manager->get_number_of_samples(data_stream_identifier) == number_of_samples) {
     return false;
   }
-  LogLine(VyxLogger::VYX_WARN,
-          "VyxConnectionManager: Shared memory differs in sample size / number");
+  LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Shared memory differs in sample size / number");
   const auto consumer = streams.Consumer(data_stream_identifier);
   if (consumer) {
-    SendNotice("CheckSharedMemoryRecreation",
-               [&] { consumer->Notify(VyxDataConsumer::SHM_DEL); });
+    SendNotice("CheckSharedMemoryRecreation", [&] { consumer->Notify(VyxDataConsumer::SHM_DEL); });
     consumer->set_memory_accessor(nullptr);
   }
   DeleteSegment(data_stream_identifier);
@@ -238,8 +219,8 @@ bool VyxConnectionManager::CheckSharedMemoryRecreation(const std::string& data_s
 
 int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote_broker,
                                                        const std::string& subscriber_uuid,
-                                                       const std::string& data_stream_identifier,
-                                                       int32_t latency, int32_t deadline) {
+                                                       const std::string& data_stream_identifier, int32_t latency,
+                                                       int32_t deadline) {
   const auto record = streams.Get(data_stream_identifier);
   std::lock_guard<std::mutex> life_lock(record->lifecycle());
   const bool segment_exists = memory_manager->CheckIfShmExists(data_stream_identifier);
@@ -249,11 +230,9 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
   std::shared_ptr<VyxDataConsumer> consumer = streams.Consumer(data_stream_identifier);
   if (!consumer) {
     try {
-      consumer =
-          std::make_shared<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
+      consumer = std::make_shared<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
     } catch (const std::exception& e) {
-      LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
-                   "VyxConnectionManager: RegisterRemoteSubscriber()");
+      LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterRemoteSubscriber()");
       return -1;
     }
     streams.Visit(*record, [&](VyxStreamRecord& held) { held.consumer = consumer; });
@@ -272,9 +251,8 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
     std::lock_guard<std::mutex> brokers_lock(connected_brokers_mutex);
     connected_brokers_map.emplace(subscriber_uuid, remote_broker);
   }
-  LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Remote Subscriber with uuid " +
-                                   subscriber_uuid + " registered for data stream " +
-                                   data_stream_identifier);
+  LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Remote Subscriber with uuid " + subscriber_uuid +
+                                   " registered for data stream " + data_stream_identifier);
   return 1;
 }
 
@@ -327,8 +305,7 @@ int32_t VyxConnectionManager::UnregisterSubscriber(const std::string& data_strea
     std::lock_guard<std::mutex> lock(heartbeat_mutex);
     heartbeats.erase(subscriber_uuid);
   }
-  LogLine(VyxLogger::VYX_INFO,
-          "VyxConnectionManager: Subscriber with uuid " + subscriber_uuid + " unregistered");
+  LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Subscriber with uuid " + subscriber_uuid + " unregistered");
   return 1;
 }
 
@@ -357,8 +334,7 @@ std::vector<std::string> VyxConnectionManager::SubscribedStreams() {
   return subscribed;
 }
 
-std::vector<std::string> VyxConnectionManager::SubscriberUuids(
-    const std::string& data_stream_identifier) {
+std::vector<std::string> VyxConnectionManager::SubscriberUuids(const std::string& data_stream_identifier) {
   std::vector<std::string> uuids;
   const auto consumer = streams.Consumer(data_stream_identifier);
   if (!consumer) return uuids;
@@ -368,8 +344,7 @@ std::vector<std::string> VyxConnectionManager::SubscriberUuids(
 
 bool VyxConnectionManager::CheckPublisherExists(const std::string& data_stream_identifier) {
   bool registered = false;
-  streams.Visit(data_stream_identifier,
-                [&](VyxStreamRecord& record) { registered = record.publisher_registered; });
+  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) { registered = record.publisher_registered; });
   return registered;
 }
 
@@ -383,8 +358,7 @@ bool VyxConnectionManager::CheckRemotePublisherExists(const std::string& remote_
   try {
     return client->CheckPublisherExists(data_stream_identifier);
   } catch (const std::exception& e) {
-    LogCaughtException(logger, VyxLogger::VYX_ERROR, e,
-                 "VyxConnectionManager: CheckRemotePublisherExists()");
+    LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: CheckRemotePublisherExists()");
     return false;
   }
 }

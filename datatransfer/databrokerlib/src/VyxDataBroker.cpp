@@ -162,10 +162,8 @@ int VyxDataBroker::Run() {
     auto factory = tavo::quib::loadQuibForUri(uri_string, tavo::quib::QuibProperties());
     vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_INFO, "Server URI: " + uri_string);
     const network::uri uri(uri_string);
-    server = factory->getQuib(uri)->createServer(uri, tavo::quib::rr::qos::QoSList(),
-                                                 tavo::quib::QuibProperties());
-    connection_manager =
-        new vyx::VyxConnectionManager(memory_manager, logger, uri_string, config_file);
+    server = factory->getQuib(uri)->createServer(uri, tavo::quib::rr::qos::QoSList(), tavo::quib::QuibProperties());
+    connection_manager = new vyx::VyxConnectionManager(memory_manager, logger, uri_string, config_file);
     // The middleware shares the service without owning it: only the clean-up deletes it.
     server->registerService<tavo::vyx::datatransfer::DataBrokerRegistration>(
         SERVICE_NAME, std::shared_ptr<tavo::vyx::datatransfer::DataBrokerRegistration>(
@@ -176,8 +174,7 @@ int VyxDataBroker::Run() {
     serving->run();
     vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_INFO, "Server finished");
   } catch (const std::exception& e) {
-    vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_ERROR,
-                                  "VyxBroker: " + vyx::ExceptionText(e));
+    vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_ERROR, "VyxBroker: " + vyx::ExceptionText(e));
     vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_INFO, "VyxBroker stopped");
     std::lock_guard<std::mutex> lock(interrupt_mutex);
     server.reset();

@@ -14,19 +14,17 @@ namespace {
 const int64_t MS_PER_SECOND = 1000;
 
 double SecondsSinceEpoch() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 }  // namespace
 
-VyxDataConsumer::VyxDataConsumer(const std::string& stream, int32_t latency, int32_t deadline,
-                                 VyxLogger* vyx_logger)
+VyxDataConsumer::VyxDataConsumer(const std::string& stream, int32_t latency, int32_t deadline, VyxLogger* vyx_logger)
     : VyxProducerConsumerBase(vyx_logger), data_stream_identifier(stream) {
   CreateNotifier(latency, deadline);
 }
 
-VyxDataConsumer::VyxDataConsumer(const std::string& stream, const std::string& subscription_uri,
-                                 int32_t latency, int32_t deadline, VyxLogger* vyx_logger)
+VyxDataConsumer::VyxDataConsumer(const std::string& stream, const std::string& subscription_uri, int32_t latency,
+                                 int32_t deadline, VyxLogger* vyx_logger)
     : VyxProducerConsumerBase(vyx_logger), data_stream_identifier(stream) {
   CreateSubscriber(subscription_uri, latency, deadline);
   CreateNotifier(latency, deadline);
@@ -34,31 +32,25 @@ VyxDataConsumer::VyxDataConsumer(const std::string& stream, const std::string& s
 
 VyxDataConsumer::~VyxDataConsumer() { StopSubscription(); }
 
-void VyxDataConsumer::CreateSubscriber(const std::string& subscription_uri, int32_t latency,
-                                       int32_t deadline) {
+void VyxDataConsumer::CreateSubscriber(const std::string& subscription_uri, int32_t latency, int32_t deadline) {
   const network::uri uri(subscription_uri);
   auto factory = tavo::quib::loadQuibForUri(uri, tavo::quib::QuibProperties());
   data_subscriber = factory->getQuib(uri)->getSubscriber<tavo::vyx::datatransfer::DataPacket>(
-      uri,
-      {tavo::quib::ps::qos::Latency(latency),
-       tavo::quib::ps::qos::Deadline(deadline * MS_PER_SECOND)},
+      uri, {tavo::quib::ps::qos::Latency(latency), tavo::quib::ps::qos::Deadline(deadline * MS_PER_SECOND)},
       tavo::quib::QuibProperties());
   vyx_key_sample = data_subscriber->createDataEntity();
   vyx_key_sample->setData_stream_identifier(data_stream_identifier);
   vyx_data_packet = data_subscriber->createDataEntity();
   filter = tavo::quib::ps::DataEventFilter<tavo::vyx::datatransfer::DataPacket>(
-      vyx_key_sample, tavo::quib::ps::ALIVE,
-      {tavo::quib::ps::CREATED, tavo::quib::ps::UPDATED});
+      vyx_key_sample, tavo::quib::ps::ALIVE, {tavo::quib::ps::CREATED, tavo::quib::ps::UPDATED});
 }
 
 void VyxDataConsumer::CreateNotifier(int32_t latency, int32_t deadline) {
   notification_port = OpenOnFreePort([&](int32_t port) {
-    notifier =
-        VyxPublisher::CreateNotifier(data_stream_identifier, port, latency, deadline, logger);
+    notifier = VyxPublisher::CreateNotifier(data_stream_identifier, port, latency, deadline, logger);
     return notifier != nullptr;
   });
-  vyx_notification_sample = std::shared_ptr<tavo::vyx::datatransfer::NotificationSample>(
-      notifier->getKey()->clone());
+  vyx_notification_sample = std::shared_ptr<tavo::vyx::datatransfer::NotificationSample>(notifier->getKey()->clone());
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "VyxDataConsumer: Notifier created.");
 }
 
@@ -76,9 +68,7 @@ void VyxDataConsumer::StopSubscription() {
 
 void VyxDataConsumer::Subscribe() {
   auto subscription = data_subscriber->subscribeAsync(
-      filter, [this](DataPacketSubscriber&, const DataPacketEvent& event) {
-        ReceiveDataEvent(event);
-      });
+      filter, [this](DataPacketSubscriber&, const DataPacketEvent& event) { ReceiveDataEvent(event); });
   future_object.wait();
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Subscription stopped");
   subscription.reset();  // waits for a delivery in progress
@@ -87,8 +77,7 @@ void VyxDataConsumer::Subscribe() {
 void VyxDataConsumer::ReceiveDataEvent(const DataPacketEvent& event) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_TRACE, "VyxDataConsumer: ReceiveDataEvent");
   if (!event.hasValidData()) {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                             "VyxDataConsumer: event has no valid data!");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, "VyxDataConsumer: event has no valid data!");
     return;
   }
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_TRACE, "VyxDataConsumer: getData");
@@ -118,21 +107,19 @@ void VyxDataConsumer::WriteSample(const tavo::vyx::datatransfer::DataPacket& pac
   }
   if (!accessor) {
     // The local segment is gone (deleted, or not made again after the publisher came back).
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                             "VyxDataConsumer: no shared memory, data sample dropped");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "VyxDataConsumer: no shared memory, data sample dropped");
     return;
   }
   const auto sample = packet.getSample();
   const std::string& data = sample->getData()->getBlob();
   const std::string& meta_data = sample->getMeta_data()->getBlob();
   // The valid bytes: a sender may send the slot's whole data buffer.
-  const int32_t data_length = static_cast<int32_t>(
-      std::min(data.size(), static_cast<size_t>(std::max(packet.getSample_length(), 0))));
-  const bool written = accessor->WriteData(
-      packet.getWriter_index(), sample->getTopic_id(), sample->getSample_id(),
-      reinterpret_cast<const uint8_t*>(data.data()), data_length,
-      reinterpret_cast<const uint8_t*>(meta_data.data()), static_cast<int32_t>(meta_data.size()),
-      packet.getTimestamp());
+  const int32_t data_length =
+      static_cast<int32_t>(std::min(data.size(), static_cast<size_t>(std::max(packet.getSample_length(), 0))));
+  const bool written = accessor->WriteData(packet.getWriter_index(), sample->getTopic_id(), sample->getSample_id(),
+                                           reinterpret_cast<const uint8_t*>(data.data()), data_length,
+                                           reinterpret_cast<const uint8_t*>(meta_data.data()),
+                                           static_cast<int32_t>(meta_data.size()), packet.getTimestamp());
   if (written) PublishNotification(tavo::vyx::datatransfer::NEW_DATA);
 }
 
@@ -141,20 +128,16 @@ void VyxDataConsumer::Notify(NotificationType type) {
     case NEW_DATA:
       break;
     case PUB_REG:
-      VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                               "VyxDataConsumer: publish PUB_REG notification");
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "VyxDataConsumer: publish PUB_REG notification");
       break;
     case PUB_UNREG:
-      VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                               "VyxDataConsumer: publish PUB_UNREG notification");
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "VyxDataConsumer: publish PUB_UNREG notification");
       break;
     case SHM_DEL:
-      VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                               "VyxDataConsumer: publish SHM_DEL notification");
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "VyxDataConsumer: publish SHM_DEL notification");
       break;
     default:
-      VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                               "VyxDataConsumer: unknown NotificationType received");
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, "VyxDataConsumer: unknown NotificationType received");
       return;
   }
   PublishNotification(static_cast<tavo::vyx::datatransfer::NotificationType>(type));

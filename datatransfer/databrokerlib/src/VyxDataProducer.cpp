@@ -18,20 +18,18 @@ std::string DataTopicUri(int32_t port, const std::string& data_stream_identifier
 }
 
 double SecondsSinceEpoch() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 double WholeMillisecondsSinceEpoch() {
-  return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count());
+  return static_cast<double>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 }  // namespace
 
-VyxDataProducer::VyxDataProducer(const std::string& data_stream_identifier, int32_t latency,
-                                 int32_t deadline, const std::string& uri,
-                                 VyxLogger* vyx_logger)
+VyxDataProducer::VyxDataProducer(const std::string& data_stream_identifier, int32_t latency, int32_t deadline,
+                                 const std::string& uri, VyxLogger* vyx_logger)
     : VyxProducerConsumerBase(vyx_logger) {
   bool opened = false;
   if (!uri.empty()) {
@@ -48,13 +46,11 @@ VyxDataProducer::VyxDataProducer(const std::string& data_stream_identifier, int3
   }
   if (!opened) {
     OpenOnFreePort([&](int32_t port) {
-      return OpenTopic(data_stream_identifier, DataTopicUri(port, data_stream_identifier),
-                       latency, deadline);
+      return OpenTopic(data_stream_identifier, DataTopicUri(port, data_stream_identifier), latency, deadline);
     });
   }
   // A value of the binding, keyed by the stream.
-  vyx_data_packet = std::shared_ptr<tavo::vyx::datatransfer::DataPacket>(
-      data_publisher->getKey()->clone());
+  vyx_data_packet = std::shared_ptr<tavo::vyx::datatransfer::DataPacket>(data_publisher->getKey()->clone());
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "DataProducer: Data Publisher created");
 }
 
@@ -62,11 +58,10 @@ VyxDataProducer::VyxDataProducer(VyxLogger* vyx_logger) : VyxProducerConsumerBas
 
 VyxDataProducer::~VyxDataProducer() = default;
 
-bool VyxDataProducer::OpenTopic(const std::string& data_stream_identifier,
-                                const std::string& uri, int32_t latency, int32_t deadline) {
+bool VyxDataProducer::OpenTopic(const std::string& data_stream_identifier, const std::string& uri, int32_t latency,
+                                int32_t deadline) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "DataProducer: Publishing uri: " + uri);
-  data_publisher =
-      VyxPublisher::CreatePublisher(data_stream_identifier, uri, latency, deadline, logger);
+  data_publisher = VyxPublisher::CreatePublisher(data_stream_identifier, uri, latency, deadline, logger);
   if (data_publisher) publishing_uri = uri;
   return data_publisher != nullptr;
 }
@@ -83,12 +78,11 @@ void VyxDataProducer::Publish(const DataPacket& packet) {
   sample->setTopic_id(packet.sample.topic_id);
   sample->setMeta_data_length(packet.sample.meta_data_length);
   // Only the sample's valid bytes travel: a receiver writes what the blob holds.
-  const size_t data_length = std::min(packet.sample.data.size(),
-                                      static_cast<size_t>(std::max(packet.sample_length, 0)));
+  const size_t data_length =
+      std::min(packet.sample.data.size(), static_cast<size_t>(std::max(packet.sample_length, 0)));
   sample->getData()->setBlob(packet.sample.data.data(), data_length);
-  const size_t meta_length = std::min(
-      packet.sample.meta_data.size(),
-      static_cast<size_t>(std::max(packet.sample.meta_data_length, 0)));
+  const size_t meta_length =
+      std::min(packet.sample.meta_data.size(), static_cast<size_t>(std::max(packet.sample.meta_data_length, 0)));
   sample->getMeta_data()->setBlob(packet.sample.meta_data.data(), meta_length);
   const double now = WholeMillisecondsSinceEpoch();
   data_publisher->publish(now, *vyx_data_packet, PUBLISH_TIMEOUT);
@@ -108,19 +102,16 @@ void VyxDataProducer::Notify(NotificationType type) {
       name = "PUB_UNREG";
       break;
     default:
-      VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                               "VyxDataProducer: unknown NotificationType received");
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, "VyxDataProducer: unknown NotificationType received");
       return;
   }
   if (is_placeholder()) return;
   {
     std::lock_guard<std::mutex> lock(packet_mutex);
-    vyx_data_packet->setNotification_type(
-        static_cast<tavo::vyx::datatransfer::NotificationType>(type));
+    vyx_data_packet->setNotification_type(static_cast<tavo::vyx::datatransfer::NotificationType>(type));
     data_publisher->publish(SecondsSinceEpoch(), *vyx_data_packet, PUBLISH_TIMEOUT);
   }
-  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                           "VyxDataProducer: " + name + " notification published");
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "VyxDataProducer: " + name + " notification published");
 }
 
 }  // namespace vyx

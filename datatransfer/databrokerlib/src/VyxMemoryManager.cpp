@@ -22,13 +22,11 @@ namespace {
 // True when the segment holds a usable ring of exactly `number_of_samples` slots, each with
 // a metadata buffer of META_DATA_LENGTH and a data buffer of `max_data_sample_size` bytes,
 // and the writer counter.
-bool SegmentMatches(bip::managed_shared_memory& shm, int32_t max_data_sample_size,
-                    int32_t number_of_samples) {
+bool SegmentMatches(bip::managed_shared_memory& shm, int32_t max_data_sample_size, int32_t number_of_samples) {
   SampleRing* ring = shm.find<SampleRing>(SHM_RING_NAME).first;
   WriterCounter* counter = shm.find<WriterCounter>(SHM_WRITER_INDEX_NAME).first;
   if (ring == nullptr || counter == nullptr || !segment::Contains(shm, counter, sizeof(*counter)) ||
-      !segment::RingUsable(shm, *ring) ||
-      ring->capacity() != static_cast<size_t>(number_of_samples))
+      !segment::RingUsable(shm, *ring) || ring->capacity() != static_cast<size_t>(number_of_samples))
     return false;
   for (size_t i = 0; i < ring->capacity(); ++i) {
     segment::SlotBuffers buffers{};
@@ -87,15 +85,13 @@ int32_t VyxMemoryManager::get_number_of_samples(std::string data_stream_identifi
   return it != shm_map.end() ? it->second.number_of_samples : -1;
 }
 
-std::shared_ptr<VyxMemoryAccessor> VyxMemoryManager::get_memory_accessor(
-    std::string data_stream_identifier) {
+std::shared_ptr<VyxMemoryAccessor> VyxMemoryManager::get_memory_accessor(std::string data_stream_identifier) {
   std::lock_guard<std::mutex> lock(shm_mutex);
   const auto it = shm_map.find(data_stream_identifier);
   return it != shm_map.end() ? it->second.memory_accessor : nullptr;
 }
 
-int VyxMemoryManager::CreateSharedMemory(std::string data_stream_identifier,
-                                         int32_t max_data_sample_size,
+int VyxMemoryManager::CreateSharedMemory(std::string data_stream_identifier, int32_t max_data_sample_size,
                                          int32_t number_of_samples) {
   const std::string& stream = data_stream_identifier;
   const std::string name = get_shm_id(stream);
@@ -105,13 +101,10 @@ int VyxMemoryManager::CreateSharedMemory(std::string data_stream_identifier,
   }
   const int64_t size = SegmentSize(number_of_samples, max_data_sample_size);
   if (size > MAX_SEGMENT_SIZE) {
-    Log(VyxLogger::VYX_ERROR, "VyxMemoryManager: Unable to create shared memory! " +
-                                  std::to_string(size) + " bytes for " +
-                                  std::to_string(number_of_samples) +
-                                  " data samples of maximum size " +
-                                  std::to_string(max_data_sample_size) +
-                                  " exceed the limit of " + std::to_string(MAX_SEGMENT_SIZE) +
-                                  " bytes.");
+    Log(VyxLogger::VYX_ERROR, "VyxMemoryManager: Unable to create shared memory! " + std::to_string(size) +
+                                  " bytes for " + std::to_string(number_of_samples) + " data samples of maximum size " +
+                                  std::to_string(max_data_sample_size) + " exceed the limit of " +
+                                  std::to_string(MAX_SEGMENT_SIZE) + " bytes.");
     return -1;
   }
 
@@ -123,34 +116,27 @@ int VyxMemoryManager::CreateSharedMemory(std::string data_stream_identifier,
     if (existing->second.max_data_sample_size == max_data_sample_size &&
         existing->second.number_of_samples == number_of_samples)
       return 1;
-    Log(VyxLogger::VYX_ERROR, "VyxMemoryManager: Shared memory of " + stream +
-                                  " exists already with other sizes!");
+    Log(VyxLogger::VYX_ERROR, "VyxMemoryManager: Shared memory of " + stream + " exists already with other sizes!");
     return -1;
   }
   if (AdoptExistingSharedMemory(stream, name, max_data_sample_size, number_of_samples)) return 1;
 
-  Log(VyxLogger::VYX_INFO, "VyxMemoryManager: Try to create shared memory for " +
-                               std::to_string(number_of_samples) +
-                               " data samples of maximum size " +
-                               std::to_string(max_data_sample_size));
+  Log(VyxLogger::VYX_INFO, "VyxMemoryManager: Try to create shared memory for " + std::to_string(number_of_samples) +
+                               " data samples of maximum size " + std::to_string(max_data_sample_size));
   if (!CheckSpaceAvailability(max_data_sample_size, number_of_samples)) {
-    Log(VyxLogger::VYX_ERROR,
-        "VyxMemoryManager: Unable to create shared memory! Not enough memory available.");
+    Log(VyxLogger::VYX_ERROR, "VyxMemoryManager: Unable to create shared memory! Not enough memory available.");
     return MEMORY_ERROR;
   }
   return CreateNewSharedMemory(stream, max_data_sample_size, number_of_samples, name);
 }
 
-bool VyxMemoryManager::AdoptExistingSharedMemory(const std::string& stream,
-                                                 const std::string& name,
-                                                 int32_t max_data_sample_size,
-                                                 int32_t number_of_samples) {
+bool VyxMemoryManager::AdoptExistingSharedMemory(const std::string& stream, const std::string& name,
+                                                 int32_t max_data_sample_size, int32_t number_of_samples) {
   std::unique_ptr<bip::managed_shared_memory> shm;
   try {
     shm.reset(new bip::managed_shared_memory(bip::open_only, name.c_str()));
   } catch (const bip::interprocess_exception& e) {
-    if (e.get_error_code() == NO_SUCH_SHM)
-      Log(VyxLogger::VYX_DEBUG, "VyxMemoryManager: Shared memory does not exist.");
+    if (e.get_error_code() == NO_SUCH_SHM) Log(VyxLogger::VYX_DEBUG, "VyxMemoryManager: Shared memory does not exist.");
     return false;
   }
   bool matches = false;
@@ -160,8 +146,8 @@ bool VyxMemoryManager::AdoptExistingSharedMemory(const std::string& stream,
   }
   if (!matches) {
     // Left over with other sizes, or damaged: built anew.
-    Log(VyxLogger::VYX_WARN, "VyxMemoryManager: Existing shared memory " + name +
-                                 " does not match the requested sizes and is created anew");
+    Log(VyxLogger::VYX_WARN,
+        "VyxMemoryManager: Existing shared memory " + name + " does not match the requested sizes and is created anew");
     shm.reset();
     Unlink(name);
     return false;
@@ -231,12 +217,10 @@ bool VyxMemoryManager::CheckSpaceAvailability(int32_t max_data_sample_size, int3
 }
 
 void VyxMemoryManager::LogException(const bip::interprocess_exception& e) {
-  Log(VyxLogger::VYX_ERROR, "VyxMemoryManager: An exception occurred. Exception Nr. " +
-                                std::to_string(e.get_error_code()) + ": " + e.what());
+  Log(VyxLogger::VYX_ERROR,
+      "VyxMemoryManager: An exception occurred. Exception Nr. " + std::to_string(e.get_error_code()) + ": " + e.what());
 }
 
-void VyxMemoryManager::Log(int severity, const std::string& text) {
-  VyxLogger::writeToLogger(logger, severity, text);
-}
+void VyxMemoryManager::Log(int severity, const std::string& text) { VyxLogger::writeToLogger(logger, severity, text); }
 
 }  // namespace vyx

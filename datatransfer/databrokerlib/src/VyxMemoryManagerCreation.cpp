@@ -18,8 +18,7 @@ namespace bip = boost::interprocess;
 
 namespace vyx {
 
-int VyxMemoryManager::CreateNewSharedMemory(const std::string& stream,
-                                            int32_t max_data_sample_size,
+int VyxMemoryManager::CreateNewSharedMemory(const std::string& stream, int32_t max_data_sample_size,
                                             int32_t number_of_samples, const std::string& name) {
   try {
     bip::shared_memory_object::remove(name.c_str());
@@ -28,8 +27,7 @@ int VyxMemoryManager::CreateNewSharedMemory(const std::string& stream,
   const int64_t size = SegmentSize(number_of_samples, max_data_sample_size);
   bip::managed_shared_memory* shm = nullptr;
   try {
-    shm = new bip::managed_shared_memory(bip::create_only, name.c_str(),
-                                         static_cast<size_t>(size), nullptr,
+    shm = new bip::managed_shared_memory(bip::create_only, name.c_str(), static_cast<size_t>(size), nullptr,
                                          bip::permissions(0666));
   } catch (const bip::interprocess_exception& e) {
     LogException(e);
@@ -57,8 +55,7 @@ int VyxMemoryManager::CreateNewSharedMemory(const std::string& stream,
 // The segment's file is sparse after its creation; without its pages a full /dev/shm would
 // end the first process that touches a missing page with SIGBUS. Reserved here, a full
 // /dev/shm is a failed creation instead.
-int VyxMemoryManager::ReserveSharedMemory(const std::string& stream, const std::string& name,
-                                          int64_t size) {
+int VyxMemoryManager::ReserveSharedMemory(const std::string& stream, const std::string& name, int64_t size) {
   int error = 0;
   const int fd = ::shm_open(("/" + name).c_str(), O_RDWR | O_CLOEXEC, 0);
   if (fd < 0) {
@@ -74,13 +71,13 @@ int VyxMemoryManager::ReserveSharedMemory(const std::string& stream, const std::
   Log(VyxLogger::VYX_ERROR, no_space ? std::string("VyxMemoryManager: Unable to create shared "
                                                    "memory! Not enough memory available.")
                                      : std::string("VyxMemoryManager: Unable to reserve shared "
-                                                   "memory: ") + std::strerror(error));
+                                                   "memory: ") +
+                                           std::strerror(error));
   DiscardSharedMemory(stream, name);
   return no_space ? MEMORY_ERROR : -1;
 }
 
-int VyxMemoryManager::CreateCircularBuffer(const std::string& stream,
-                                           int32_t max_data_sample_size,
+int VyxMemoryManager::CreateCircularBuffer(const std::string& stream, int32_t max_data_sample_size,
                                            int32_t number_of_samples) {
   bip::managed_shared_memory& shm = *shm_map[stream].managed_shm;
   const std::string name = get_shm_id(stream);

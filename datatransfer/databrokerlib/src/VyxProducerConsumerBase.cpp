@@ -27,9 +27,8 @@ void VyxProducerConsumerBase::LoadDefaults() {
 }
 
 void VyxProducerConsumerBase::ReadIni() {
-  const auto tree =
-      ReadIniFile(logger, "VyxProducerConsumerBase", ConfigurationFile(logger, BROKER_CONFIG_FILE),
-                  IniFailureReport::ALL_AS_EXCEPTION);
+  const auto tree = ReadIniFile(logger, "VyxProducerConsumerBase", ConfigurationFile(logger, BROKER_CONFIG_FILE),
+                                IniFailureReport::ALL_AS_EXCEPTION);
   if (!tree) return;
   // A missing key or a value that is no integer leaves the constructor.
   min_port = tree->get<int32_t>("databroker.min_port");
@@ -65,8 +64,8 @@ int32_t VyxProducerConsumerBase::OpenOnFreePort(const std::function<bool(int32_t
     if (open(port)) return port;
     tried.insert(port);
   }
-  const std::string message = "VyxProducerConsumerBase: No free port between " +
-                              std::to_string(min_port) + " and " + std::to_string(max_port);
+  const std::string message =
+      "VyxProducerConsumerBase: No free port between " + std::to_string(min_port) + " and " + std::to_string(max_port);
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, message);
   throw std::runtime_error(message);
 }

@@ -21,17 +21,17 @@ bool IsLoopbackHost(const std::string& host) {
 // The instance publisher of the stream's key on a new topic publisher of T, or null after the
 // two error lines. Failures to find the middleware or to parse the URI leave as exceptions.
 template <class T>
-std::unique_ptr<tavo::quib::ps::InstancePublisher<T>> CreateInstancePublisher(
-    const std::string& data_stream_identifier, const std::string& uri_text, int32_t latency,
-    int32_t deadline, VyxLogger* logger, const std::string& what) {
+std::unique_ptr<tavo::quib::ps::InstancePublisher<T>> CreateInstancePublisher(const std::string& data_stream_identifier,
+                                                                              const std::string& uri_text,
+                                                                              int32_t latency, int32_t deadline,
+                                                                              VyxLogger* logger,
+                                                                              const std::string& what) {
   auto factory = tavo::quib::loadQuibForUri(uri_text, tavo::quib::QuibProperties());
   const network::uri uri(VyxPublisher::BindUri(uri_text));
   std::unique_ptr<tavo::quib::ps::Publisher<T>> publisher;
   try {
     publisher = factory->getQuib(uri)->template getPublisher<T>(
-        uri,
-        {tavo::quib::ps::qos::Latency(latency),
-         tavo::quib::ps::qos::Deadline(deadline * MS_PER_SECOND)},
+        uri, {tavo::quib::ps::qos::Latency(latency), tavo::quib::ps::qos::Deadline(deadline * MS_PER_SECOND)},
         tavo::quib::QuibProperties());
   } catch (const std::exception& e) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
@@ -46,25 +46,23 @@ std::unique_ptr<tavo::quib::ps::InstancePublisher<T>> CreateInstancePublisher(
 }  // namespace
 
 std::unique_ptr<VyxPublisher::DataPacketPublisher> VyxPublisher::CreatePublisher(
-    const std::string& data_stream_identifier, const std::string& publishing_uri,
-    int32_t latency, int32_t deadline, VyxLogger* logger) {
-  return CreateInstancePublisher<tavo::vyx::datatransfer::DataPacket>(
-      data_stream_identifier, publishing_uri, latency, deadline, logger, "publisher");
+    const std::string& data_stream_identifier, const std::string& publishing_uri, int32_t latency, int32_t deadline,
+    VyxLogger* logger) {
+  return CreateInstancePublisher<tavo::vyx::datatransfer::DataPacket>(data_stream_identifier, publishing_uri, latency,
+                                                                      deadline, logger, "publisher");
 }
 
 std::unique_ptr<VyxPublisher::NotificationPublisher> VyxPublisher::CreateNotifier(
-    const std::string& data_stream_identifier, int32_t notification_port, int32_t latency,
-    int32_t deadline, VyxLogger* logger) {
-  const std::string uri =
-      "rux.ps://*:" + std::to_string(notification_port) + "/" + data_stream_identifier;
+    const std::string& data_stream_identifier, int32_t notification_port, int32_t latency, int32_t deadline,
+    VyxLogger* logger) {
+  const std::string uri = "rux.ps://*:" + std::to_string(notification_port) + "/" + data_stream_identifier;
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "VyxPublisher: notification_uri: " + uri);
   auto notifier = CreateInstancePublisher<tavo::vyx::datatransfer::NotificationSample>(
       data_stream_identifier, uri, latency, deadline, logger, "notifier");
   if (notifier) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                             "VyxPublisher: Notifier created with latency set to " +
-                                 std::to_string(latency) + " and deadline set to " +
-                                 std::to_string(deadline));
+                             "VyxPublisher: Notifier created with latency set to " + std::to_string(latency) +
+                                 " and deadline set to " + std::to_string(deadline));
   }
   return notifier;
 }

@@ -9,8 +9,7 @@ std::shared_ptr<VyxStreamRecord> VyxStreamRecords::Get(const std::string& data_s
   std::lock_guard<std::mutex> lock(records_mutex);
   // A record only the map holds cannot be taken but through the map, under this lock.
   for (auto it = records.begin(); it != records.end();) {
-    if (it->second.use_count() == 1 && it->second->Empty() &&
-        it->first != data_stream_identifier) {
+    if (it->second.use_count() == 1 && it->second->Empty() && it->first != data_stream_identifier) {
       it = records.erase(it);
     } else {
       ++it;
@@ -39,15 +38,13 @@ void VyxStreamRecords::VisitAll(const NamedVisitor& visit) {
   for (auto& entry : records) visit(entry.first, *entry.second);
 }
 
-std::shared_ptr<VyxDataConsumer> VyxStreamRecords::Consumer(
-    const std::string& data_stream_identifier) {
+std::shared_ptr<VyxDataConsumer> VyxStreamRecords::Consumer(const std::string& data_stream_identifier) {
   std::shared_ptr<VyxDataConsumer> consumer;
   Visit(data_stream_identifier, [&](VyxStreamRecord& record) { consumer = record.consumer; });
   return consumer;
 }
 
-std::shared_ptr<VyxDataProducer> VyxStreamRecords::Producer(
-    const std::string& data_stream_identifier) {
+std::shared_ptr<VyxDataProducer> VyxStreamRecords::Producer(const std::string& data_stream_identifier) {
   std::shared_ptr<VyxDataProducer> producer;
   Visit(data_stream_identifier, [&](VyxStreamRecord& record) { producer = record.producer; });
   return producer;

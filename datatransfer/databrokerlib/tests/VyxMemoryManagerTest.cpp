@@ -35,8 +35,7 @@ uint64_t AllocatedBytes(const std::string& name) {
 // A manager that sees a given free space in /dev/shm.
 class FixedSpaceManager : public VyxMemoryManager {
  public:
-  FixedSpaceManager(VyxLogger* log, uint64_t space)
-      : VyxMemoryManager(log, PORT), space_(space) {}
+  FixedSpaceManager(VyxLogger* log, uint64_t space) : VyxMemoryManager(log, PORT), space_(space) {}
 
  protected:
   uint64_t GetAvailableSpace() override { return space_; }
@@ -75,9 +74,10 @@ TEST_F(MemoryManagerTest, SegmentsAboveTheSigned32BitLimitAreRefused) {
   VyxMemoryManager manager(&logger, PORT);
   const std::string stream = Stream();
   EXPECT_EQ(manager.CreateSharedMemory(stream, 100000000, 21), -1);
-  EXPECT_TRUE(capture.contains("VyxMemoryManager: Unable to create shared memory! 2200033000 bytes "
-                               "for 21 data samples of maximum size 100000000 exceed the limit of "
-                               "2147483647 bytes."));
+  EXPECT_TRUE(
+      capture.contains("VyxMemoryManager: Unable to create shared memory! 2200033000 bytes "
+                       "for 21 data samples of maximum size 100000000 exceed the limit of "
+                       "2147483647 bytes."));
   EXPECT_FALSE(ShmFileExists(Name(stream)));
 }
 
@@ -87,8 +87,8 @@ TEST_F(MemoryManagerTest, CreatesAReservedSegmentWithItsAccessor) {
   EXPECT_EQ(manager.get_shm_id(stream), Name(stream));
   ASSERT_EQ(manager.CreateSharedMemory(stream, 1024, 5), 1);
   EXPECT_TRUE(capture.contains("VyxMemoryManager: Shared memory does not exist."));
-  EXPECT_TRUE(capture.contains(
-      "VyxMemoryManager: Try to create shared memory for 5 data samples of maximum size 1024"));
+  EXPECT_TRUE(
+      capture.contains("VyxMemoryManager: Try to create shared memory for 5 data samples of maximum size 1024"));
   EXPECT_TRUE(capture.contains("VyxMemoryManager: Shared memory created"));
   EXPECT_TRUE(manager.CheckIfShmExists(stream));
   EXPECT_EQ(manager.get_max_data_sample_size(stream), 1024);
@@ -130,8 +130,7 @@ TEST_F(MemoryManagerTest, FreshSegmentContents) {
     EXPECT_EQ(slot.sample.sample_id, 0);
     ASSERT_EQ(slot.sample.meta_data.size(), static_cast<size_t>(META_DATA_LENGTH));
     ASSERT_EQ(slot.sample.data.size(), 3000u);
-    EXPECT_EQ(std::count(slot.sample.meta_data.begin(), slot.sample.meta_data.end(), 0),
-              META_DATA_LENGTH);
+    EXPECT_EQ(std::count(slot.sample.meta_data.begin(), slot.sample.meta_data.end(), 0), META_DATA_LENGTH);
     EXPECT_EQ(std::count(slot.sample.data.begin(), slot.sample.data.end(), 0), 3000);
   }
 }
@@ -166,8 +165,7 @@ struct LeftoverCase {
 };
 void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
 
-class LeftoverMismatchTest : public MemoryManagerTest,
-                             public ::testing::WithParamInterface<LeftoverCase> {};
+class LeftoverMismatchTest : public MemoryManagerTest, public ::testing::WithParamInterface<LeftoverCase> {};
 
 // Anything else under the name is replaced by a segment of the requested sizes.
 TEST_P(LeftoverMismatchTest, IsBuiltAnew) {
@@ -217,8 +215,7 @@ TEST_F(MemoryManagerTest, ExactlyEnoughFreeSpaceAdmitsTheSegment) {
   const std::string stream = Stream();
   FixedSpaceManager short_of_one_byte(&logger, needed - 1);
   EXPECT_EQ(short_of_one_byte.CreateSharedMemory(stream, 1024, 3), MEMORY_ERROR);
-  EXPECT_TRUE(capture.contains(
-      "VyxMemoryManager: Unable to create shared memory! Not enough memory available."));
+  EXPECT_TRUE(capture.contains("VyxMemoryManager: Unable to create shared memory! Not enough memory available."));
   EXPECT_FALSE(ShmFileExists(Name(stream)));
   FixedSpaceManager exact(&logger, needed);
   EXPECT_EQ(exact.CreateSharedMemory(stream, 1024, 3), 1);
@@ -336,8 +333,7 @@ TEST_F(MemoryManagerTest, FullDevShmGivesMemoryErrorInsteadOfSigbus) {
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       ::_exit(SKIPPED);
     if (::mount("vyxtest", "/dev/shm", "tmpfs", 0, "size=1m") != 0) ::_exit(SKIPPED);
     FixedSpaceManager manager(nullptr, uint64_t(1) << 40);

@@ -18,22 +18,17 @@ const uint64_t NO_TIME_WINDOW = 0;
 const int READING_INTERVAL_MS = 10;
 
 uint64_t NowMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 
-bool FitsInt32(size_t size) {
-  return size <= static_cast<size_t>(std::numeric_limits<int32_t>::max());
-}
+bool FitsInt32(size_t size) { return size <= static_cast<size_t>(std::numeric_limits<int32_t>::max()); }
 }  // namespace
 
-VyxDataPublisher::VyxDataPublisher(VyxLogger* vyx_logger) : VyxDataTransferLib(vyx_logger) {
-  Configure();
-}
+VyxDataPublisher::VyxDataPublisher(VyxLogger* vyx_logger) : VyxDataTransferLib(vyx_logger) { Configure(); }
 
-VyxDataPublisher::VyxDataPublisher(const log4cplus::Logger& log4cplus_logger)
-    : VyxDataTransferLib(log4cplus_logger) {
+VyxDataPublisher::VyxDataPublisher(const log4cplus::Logger& log4cplus_logger) : VyxDataTransferLib(log4cplus_logger) {
   Configure();
 }
 
@@ -128,16 +123,14 @@ int VyxDataPublisher::RegisterPublisher(std::string uri, std::string dsi, bool c
 
 int VyxDataPublisher::Register() {
   try {
-    const int32_t answer =
-        client->RegisterPublisher(data_stream_identifier, latency, deadline, max_data_sample_size,
-                                  number_of_samples, compute_checksum, "");
+    const int32_t answer = client->RegisterPublisher(data_stream_identifier, latency, deadline, max_data_sample_size,
+                                                     number_of_samples, compute_checksum, "");
     if (answer != 1) {
       Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Error registering Publisher");
       if (answer == MEMORY_ERROR) {
         const int32_t possible = client->GetMaxPossibleBufferSize(max_data_sample_size);
         Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Not enough memory available!");
-        Log(VyxLogger::VYX_ERROR,
-            "VyxDataPublisher: Max possible buffer size: " + std::to_string(possible));
+        Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Max possible buffer size: " + std::to_string(possible));
       }
       return answer;
     }
@@ -159,8 +152,8 @@ int VyxDataPublisher::Register() {
 }
 
 void VyxDataPublisher::CreateAccessor() {
-  auto accessor = std::make_unique<VyxMemoryAccessor>(shm_id, data_stream_identifier, logger,
-                                                      NO_TIME_WINDOW, READING_INTERVAL_MS);
+  auto accessor =
+      std::make_unique<VyxMemoryAccessor>(shm_id, data_stream_identifier, logger, NO_TIME_WINDOW, READING_INTERVAL_MS);
   accessor->SetSizeConstraints(max_data_sample_size, ADDITIONAL_SPACE);
   if (!accessor->get_is_initialized()) return;
   if (compute_checksum) accessor->set_compute_checksum(true);
@@ -173,16 +166,16 @@ bool VyxDataPublisher::WriteData(int32_t sample_id, const std::vector<unsigned c
     Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Sample too large: not written");
     return false;
   }
-  return WriteData(sample_id, datavec.data(), static_cast<int32_t>(datavec.size()),
-                   metadatavec.data(), static_cast<int32_t>(metadatavec.size()));
+  return WriteData(sample_id, datavec.data(), static_cast<int32_t>(datavec.size()), metadatavec.data(),
+                   static_cast<int32_t>(metadatavec.size()));
 }
 
-bool VyxDataPublisher::WriteData(int32_t sample_id, const uint8_t* data, int32_t data_size,
-                                 const uint8_t* metadata, int32_t metadata_size) {
+bool VyxDataPublisher::WriteData(int32_t sample_id, const uint8_t* data, int32_t data_size, const uint8_t* metadata,
+                                 int32_t metadata_size) {
   if (!get_connected_to_broker() || !memory_accessor) return false;
   const uint64_t timestamp = NowMs();
-  if (!memory_accessor->WriteData(writer_index, topic_id, sample_id, data, data_size, metadata,
-                                  metadata_size, timestamp)) {
+  if (!memory_accessor->WriteData(writer_index, topic_id, sample_id, data, data_size, metadata, metadata_size,
+                                  timestamp)) {
     return false;
   }
   client->UpdateStatistics(data_stream_identifier, data_size, timestamp);
@@ -232,9 +225,8 @@ void VyxDataPublisher::Reregister() {
   // A refusal is final; an error (the broker's service not there yet, no reply) is retried.
   RetryWhileConnected(REREGISTER_ATTEMPTS, [this] {
     try {
-      const int32_t answer =
-          client->RegisterPublisher(data_stream_identifier, latency, deadline, max_data_sample_size,
-                                    number_of_samples, compute_checksum, publishing_uri);
+      const int32_t answer = client->RegisterPublisher(data_stream_identifier, latency, deadline, max_data_sample_size,
+                                                       number_of_samples, compute_checksum, publishing_uri);
       if (answer != 1) {
         registered = false;
         Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Error reregistering Publisher");

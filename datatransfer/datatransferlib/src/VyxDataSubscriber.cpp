@@ -12,12 +12,9 @@
 
 namespace vyx {
 
-VyxDataSubscriber::VyxDataSubscriber(VyxLogger* vyx_logger) : VyxDataTransferLib(vyx_logger) {
-  Configure();
-}
+VyxDataSubscriber::VyxDataSubscriber(VyxLogger* vyx_logger) : VyxDataTransferLib(vyx_logger) { Configure(); }
 
-VyxDataSubscriber::VyxDataSubscriber(const log4cplus::Logger& log4cplus_logger)
-    : VyxDataTransferLib(log4cplus_logger) {
+VyxDataSubscriber::VyxDataSubscriber(const log4cplus::Logger& log4cplus_logger) : VyxDataTransferLib(log4cplus_logger) {
   Configure();
 }
 
@@ -74,8 +71,7 @@ void VyxDataSubscriber::StopThreads() {
   StopHeartbeat();
 }
 
-int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri,
-                                          int32_t interval) {
+int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri, int32_t interval) {
   // A second registration of this object first ends the first one.
   if (registered || memory_accessor) {
     UnregisterSubscriber();
@@ -101,8 +97,8 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
     if (CheckPublisher() != 1) return -1;
     RegisterConnectionListener();
     LogSubscriberParameter();
-    const int32_t answer = client->RegisterSubscriber(subscriber_uuid, data_stream_identifier,
-                                                      remote_broker_uri, latency, deadline);
+    const int32_t answer =
+        client->RegisterSubscriber(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline);
     if (answer != 1) {
       PrintErrorMessage(answer);
       return answer;
@@ -156,8 +152,7 @@ void VyxDataSubscriber::PrintErrorMessage(int result) {
 
 int VyxDataSubscriber::CreateAccessor() {
   auto accessor = std::make_unique<VyxMemoryAccessor>(shm_id, data_stream_identifier, logger,
-                                                      static_cast<uint64_t>(max_age_data_sample),
-                                                      reading_interval);
+                                                      static_cast<uint64_t>(max_age_data_sample), reading_interval);
   if (!accessor->get_is_initialized()) {
     Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: VyxMemoryAccessor not initialized");
     return -1;

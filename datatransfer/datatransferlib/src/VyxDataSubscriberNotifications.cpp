@@ -16,11 +16,9 @@ namespace vyx {
 namespace datatransfer = tavo::vyx::datatransfer;
 namespace ps = tavo::quib::ps;
 
-void VyxDataSubscriber::InitializeNotificationSubscriber(std::string stream_identifier,
-                                                         int32_t notification_port) {
+void VyxDataSubscriber::InitializeNotificationSubscriber(std::string stream_identifier, int32_t notification_port) {
   // The notifying broker runs on this host: always ZeroMQ on loopback.
-  const std::string uri_text =
-      "rux.ps://127.0.0.1:" + std::to_string(notification_port) + "/" + stream_identifier;
+  const std::string uri_text = "rux.ps://127.0.0.1:" + std::to_string(notification_port) + "/" + stream_identifier;
   Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: notification_uri: " + uri_text);
   const network::uri uri(uri_text);
   auto factory = tavo::quib::loadQuibForUri(uri, {});
@@ -28,8 +26,7 @@ void VyxDataSubscriber::InitializeNotificationSubscriber(std::string stream_iden
   EndNotificationThread();
   try {
     std::lock_guard<std::mutex> lock(notification_mutex);
-    notification_subscriber =
-        factory->getQuib(uri)->getSubscriber<NotificationSample>(uri, ps::qos::QoS::DEFAULT, {});
+    notification_subscriber = factory->getQuib(uri)->getSubscriber<NotificationSample>(uri, ps::qos::QoS::DEFAULT, {});
     vyx_key_notification = notification_subscriber->createDataEntity();
     vyx_key_notification->setData_stream_identifier(stream_identifier);
     filter.setInstance(vyx_key_notification);
@@ -50,8 +47,7 @@ void VyxDataSubscriber::StartNotificationSubscription() {
   PeriodicThread::Loop loop;
   loop.interval = [] { return std::chrono::milliseconds(THREAD_PAUSE_MS); };
   loop.tick = [] {};
-  loop.on_start = [this, subscription, endpoint = notification_subscriber.get(),
-                   subscription_filter = filter] {
+  loop.on_start = [this, subscription, endpoint = notification_subscriber.get(), subscription_filter = filter] {
     *subscription = Subscribe(endpoint, subscription_filter);
   };
   loop.on_end = [this, subscription] { EndSubscription(std::move(*subscription)); };
@@ -72,14 +68,12 @@ bool VyxDataSubscriber::EndNotificationThread() {
 }
 
 std::unique_ptr<ps::Subscription> VyxDataSubscriber::Subscribe(
-    ps::Subscriber<NotificationSample>* endpoint,
-    const ps::DataEventFilter<NotificationSample>& subscription_filter) {
+    ps::Subscriber<NotificationSample>* endpoint, const ps::DataEventFilter<NotificationSample>& subscription_filter) {
   Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: Notification subscription started...");
   if (endpoint == nullptr) return nullptr;
   try {
     return endpoint->subscribeAsync(
-        subscription_filter,
-        [this](ps::Subscriber<NotificationSample>&, const ps::DataEvent<NotificationSample>& e) {
+        subscription_filter, [this](ps::Subscriber<NotificationSample>&, const ps::DataEvent<NotificationSample>& e) {
           NotificationEvent(e);
         });
   } catch (const std::exception& e) {
@@ -148,11 +142,10 @@ void VyxDataSubscriber::Reregister() {
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Reregister at Broker...");
   const RetryEnd end = RetryWhileConnected(NUM_RETRIES, [this] {
     try {
-      const int32_t answer = client->RegisterSubscriber(subscriber_uuid, data_stream_identifier,
-                                                        remote_broker_uri, latency, deadline);
+      const int32_t answer =
+          client->RegisterSubscriber(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline);
       if (answer != 1) {
-        Log(VyxLogger::VYX_ERROR,
-            "VyxDataSubscriber: Error reregistering Subscriber, try again...");
+        Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Error reregistering Subscriber, try again...");
         return false;
       }
       heartbeat_interval = client->get_heartbeat_interval();

@@ -6,8 +6,7 @@ std::unique_ptr<VyxDataPublisher> VyxDataTransferFactory::CreatePublisher(VyxLog
   return std::make_unique<VyxDataPublisher>(logger);
 }
 
-std::unique_ptr<VyxDataPublisher> VyxDataTransferFactory::CreatePublisher(
-    const log4cplus::Logger& logger) {
+std::unique_ptr<VyxDataPublisher> VyxDataTransferFactory::CreatePublisher(const log4cplus::Logger& logger) {
   return std::make_unique<VyxDataPublisher>(logger);
 }
 
@@ -15,8 +14,7 @@ std::unique_ptr<VyxDataSubscriber> VyxDataTransferFactory::CreateSubscriber(VyxL
   return std::make_unique<VyxDataSubscriber>(logger);
 }
 
-std::unique_ptr<VyxDataSubscriber> VyxDataTransferFactory::CreateSubscriber(
-    const log4cplus::Logger& logger) {
+std::unique_ptr<VyxDataSubscriber> VyxDataTransferFactory::CreateSubscriber(const log4cplus::Logger& logger) {
   return std::make_unique<VyxDataSubscriber>(logger);
 }
 

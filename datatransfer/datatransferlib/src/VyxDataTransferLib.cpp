@@ -20,9 +20,7 @@ const char* const CONFIG_FILE = "datatransferlib.ini";
 const int64_t MS_PER_SECOND = 1000;
 }  // namespace
 
-VyxDataTransferLib::VyxDataTransferLib(VyxLogger* vyx_logger) : myLogger(nullptr) {
-  Init(vyx_logger);
-}
+VyxDataTransferLib::VyxDataTransferLib(VyxLogger* vyx_logger) : myLogger(nullptr) { Init(vyx_logger); }
 
 VyxDataTransferLib::VyxDataTransferLib(const log4cplus::Logger& log4cplus_logger)
     : myLogger(new VyxLogger(log4cplus_logger)) {
@@ -52,9 +50,7 @@ void VyxDataTransferLib::Init(VyxLogger* vyx_logger) {
 int VyxDataTransferLib::RegisterPublisher(std::string, std::string, bool) { return 0; }
 int VyxDataTransferLib::UnregisterPublisher() { return 0; }
 void VyxDataTransferLib::PublishData() {}
-int VyxDataTransferLib::RegisterSubscriber(std::string, std::string, std::string, int32_t) {
-  return 0;
-}
+int VyxDataTransferLib::RegisterSubscriber(std::string, std::string, std::string, int32_t) { return 0; }
 int VyxDataTransferLib::UnregisterSubscriber() { return 0; }
 DataSample* VyxDataTransferLib::ReadData() { return nullptr; }
 
@@ -75,8 +71,7 @@ const std::string VyxDataTransferLib::VerifyPathInBrokerUri(std::string broker_u
   if (broker_uri.empty()) return broker_uri;
   const size_t colon = broker_uri.rfind(':');
   size_t position = colon == std::string::npos ? 0 : colon + 1;
-  while (position < broker_uri.size() &&
-         std::isdigit(static_cast<unsigned char>(broker_uri[position]))) {
+  while (position < broker_uri.size() && std::isdigit(static_cast<unsigned char>(broker_uri[position]))) {
     ++position;
   }
   if (position == broker_uri.size()) return broker_uri + BROKER_PATH;
@@ -85,16 +80,13 @@ const std::string VyxDataTransferLib::VerifyPathInBrokerUri(std::string broker_u
   return "";
 }
 
-const std::string VyxDataTransferLib::GetConfigFilePath() {
-  return ConfigurationFile(logger, CONFIG_FILE);
-}
+const std::string VyxDataTransferLib::GetConfigFilePath() { return ConfigurationFile(logger, CONFIG_FILE); }
 
-std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync>
-VyxDataTransferLib::CreateClient(const std::string& broker_uri) const {
+std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> VyxDataTransferLib::CreateClient(
+    const std::string& broker_uri) const {
   const network::uri uri(broker_uri);
-  return tavo::quib::loadQuibForUri(uri, {})
-      ->getClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync>(
-          uri, {tavo::quib::rr::qos::ReplyTime(int64_t(reply_time) * MS_PER_SECOND)}, {});
+  return tavo::quib::loadQuibForUri(uri, {})->getClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync>(
+      uri, {tavo::quib::rr::qos::ReplyTime(int64_t(reply_time) * MS_PER_SECOND)}, {});
 }
 
 int VyxDataTransferLib::InitQUIB(std::string broker_uri) {
@@ -113,8 +105,7 @@ int VyxDataTransferLib::InitQUIB(std::string broker_uri) {
       client = CreateClient(broker_uri);
     }
     auto connected = client->asyncConnect();
-    if (connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) ==
-        boost::future_status::ready) {
+    if (connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) == boost::future_status::ready) {
       connected_to_broker = true;
       Log(VyxLogger::VYX_DEBUG, "VyxDataTransferLib: Broker connection established");
       return 1;
@@ -153,9 +144,7 @@ void VyxDataTransferLib::StartHeartbeat(int32_t interval, std::string id) {
   PeriodicThread::Loop loop;
   loop.interval = [interval] { return std::chrono::seconds(interval); };
   loop.tick = [this, id = identifier] { HeartbeatThread(id); };
-  loop.on_start = [this] {
-    Log(VyxLogger::VYX_DEBUG, "VyxDataTransferLib: HeartbeatThread started");
-  };
+  loop.on_start = [this] { Log(VyxLogger::VYX_DEBUG, "VyxDataTransferLib: HeartbeatThread started"); };
   loop.on_end = [this] { heartbeat_active = false; };
   heartbeat->Start(std::move(loop));
 }
@@ -191,8 +180,8 @@ void VyxDataTransferLib::StopConnectionHandling() {
   connection_thread->Stop();
 }
 
-VyxDataTransferLib::RetryEnd VyxDataTransferLib::RetryWhileConnected(
-    int32_t attempts, const std::function<bool()>& attempt) {
+VyxDataTransferLib::RetryEnd VyxDataTransferLib::RetryWhileConnected(int32_t attempts,
+                                                                     const std::function<bool()>& attempt) {
   for (int32_t done = 0; done < attempts; ++done) {
     // Lost again (the next reconnection starts over), or the handling is being stopped.
     if (!connected_to_broker || !connection_thread->Pause(std::chrono::milliseconds(0))) {

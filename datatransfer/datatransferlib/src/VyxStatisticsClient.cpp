@@ -48,8 +48,7 @@ void VyxStatisticsClient::Init(std::string broker_uri) {
     client = factory->getQuib(uri)->getClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync>(
         uri, {tavo::quib::rr::qos::ReplyTime(STATISTICS_REPLY_TIME_MS)}, {});
     auto connected = client->asyncConnect();
-    if (connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) ==
-        boost::future_status::ready) {
+    if (connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) == boost::future_status::ready) {
       Log(VyxLogger::VYX_DEBUG, "VyxStatisticsClient: Broker connection established");
     } else {
       Log(VyxLogger::VYX_ERROR, "VyxStatisticsClient: Broker connection failed");
@@ -67,13 +66,11 @@ VyxStatistics VyxStatisticsClient::GetStatistics(std::string data_stream_identif
     const uint64_t last_ms = std::strtoull(Element(answer, 0).c_str(), nullptr, NUMERICAL_BASE);
     statistics.last_received = VyxStatistics::TimePoint(std::chrono::milliseconds(last_ms));
     statistics.last_received_str = CTimeText(last_ms);
-    statistics.num_subscribers =
-        static_cast<int32_t>(std::strtol(Element(answer, 1).c_str(), nullptr, NUMERICAL_BASE));
+    statistics.num_subscribers = static_cast<int32_t>(std::strtol(Element(answer, 1).c_str(), nullptr, NUMERICAL_BASE));
     statistics.total_samples = std::strtoull(Element(answer, 2).c_str(), nullptr, NUMERICAL_BASE);
     statistics.total_bytes = std::strtoull(Element(answer, 3).c_str(), nullptr, NUMERICAL_BASE);
     statistics.total_latency = std::strtoull(Element(answer, 4).c_str(), nullptr, NUMERICAL_BASE);
-    statistics.queue_capacity =
-        static_cast<int32_t>(std::strtol(Element(answer, 5).c_str(), nullptr, NUMERICAL_BASE));
+    statistics.queue_capacity = static_cast<int32_t>(std::strtol(Element(answer, 5).c_str(), nullptr, NUMERICAL_BASE));
     statistics.originating_broker = Element(answer, 6);
   } catch (const std::exception& e) {
     LogException(e.what(), "VyxStatisticsClient: get_statistics()");
@@ -89,8 +86,8 @@ std::vector<std::string> VyxStatisticsClient::GetConnectedBrokers() {
   return AskList("GetConnectedBrokers()", [this] { return client->GetConnectedBrokers(); });
 }
 
-std::vector<std::string> VyxStatisticsClient::AskList(
-    const std::string& operation, const std::function<std::vector<std::string>()>& ask) {
+std::vector<std::string> VyxStatisticsClient::AskList(const std::string& operation,
+                                                      const std::function<std::vector<std::string>()>& ask) {
   if (!client) return {};
   try {
     return ask();

@@ -4,8 +4,7 @@
 
 namespace vyx {
 
-void ApplyMinimum(VyxLogger* logger, int32_t& value, int32_t minimum, int32_t fallback,
-                  const std::string& warning) {
+void ApplyMinimum(VyxLogger* logger, int32_t& value, int32_t minimum, int32_t fallback, const std::string& warning) {
   if (value >= minimum) return;
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, warning);
   value = fallback;

@@ -26,13 +26,11 @@ class FakeBroker {
     ON_CALL(mock, get_heartbeat_interval()).WillByDefault(Return(1));
     ON_CALL(mock, CheckPubRegistrationPermitted(::testing::_)).WillByDefault(Return(true));
     ON_CALL(mock, CheckPublisherExists(::testing::_)).WillByDefault(Return(true));
-    ON_CALL(mock, CheckRemotePublisherExists(::testing::_, ::testing::_))
-        .WillByDefault(Return(true));
-    ON_CALL(mock, RegisterPublisher(::testing::_, ::testing::_, ::testing::_, ::testing::_,
-                                    ::testing::_, ::testing::_, ::testing::_))
+    ON_CALL(mock, CheckRemotePublisherExists(::testing::_, ::testing::_)).WillByDefault(Return(true));
+    ON_CALL(mock, RegisterPublisher(::testing::_, ::testing::_, ::testing::_, ::testing::_, ::testing::_, ::testing::_,
+                                    ::testing::_))
         .WillByDefault(Return(1));
-    ON_CALL(mock, RegisterSubscriber(::testing::_, ::testing::_, ::testing::_, ::testing::_,
-                                     ::testing::_))
+    ON_CALL(mock, RegisterSubscriber(::testing::_, ::testing::_, ::testing::_, ::testing::_, ::testing::_))
         .WillByDefault(Return(1));
     ON_CALL(mock, UnregisterPublisher(::testing::_)).WillByDefault(Return(1));
     ON_CALL(mock, UnregisterSubscriber(::testing::_, ::testing::_)).WillByDefault(Return(1));
@@ -46,8 +44,8 @@ class FakeBroker {
   // Serves (again) on the same port; without the service until RegisterService.
   void Start(bool with_service = true) {
     const network::uri uri(Uri() + "/broker");
-    server = tavo::quib::loadQuibForUri(uri, {})->getQuib(uri)->createServer(
-        uri, tavo::quib::rr::qos::QoS::DEFAULT, {});
+    server =
+        tavo::quib::loadQuibForUri(uri, {})->getQuib(uri)->createServer(uri, tavo::quib::rr::qos::QoS::DEFAULT, {});
     if (with_service) RegisterService();
   }
   void RegisterService() {

@@ -88,8 +88,7 @@ std::vector<std::string> Args(const TransferBroker& broker, const SubscriberArgs
 }
 
 // A peer that registered, or null (with the failure and its output) when it did not.
-std::unique_ptr<Peer> Registered(const TransferBroker& broker, const std::string& mode,
-                                 std::vector<std::string> args) {
+std::unique_ptr<Peer> Registered(const TransferBroker& broker, const std::string& mode, std::vector<std::string> args) {
   auto peer = std::make_unique<Peer>(broker, mode, std::move(args));
   if (peer->WaitFor("REGISTERED 1")) return peer;
   ADD_FAILURE() << mode << " did not register:\n" << peer->Output() << broker.Output();
@@ -152,12 +151,10 @@ TEST_P(DataRoadChecksum, SamplesArriveIntactInOrderAndAreCounted) {
   ASSERT_TRUE(subscriber->WaitFor("STATS ")) << subscriber->Output();
   size_t bytes = 0;
   for (int id = 0; id < pa.count; ++id) bytes += PeerDataLength(id, pa.size);
-  const std::string expected = "STATS samples=" + std::to_string(pa.count) +
-                               " bytes=" + std::to_string(bytes) +
+  const std::string expected = "STATS samples=" + std::to_string(pa.count) + " bytes=" + std::to_string(bytes) +
                                " subscribers=1 capacity=" + std::to_string(pa.ring) + " last=";
   EXPECT_NE(subscriber->Output().find(expected), std::string::npos) << subscriber->Output();
-  EXPECT_EQ(subscriber->Output().find(expected + "\n"), std::string::npos)
-      << "no last-received text";
+  EXPECT_EQ(subscriber->Output().find(expected + "\n"), std::string::npos) << "no last-received text";
 }
 
 INSTANTIATE_TEST_SUITE_P(ChecksumOnAndOff, DataRoadChecksum, ::testing::Bool(),
@@ -281,10 +278,8 @@ TEST_F(DataRoad, PublisherAndSubscriberRegisterAgainAfterABrokerRestart) {
   ASSERT_TRUE(subscriber->WaitForSamples(3)) << subscriber->Output();
 
   broker.Stop();
-  ASSERT_TRUE(publisher->WaitFor("VyxDataPublisher: Broker connection aborted"))
-      << publisher->Output();
-  ASSERT_TRUE(subscriber->WaitFor("VyxDataSubscriber: Broker connection aborted"))
-      << subscriber->Output();
+  ASSERT_TRUE(publisher->WaitFor("VyxDataPublisher: Broker connection aborted")) << publisher->Output();
+  ASSERT_TRUE(subscriber->WaitFor("VyxDataSubscriber: Broker connection aborted")) << subscriber->Output();
   const size_t before = subscriber->SampleIds().size();
   ASSERT_TRUE(broker.Start()) << broker.Output();
 

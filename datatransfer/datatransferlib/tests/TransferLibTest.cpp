@@ -51,9 +51,7 @@ class OpenTransferLib : public VyxDataTransferLib {
 class TransferLib : public ::testing::Test {
  protected:
   TransferLib()
-      : log(log4cplus::Logger::getInstance(UniqueName("transfer"))),
-        logger((log.setLogLevel(0), log)),
-        capture(log) {
+      : log(log4cplus::Logger::getInstance(UniqueName("transfer"))), logger((log.setLogLevel(0), log)), capture(log) {
     setenv("VYX_TRANSFERCONFIG_PATH", config.path().c_str(), 1);
   }
   ~TransferLib() override { unsetenv("VYX_TRANSFERCONFIG_PATH"); }
@@ -84,10 +82,9 @@ TEST_P(BrokerUriCompletion, CompletesOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokerUriCompletion,
-    ::testing::Values(UriCase{"PortOnly", "rux.rr://host:5001", "rux.rr://host:5001/broker/Broker1",
+    ::testing::Values(UriCase{"PortOnly", "rux.rr://host:5001", "rux.rr://host:5001/broker/Broker1", false},
+                      UriCase{"FullPath", "rux.rr://host:5001/broker/Broker1", "rux.rr://host:5001/broker/Broker1",
                               false},
-                      UriCase{"FullPath", "rux.rr://host:5001/broker/Broker1",
-                              "rux.rr://host:5001/broker/Broker1", false},
                       UriCase{"BrokerOnly", "rux.rr://host:5001/broker", "", true},
                       UriCase{"LongerPath", "rux.rr://host:5001/broker/Broker1/x", "", true},
                       UriCase{"NoPort", "rux.rr://host", "", true}, UriCase{"Empty", "", "", false},
@@ -120,10 +117,8 @@ TEST_P(ConfigurationFile, SetsValuesOrKeepsDefaults) {
   const IniCase& c = GetParam();
   if (c.content != nullptr) WriteConfig(c.content);
   auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
-  EXPECT_TRUE(capture.contains("reply time for QUIB clients [s]: " + std::to_string(c.reply_time)))
-      << capture.dump();
-  EXPECT_TRUE(capture.contains("max age data sample [ms]: " + std::to_string(c.max_age)))
-      << capture.dump();
+  EXPECT_TRUE(capture.contains("reply time for QUIB clients [s]: " + std::to_string(c.reply_time))) << capture.dump();
+  EXPECT_TRUE(capture.contains("max age data sample [ms]: " + std::to_string(c.max_age))) << capture.dump();
   if (c.warning != nullptr) {
     EXPECT_TRUE(capture.contains(c.warning)) << capture.dump();
   } else {
@@ -141,16 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"Missing", nullptr, 6, 10000, "Error parsing ini file. Using default values!"},
         IniCase{"NotIni", "[datatransferlib\nreply_time=9\n", 6, 10000,
                 "Error parsing ini file. Using default values!"},
-        IniCase{"Values", "[datatransferlib]\nreply_time=9\nmax_age_data_sample=2500\n", 9, 2500,
-                nullptr},
+        IniCase{"Values", "[datatransferlib]\nreply_time=9\nmax_age_data_sample=2500\n", 9, 2500, nullptr},
         IniCase{"ReplyTimeTooShort", "[datatransferlib]\nreply_time=1\n", 6, 10000,
                 "reply_time should be at least 2s! Reset to default value (6s)."},
-        IniCase{"MaxAgeTooShort", "[datatransferlib]\nmax_age_data_sample=1999\nreply_time=3\n", 3,
-                10000,
+        IniCase{"MaxAgeTooShort", "[datatransferlib]\nmax_age_data_sample=1999\nreply_time=3\n", 3, 10000,
                 "max_age_data_sample should be at least 2000ms! Reset to default value "
                 "(10000ms)."},
-        IniCase{"NotWholeNumbers", "[datatransferlib]\nreply_time=7.5\nmax_age_data_sample=3s\n", 6,
-                10000, nullptr},
+        IniCase{"NotWholeNumbers", "[datatransferlib]\nreply_time=7.5\nmax_age_data_sample=3s\n", 6, 10000, nullptr},
         IniCase{"OtherSection", "[databroker]\nreply_time=9\n", 6, 10000, nullptr}),
     [](const ::testing::TestParamInfo<IniCase>& param_info) { return param_info.param.name; });
 
@@ -159,12 +151,9 @@ struct TimeoutCase {
   int reply_time;
   bool lowered;
 };
-void PrintTo(const TimeoutCase& c, std::ostream* out) {
-  *out << "broker time-out " << c.broker_timeout << " s";
-}
+void PrintTo(const TimeoutCase& c, std::ostream* out) { *out << "broker time-out " << c.broker_timeout << " s"; }
 
-class HeartbeatTimeoutRule : public TransferLib,
-                             public ::testing::WithParamInterface<TimeoutCase> {};
+class HeartbeatTimeoutRule : public TransferLib, public ::testing::WithParamInterface<TimeoutCase> {};
 
 TEST_P(HeartbeatTimeoutRule, KeepsTheReplyTimeBelowTheBrokerTimeout) {
   FakeBroker broker;
@@ -173,27 +162,23 @@ TEST_P(HeartbeatTimeoutRule, KeepsTheReplyTimeBelowTheBrokerTimeout) {
   ASSERT_EQ(lib.InitQUIB(lib.VerifyPathInBrokerUri(broker.Uri())), 1) << capture.dump();
   EXPECT_TRUE(lib.Connected());
   EXPECT_EQ(lib.ReplyTime(), GetParam().reply_time);
-  EXPECT_EQ(capture.contains("heartbeat_timeout has to be greater than reply_time!"),
-            GetParam().lowered);
+  EXPECT_EQ(capture.contains("heartbeat_timeout has to be greater than reply_time!"), GetParam().lowered);
   if (GetParam().lowered) {
-    EXPECT_TRUE(
-        capture.contains("heartbeat timeout [s]: " + std::to_string(GetParam().broker_timeout)));
+    EXPECT_TRUE(capture.contains("heartbeat timeout [s]: " + std::to_string(GetParam().broker_timeout)));
     EXPECT_TRUE(capture.contains("new reply time [s]: " + std::to_string(GetParam().reply_time)));
   }
   EXPECT_TRUE(capture.contains("VyxDataTransferLib: Broker connection established"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HeartbeatTimeoutRule,
-                         ::testing::Values(TimeoutCase{5, 4, true}, TimeoutCase{6, 5, true},
-                                           TimeoutCase{10, 6, false}),
+                         ::testing::Values(TimeoutCase{5, 4, true}, TimeoutCase{6, 5, true}, TimeoutCase{10, 6, false}),
                          [](const ::testing::TestParamInfo<TimeoutCase>& param_info) {
                            return "BrokerTimeout" + std::to_string(param_info.param.broker_timeout);
                          });
 
 TEST_F(TransferLib, UnansweredHeartbeatTimeoutKeepsTheReplyTime) {
   FakeBroker broker;
-  ON_CALL(broker.mock, get_heartbeat_timeout())
-      .WillByDefault(Throw(std::runtime_error("no time-out")));
+  ON_CALL(broker.mock, get_heartbeat_timeout()).WillByDefault(Throw(std::runtime_error("no time-out")));
   OpenTransferLib lib(&logger);
   ASSERT_EQ(lib.InitQUIB(lib.VerifyPathInBrokerUri(broker.Uri())), 1);
   EXPECT_EQ(lib.ReplyTime(), 6);
@@ -203,9 +188,7 @@ TEST_F(TransferLib, UnansweredHeartbeatTimeoutKeepsTheReplyTime) {
 TEST_F(TransferLib, BrokerThatIsNotRunningIsNotConnected) {
   OpenTransferLib lib(&logger);
   lib.SetReplyTime(2);
-  EXPECT_EQ(
-      lib.InitQUIB(lib.VerifyPathInBrokerUri("rux.rr://127.0.0.1:" + std::to_string(FreePort()))),
-      -1);
+  EXPECT_EQ(lib.InitQUIB(lib.VerifyPathInBrokerUri("rux.rr://127.0.0.1:" + std::to_string(FreePort()))), -1);
   EXPECT_FALSE(lib.Connected());
   EXPECT_TRUE(capture.contains("VyxDataTransferLib: Broker connection failed"));
   EXPECT_TRUE(capture.contains("thrown in VyxDataTransferLib: CheckHeartbeatTimeout()"));
@@ -220,9 +203,7 @@ TEST_F(TransferLib, UnknownMiddlewareReachesTheCaller) {
 TEST_F(TransferLib, HeartbeatGoesOutEveryIntervalUntilStopped) {
   FakeBroker broker;
   std::atomic<int> beats{0};
-  ON_CALL(broker.mock, UpdateHeartbeat("beating")).WillByDefault([&](const std::string&) {
-    ++beats;
-  });
+  ON_CALL(broker.mock, UpdateHeartbeat("beating")).WillByDefault([&](const std::string&) { ++beats; });
   OpenTransferLib lib(&logger);
   ASSERT_EQ(lib.InitQUIB(lib.VerifyPathInBrokerUri(broker.Uri())), 1);
   lib.StartHeartbeat(1, "beating");
@@ -251,8 +232,7 @@ TEST_F(TransferLib, HeartbeatFailuresAreLoggedAndTheHeartbeatGoesOn) {
   OpenTransferLib lib(&logger);
   ASSERT_EQ(lib.InitQUIB(lib.VerifyPathInBrokerUri(broker.Uri())), 1);
   lib.StartHeartbeat(1, "failing");
-  EXPECT_TRUE(WaitUntil(
-      [&] { return capture.count("thrown in VyxDataTransferLib: HeartbeatThread()") >= 2; }));
+  EXPECT_TRUE(WaitUntil([&] { return capture.count("thrown in VyxDataTransferLib: HeartbeatThread()") >= 2; }));
   lib.StopHeartbeat();
 }
 
@@ -301,8 +281,7 @@ TEST_F(PublisherRegistration, RefusedPublisherNeverUnregistersTheStream) {
 }
 
 TEST_F(PublisherRegistration, NoSpaceReportsTheLargestPossibleBuffer) {
-  EXPECT_CALL(broker.mock, RegisterPublisher("big", 10000, 10, 4096, 100, true, ""))
-      .WillOnce(Return(-2));
+  EXPECT_CALL(broker.mock, RegisterPublisher("big", 10000, 10, 4096, 100, true, "")).WillOnce(Return(-2));
   EXPECT_CALL(broker.mock, GetMaxPossibleBufferSize(4096)).WillOnce(Return(17));
   EXPECT_CALL(broker.mock, UnregisterPublisher(_)).Times(0);
   auto publisher = Publisher(4096, 100);
@@ -368,25 +347,20 @@ class WithRing : public TransferLib {
 
 TEST_F(WithRing, PublisherRegistersAgainOnceTheBrokerServesAgain) {
   EXPECT_CALL(broker.mock, RegisterPublisher(stream, _, _, 16, 2, true, "")).WillOnce(Return(1));
-  EXPECT_CALL(broker.mock, RegisterPublisher(stream, _, _, 16, 2, true, "rux.ps://*:7/x"))
-      .WillOnce(Return(1));
+  EXPECT_CALL(broker.mock, RegisterPublisher(stream, _, _, 16, 2, true, "rux.ps://*:7/x")).WillOnce(Return(1));
   auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
   publisher->SetBufferSize(16, 2);
   ASSERT_EQ(publisher->RegisterPublisher(broker.Uri(), stream, true), 1) << capture.dump();
   EXPECT_TRUE(publisher->WriteData(1, std::vector<unsigned char>(16, 1), {}));
 
-  RestartBroker("VyxDataPublisher: Broker connection aborted",
-                "thrown in VyxDataPublisher: Reregister()");
-  ASSERT_TRUE(capture.waitFor("VyxDataPublisher: proceeding", std::chrono::seconds(20)))
-      << capture.dump();
+  RestartBroker("VyxDataPublisher: Broker connection aborted", "thrown in VyxDataPublisher: Reregister()");
+  ASSERT_TRUE(capture.waitFor("VyxDataPublisher: proceeding", std::chrono::seconds(20))) << capture.dump();
   EXPECT_TRUE(publisher->get_connected_to_broker());
   EXPECT_TRUE(publisher->WriteData(2, std::vector<unsigned char>(16, 2), {}));
 }
 
 TEST_F(WithRing, RefusedReregistrationEndsThePublishing) {
-  EXPECT_CALL(broker.mock, RegisterPublisher(stream, _, _, _, _, _, _))
-      .WillOnce(Return(1))
-      .WillOnce(Return(-1));
+  EXPECT_CALL(broker.mock, RegisterPublisher(stream, _, _, _, _, _, _)).WillOnce(Return(1)).WillOnce(Return(-1));
   EXPECT_CALL(broker.mock, UnregisterPublisher(_)).Times(0);
   auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
   publisher->SetBufferSize(16, 2);
@@ -405,19 +379,16 @@ TEST_F(WithRing, SubscriberRegistersAgainOnceTheBrokerServesAgain) {
   std::vector<std::string> uuids;
   EXPECT_CALL(broker.mock, RegisterSubscriber(_, stream, "", 10000, 10))
       .Times(2)
-      .WillRepeatedly(
-          [&](const std::string& uuid, const std::string&, const std::string&, int32_t, int32_t) {
-            uuids.push_back(uuid);
-            return 1;
-          });
+      .WillRepeatedly([&](const std::string& uuid, const std::string&, const std::string&, int32_t, int32_t) {
+        uuids.push_back(uuid);
+        return 1;
+      });
   auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
   ASSERT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, "", 5), 1) << capture.dump();
   EXPECT_TRUE(subscriber->connect([] {}).connected());
 
-  RestartBroker("VyxDataSubscriber: Broker connection aborted",
-                "thrown in VyxDataSubscriber: Reregister()");
-  ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: proceeding", std::chrono::seconds(20)))
-      << capture.dump();
+  RestartBroker("VyxDataSubscriber: Broker connection aborted", "thrown in VyxDataSubscriber: Reregister()");
+  ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: proceeding", std::chrono::seconds(20))) << capture.dump();
   EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
   ASSERT_EQ(uuids.size(), 2u);
   EXPECT_EQ(uuids[0], uuids[1]);
@@ -453,17 +424,14 @@ struct RefusalCase {
 };
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
-class SubscriberRefusal : public SubscriberRegistration,
-                          public ::testing::WithParamInterface<RefusalCase> {};
+class SubscriberRefusal : public SubscriberRegistration, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(SubscriberRefusal, ReportsTheBrokersAnswer) {
   const RefusalCase& c = GetParam();
-  ON_CALL(broker.mock, CheckRemotePublisherExists(_, "cam1"))
-      .WillByDefault(Return(c.publisher_exists));
+  ON_CALL(broker.mock, CheckRemotePublisherExists(_, "cam1")).WillByDefault(Return(c.publisher_exists));
   ON_CALL(broker.mock, RegisterSubscriber(_, "cam1", _, _, _)).WillByDefault(Return(c.answer));
   auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
-  EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), "cam1", "rux.rr://otherhost:5002", 10),
-            c.result);
+  EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), "cam1", "rux.rr://otherhost:5002", 10), c.result);
   EXPECT_TRUE(capture.contains(c.message)) << capture.dump();
   EXPECT_TRUE(
       capture.contains("VyxDataSubscriber: Remote Broker URI: "
@@ -474,12 +442,11 @@ TEST_P(SubscriberRefusal, ReportsTheBrokersAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SubscriberRefusal,
-    ::testing::Values(
-        RefusalCase{"NoRemotePublisher", false, 1, -1,
-                    "VyxDataSubscriber: No remote Publisher for this data stream exists"},
-        RefusalCase{"PublishedLocally", true, -3, -3,
-                    "VyxDataSubscriber: Data stream identifier already in use!"},
-        RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"}),
+    ::testing::Values(RefusalCase{"NoRemotePublisher", false, 1, -1,
+                                  "VyxDataSubscriber: No remote Publisher for this data stream exists"},
+                      RefusalCase{"PublishedLocally", true, -3, -3,
+                                  "VyxDataSubscriber: Data stream identifier already in use!"},
+                      RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param_info) { return param_info.param.name; });
 
 TEST_F(SubscriberRegistration, WithoutRingItDoesNotRegisterAgain) {
@@ -524,8 +491,7 @@ std::string CTime(time_t seconds) {
 TEST_F(StatisticsClient, FillsTheRecordFromTheSevenTexts) {
   const uint64_t ms = 1700000000123ULL;
   ON_CALL(broker.mock, get_statistics("cam1"))
-      .WillByDefault(
-          Return(std::vector<std::string>{std::to_string(ms), "2", "50", "512", "40", "4", ""}));
+      .WillByDefault(Return(std::vector<std::string>{std::to_string(ms), "2", "50", "512", "40", "4", ""}));
   VyxStatisticsClient client(&logger, broker.Uri());
   const VyxStatistics s = client.GetStatistics("cam1");
   EXPECT_EQ(MillisecondsSinceEpoch(s.last_received), ms);
@@ -541,8 +507,7 @@ TEST_F(StatisticsClient, FillsTheRecordFromTheSevenTexts) {
 }
 
 TEST_F(StatisticsClient, ShortAnswerFillsWhatItHas) {
-  ON_CALL(broker.mock, get_statistics("cam1"))
-      .WillByDefault(Return(std::vector<std::string>{"5000", "3x", "7"}));
+  ON_CALL(broker.mock, get_statistics("cam1")).WillByDefault(Return(std::vector<std::string>{"5000", "3x", "7"}));
   VyxStatisticsClient client(&logger, broker.Uri());
   const VyxStatistics s = client.GetStatistics("cam1");
   EXPECT_EQ(MillisecondsSinceEpoch(s.last_received), 5000u);
@@ -566,10 +531,8 @@ TEST_F(StatisticsClient, WaitsThreeSecondsWhateverTheConfiguredReplyTime) {
 }
 
 TEST_F(StatisticsClient, ListsComeFromTheBrokerOrAreEmpty) {
-  ON_CALL(broker.mock, GetRegisteredStreams())
-      .WillByDefault(Return(std::vector<std::string>{"a", "b"}));
-  ON_CALL(broker.mock, GetConnectedBrokers())
-      .WillByDefault(Throw(std::runtime_error("no brokers")));
+  ON_CALL(broker.mock, GetRegisteredStreams()).WillByDefault(Return(std::vector<std::string>{"a", "b"}));
+  ON_CALL(broker.mock, GetConnectedBrokers()).WillByDefault(Throw(std::runtime_error("no brokers")));
   VyxStatisticsClient client(&logger, broker.Uri());
   EXPECT_EQ(client.GetRegisteredStreams(), (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(client.GetConnectedBrokers().empty());

@@ -34,9 +34,8 @@ TestBrokerSettings TransferBrokerSettings() {
 TransferBroker::TransferBroker(const TestBrokerSettings& settings) : TestBroker(settings) {
   SetReadyProbe([uri = network::uri(ClientUri())]() -> ReadyProbe {
     std::shared_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> probe =
-        tavo::quib::loadQuibForUri(uri, {})
-            ->getClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync>(
-                uri, {tavo::quib::rr::qos::ReplyTime(1000)}, {});
+        tavo::quib::loadQuibForUri(uri, {})->getClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync>(
+            uri, {tavo::quib::rr::qos::ReplyTime(1000)}, {});
     return [probe] {
       try {
         probe->get_heartbeat_interval();
@@ -55,9 +54,7 @@ Peer::Peer(const TestBroker& broker, const std::string& mode, std::vector<std::s
 
 Peer::~Peer() { process->stop(seconds(30)); }
 
-bool Peer::WaitFor(const std::string& text, milliseconds timeout) {
-  return process->waitForOutput(text, timeout);
-}
+bool Peer::WaitFor(const std::string& text, milliseconds timeout) { return process->waitForOutput(text, timeout); }
 
 std::vector<int> Peer::SampleIds() const {
   std::vector<int> ids;

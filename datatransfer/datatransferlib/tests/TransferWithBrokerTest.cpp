@@ -42,8 +42,7 @@ class TransferWithBroker : public ::testing::Test {
   std::unique_ptr<VyxDataPublisher> RegisteredPublisher(int expected = 1) {
     auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
     publisher->SetBufferSize(SAMPLE_SIZE, 4);
-    EXPECT_EQ(publisher->RegisterPublisher(broker.Uri(), stream, false), expected)
-        << capture.dump();
+    EXPECT_EQ(publisher->RegisterPublisher(broker.Uri(), stream, false), expected) << capture.dump();
     return publisher;
   }
 
@@ -112,8 +111,7 @@ TEST_F(TransferWithBroker, SubscriberQueriesAndStatisticsFollowItsRegistration) 
   const VyxStatistics statistics = subscriber->get_statistics();
   EXPECT_EQ(statistics.total_samples, 1u);
   EXPECT_EQ(statistics.num_subscribers, 1);
-  EXPECT_EQ(statistics.originating_broker.rfind(broker.Uri(), 0), 0u)
-      << statistics.originating_broker;
+  EXPECT_EQ(statistics.originating_broker.rfind(broker.Uri(), 0), 0u) << statistics.originating_broker;
 
   EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
   EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
@@ -124,8 +122,7 @@ TEST_F(TransferWithBroker, SubscriberQueriesAndStatisticsFollowItsRegistration) 
 TEST_F(TransferWithBroker, SubscriberOfAStreamWithoutPublisherIsRefused) {
   auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
   EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, "", 5), -1);
-  EXPECT_TRUE(
-      capture.contains("VyxDataSubscriber: No local Publisher for this data stream exists"));
+  EXPECT_TRUE(capture.contains("VyxDataSubscriber: No local Publisher for this data stream exists"));
   EXPECT_FALSE(capture.contains("HeartbeatThread started"));
 }
 

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "the block loop reads little-endian words");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the block loop reads little-endian words");
 
 namespace {
 
@@ -24,8 +23,7 @@ constexpr LookupTables MakeTables() {
     t.table[0][i] = crc;
   }
   for (size_t k = 1; k < TABLES; ++k)
-    for (uint32_t i = 0; i < 256; ++i)
-      t.table[k][i] = (t.table[k - 1][i] >> 8) ^ t.table[0][t.table[k - 1][i] & 0xFFu];
+    for (uint32_t i = 0; i < 256; ++i) t.table[k][i] = (t.table[k - 1][i] >> 8) ^ t.table[0][t.table[k - 1][i] & 0xFFu];
   return t;
 }
 
@@ -45,13 +43,12 @@ __attribute__((always_inline)) inline uint32_t Slice16(uint32_t crc, const uint8
   const uint32_t two = LoadWord(p + 4);
   const uint32_t three = LoadWord(p + 8);
   const uint32_t four = LoadWord(p + 12);
-  const uint32_t rest = T[0][four >> 24] ^ T[1][(four >> 16) & 0xFF] ^ T[2][(four >> 8) & 0xFF] ^
-                        T[3][four & 0xFF] ^ T[4][three >> 24] ^ T[5][(three >> 16) & 0xFF] ^
-                        T[6][(three >> 8) & 0xFF] ^ T[7][three & 0xFF] ^ T[8][two >> 24] ^
-                        T[9][(two >> 16) & 0xFF] ^ T[10][(two >> 8) & 0xFF] ^ T[11][two & 0xFF];
+  const uint32_t rest = T[0][four >> 24] ^ T[1][(four >> 16) & 0xFF] ^ T[2][(four >> 8) & 0xFF] ^ T[3][four & 0xFF] ^
+                        T[4][three >> 24] ^ T[5][(three >> 16) & 0xFF] ^ T[6][(three >> 8) & 0xFF] ^
+                        T[7][three & 0xFF] ^ T[8][two >> 24] ^ T[9][(two >> 16) & 0xFF] ^ T[10][(two >> 8) & 0xFF] ^
+                        T[11][two & 0xFF];
   const uint32_t one = LoadWord(p) ^ crc;
-  return rest ^ ((T[12][one >> 24] ^ T[13][(one >> 16) & 0xFF]) ^
-                 (T[14][(one >> 8) & 0xFF] ^ T[15][one & 0xFF]));
+  return rest ^ ((T[12][one >> 24] ^ T[13][(one >> 16) & 0xFF]) ^ (T[14][(one >> 8) & 0xFF] ^ T[15][one & 0xFF]));
 }
 
 }  // namespace

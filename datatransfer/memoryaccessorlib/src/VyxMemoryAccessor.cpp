@@ -33,8 +33,8 @@ uint32_t CrcOfBuffer(const Buffer& buffer) {
 
 template <class Sample>
 uint32_t SampleChecksum(const Sample& sample) {
-  return CrcOfValue(sample.topic_id) + CrcOfValue(sample.meta_data_length) +
-         CrcOfBuffer(sample.meta_data) + CrcOfValue(sample.sample_id) + CrcOfBuffer(sample.data);
+  return CrcOfValue(sample.topic_id) + CrcOfValue(sample.meta_data_length) + CrcOfBuffer(sample.meta_data) +
+         CrcOfValue(sample.sample_id) + CrcOfBuffer(sample.data);
 }
 
 }  // namespace
@@ -84,8 +84,7 @@ void VyxMemoryAccessor::Init(std::string shm_id_arg, std::string stream, VyxLogg
   logger = logger_arg;
   reading_interval = reading_interval_arg;
   if (reading_interval < 1) {
-    Log(VyxLogger::VYX_WARN, "VyxMemoryAccessor: reading_interval of " +
-                                 std::to_string(reading_interval_arg) +
+    Log(VyxLogger::VYX_WARN, "VyxMemoryAccessor: reading_interval of " + std::to_string(reading_interval_arg) +
                                  " ms is below 1 ms, using 1 ms");
     reading_interval = 1;
   }
@@ -104,8 +103,7 @@ int VyxMemoryAccessor::CreateNewShm() {
   try {
     managed_shm = new bip::managed_shared_memory(bip::open_only, shm_id.c_str());
   } catch (const bip::interprocess_exception& e) {
-    Log(VyxLogger::VYX_WARN,
-        std::string("VyxMemoryAccessor: Error opening shared memory with exception: ") + e.what());
+    Log(VyxLogger::VYX_WARN, std::string("VyxMemoryAccessor: Error opening shared memory with exception: ") + e.what());
     return -1;
   }
   Log(VyxLogger::VYX_DEBUG, "VyxMemoryAccessor: Opened shared memory with id " + shm_id);
@@ -115,8 +113,7 @@ int VyxMemoryAccessor::CreateNewShm() {
       return -1;
     }
   } catch (const bip::interprocess_exception& e) {
-    Log(VyxLogger::VYX_WARN,
-        std::string("VyxMemoryAccessor: Error opening shared memory with exception: ") + e.what());
+    Log(VyxLogger::VYX_WARN, std::string("VyxMemoryAccessor: Error opening shared memory with exception: ") + e.what());
     ReleaseMapping();
     return -1;
   }
@@ -133,8 +130,7 @@ bool VyxMemoryAccessor::SearchCircBuffer() {
     return false;
   }
   segment::SlotBuffers first{};
-  if (!segment::RingUsable(*managed_shm, *ring) ||
-      !segment::LocateSlotBuffers(*managed_shm, (*ring)[0], &first)) {
+  if (!segment::RingUsable(*managed_shm, *ring) || !segment::LocateSlotBuffers(*managed_shm, (*ring)[0], &first)) {
     Log(VyxLogger::VYX_WARN, "VyxMemoryAccessor: vyx_circular_buffer is damaged");
     return false;
   }
@@ -190,13 +186,11 @@ void VyxMemoryAccessor::SetSizeConstraints(int max_sample_size, int space) {
   additional_space = space;
 }
 
-bool VyxMemoryAccessor::WriteData(int32_t wi, int32_t topic_id, int32_t sample_id,
-                                  const uint8_t* datavec, int32_t datavec_size,
-                                  const uint8_t* metadatavec, int32_t metadatavec_size,
+bool VyxMemoryAccessor::WriteData(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec,
+                                  int32_t datavec_size, const uint8_t* metadatavec, int32_t metadatavec_size,
                                   uint64_t timestamp) {
   std::lock_guard<std::mutex> ring(circ_buffer_mutex);
-  if (!WriteSlot(wi, topic_id, sample_id, datavec, datavec_size, metadatavec, metadatavec_size,
-                 timestamp))
+  if (!WriteSlot(wi, topic_id, sample_id, datavec, datavec_size, metadatavec, metadatavec_size, timestamp))
     return false;
   PrintData();
   // Only this segment's one writer changes the counter: load and store, no read-modify-write.
@@ -206,14 +200,11 @@ bool VyxMemoryAccessor::WriteData(int32_t wi, int32_t topic_id, int32_t sample_i
   return true;
 }
 
-bool VyxMemoryAccessor::WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_id,
-                                  const uint8_t* datavec, int32_t datavec_size,
-                                  const uint8_t* metadatavec, int32_t metadatavec_size,
+bool VyxMemoryAccessor::WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec,
+                                  int32_t datavec_size, const uint8_t* metadatavec, int32_t metadatavec_size,
                                   uint64_t timestamp) {
-  const bool sizes_admitted = datavec_size >= 0 && metadatavec_size >= 0 &&
-                              datavec_size <= max_data_sample_size &&
-                              metadatavec_size <= META_DATA_LENGTH &&
-                              (datavec != nullptr || datavec_size == 0) &&
+  const bool sizes_admitted = datavec_size >= 0 && metadatavec_size >= 0 && datavec_size <= max_data_sample_size &&
+                              metadatavec_size <= META_DATA_LENGTH && (datavec != nullptr || datavec_size == 0) &&
                               (metadatavec != nullptr || metadatavec_size == 0);
   if (!sizes_admitted) {
     Log(VyxLogger::VYX_ERROR, SIZE_ERROR);
@@ -232,15 +223,13 @@ bool VyxMemoryAccessor::WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_i
     Log(VyxLogger::VYX_ERROR, SIZE_ERROR);
     return false;
   }
-  slot.data_stream_identifier.assign(data_stream_identifier.data(),
-                                     data_stream_identifier.size());
+  slot.data_stream_identifier.assign(data_stream_identifier.data(), data_stream_identifier.size());
   slot.sample_length = datavec_size;
   slot.sample.sample_id = sample_id;
   if (datavec_size > 0) std::memcpy(buffers.data, datavec, static_cast<size_t>(datavec_size));
   slot.sample.topic_id = topic_id;
   slot.sample.meta_data_length = metadatavec_size;
-  if (metadatavec_size > 0)
-    std::memcpy(buffers.meta_data, metadatavec, static_cast<size_t>(metadatavec_size));
+  if (metadatavec_size > 0) std::memcpy(buffers.meta_data, metadatavec, static_cast<size_t>(metadatavec_size));
   slot.writer_index = wi >= 0 ? wi : writer_index->load();
   slot.checksum = compute_checksum ? ComputeChecksum(&slot.sample) : 0;
   slot.timestamp = timestamp;
@@ -258,8 +247,7 @@ void VyxMemoryAccessor::PrintData() {
   checksum << std::hex << slot.checksum;
   Log(VyxLogger::VYX_DEBUG, "VyxMemoryWriter:");
   Log(VyxLogger::VYX_DEBUG, prefix + "data_stream_identifier: " +
-                                std::string(slot.data_stream_identifier.data(),
-                                            slot.data_stream_identifier.size()));
+                                std::string(slot.data_stream_identifier.data(), slot.data_stream_identifier.size()));
   Log(VyxLogger::VYX_DEBUG, prefix + "checksum: " + checksum.str());
   Log(VyxLogger::VYX_DEBUG, prefix + "sample_length: " + std::to_string(slot.sample_length));
   Log(VyxLogger::VYX_DEBUG, prefix + "writer_index: " + std::to_string(slot.writer_index));
@@ -267,8 +255,7 @@ void VyxMemoryAccessor::PrintData() {
   Log(VyxLogger::VYX_DEBUG, prefix + "sample.sample_id: " + std::to_string(slot.sample.sample_id));
   Log(VyxLogger::VYX_DEBUG, prefix + "sample.data: " + first_byte(slot.sample.data));
   Log(VyxLogger::VYX_DEBUG, prefix + "sample.topic_id: " + std::to_string(slot.sample.topic_id));
-  Log(VyxLogger::VYX_DEBUG,
-      prefix + "sample.meta_data_length: " + std::to_string(slot.sample.meta_data_length));
+  Log(VyxLogger::VYX_DEBUG, prefix + "sample.meta_data_length: " + std::to_string(slot.sample.meta_data_length));
   Log(VyxLogger::VYX_DEBUG, prefix + "sample.metadata: " + first_byte(slot.sample.meta_data));
 }
 
@@ -291,8 +278,7 @@ uint32_t VyxMemoryAccessor::ComputeChecksum(const DataSample* sample) {
 }
 
 bool VyxMemoryAccessor::DebugEnabled() const {
-  return logger != nullptr &&
-         logger->get_log4cplus_logger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
+  return logger != nullptr && logger->get_log4cplus_logger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
 }
 
 void VyxMemoryAccessor::Log(int severity, const std::string& text) const {

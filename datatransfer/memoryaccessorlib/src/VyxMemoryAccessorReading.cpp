@@ -25,10 +25,9 @@ const size_t OWN_MAPPING_BYTES = 32 << 20;
 // huge pages), and only for buffers that have their mapping to themselves.
 void AdviseHugePages(void* buffer, size_t bytes) {
   if (bytes < OWN_MAPPING_BYTES) return;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + HUGE_PAGE_BYTES - 1) &
-                          ~static_cast<uintptr_t>(HUGE_PAGE_BYTES - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes) &
-                        ~static_cast<uintptr_t>(HUGE_PAGE_BYTES - 1);
+  const uintptr_t begin =
+      (reinterpret_cast<uintptr_t>(buffer) + HUGE_PAGE_BYTES - 1) & ~static_cast<uintptr_t>(HUGE_PAGE_BYTES - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes) & ~static_cast<uintptr_t>(HUGE_PAGE_BYTES - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
@@ -40,8 +39,7 @@ const int MAX_MISSED_TICKS = 4;
 
 uint64_t NowMs() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() / 1000000);
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() / 1000000);
 }
 
 }  // namespace
@@ -64,8 +62,7 @@ int32_t VyxMemoryAccessor::get_number_of_readable_elements() {
   std::lock_guard<std::mutex> ring(circ_buffer_mutex);
   if (writer_index == nullptr) return 0;
   const int64_t written_from_reader = writer_index->load() - reader_index;
-  return static_cast<int32_t>(
-      std::max<int64_t>(0, std::min<int64_t>(number_of_unread_elements, written_from_reader)));
+  return static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(number_of_unread_elements, written_from_reader)));
 }
 
 void VyxMemoryAccessor::StartReading() {
@@ -81,8 +78,7 @@ void VyxMemoryAccessor::StartReading() {
     std::thread(&VyxMemoryAccessor::ReadingLoop, this, std::move(stop)).detach();
   } catch (const std::system_error& e) {
     reading_active = false;
-    Log(VyxLogger::VYX_ERROR,
-        std::string("VyxMemoryAccessor: Unable to start the reader thread: ") + e.what());
+    Log(VyxLogger::VYX_ERROR, std::string("VyxMemoryAccessor: Unable to start the reader thread: ") + e.what());
   }
 }
 
@@ -97,18 +93,14 @@ void VyxMemoryAccessor::StopReading() {
   // The reader looks at its future under the ring lock: it sees the request or is woken.
   // The ring lock is never taken under reading_mutex (the reader takes them the other way).
   guard.unlock();
-  {
-    std::lock_guard<std::mutex> ring(circ_buffer_mutex);
-  }
+  { std::lock_guard<std::mutex> ring(circ_buffer_mutex); }
   reader_wakeup.notify_all();
   guard.lock();
   reading_ended.wait(guard, [this] { return !reading_active; });
 }
 
 void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
-  const auto stop_requested = [&stop] {
-    return stop.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
-  };
+  const auto stop_requested = [&stop] { return stop.wait_for(std::chrono::seconds(0)) != std::future_status::timeout; };
   FixedRateSchedule schedule(TickClock::now(), MAX_MISSED_TICKS);
   TickClock::time_point last_queued = TickClock::now() - std::chrono::hours(1);
   uint64_t announcements_seen = 0;
@@ -122,8 +114,7 @@ void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
       // A new announcement is taken at once when the last slot was queued an interval ago or
       // earlier (an idle reader does not wait for its tick); otherwise at the tick.
       const bool woken = reader_wakeup.wait_until(ring, tick, [&] {
-        return stop_requested() || (announcements != announcements_seen &&
-                                    TickClock::now() - last_queued >= interval);
+        return stop_requested() || (announcements != announcements_seen && TickClock::now() - last_queued >= interval);
       });
       if (stop_requested()) break;
       announcements_seen = announcements;
@@ -144,8 +135,8 @@ bool VyxMemoryAccessor::EndAfterPublisherLeft() {
   if (!pub_unreg) return false;
   std::lock_guard<std::mutex> ring(circ_buffer_mutex);
   // Announcements beyond the counter stand for nothing once the publisher has left.
-  const bool all_queued = number_of_unread_elements == 0 ||
-                          (writer_index != nullptr && reader_index >= writer_index->load());
+  const bool all_queued =
+      number_of_unread_elements == 0 || (writer_index != nullptr && reader_index >= writer_index->load());
   if (!all_queued) return false;
   // Decided under reading_mutex: a StartReading that found this thread running (after the
   // publisher came back) keeps it running.
@@ -175,8 +166,8 @@ bool VyxMemoryAccessor::QueueNextSlot() {
   if (!SampleInRing(written, reader_index, capacity)) return false;
   {
     std::lock_guard<std::mutex> queue(packets_mutex);
-    packets.push_back({&(*circ_buffer)[static_cast<size_t>(RingIndex(reader_index, capacity))],
-                       reader_index, capacity, slot_data_size});
+    packets.push_back({&(*circ_buffer)[static_cast<size_t>(RingIndex(reader_index, capacity))], reader_index, capacity,
+                       slot_data_size});
   }
   --number_of_unread_elements;
   ++reader_index;
@@ -190,8 +181,8 @@ void VyxMemoryAccessor::FollowWriter(long written) {
     // oldest sample the writer is not about to write over.
     LogOvertaken(written);
     const int64_t next = written - std::max<int64_t>(capacity - 1, 1);
-    number_of_unread_elements = static_cast<int32_t>(
-        std::max<int64_t>(number_of_unread_elements - (next - reader_index), 1));
+    number_of_unread_elements =
+        static_cast<int32_t>(std::max<int64_t>(number_of_unread_elements - (next - reader_index), 1));
     reader_index = next;
   } else if (reader_index > written) {
     // The counter went back (a segment made anew): its newest sample is next, as after Reset.
@@ -209,16 +200,13 @@ void VyxMemoryAccessor::EmitDataAvailable() {
   try {
     data_available_signal();
   } catch (const std::exception& e) {
-    Log(VyxLogger::VYX_ERROR, std::string("VyxMemoryAccessor: data-available slot failed: ") +
-                                  e.what());
+    Log(VyxLogger::VYX_ERROR, std::string("VyxMemoryAccessor: data-available slot failed: ") + e.what());
   }
 }
 
 void VyxMemoryAccessor::set_pub_unreg(bool state) { pub_unreg = state; }
 
-VyxMemoryAccessor::signal_t& VyxMemoryAccessor::DataAvailableSignal() {
-  return data_available_signal;
-}
+VyxMemoryAccessor::signal_t& VyxMemoryAccessor::DataAvailableSignal() { return data_available_signal; }
 
 bool VyxMemoryAccessor::get_data_available() {
   std::lock_guard<std::mutex> queue(packets_mutex);
@@ -227,13 +215,10 @@ bool VyxMemoryAccessor::get_data_available() {
 
 bool VyxMemoryAccessor::get_reading_active() const { return reading_active; }
 
-int64_t VyxMemoryAccessor::get_number_of_corrupted_samples() const {
-  return number_of_corrupted_samples;
-}
+int64_t VyxMemoryAccessor::get_number_of_corrupted_samples() const { return number_of_corrupted_samples; }
 
-void VyxMemoryAccessor::get_data_packet(std::string* stream_identifier, uint32_t* checksum,
-                                        int32_t* sample_length, int64_t* writer_idx,
-                                        uint64_t* timestamp, DataSample** sample) {
+void VyxMemoryAccessor::get_data_packet(std::string* stream_identifier, uint32_t* checksum, int32_t* sample_length,
+                                        int64_t* writer_idx, uint64_t* timestamp, DataSample** sample) {
   DataPacketRead read = ReadDataPacket();
   *sample = nullptr;
   if (!read.taken) return;
@@ -254,26 +239,22 @@ DataPacketRead VyxMemoryAccessor::ReadDataPacket() {
   std::unique_ptr<DataSample> copy;
   switch (CopySlot(packets.front(), &fields, &copy)) {
     case CopyResult::DAMAGED:
-      DropCorrupted(VyxLogger::VYX_WARN, "VyxMemoryAccessor: Damaged Data Sample from stream id ",
-                    fields);
+      DropCorrupted(VyxLogger::VYX_WARN, "VyxMemoryAccessor: Damaged Data Sample from stream id ", fields);
       break;
     case CopyResult::REWRITTEN:
-      DropCorrupted(VyxLogger::VYX_DEBUG,
-                    "VyxMemoryAccessor: Data Sample overwritten while read, from stream id ",
+      DropCorrupted(VyxLogger::VYX_DEBUG, "VyxMemoryAccessor: Data Sample overwritten while read, from stream id ",
                     fields);
       break;
     case CopyResult::ALREADY_READ:
       // The writer lapped the ring: this slot's newest sample was handed out before.
-      Log(VyxLogger::VYX_DEBUG, "VyxMemoryAccessor: Data Sample already read, from stream id " +
-                                    fields.stream);
+      Log(VyxLogger::VYX_DEBUG, "VyxMemoryAccessor: Data Sample already read, from stream id " + fields.stream);
       break;
     case CopyResult::COPIED:
       if (fields.checksum != 0 && fields.checksum != ComputeChecksum(copy.get())) {
         DropCorrupted(VyxLogger::VYX_DEBUG, "CORRUPTED Data Sample from stream id ", fields);
         copy.reset();
       } else if (TooOld(fields.timestamp)) {
-        Log(VyxLogger::VYX_WARN,
-            "Data Sample is dropped because the specified time window is exceeded.");
+        Log(VyxLogger::VYX_WARN, "Data Sample is dropped because the specified time window is exceeded.");
         Log(VyxLogger::VYX_WARN, "writer index: " + std::to_string(fields.writer_index));
         copy.reset();
       }
@@ -290,8 +271,7 @@ DataPacketRead VyxMemoryAccessor::ReadDataPacket() {
   return read;
 }
 
-VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entry,
-                                                          SlotFields* fields,
+VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entry, SlotFields* fields,
                                                           std::unique_ptr<DataSample>* copy) {
   DataPacketShared& slot = *entry.slot;
   const long before = writer_index->load();
@@ -300,8 +280,7 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   // The slot holds the newest sample written into it: the queued one, or a later one when the
   // writer has lapped the ring since. That one is handed out in its place unless it was already.
   if (entry.sequence < 0 || entry.sequence >= before) return CopyResult::REWRITTEN;
-  const int64_t held =
-      entry.sequence + (before - 1 - entry.sequence) / entry.capacity * entry.capacity;
+  const int64_t held = entry.sequence + (before - 1 - entry.sequence) / entry.capacity * entry.capacity;
   segment::SlotBuffers buffers{};
   const bool located = segment::LocateSlotBuffers(*managed_shm, slot, &buffers);
   if (located) fields->stream.assign(buffers.identifier, buffers.identifier_size);
@@ -311,9 +290,9 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   fields->timestamp = slot.timestamp;
   const int32_t meta_data_length = slot.sample.meta_data_length;
   const bool intact = located && buffers.meta_data_size == META_DATA_LENGTH &&
-                      static_cast<int64_t>(buffers.data_size) == entry.data_size &&
-                      meta_data_length >= 0 && meta_data_length <= META_DATA_LENGTH &&
-                      fields->sample_length >= 0 && fields->sample_length <= entry.data_size;
+                      static_cast<int64_t>(buffers.data_size) == entry.data_size && meta_data_length >= 0 &&
+                      meta_data_length <= META_DATA_LENGTH && fields->sample_length >= 0 &&
+                      fields->sample_length <= entry.data_size;
   if (!intact) return CopyResult::DAMAGED;
   if (held <= last_copied_sequence) return CopyResult::ALREADY_READ;
 
@@ -334,8 +313,7 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   std::atomic_thread_fence(std::memory_order_acquire);
 #endif
   const long after = writer_index->load();
-  if (SlotRewrittenDuringCopy(before, after, RingIndex(entry.sequence, entry.capacity),
-                              entry.capacity))
+  if (SlotRewrittenDuringCopy(before, after, RingIndex(entry.sequence, entry.capacity), entry.capacity))
     return CopyResult::REWRITTEN;
   last_copied_sequence = held;
   *copy = std::move(sample);
@@ -349,11 +327,9 @@ bool VyxMemoryAccessor::TooOld(uint64_t timestamp) const {
   return age > 0 && static_cast<uint64_t>(age) > time_window;
 }
 
-void VyxMemoryAccessor::DropCorrupted(int severity, const std::string& text,
-                                      const SlotFields& fields) {
+void VyxMemoryAccessor::DropCorrupted(int severity, const std::string& text, const SlotFields& fields) {
   ++number_of_corrupted_samples;
-  Log(severity, text + fields.stream + " received at writer index " +
-                    std::to_string(fields.writer_index));
+  Log(severity, text + fields.stream + " received at writer index " + std::to_string(fields.writer_index));
 }
 
 }  // namespace vyx

@@ -31,9 +31,9 @@ inline std::vector<uint8_t> Pattern(size_t size, int seed) {
 }
 
 inline uint64_t NowMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 
 // What get_data_packet hands out; the out-parameters start with marker values.
@@ -49,8 +49,7 @@ struct ReadResult {
 inline ReadResult Read(VyxMemoryAccessor& accessor) {
   ReadResult r;
   DataSample* sample = nullptr;
-  accessor.get_data_packet(&r.stream, &r.checksum, &r.sample_length, &r.writer_index,
-                           &r.timestamp, &sample);
+  accessor.get_data_packet(&r.stream, &r.checksum, &r.sample_length, &r.writer_index, &r.timestamp, &sample);
   r.sample.reset(sample);
   return r;
 }

@@ -38,14 +38,12 @@ TEST(Crc32, SlicingMatchesBytewiseOverLengthsAndOffsets) {
     for (size_t length = 0; length <= 600; ++length) {
       const uint8_t* p = buffer.data() + offset;
       const uint32_t expected = BytewiseCrc(p, length);
-      ASSERT_EQ(crc32_16bytes_prefetch(p, length), expected)
-          << "offset " << offset << " length " << length;
+      ASSERT_EQ(crc32_16bytes_prefetch(p, length), expected) << "offset " << offset << " length " << length;
       ASSERT_EQ(crc32(0xFFFFFFFFul, p, static_cast<uInt>(length)), expected);
     }
   }
   for (size_t length : {1023u, 1024u, 1025u, 4095u, 4096u})
-    EXPECT_EQ(crc32_16bytes_prefetch(buffer.data() + 3, length),
-              BytewiseCrc(buffer.data() + 3, length));
+    EXPECT_EQ(crc32_16bytes_prefetch(buffer.data() + 3, length), BytewiseCrc(buffer.data() + 3, length));
 }
 
 }  // namespace

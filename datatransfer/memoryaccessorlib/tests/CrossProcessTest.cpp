@@ -23,9 +23,7 @@ int WriteSamples(const std::string& name, const std::string& stream) {
   for (int id = 0; id < SAMPLES; ++id) {
     const std::vector<uint8_t> data = Pattern(static_cast<size_t>(SampleSize(id)), id);
     const std::vector<uint8_t> meta = Pattern(META_DATA_LENGTH, 100 + id);
-    if (!writer.WriteData(-1, 1, id, data.data(), SampleSize(id), meta.data(), META_DATA_LENGTH,
-                          NowMs()))
-      return 3;
+    if (!writer.WriteData(-1, 1, id, data.data(), SampleSize(id), meta.data(), META_DATA_LENGTH, NowMs())) return 3;
   }
   return 0;
 }

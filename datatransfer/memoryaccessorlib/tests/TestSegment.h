@@ -22,14 +22,13 @@ class TestSegment {
  public:
   enum Parts { RING_AND_COUNTER, RING_ONLY, COUNTER_ONLY };
 
-  TestSegment(int32_t number_of_samples, int32_t max_data_sample_size,
-              Parts parts = RING_AND_COUNTER, const std::string& name = UniqueName("vyxt"))
+  TestSegment(int32_t number_of_samples, int32_t max_data_sample_size, Parts parts = RING_AND_COUNTER,
+              const std::string& name = UniqueName("vyxt"))
       : name_(name), stream_("stream-" + name) {
     namespace bip = boost::interprocess;
     bip::shared_memory_object::remove(name_.c_str());
     shm_.reset(new bip::managed_shared_memory(
-        bip::create_only, name_.c_str(),
-        static_cast<size_t>(SegmentSize(number_of_samples, max_data_sample_size))));
+        bip::create_only, name_.c_str(), static_cast<size_t>(SegmentSize(number_of_samples, max_data_sample_size))));
     if (parts != COUNTER_ONLY) {
       ring_ = segment::ConstructRing(*shm_, number_of_samples);
       segment::FillRing(*shm_, *ring_, stream_, max_data_sample_size);

@@ -21,8 +21,7 @@ class AccessorReadTest : public LoggedTest {
     segment.reset(new TestSegment(capacity, MAX_SIZE));
     writer.reset(new VyxMemoryAccessor(segment->name(), segment->stream(), nullptr, 0, 10));
     writer->SetSizeConstraints(MAX_SIZE, ADDITIONAL_SPACE);
-    reader.reset(new VyxMemoryAccessor(segment->name(), segment->stream(), &logger, time_window,
-                                       reading_interval));
+    reader.reset(new VyxMemoryAccessor(segment->name(), segment->stream(), &logger, time_window, reading_interval));
     ASSERT_TRUE(writer->get_is_initialized());
     ASSERT_TRUE(reader->get_is_initialized());
   }
@@ -387,8 +386,8 @@ TEST_F(AccessorReadTest, ChecksumMismatchDropsTheSampleButLeavesTheQueue) {
   segment->slot(0).sample.data[MAX_SIZE - 1] ^= 0xFF;  // beyond sample_length: still covered
   const ReadResult r = AnnounceAndRead();
   EXPECT_FALSE(r.sample);
-  EXPECT_TRUE(capture.contains("CORRUPTED Data Sample from stream id " + segment->stream() +
-                               " received at writer index 0"));
+  EXPECT_TRUE(
+      capture.contains("CORRUPTED Data Sample from stream id " + segment->stream() + " received at writer index 0"));
   EXPECT_EQ(reader->get_number_of_corrupted_samples(), 1);
   EXPECT_EQ(r.stream, segment->stream());
   EXPECT_EQ(r.checksum, segment->slot(0).checksum);
@@ -421,21 +420,21 @@ TEST_P(AgeWindowTest, SamplesOlderThanTheWindowAreDropped) {
   Write(0, 10, static_cast<uint64_t>(static_cast<int64_t>(NowMs()) + c.offset_ms));
   const ReadResult r = AnnounceAndRead();
   EXPECT_EQ(static_cast<bool>(r.sample), c.accepted);
-  EXPECT_EQ(capture.contains("Data Sample is dropped because the specified time window is exceeded."),
-            !c.accepted);
+  EXPECT_EQ(capture.contains("Data Sample is dropped because the specified time window is exceeded."), !c.accepted);
   if (!c.accepted) {
     EXPECT_TRUE(capture.contains("writer index: 0"));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AgeWindowTest,
-    ::testing::Values(AgeCase{"WithinTheWindow", 60000, -50000, true},
-                      AgeCase{"OlderThanTheWindow", 60000, -70000, false},
-                      // A sender whose clock runs ahead: a negative age is fresh.
-                      AgeCase{"TimestampAheadOfTheClock", 60000, 600000, true},
-                      AgeCase{"WindowOff", 0, -100000000, true}),
-    [](const ::testing::TestParamInfo<AgeCase>& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AgeWindowTest,
+                         ::testing::Values(AgeCase{"WithinTheWindow", 60000, -50000, true},
+                                           AgeCase{"OlderThanTheWindow", 60000, -70000, false},
+                                           // A sender whose clock runs ahead: a negative age is fresh.
+                                           AgeCase{"TimestampAheadOfTheClock", 60000, 600000, true},
+                                           AgeCase{"WindowOff", 0, -100000000, true}),
+                         [](const ::testing::TestParamInfo<AgeCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // Slot contents written by another process are checked before anything is copied.
 struct DamageCase {
@@ -459,16 +458,13 @@ TEST_P(DamagedSlotTest, DamagedSlotIsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedSlotTest,
-    ::testing::Values(
-        DamageCase{"MetadataLengthTooLarge",
-                   [](DataPacketShared& s) { s.sample.meta_data_length = META_DATA_LENGTH + 1; }},
-        DamageCase{"MetadataLengthNegative",
-                   [](DataPacketShared& s) { s.sample.meta_data_length = -1; }},
-        DamageCase{"SampleLengthTooLarge",
-                   [](DataPacketShared& s) { s.sample_length = MAX_SIZE + 1; }},
-        DamageCase{"SampleLengthNegative", [](DataPacketShared& s) { s.sample_length = -5; }},
-        DamageCase{"MetadataBufferShrunk", [](DataPacketShared& s) { s.sample.meta_data.resize(512); }},
-        DamageCase{"DataBufferShrunk", [](DataPacketShared& s) { s.sample.data.resize(100); }}),
+    ::testing::Values(DamageCase{"MetadataLengthTooLarge",
+                                 [](DataPacketShared& s) { s.sample.meta_data_length = META_DATA_LENGTH + 1; }},
+                      DamageCase{"MetadataLengthNegative", [](DataPacketShared& s) { s.sample.meta_data_length = -1; }},
+                      DamageCase{"SampleLengthTooLarge", [](DataPacketShared& s) { s.sample_length = MAX_SIZE + 1; }},
+                      DamageCase{"SampleLengthNegative", [](DataPacketShared& s) { s.sample_length = -5; }},
+                      DamageCase{"MetadataBufferShrunk", [](DataPacketShared& s) { s.sample.meta_data.resize(512); }},
+                      DamageCase{"DataBufferShrunk", [](DataPacketShared& s) { s.sample.data.resize(100); }}),
     [](const ::testing::TestParamInfo<DamageCase>& param_info) { return std::string(param_info.param.name); });
 
 // With checksums off, a copy taken while the writer moves on to the same slot is dropped:

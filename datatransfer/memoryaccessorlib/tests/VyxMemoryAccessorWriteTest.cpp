@@ -70,8 +70,7 @@ TEST_P(WriteSizeTest, SizesAreCheckedAgainstTheConstraints) {
   if (c.constrained) writer.SetSizeConstraints(MAX_SIZE, ADDITIONAL_SPACE);
   const std::vector<uint8_t> data(MAX_SIZE + 1, 5);
   const std::vector<uint8_t> meta(META_DATA_LENGTH + 1, 6);
-  EXPECT_EQ(writer.WriteData(-1, 0, 1, data.data(), c.data_size, meta.data(), c.meta_size, 1),
-            c.written);
+  EXPECT_EQ(writer.WriteData(-1, 0, 1, data.data(), c.data_size, meta.data(), c.meta_size, 1), c.written);
   EXPECT_EQ(segment.counter().load(), c.written ? 1 : 0);
   EXPECT_EQ(capture.contains("VyxMemoryWriter: data sample size or meta data size does not "
                              "match the specified maximum size!"),
@@ -82,11 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WriteSizeTest,
     ::testing::Values(SizeCase{"NoConstraintsYet", false, 0, 0, false},
                       SizeCase{"AtTheLimits", true, MAX_SIZE, META_DATA_LENGTH, true},
-                      SizeCase{"Empty", true, 0, 0, true},
-                      SizeCase{"DataOneByteTooLong", true, MAX_SIZE + 1, 0, false},
+                      SizeCase{"Empty", true, 0, 0, true}, SizeCase{"DataOneByteTooLong", true, MAX_SIZE + 1, 0, false},
                       SizeCase{"MetadataOneByteTooLong", true, 1, META_DATA_LENGTH + 1, false},
-                      SizeCase{"NegativeData", true, -1, 0, false},
-                      SizeCase{"NegativeMetadata", true, 1, -1, false}),
+                      SizeCase{"NegativeData", true, -1, 0, false}, SizeCase{"NegativeMetadata", true, 1, -1, false}),
     [](const ::testing::TestParamInfo<SizeCase>& param_info) { return std::string(param_info.param.name); });
 
 // Constraints larger than the slots (a segment built for smaller samples) never let a write
@@ -153,11 +150,10 @@ TEST_F(AccessorWriteTest, ChecksumIsWrittenOnlyWhileSwitchedOn) {
   EXPECT_EQ(stored, VyxMemoryAccessor::ComputeChecksum(&sample));
 
   // The five parts, the whole buffers included.
-  const uint32_t expected = crc32_16bytes_prefetch(&sample.topic_id, 4) +
-                            crc32_16bytes_prefetch(&sample.meta_data_length, 4) +
-                            crc32_16bytes_prefetch(sample.meta_data.data(), META_DATA_LENGTH) +
-                            crc32_16bytes_prefetch(&sample.sample_id, 4) +
-                            crc32_16bytes_prefetch(sample.data.data(), MAX_SIZE);
+  const uint32_t expected =
+      crc32_16bytes_prefetch(&sample.topic_id, 4) + crc32_16bytes_prefetch(&sample.meta_data_length, 4) +
+      crc32_16bytes_prefetch(sample.meta_data.data(), META_DATA_LENGTH) + crc32_16bytes_prefetch(&sample.sample_id, 4) +
+      crc32_16bytes_prefetch(sample.data.data(), MAX_SIZE);
   EXPECT_EQ(stored, expected);
   sample.data[MAX_SIZE - 1] ^= 1;  // beyond sample_length
   EXPECT_NE(VyxMemoryAccessor::ComputeChecksum(&sample), stored);
@@ -176,8 +172,7 @@ TEST_F(AccessorWriteTest, DebugDumpOfTheWrittenSlot) {
   hex << std::hex << segment.slot(0).checksum;
   EXPECT_TRUE(capture.contains("VyxMemoryWriter:"));
   EXPECT_TRUE(capture.contains("circ_buffer->at(0).checksum: " + hex.str()));
-  EXPECT_TRUE(capture.contains("circ_buffer->at(0).sample.data: " +
-                               std::to_string(Pattern(1, 3)[0])));
+  EXPECT_TRUE(capture.contains("circ_buffer->at(0).sample.data: " + std::to_string(Pattern(1, 3)[0])));
   EXPECT_TRUE(capture.contains("circ_buffer->at(0).sample.meta_data_length: 16"));
   EXPECT_EQ(capture.count("circ_buffer->at(0)."), 10);
 }
@@ -216,8 +211,7 @@ TEST_F(AccessorWriteTest, ClosedAccessorRefusesUntilReopened) {
 // the new ring, within its bounds.
 TEST_F(AccessorWriteTest, ReattachFollowsASegmentBuiltAnew) {
   const std::string name = UniqueName("vyxre");
-  std::unique_ptr<TestSegment> segment(new TestSegment(4, MAX_SIZE, TestSegment::RING_AND_COUNTER,
-                                                       name));
+  std::unique_ptr<TestSegment> segment(new TestSegment(4, MAX_SIZE, TestSegment::RING_AND_COUNTER, name));
   VyxMemoryAccessor writer(name, segment->stream(), &logger, 0, 10);
   writer.SetSizeConstraints(MAX_SIZE, ADDITIONAL_SPACE);
   for (int32_t id = 0; id < 3; ++id) ASSERT_TRUE(Write(writer, id, 10));

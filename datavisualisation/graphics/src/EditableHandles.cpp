@@ -41,7 +41,9 @@ QPen ScreenPen(const VyxGraphicalElementProperties& properties, qreal view_scale
 
 bool HandleMouseState(CornerGrabber* handle, QEvent* event) {
   switch (event->type()) {
-    case QEvent::GraphicsSceneMouseMove: handle->SetMouseState(CornerGrabber::CG_MOUSE_MOVING); return true;
+    case QEvent::GraphicsSceneMouseMove:
+      handle->SetMouseState(CornerGrabber::CG_MOUSE_MOVING);
+      return true;
     case QEvent::GraphicsSceneMousePress: {
       handle->SetMouseState(CornerGrabber::CG_MOUSE_DOWN);
       const QPointF position = static_cast<QGraphicsSceneMouseEvent*>(event)->pos();
@@ -49,8 +51,11 @@ bool HandleMouseState(CornerGrabber* handle, QEvent* event) {
       handle->mouse_down_y = position.y();
       return true;
     }
-    case QEvent::GraphicsSceneMouseRelease: handle->SetMouseState(CornerGrabber::CG_MOUSE_RELEASED); return true;
-    default: return false;
+    case QEvent::GraphicsSceneMouseRelease:
+      handle->SetMouseState(CornerGrabber::CG_MOUSE_RELEASED);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -62,8 +67,10 @@ bool FilterHandleEvent(QGraphicsItem* watched, QEvent* event, CornerGrabber** ha
     case QEvent::GraphicsSceneMouseMove:
     case QEvent::GraphicsSceneMousePress:
     case QEvent::GraphicsSceneMouseRelease:
-    case QEvent::GraphicsSceneMouseDoubleClick: break;
-    default: return false;
+    case QEvent::GraphicsSceneMouseDoubleClick:
+      break;
+    default:
+      return false;
   }
   if (!HandleMouseState(grabber, event)) return false;
   *handle = grabber;

@@ -2,8 +2,9 @@
 
 namespace {
 
-const char* const TYPE_NAMES[] = {"All",  "Ellipse",        "Rectangle",            "Cross",   "Text", "Line",
-                                  "Slit", "Reference Line", "Statistics Rectangle", "Compass", "Image"};
+const char* const TYPE_NAMES[] = {
+    "All",     "Ellipse", "Rectangle", "Cross", "Text", "Line", "Slit", "Reference Line", "Statistics Rectangle",
+    "Compass", "Image"};
 
 }  // namespace
 
@@ -16,9 +17,7 @@ VyxGraphicalElement::~VyxGraphicalElement() = default;
 
 QRectF VyxGraphicalElement::boundingRect() const { return QRectF(0, 0, 0, 0); }
 
-void VyxGraphicalElement::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  DrawElement(painter);
-}
+void VyxGraphicalElement::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) { DrawElement(painter); }
 
 bool VyxGraphicalElement::IsHidden() { return !element_properties.show_element; }
 

@@ -18,8 +18,8 @@ QRectF centredBox(const QFontMetrics& metrics, const QString& label, const QPoin
 
 }  // namespace
 
-VyxGraphicalElementCompass::VyxGraphicalElementCompass(VyxGraphicalElementProperties properties, double cx,
-                                                       double cy, double w, double h)
+VyxGraphicalElementCompass::VyxGraphicalElementCompass(VyxGraphicalElementProperties properties, double cx, double cy,
+                                                       double w, double h)
     : VyxGraphicalElement(properties),
       x(cx),
       y(cy),
@@ -50,10 +50,10 @@ void VyxGraphicalElementCompass::DrawElement(QPainter* painter) {
   painter->drawPolygon(ConstructArrowHead(east, ARROW_SIZE), Qt::OddEvenFill);
   painter->drawPolygon(ConstructArrowHead(north, ARROW_SIZE), Qt::OddEvenFill);
 
-  const QPointF east_anchor = painter->worldTransform().map(
-      QPointF(x - LABEL_DISTANCE * box.hw * box.c, y - LABEL_DISTANCE * box.hw * box.s));
-  const QPointF north_anchor = painter->worldTransform().map(
-      QPointF(x + LABEL_DISTANCE * box.hh * box.s, y - LABEL_DISTANCE * box.hh * box.c));
+  const QPointF east_anchor =
+      painter->worldTransform().map(QPointF(x - LABEL_DISTANCE * box.hw * box.c, y - LABEL_DISTANCE * box.hw * box.s));
+  const QPointF north_anchor =
+      painter->worldTransform().map(QPointF(x + LABEL_DISTANCE * box.hh * box.s, y - LABEL_DISTANCE * box.hh * box.c));
   const QFontMetrics metrics(element_properties.text_font);
   painter->setFont(element_properties.text_font);
   painter->setWorldMatrixEnabled(false);

@@ -2,8 +2,7 @@
 
 #include "ElementPainting.h"
 
-VyxGraphicalElementCross::VyxGraphicalElementCross(VyxGraphicalElementProperties properties, int cx, int cy,
-                                                   int arm)
+VyxGraphicalElementCross::VyxGraphicalElementCross(VyxGraphicalElementProperties properties, int cx, int cy, int arm)
     : VyxGraphicalElement(properties), x(cx), y(cy), size(arm) {
   element_type = VYX_OVERLAY_CROSS;
 }

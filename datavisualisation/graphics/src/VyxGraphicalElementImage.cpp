@@ -4,8 +4,8 @@
 
 #include "ElementPainting.h"
 
-VyxGraphicalElementImage::VyxGraphicalElementImage(const VyxGraphicalElementProperties& properties, int left,
-                                                   int top, int w, int h, QString file_name)
+VyxGraphicalElementImage::VyxGraphicalElementImage(const VyxGraphicalElementProperties& properties, int left, int top,
+                                                   int w, int h, QString file_name)
     : VyxGraphicalElement(properties),
       x(left),
       y(top),

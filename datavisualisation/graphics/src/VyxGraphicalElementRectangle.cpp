@@ -2,8 +2,8 @@
 
 #include "ElementPainting.h"
 
-VyxGraphicalElementRectangle::VyxGraphicalElementRectangle(VyxGraphicalElementProperties properties, int left,
-                                                           int top, int w, int h)
+VyxGraphicalElementRectangle::VyxGraphicalElementRectangle(VyxGraphicalElementProperties properties, int left, int top,
+                                                           int w, int h)
     : VyxGraphicalElement(properties), x(left), y(top), width(w), height(h) {
   element_type = VYX_OVERLAY_RECTANGLE;
 }

@@ -78,9 +78,15 @@ bool VyxGraphicalElementRefLine::sceneEventFilter(QGraphicsItem* watched, QEvent
   QPointF start(x1, y1);
   QPointF end(x2, y2);
   switch (handle->GetCorner()) {
-    case 0: start += delta; break;
-    case 1: end += delta; break;
-    default: event->setAccepted(true); break;
+    case 0:
+      start += delta;
+      break;
+    case 1:
+      end += delta;
+      break;
+    default:
+      event->setAccepted(true);
+      break;
   }
   ReDrawLine(start, end);
   update();

@@ -91,11 +91,25 @@ bool VyxGraphicalElementStatRectangle::sceneEventFilter(QGraphicsItem* watched, 
   if (!moving) return true;
   double left = x1, top = y1, right = x2, bottom = y2;
   switch (handle->GetCorner()) {
-    case 0: left += delta.x(); top += delta.y(); break;
-    case 1: right += delta.x(); top += delta.y(); break;
-    case 2: right += delta.x(); bottom += delta.y(); break;
-    case 3: left += delta.x(); bottom += delta.y(); break;
-    default: event->setAccepted(true); break;
+    case 0:
+      left += delta.x();
+      top += delta.y();
+      break;
+    case 1:
+      right += delta.x();
+      top += delta.y();
+      break;
+    case 2:
+      right += delta.x();
+      bottom += delta.y();
+      break;
+    case 3:
+      left += delta.x();
+      bottom += delta.y();
+      break;
+    default:
+      event->setAccepted(true);
+      break;
   }
   ReDrawRectangle(QPointF(left, top), QPointF(right, bottom));
   SetCornerPositions();

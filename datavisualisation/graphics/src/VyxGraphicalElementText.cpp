@@ -8,8 +8,8 @@ namespace {
 const int TEXT_MARGIN = 4;  // screen pixels between the anchor and the text box
 }  // namespace
 
-VyxGraphicalElementText::VyxGraphicalElementText(VyxGraphicalElementProperties properties, int anchor_x,
-                                                 int anchor_y, QString content)
+VyxGraphicalElementText::VyxGraphicalElementText(VyxGraphicalElementProperties properties, int anchor_x, int anchor_y,
+                                                 QString content)
     : VyxGraphicalElement(properties), x(anchor_x), y(anchor_y), text(content) {
   element_type = VYX_OVERLAY_TEXT;
 }

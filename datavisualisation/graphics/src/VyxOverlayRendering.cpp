@@ -43,7 +43,8 @@ VyxGraphicalElement* elementFromKeyword(const VyxGraphicalElementProperties& pro
     return new VyxGraphicalElementCross(properties, whole(x1), whole(y1), whole(std::max(std::abs(dx), std::abs(dy))));
   }
   if (mode == "text") return new VyxGraphicalElementText(properties, whole(x1), whole(y1), text);
-  if (mode == "image") return new VyxGraphicalElementImage(properties, whole(x1), whole(y1), whole(x2), whole(y2), text);
+  if (mode == "image")
+    return new VyxGraphicalElementImage(properties, whole(x1), whole(y1), whole(x2), whole(y2), text);
   return nullptr;
 }
 
@@ -85,7 +86,8 @@ void VyxOverlayRendering::RemoveGraphicalElements(QString selection) {
     // deleted elsewhere may now belong to a new element.
     const QList<VyxGraphicalElement*> listed = *graphics_overlay->GetListOfGraphicalElements();
     for (VyxGraphicalElement* element : listed) {
-      if (selected_elements.contains(element) && element->isSelected()) graphics_overlay->RemoveGraphicalElement(element);
+      if (selected_elements.contains(element) && element->isSelected())
+        graphics_overlay->RemoveGraphicalElement(element);
     }
     selected_elements.clear();
     return;

@@ -47,8 +47,8 @@ void drag(QGraphicsScene& scene, QPointF from, QPointF to) {
 
 struct ScaleCase {
   double scale;
-  int offset;         // handle offset in item units
-  int line_pixels;    // line thickness on the screen
+  int offset;       // handle offset in item units
+  int line_pixels;  // line thickness on the screen
 };
 
 class EditableScale : public testing::TestWithParam<ScaleCase> {};

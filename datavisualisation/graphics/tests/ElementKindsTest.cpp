@@ -139,8 +139,7 @@ TEST_P(TextScreenSize, BoxBesideTheAnchorInScreenPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, TextScreenSize,
-                         testing::Values(TextCase{1, true}, TextCase{2, true}, TextCase{1, false},
-                                         TextCase{2, false}));
+                         testing::Values(TextCase{1, true}, TextCase{2, true}, TextCase{1, false}, TextCase{2, false}));
 
 TEST(ElementKinds, CompassArmsAndLabels) {
   QGraphicsScene scene;

@@ -56,10 +56,11 @@ TEST(ElementModel, TypeNamesByKindAndOutsideTheRange) {
   const struct {
     int kind;
     const char* name;
-  } cases[] = {{0, "All"},  {1, "Ellipse"},        {2, "Rectangle"},  {3, "Cross"},
-               {4, "Text"}, {5, "Line"},           {6, "Slit"},       {7, "Reference Line"},
-               {8, "Statistics Rectangle"},        {9, "Compass"},    {10, "Image"},
-               {11, ""},    {-1, ""}};
+  } cases[] = {{0, "All"},     {1, "Ellipse"},        {2, "Rectangle"},
+               {3, "Cross"},   {4, "Text"},           {5, "Line"},
+               {6, "Slit"},    {7, "Reference Line"}, {8, "Statistics Rectangle"},
+               {9, "Compass"}, {10, "Image"},         {11, ""},
+               {-1, ""}};
   for (const auto& c : cases) {
     vyx_test::CountingElement element(static_cast<VyxOverlayType>(c.kind), [](vyx_test::CountingElement*) {});
     EXPECT_EQ(element.GetTypeString(), QString(c.name)) << c.kind;

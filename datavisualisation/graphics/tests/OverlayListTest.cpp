@@ -52,7 +52,8 @@ TEST(OverlayList, RemovalDeletesListedElementsOnly) {
   CountingElement* d = overlay.add(VYX_OVERLAY_TEXT);
 
   bool stranger_deleted = false;
-  CountingElement* stranger = new CountingElement(VYX_OVERLAY_CROSS, [&](CountingElement*) { stranger_deleted = true; });
+  CountingElement* stranger =
+      new CountingElement(VYX_OVERLAY_CROSS, [&](CountingElement*) { stranger_deleted = true; });
   overlay.list.RemoveGraphicalElement(stranger);
   EXPECT_FALSE(stranger_deleted);
   delete stranger;
@@ -123,29 +124,41 @@ TEST(OverlayList, ShowHideTable) {
   const std::vector<bool> all_shown(5, true);
   const std::vector<bool> all_hidden(5, false);
   const ShowCase cases[] = {
-      {"ids ' 2  4 ' of ellipses", all_hidden,
+      {"ids ' 2  4 ' of ellipses",
+       all_hidden,
        [](VyxGraphicalOverlay& l) { l.ShowElementsOfType(VYX_OVERLAY_ELLIPSE, true, " 2  4 "); },
        {false, true, false, true, false}},
-      {"ids of every kind", all_shown, [](VyxGraphicalOverlay& l) { l.ShowElementsOfType(VYX_OVERLAY_ALL, true, "3"); },
+      {"ids of every kind",
+       all_shown,
+       [](VyxGraphicalOverlay& l) { l.ShowElementsOfType(VYX_OVERLAY_ALL, true, "3"); },
        {false, false, true, false, false}},
-      {"blank id list shows the kind", all_hidden,
+      {"blank id list shows the kind",
+       all_hidden,
        [](VyxGraphicalOverlay& l) { l.ShowElementsOfType(VYX_OVERLAY_ELLIPSE, true, "   "); },
        {true, true, false, true, true}},
-      {"ids ignored without showIds", all_hidden,
+      {"ids ignored without showIds",
+       all_hidden,
        [](VyxGraphicalOverlay& l) { l.ShowElementsOfType(VYX_OVERLAY_ELLIPSE, false, "1"); },
        {true, true, false, true, true}},
-      {"hide kind", all_shown, [](VyxGraphicalOverlay& l) { l.HideElementsOfType(VYX_OVERLAY_LINE); },
+      {"hide kind",
+       all_shown,
+       [](VyxGraphicalOverlay& l) { l.HideElementsOfType(VYX_OVERLAY_LINE); },
        {true, true, false, true, true}},
-      {"show tag", all_hidden, [](VyxGraphicalOverlay& l) { l.ShowElementsOfTag("A"); },
+      {"show tag",
+       all_hidden,
+       [](VyxGraphicalOverlay& l) { l.ShowElementsOfTag("A"); },
        {false, false, true, false, true}},
       {"tag is case-sensitive", all_hidden, [](VyxGraphicalOverlay& l) { l.ShowElementsOfTag("a"); }, all_hidden},
-      {"hide tag", all_shown, [](VyxGraphicalOverlay& l) { l.HideElementsOfTag("A"); },
+      {"hide tag",
+       all_shown,
+       [](VyxGraphicalOverlay& l) { l.HideElementsOfTag("A"); },
        {true, true, false, true, false}},
       {"empty tag shows all", all_hidden, [](VyxGraphicalOverlay& l) { l.ShowElementsOfTag(""); }, all_shown},
       {"empty tag hides all", all_shown, [](VyxGraphicalOverlay& l) { l.HideElementsOfTag(""); }, all_hidden},
       {"show all", all_hidden, [](VyxGraphicalOverlay& l) { l.ShowAllElements(); }, all_shown},
       {"hide all", all_shown, [](VyxGraphicalOverlay& l) { l.HideAllElements(); }, all_hidden},
-      {"tool tip without ':' has no id", all_hidden,
+      {"tool tip without ':' has no id",
+       all_hidden,
        [](VyxGraphicalOverlay& l) {
          l.GetListOfGraphicalElements()->at(1)->setToolTip("two");
          l.GetListOfGraphicalElements()->at(3)->setToolTip("Ellipse: 4: extra");

@@ -30,7 +30,7 @@ TEST(OverlayRendering, ElementsFromKeywords) {
   const struct {
     const char* mode;
     double x1, y1, x2, y2;
-    int type;        // 0: nothing made
+    int type;  // 0: nothing made
     QRectF rect;
   } cases[] = {
       {"line", 10.9, 20.2, 0.5, 5.7, 65541, QRectF(0, 5, 10, 15)},
@@ -114,11 +114,8 @@ TEST(OverlayRendering, RedrawByShowFlagAndThreshold) {
     float scale;
     bool in_scene;
   } cases[] = {
-      {1.0f, true, 1.0f, true},   // a new rendering compares with 1.0
-      {1.5f, true, 1.0f, false},
-      {1.5f, true, 1.5f, true},
-      {0.0f, false, 1.0f, false},
-      {0.0f, true, 0.25f, true},
+      {1.0f, true, 1.0f, true},  // a new rendering compares with 1.0
+      {1.5f, true, 1.0f, false}, {1.5f, true, 1.5f, true}, {0.0f, false, 1.0f, false}, {0.0f, true, 0.25f, true},
   };
   for (const auto& c : cases) {
     QGraphicsScene scene;
@@ -179,9 +176,7 @@ class SelectionTest : public testing::Test {
     rendering.RedrawOverlay(&scene, "");
   }
 
-  VyxGraphicalElement* element(int i) {
-    return rendering.GetGraphicalOverlay()->GetListOfGraphicalElements()->at(i);
-  }
+  VyxGraphicalElement* element(int i) { return rendering.GetGraphicalOverlay()->GetListOfGraphicalElements()->at(i); }
 
   // Reports the picture items' type.
   struct PictureItem : QGraphicsRectItem {

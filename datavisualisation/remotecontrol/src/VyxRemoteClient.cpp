@@ -81,8 +81,8 @@ bool VyxRemoteClient::Init(int argc, char** argv) {
 
 bool VyxRemoteClient::ParseCommandLine(int argc, char** argv) {
   builder = std::make_unique<CommandLineParserBuilder>();
-  CommandLineParser parser = builder->buildRemoteClientParser(server_uri, image_widget, command,
-                                                              arguments, timeout, infinite);
+  CommandLineParser parser =
+      builder->buildRemoteClientParser(server_uri, image_widget, command, arguments, timeout, infinite);
   const int parsed = parser.parse(argc, argv);
   if (parsed < 0) {
     exit_status = parser.showedHelp() ? EXIT_NORMAL : EXIT_USAGE;
@@ -102,12 +102,10 @@ bool VyxRemoteClient::Connect() {
   auto factory = tavo::quib::loadQuibForUri(server_uri, {});
   const network::uri uri(server_uri);
   if (infinite) timeout = REPLY_TIME_INFINITE;
-  const tavo::quib::rr::qos::QoSList qos{
-      tavo::quib::rr::qos::ReplyTime(static_cast<std::int64_t>(timeout) * 1000)};
+  const tavo::quib::rr::qos::QoSList qos{tavo::quib::rr::qos::ReplyTime(static_cast<std::int64_t>(timeout) * 1000)};
   client = factory->getQuib(uri)->getClient<RemoteControlRegistrationAsync>(uri, qos, {});
   auto connected = client->asyncConnect();
-  return connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) ==
-         boost::future_status::ready;
+  return connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) == boost::future_status::ready;
 }
 
 std::string VyxRemoteClient::Run() {

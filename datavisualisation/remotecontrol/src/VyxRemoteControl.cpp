@@ -52,10 +52,8 @@ void VyxRemoteControl::ServerThread() {
   try {
     auto factory = tavo::quib::loadQuibForUri(uri_string, {});
     const network::uri uri(uri_string);
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO,
-                             "Remote Control Server URI :" + uri_string);
-    auto created =
-        factory->getQuib(uri)->createServer(uri, tavo::quib::rr::qos::QoS::DEFAULT, {});
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Control Server URI :" + uri_string);
+    auto created = factory->getQuib(uri)->createServer(uri, tavo::quib::rr::qos::QoS::DEFAULT, {});
     tavo::quib::rr::Server* serving = nullptr;
     {
       std::lock_guard<std::mutex> lock(server_mutex);
@@ -63,17 +61,15 @@ void VyxRemoteControl::ServerThread() {
       server = std::move(created);
       serving = server.get();
       // The server refers to this object without owning it, until the service is unregistered.
-      std::shared_ptr<AsyncRemoteControlRegistration> self(
-          static_cast<AsyncRemoteControlRegistration*>(this),
-          [](AsyncRemoteControlRegistration*) {});
+      std::shared_ptr<AsyncRemoteControlRegistration> self(static_cast<AsyncRemoteControlRegistration*>(this),
+                                                           [](AsyncRemoteControlRegistration*) {});
       serving->registerService<AsyncRemoteControlRegistration>(SERVICE, self);
     }
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Control Server ready");
     serving->run();
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Control Server finished");
   } catch (const std::exception& e) {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             std::string("VyxRemoteControl: EXCEPTION: ") + e.what());
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, std::string("VyxRemoteControl: EXCEPTION: ") + e.what());
   }
 }
 
@@ -89,8 +85,7 @@ void VyxRemoteControl::StopRemoteControlServer() {
   }
   bool completed = CompleteCommand(0, "");
   if (serving != nullptr) {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO,
-                             "VyxRemoteControl: Stopping Remote Control Server...");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "VyxRemoteControl: Stopping Remote Control Server...");
     serving->unregisterService(SERVICE);
   }
   // A command accepted before the unregistration ended.
@@ -101,8 +96,7 @@ void VyxRemoteControl::StopRemoteControlServer() {
   }
   if (thread.joinable()) thread.join();
   if (serving != nullptr) {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO,
-                             "VyxRemoteControl: Remote Control Server stopped");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "VyxRemoteControl: Remote Control Server stopped");
   }
 }
 
@@ -143,9 +137,7 @@ tavo::quib::future<std::string> VyxRemoteControl::HandleRemoteCommand(
   return reply;
 }
 
-void VyxRemoteControl::ProcessResponse(const std::string& response) {
-  CompleteCommand(0, response);
-}
+void VyxRemoteControl::ProcessResponse(const std::string& response) { CompleteCommand(0, response); }
 
 bool VyxRemoteControl::CompleteCommand(std::uint64_t command, const std::string& response) {
   std::unique_ptr<tavo::quib::promise<std::string>> pending;
@@ -174,8 +166,7 @@ void VyxRemoteControl::WithdrawCommand() {
       VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                                std::string("VyxRemoteControl: cancelling failed: ") + e.what());
     } catch (...) {
-      VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                               "VyxRemoteControl: cancelling failed: unknown exception");
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "VyxRemoteControl: cancelling failed: unknown exception");
     }
   }
   CompleteCommand(0, "");

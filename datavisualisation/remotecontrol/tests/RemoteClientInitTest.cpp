@@ -43,10 +43,8 @@ TEST_F(RemoteClientInitTest, ReplyTimeAndServiceUri) {
     int timeout;
   };
   const Case cases[] = {
-      {"default", {}, "", 3},
-      {"seconds", {"-t", "7"}, "", 7},
-      {"no wait", {"-t", "0"}, "", 0},
-      {"infinite wins", {"-t", "5", "-f"}, "", 86400},
+      {"default", {}, "", 3},          {"seconds", {"-t", "7"}, "", 7},
+      {"no wait", {"-t", "0"}, "", 0}, {"infinite wins", {"-t", "5", "-f"}, "", 86400},
       {"path kept", {}, "/viewer", 3},
   };
   for (const Case& c : cases) {
@@ -69,8 +67,7 @@ TEST_F(RemoteClientInitTest, BadServerUriFailsTheStart) {
 
 TEST_F(RemoteClientInitTest, RunReturnsTheServersReply) {
   server.remote_command_signal.connect(
-      [this](const std::string& widget, const std::string& command,
-             const std::vector<std::string>& arguments) {
+      [this](const std::string& widget, const std::string& command, const std::vector<std::string>& arguments) {
         server.ProcessResponse("OK: " + widget + " " + command + " " + arguments.at(0));
       });
   VyxRemoteClient client;

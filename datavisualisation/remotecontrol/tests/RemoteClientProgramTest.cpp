@@ -26,8 +26,7 @@ const std::string STOPPED = "VyxRemoteClient stopped\n";
 
 class RemoteClientProgramTest : public ::testing::Test {
  protected:
-  std::vector<std::string> commandLine(const TestServerProcess& server,
-                                       const std::vector<std::string>& more) const {
+  std::vector<std::string> commandLine(const TestServerProcess& server, const std::vector<std::string>& more) const {
     std::vector<std::string> args{"-s", server.uri(), "-i", WIDGET};
     args.insert(args.end(), more.begin(), more.end());
     return args;
@@ -44,8 +43,7 @@ TEST_F(RemoteClientProgramTest, ListCommandsPrintsTheHelpTextExactly) {
   TestServerProcess server("never");
   const ClientRun result = run(server, {"-c", "list_commands"});
   EXPECT_EQ(0, result.status) << result.err;
-  EXPECT_EQ(runner.configurationLine() + RESPONSE + ExpectedCommandList() + "\n" + STOPPED,
-            result.out);
+  EXPECT_EQ(runner.configurationLine() + RESPONSE + ExpectedCommandList() + "\n" + STOPPED, result.out);
   EXPECT_THAT(result.err, HasSubstr("VyxRemoteClient: Server connection established"));
 }
 
@@ -60,10 +58,8 @@ TEST_F(RemoteClientProgramTest, ResultLineByServerBehaviour) {
   const Case cases[] = {
       {"reply", 0, {"-c", "zoom", "-a", "i"}, "OK: vyxImageWidget zoom i", false},
       {"delay", 300, {"-c", "flip", "-a", "h", "-t", "20"}, "OK: vyxImageWidget flip h", false},
-      {"never", 0, {"-c", "statistics", "-a", "x", "y", "-t", "1"}, "Configured timeout elapsed",
-       true},
-      {"never", 0, {"-c", "pick", "-t", "0"}, "Command sent, not waiting for server response",
-       true},
+      {"never", 0, {"-c", "statistics", "-a", "x", "y", "-t", "1"}, "Configured timeout elapsed", true},
+      {"never", 0, {"-c", "pick", "-t", "0"}, "Command sent, not waiting for server response", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.args[1]);
@@ -97,8 +93,7 @@ TEST_F(RemoteClientProgramTest, BusyServerRefusesASecondClient) {
   ASSERT_TRUE(server.waitForRequest("select_points"));
   const ClientRun second = run(server, {"-c", "zoom", "-a", "o"});
   EXPECT_EQ(0, second.status);
-  EXPECT_THAT(second.out,
-              HasSubstr(RESPONSE + "Server is active! Another remote command is in process.\n"));
+  EXPECT_THAT(second.out, HasSubstr(RESPONSE + "Server is active! Another remote command is in process.\n"));
   first->signal(SIGINT);
   EXPECT_EQ(0, first->wait());
 }
@@ -115,8 +110,7 @@ TEST_F(RemoteClientProgramTest, InterruptWhileWaitingWithdrawsTheCommand) {
     const ClientRun result = Finish(*client);
 
     EXPECT_EQ(0, result.status) << result.err;
-    EXPECT_EQ(runner.configurationLine() + "\nInterrupt signal: " + std::to_string(signal) +
-                  "\nExit now\n",
+    EXPECT_EQ(runner.configurationLine() + "\nInterrupt signal: " + std::to_string(signal) + "\nExit now\n",
               result.out);
     EXPECT_THAT(result.err, HasSubstr("SIGINT signal received"));
     EXPECT_THAT(result.err, HasSubstr("Remote command stopped. Remote server available."));
@@ -162,11 +156,17 @@ TEST_F(RemoteClientProgramTest, CommandLineErrorsAndHelp) {
     const char* err;
   };
   const Case cases[] = {
-      {"negative time-out", {"-i", "w", "-c", "zoom", "-t", "-1"}, 2,
-       "For help enter -h or --help as argument.", "Error: timeout must not be negative"},
+      {"negative time-out",
+       {"-i", "w", "-c", "zoom", "-t", "-1"},
+       2,
+       "For help enter -h or --help as argument.",
+       "Error: timeout must not be negative"},
       {"no command", {"-i", "w"}, 2, "For help enter -h or --help as argument.", "Error: "},
-      {"time-out not a number", {"-i", "w", "-c", "zoom", "-t", "soon"}, 2,
-       "For help enter -h or --help as argument.", "Error: "},
+      {"time-out not a number",
+       {"-i", "w", "-c", "zoom", "-t", "soon"},
+       2,
+       "For help enter -h or --help as argument.",
+       "Error: "},
       {"help", {"-h"}, 0, "Remote Client Options", ""},
       {"help among the options", {"-i", "w", "-c", "zoom", "-h"}, 0, "Remote Client Options", ""},
   };

@@ -44,9 +44,8 @@ class RecordingRemoteControl : public vyx::VyxRemoteControl {
   using VyxRemoteControl::VyxRemoteControl;
   ~RecordingRemoteControl() override { StopRemoteControlServer(); }
 
-  tavo::quib::future<std::string> HandleRemoteCommand(
-      const std::string& widget, const std::string& command,
-      const std::vector<std::string>& arguments) override {
+  tavo::quib::future<std::string> HandleRemoteCommand(const std::string& widget, const std::string& command,
+                                                      const std::vector<std::string>& arguments) override {
     PrintLine("request: " + widget + "|" + command + "|" + Joined(arguments, ","));
     return VyxRemoteControl::HandleRemoteCommand(widget, command, arguments);
   }
@@ -61,8 +60,7 @@ class ScriptedHandler {
     for (auto& thread : replies_) thread.join();
   }
 
-  void operator()(const std::string& widget, const std::string& command,
-                  const std::vector<std::string>& arguments) {
+  void operator()(const std::string& widget, const std::string& command, const std::vector<std::string>& arguments) {
     std::vector<std::string> words{widget, command};
     words.insert(words.end(), arguments.begin(), arguments.end());
     const std::string answer = "OK: " + Joined(words, " ");
@@ -105,8 +103,7 @@ int main(int argc, char** argv) {
   {
     ScriptedHandler handler(server, argv[2], argc > 3 ? std::atoi(argv[3]) : 0);
     server.remote_command_signal.connect(
-        [&handler](const std::string& widget, const std::string& command,
-                   const std::vector<std::string>& arguments) {
+        [&handler](const std::string& widget, const std::string& command, const std::vector<std::string>& arguments) {
           handler(widget, command, arguments);
         });
     server.remote_cancel_signal.connect([] { PrintLine("cancelled"); });

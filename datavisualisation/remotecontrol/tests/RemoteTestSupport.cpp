@@ -49,11 +49,9 @@ std::string ExpectedCommandList() {
          "distance          none\n";
 }
 
-TestServerProcess::TestServerProcess(const std::string& mode, int delay_ms)
-    : uri_(LoopbackServerUri(FreePort())) {
+TestServerProcess::TestServerProcess(const std::string& mode, int delay_ms) : uri_(LoopbackServerUri(FreePort())) {
   process_ = std::make_unique<ChildProcess>(REMOTE_TEST_SERVER,
-                                            std::vector<std::string>{uri_, mode,
-                                                                     std::to_string(delay_ms)});
+                                            std::vector<std::string>{uri_, mode, std::to_string(delay_ms)});
   if (!process_->waitForOutput("Remote Control Server ready", std::chrono::seconds(60))) {
     throw std::runtime_error("test server did not start: " + process_->output());
   }
@@ -91,11 +89,9 @@ RemoteClientRunner::RemoteClientRunner() : log_config_("vyx-remoteclient") {
   log_config_.write(LOG_CONFIG_FILE, LOG_CONFIG);
 }
 
-std::unique_ptr<ChildProcess> RemoteClientRunner::start(
-    const std::vector<std::string>& args) const {
+std::unique_ptr<ChildProcess> RemoteClientRunner::start(const std::vector<std::string>& args) const {
   return std::make_unique<ChildProcess>(ChildProcess::OutputDir() + "/vyxRemoteClient", args,
-                                        std::vector<std::string>{
-                                            "VYX_LOGCONFIG_PATH=" + log_config_.path()});
+                                        std::vector<std::string>{"VYX_LOGCONFIG_PATH=" + log_config_.path()});
 }
 
 std::string RemoteClientRunner::configurationLine() const {

@@ -62,8 +62,7 @@ struct ClientRun {
   std::string out;
   std::string err;
 };
-ClientRun Finish(ChildProcess& client,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(60));
+ClientRun Finish(ChildProcess& client, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 }  // namespace test
 }  // namespace vyx

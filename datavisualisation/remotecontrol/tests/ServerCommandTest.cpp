@@ -48,9 +48,7 @@ class ServerCommandTest : public ::testing::Test {
     server.remote_cancel_signal.connect([this] { ++cancels; });
   }
 
-  static std::string Text(Reply& reply) {
-    return reply.is_ready() ? reply.get() : STILL_PENDING;
-  }
+  static std::string Text(Reply& reply) { return reply.is_ready() ? reply.get() : STILL_PENDING; }
 
   TestLogger log;
   VyxRemoteControl server;
@@ -72,22 +70,16 @@ TEST_F(ServerCommandTest, CommandTable) {
     int cancels;
   };
   const Case cases[] = {
-      {"list_commands idle", false, "list_commands", Handler::Record, ExpectedCommandList(),
-       false, false, "", 0},
-      {"list_commands pending", true, "list_commands", Handler::Record, ExpectedCommandList(),
-       false, true, STILL_PENDING, 0},
+      {"list_commands idle", false, "list_commands", Handler::Record, ExpectedCommandList(), false, false, "", 0},
+      {"list_commands pending", true, "list_commands", Handler::Record, ExpectedCommandList(), false, true,
+       STILL_PENDING, 0},
       {"stop_remote idle", false, "stop_remote", Handler::Record, STOPPED, false, false, "", 0},
       {"stop_remote pending", true, "stop_remote", Handler::Record, STOPPED, false, false, "", 1},
-      {"second command refused", true, "zoom", Handler::Record, BUSY, false, true, STILL_PENDING,
-       0},
-      {"reply inside the hand-over", false, "flip", Handler::ReplyInside, "OK: flip", true, false,
-       "", 0},
-      {"capitals handed over", false, "LIST_COMMANDS", Handler::Record, STILL_PENDING, true, true,
-       "", 0},
-      {"leading blank handed over", false, " list_commands", Handler::Record, STILL_PENDING, true,
-       true, "", 0},
-      {"throwing handler", false, "rotate", Handler::Throw, "ERROR: widget gone", true, false, "",
-       0},
+      {"second command refused", true, "zoom", Handler::Record, BUSY, false, true, STILL_PENDING, 0},
+      {"reply inside the hand-over", false, "flip", Handler::ReplyInside, "OK: flip", true, false, "", 0},
+      {"capitals handed over", false, "LIST_COMMANDS", Handler::Record, STILL_PENDING, true, true, "", 0},
+      {"leading blank handed over", false, " list_commands", Handler::Record, STILL_PENDING, true, true, "", 0},
+      {"throwing handler", false, "rotate", Handler::Throw, "ERROR: widget gone", true, false, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,13 +138,12 @@ TEST_F(ServerCommandTest, ThrowingHandlerFreesTheServerForTheNextCommand) {
 TEST_F(ServerCommandTest, FailureAfterAnAnswerLeavesTheNextCommandAlone) {
   Reply next;
   server.remote_command_signal.disconnect_all_slots();
-  server.remote_command_signal.connect(
-      [&](const std::string&, const std::string& command, const Arguments&) {
-        if (command != "statistics") return;
-        server.ProcessResponse("OK: statistics");
-        next = server.HandleRemoteCommand("w", "tabular", {});
-        throw std::runtime_error("late failure");
-      });
+  server.remote_command_signal.connect([&](const std::string&, const std::string& command, const Arguments&) {
+    if (command != "statistics") return;
+    server.ProcessResponse("OK: statistics");
+    next = server.HandleRemoteCommand("w", "tabular", {});
+    throw std::runtime_error("late failure");
+  });
   Reply first = server.HandleRemoteCommand("w", "statistics", {});
   EXPECT_EQ("OK: statistics", Text(first));
   EXPECT_EQ(STILL_PENDING, Text(next));

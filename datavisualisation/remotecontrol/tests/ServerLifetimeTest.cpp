@@ -38,16 +38,14 @@ class ServerLifetimeTest : public ::testing::Test {
     server->remote_command_signal.connect(
         [this](const std::string&, const std::string&, const Arguments&) { ++handed_over; });
     server->StartRemoteControlServer();
-    EXPECT_TRUE(log->capture.waitFor("Remote Control Server ready", std::chrono::seconds(60)))
-        << log->capture.dump();
+    EXPECT_TRUE(log->capture.waitFor("Remote Control Server ready", std::chrono::seconds(60))) << log->capture.dump();
     return server;
   }
 
   std::unique_ptr<RemoteControlRegistrationAsync> client(std::int64_t reply_time_ms = 30000) {
     const network::uri service(uri + "/viewer/RemoteControl");
     return tavo::quib::loadQuibForUri(service, {})
-        ->getClient<RemoteControlRegistrationAsync>(
-            service, {tavo::quib::rr::qos::ReplyTime(reply_time_ms)}, {});
+        ->getClient<RemoteControlRegistrationAsync>(service, {tavo::quib::rr::qos::ReplyTime(reply_time_ms)}, {});
   }
 
   static std::string Get(tavo::quib::future<std::string>& reply) {

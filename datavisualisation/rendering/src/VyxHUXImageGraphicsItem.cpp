@@ -72,8 +72,7 @@ VyxHUXImageGraphicsItem::VyxHUXImageGraphicsItem(hux_image* in_image, vyx::color
   build(in_image, &packed, scaling_lut);
 }
 
-void VyxHUXImageGraphicsItem::build(hux_image* image, const vyx::colorMapARGB_t* colors,
-                                    const vyx::scalingLut_t* lut) {
+void VyxHUXImageGraphicsItem::build(hux_image* image, const vyx::colorMapARGB_t* colors, const vyx::scalingLut_t* lut) {
   Init();
   if (colors != nullptr && lut != nullptr) {
     loadImageColor(image, *colors, *lut);

@@ -9,9 +9,7 @@
 
 namespace {
 
-bool isEmpty(const hux_image* image) {
-  return hux_image_get_size_x(image) < 1 || hux_image_get_size_y(image) < 1;
-}
+bool isEmpty(const hux_image* image) { return hux_image_get_size_x(image) < 1 || hux_image_get_size_y(image) < 1; }
 
 }  // namespace
 
@@ -28,8 +26,7 @@ void VyxRenderingPluginHUXImages::set_logger(vyx::VyxLogger* in_logger) {
   vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_INFO, "Init rendering plugin for HUX data.");
 }
 
-VyxImageGraphicsItem* VyxRenderingPluginHUXImages::CreateGraphicsItem(hux_image* in_image,
-                                                                      vyx::colorMap_t* color_map,
+VyxImageGraphicsItem* VyxRenderingPluginHUXImages::CreateGraphicsItem(hux_image* in_image, vyx::colorMap_t* color_map,
                                                                       vyx::scalingLut_t* scaling_lut) {
   if (isEmpty(in_image)) return new VyxHUXImageGraphicsItem(in_image);
   return new VyxHUXImageGraphicsItem(in_image, color_map, scaling_lut);
@@ -44,8 +41,7 @@ VyxImageGraphicsItem* VyxRenderingPluginHUXImages::CreateGraphicsItem(hux_image*
 
 VyxImageGraphicsItem* VyxRenderingPluginHUXImages::CreateImageFromFile(QString filename, int, int) {
   hux_init(HUX_INIT_DEFAULT);
-  const vyx::HuxImagePtr image(
-      hux_image_load(filename.toUtf8().constData(), HUX_TYPE_UNSPECIFIED, 0, 0));
+  const vyx::HuxImagePtr image(hux_image_load(filename.toUtf8().constData(), HUX_TYPE_UNSPECIFIED, 0, 0));
   if (!image) {
     vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_ERROR,
                                   QString("Failed to load FITS file: %1").arg(filename).toStdString());

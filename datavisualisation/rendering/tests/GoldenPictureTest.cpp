@@ -44,8 +44,10 @@ double pixelValue(int x, int y, hux_type type) {
 // (in single precision for float images), 0..65535 with NaN at 0.
 std::uint32_t expectedIndex(double v, hux_type type, const vyx::scalingLut_t& lut) {
   double s = (v + lut.offset) * lut.factor;
-  if (type == HUX_TYPE_FLOAT) s = std::round(static_cast<float>(s));
-  else if (type == HUX_TYPE_DOUBLE) s = std::round(s);
+  if (type == HUX_TYPE_FLOAT)
+    s = std::round(static_cast<float>(s));
+  else if (type == HUX_TYPE_DOUBLE)
+    s = std::round(s);
   if (!(s > 0)) return 0;
   if (s > 65535) return 65535;
   return static_cast<std::uint32_t>(s);
@@ -75,10 +77,10 @@ TEST(GoldenPicture, EveryPixelThroughTableAndColourMap) {
       for (int x = 1; x <= WIDTH; ++x) hux_image_set(image.get(), x, y, pixelValue(x, y, type));
     }
     VyxRenderingPluginHUXImages renderer;
-    std::unique_ptr<VyxImageGraphicsItem> from_packed(renderer.CreateGraphicsItem(image.get(), packed,
-                                                                                  const_cast<vyx::scalingLut_t*>(&lut)));
-    std::unique_ptr<VyxImageGraphicsItem> from_floats(renderer.CreateGraphicsItem(image.get(), floats,
-                                                                                  const_cast<vyx::scalingLut_t*>(&lut)));
+    std::unique_ptr<VyxImageGraphicsItem> from_packed(
+        renderer.CreateGraphicsItem(image.get(), packed, const_cast<vyx::scalingLut_t*>(&lut)));
+    std::unique_ptr<VyxImageGraphicsItem> from_floats(
+        renderer.CreateGraphicsItem(image.get(), floats, const_cast<vyx::scalingLut_t*>(&lut)));
     for (VyxImageGraphicsItem* item : {from_packed.get(), from_floats.get()}) {
       ASSERT_NE(item->GetImage(), nullptr);
       ASSERT_EQ(item->GetImage()->size(), QSize(WIDTH, HEIGHT));

@@ -104,10 +104,10 @@ TEST(OverlayScenePicture, EveryKindOverAPicture) {
   // The picture under the overlay (bottom-left pixel is image pixel (1, 1): value 2, colour 0).
   EXPECT_EQ(shot.pixel(0, shot.height() - 1), 0xFF0000FFu);
   // A few marks where they belong (scene point times the zoom).
-  EXPECT_EQ(shot.pixel(int(45 * zoom), int(20 * zoom)), qRgb(255, 0, 0));     // ellipse right edge
-  EXPECT_EQ(shot.pixel(int(60 * zoom), int(27 * zoom)), qRgb(0, 255, 0));     // rectangle left edge
-  EXPECT_EQ(shot.pixel(int(35 * zoom), int(80 * zoom)), qRgb(255, 255, 0));   // line middle
-  EXPECT_EQ(shot.pixel(int(168 * zoom), int(108 * zoom)), qRgb(255, 0, 255)); // picture element
+  EXPECT_EQ(shot.pixel(int(45 * zoom), int(20 * zoom)), qRgb(255, 0, 0));      // ellipse right edge
+  EXPECT_EQ(shot.pixel(int(60 * zoom), int(27 * zoom)), qRgb(0, 255, 0));      // rectangle left edge
+  EXPECT_EQ(shot.pixel(int(35 * zoom), int(80 * zoom)), qRgb(255, 255, 0));    // line middle
+  EXPECT_EQ(shot.pixel(int(168 * zoom), int(108 * zoom)), qRgb(255, 0, 255));  // picture element
   int hatch = 0;  // green hatch over the selected cross's box (110, 20)-(130, 40)
   for (int y = int(20 * zoom) + 2; y < int(40 * zoom) - 2; ++y) {
     for (int x = int(110 * zoom) + 2; x < int(130 * zoom) - 2; ++x) hatch += shot.pixel(x, y) == qRgb(0, 255, 0);

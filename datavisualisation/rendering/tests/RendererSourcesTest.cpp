@@ -93,7 +93,7 @@ TEST(RendererVector, ShortAndLongVectors) {
     std::vector<int> top_row;     // image row 2
     std::vector<int> bottom_row;  // image row 1
   } cases[] = {
-      {{1, 2, 3, 4, 5}, {204, 255, 0}, {51, 102, 153}},               // pixel (3, 2) is 0
+      {{1, 2, 3, 4, 5}, {204, 255, 0}, {51, 102, 153}},                    // pixel (3, 2) is 0
       {{0, 2, 4, 6, 8, 10, 65535, 65535}, {153, 204, 255}, {0, 51, 102}},  // the last two ignored
   };
   for (const auto& c : cases) {

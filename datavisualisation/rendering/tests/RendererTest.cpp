@@ -98,8 +98,8 @@ TEST(RendererColourPath, FirstImageRowIsTheBottomPictureRow) {
 
 TEST(RendererColourPath, PackedFloatColourMapAndGreyMap) {
   vyx::colorMap_t map{};
-  map[0] = {1.0f, 0.5f, 0.0f};   // 255, 127 (127.5 truncated), 0
-  map[1] = {0.1f, 0.2f, 0.3f};   // 25, 51, 76
+  map[0] = {1.0f, 0.5f, 0.0f};  // 255, 127 (127.5 truncated), 0
+  map[1] = {0.1f, 0.2f, 0.3f};  // 25, 51, 76
   map[2] = {0.0f, 0.0f, 1.0f};
   vyx::scalingLut_t lut{};
   lut.offset = 0;

@@ -33,8 +33,8 @@ int runOf(const QImage& image, int y, QRgb colour) {
 
 struct GrabberCase {
   double scale;
-  double side_units;   // bounding rectangle side after the paint
-  int side_pixels;     // green square on the screen
+  double side_units;  // bounding rectangle side after the paint
+  int side_pixels;    // green square on the screen
 };
 
 class CornerGrabberScale : public testing::TestWithParam<GrabberCase> {};
@@ -107,7 +107,7 @@ TEST(ConstructArrowHead, TipAtFirstPointPointingAwayFromSecond) {
   const double r = 8.660254037844386;
   const ArrowCase cases[] = {
       {QLineF(0, 0, 10, 0), 10, QPointF(r, 5), QPointF(r, -5)},
-      {QLineF(0, 0, 0, 0), 10, QPointF(r, 5), QPointF(r, -5)},  // zero length: as along +x
+      {QLineF(0, 0, 0, 0), 10, QPointF(r, 5), QPointF(r, -5)},   // zero length: as along +x
       {QLineF(0, 0, 0, 10), 10, QPointF(-5, r), QPointF(5, r)},  // second point below: tip points up
       {QLineF(5, 5, -5, 5), 2, QPointF(5 - r / 5, 5 - 1), QPointF(5 - r / 5, 5 + 1)},
   };

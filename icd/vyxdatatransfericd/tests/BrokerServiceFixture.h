@@ -42,12 +42,8 @@ class BrokerServiceFixture : public ::testing::Test {
     server_ = quib_->createServer(network::uri(serverUri()), tavo::quib::rr::qos::QoS::DEFAULT, {});
   }
 
-  std::string serverUri() const {
-    return "rux.rr://127.0.0.1:" + std::to_string(port_) + "/broker";
-  }
-  std::string serviceUri() const {
-    return "rux.rr://127.0.0.1:" + std::to_string(port_) + "/broker/Broker1";
-  }
+  std::string serverUri() const { return "rux.rr://127.0.0.1:" + std::to_string(port_) + "/broker"; }
+  std::string serviceUri() const { return "rux.rr://127.0.0.1:" + std::to_string(port_) + "/broker/Broker1"; }
 
   // Serves the mock as the synchronous service form and connects the client.
   void serveMock() {
@@ -58,8 +54,7 @@ class BrokerServiceFixture : public ::testing::Test {
 
   template <class Form>
   std::unique_ptr<Form> makeClient(std::int64_t replyTimeMs) {
-    return quib_->getClient<Form>(network::uri(serviceUri()),
-                                  {tavo::quib::rr::qos::ReplyTime(replyTimeMs)}, {});
+    return quib_->getClient<Form>(network::uri(serviceUri()), {tavo::quib::rr::qos::ReplyTime(replyTimeMs)}, {});
   }
 
   int port_ = 0;

@@ -79,8 +79,7 @@ struct ServiceFailure {
 };
 void PrintTo(const ServiceFailure& failure, std::ostream* out) { *out << failure.name; }
 
-class ServiceExceptionTest : public BrokerServiceFixture,
-                             public ::testing::WithParamInterface<ServiceFailure> {};
+class ServiceExceptionTest : public BrokerServiceFixture, public ::testing::WithParamInterface<ServiceFailure> {};
 
 TEST_P(ServiceExceptionTest, ReachesTheClientAsUnhandledRemoteException) {
   EXPECT_CALL(*service_, get_shm_id("s")).WillOnce(Invoke([&](const std::string&) -> std::string {
@@ -97,12 +96,10 @@ TEST_P(ServiceExceptionTest, ReachesTheClientAsUnhandledRemoteException) {
 INSTANTIATE_TEST_SUITE_P(
     ThrownBySynchronousService, ServiceExceptionTest,
     ::testing::Values(
-        ServiceFailure{"QuibException", [] { throw QuibException("no such stream"); },
-                       "Code:7 Message:no such stream"},
+        ServiceFailure{"QuibException", [] { throw QuibException("no such stream"); }, "Code:7 Message:no such stream"},
         ServiceFailure{"DerivedQuibException", [] { throw TimeoutException("remote broker"); },
                        "Code:7 Message:remote broker"},
-        ServiceFailure{"StdException", [] { throw std::out_of_range("index 7"); },
-                       "Code:7 Message:std::exception"},
+        ServiceFailure{"StdException", [] { throw std::out_of_range("index 7"); }, "Code:7 Message:std::exception"},
         ServiceFailure{"NonStdException", [] { throw 42; }, "Code:7 Message:Unknown"}),
     [](const ::testing::TestParamInfo<ServiceFailure>& param_info) { return param_info.param.name; });
 
@@ -167,16 +164,15 @@ TEST_F(DataBrokerErrorTest, RegisteringAnotherTypeIsRefusedWithTheExpectedForm) 
   const std::string async = "tavo_vyx_datatransfer_AsyncDataBrokerRegistration";
   startServer();
 
-  Caught caught = inspect(thrownBy(
-      [&] { server_->registerService("Broker1", entity, sync, "vyxdatatransfericd", "x"); }));
+  Caught caught =
+      inspect(thrownBy([&] { server_->registerService("Broker1", entity, sync, "vyxdatatransfericd", "x"); }));
   EXPECT_EQ("QuibException", caught.kind);
   EXPECT_EQ(
       "Invalid service implementation. Should be: "
       "::tavo::vyx::datatransfer::DataBrokerRegistration",
       caught.text);
 
-  caught = inspect(thrownBy(
-      [&] { server_->registerService("Broker1", service_, async, "vyxdatatransfericd"); }));
+  caught = inspect(thrownBy([&] { server_->registerService("Broker1", service_, async, "vyxdatatransfericd"); }));
   EXPECT_EQ("QuibException", caught.kind);
   EXPECT_EQ(
       "Invalid service implementation. Should be: "
@@ -229,8 +225,7 @@ TEST_F(RawRequestTest, RequestWithoutOperationIsAnsweredWithCode6) {
 }
 
 TEST_F(RawRequestTest, RequestBuiltFromTheSchemaIsServedAndAnswered) {
-  EXPECT_CALL(*service_, RegisterPublisher("cam1", -5, 10, 4096, 100, true, "rux.ps://*:5100/c"))
-      .WillOnce(Return(-7));
+  EXPECT_CALL(*service_, RegisterPublisher("cam1", -5, 10, 4096, 100, true, "rux.ps://*:5100/c")).WillOnce(Return(-7));
   EXPECT_CALL(*service_, UpdateStatistics("cam1", 1 << 20, std::uint64_t{1} << 63));
   EXPECT_CALL(*service_, GetConnectedBrokers()).WillOnce(Return(StringList{"b1", ""}));
 
@@ -265,8 +260,8 @@ TEST_F(RawRequestTest, UnparsableRequestsAreAnsweredWithCode4) {
   wire::DataBrokerRegistration_Request lacksRequiredField;
   lacksRequiredField.mutable_header();
   lacksRequiredField.mutable_data()->mutable_get_shm_id();  // data_stream_identifier missing
-  for (const std::string& payload : {std::string(), std::string("\xff\x01garbage"),
-                                     lacksRequiredField.SerializePartialAsString()}) {
+  for (const std::string& payload :
+       {std::string(), std::string("\xff\x01garbage"), lacksRequiredField.SerializePartialAsString()}) {
     const auto reply = send(payload);
     EXPECT_EQ(4, reply.header().code());
     EXPECT_EQ("Invalid Request: Request parsing failed", reply.header().exceptionmessage());
@@ -396,9 +391,7 @@ TEST_F(FakeServerTest, RequestsCarryTheArgumentsInTheSchemasFields) {
 class AdapterTest : public ::testing::Test {
  protected:
   Caught failureOf(std::function<std::string()> operation) {
-    EXPECT_CALL(*service_, get_shm_id("s")).WillOnce(Invoke([&](const std::string&) {
-      return operation();
-    }));
+    EXPECT_CALL(*service_, get_shm_id("s")).WillOnce(Invoke([&](const std::string&) { return operation(); }));
     auto future = adapter_.get_shm_id("s");
     EXPECT_TRUE(future.is_ready());
     return inspect(thrownBy([&] { future.get(); }));
@@ -433,9 +426,7 @@ TEST_F(AdapterTest, OtherStandardExceptionLosesItsText) {
 }
 
 TEST_F(AdapterTest, NonStandardExceptionIsKept) {
-  EXPECT_CALL(*service_, get_shm_id("s")).WillOnce(Invoke([](const std::string&) -> std::string {
-    throw 5;
-  }));
+  EXPECT_CALL(*service_, get_shm_id("s")).WillOnce(Invoke([](const std::string&) -> std::string { throw 5; }));
   auto future = adapter_.get_shm_id("s");
   EXPECT_THROW(future.get(), int);
 }

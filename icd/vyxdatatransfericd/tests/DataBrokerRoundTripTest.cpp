@@ -35,15 +35,12 @@ TEST_F(DataBrokerRoundTripTest, EveryOperationRoundTripsThroughTheSynchronousCli
   const StringList brokers = {"rux.rr://10.0.0.1:12081/broker"};
 
   EXPECT_CALL(*service_, UpdateHeartbeat("uuid-1"));
-  EXPECT_CALL(*service_,
-              RegisterPublisher("cam1", 10000, 10, 4096, 100, true, "rux.ps://*:5100/cam1"))
+  EXPECT_CALL(*service_, RegisterPublisher("cam1", 10000, 10, 4096, 100, true, "rux.ps://*:5100/cam1"))
       .WillOnce(Return(1));
   EXPECT_CALL(*service_, UnregisterPublisher("cam1")).WillOnce(Return(-1));
   EXPECT_CALL(*service_, PublishData("cam1"));
-  EXPECT_CALL(*service_, RegisterSubscriber("uuid-1", "cam1", "rux.rr://remote:1/broker", -7, 0))
-      .WillOnce(Return(-3));
-  EXPECT_CALL(*service_, RegisterRemoteSubscriber("broker-a", "uuid-2", "cam1", 5, MIN_INT))
-      .WillOnce(Return(-2));
+  EXPECT_CALL(*service_, RegisterSubscriber("uuid-1", "cam1", "rux.rr://remote:1/broker", -7, 0)).WillOnce(Return(-3));
+  EXPECT_CALL(*service_, RegisterRemoteSubscriber("broker-a", "uuid-2", "cam1", 5, MIN_INT)).WillOnce(Return(-2));
   EXPECT_CALL(*service_, UnregisterSubscriber("cam1", "uuid-1")).WillOnce(Return(1));
   EXPECT_CALL(*service_, get_max_data_sample_size("cam1")).WillOnce(Return(1 << 20));
   EXPECT_CALL(*service_, get_number_of_samples("cam1")).WillOnce(Return(16));
@@ -56,8 +53,7 @@ TEST_F(DataBrokerRoundTripTest, EveryOperationRoundTripsThroughTheSynchronousCli
   EXPECT_CALL(*service_, get_shm_id("cam1")).WillOnce(Return("vyx-12081_cam1"));
   EXPECT_CALL(*service_, CheckPubRegistrationPermitted("cam1")).WillOnce(Return(false));
   EXPECT_CALL(*service_, CheckPublisherExists("cam1")).WillOnce(Return(true));
-  EXPECT_CALL(*service_, CheckRemotePublisherExists("rux.rr://remote:1/broker", "cam1"))
-      .WillOnce(Return(true));
+  EXPECT_CALL(*service_, CheckRemotePublisherExists("rux.rr://remote:1/broker", "cam1")).WillOnce(Return(true));
   EXPECT_CALL(*service_, UpdateStatistics("cam1", 1 << 20, BIG_TIMESTAMP));
   EXPECT_CALL(*service_, GetMaxPossibleBufferSize(4096)).WillOnce(Return(12345));
   EXPECT_CALL(*service_, GetRegisteredStreams()).WillOnce(Return(streams));
@@ -65,8 +61,7 @@ TEST_F(DataBrokerRoundTripTest, EveryOperationRoundTripsThroughTheSynchronousCli
 
   serveMock();
   client_->UpdateHeartbeat("uuid-1");
-  EXPECT_EQ(1,
-            client_->RegisterPublisher("cam1", 10000, 10, 4096, 100, true, "rux.ps://*:5100/cam1"));
+  EXPECT_EQ(1, client_->RegisterPublisher("cam1", 10000, 10, 4096, 100, true, "rux.ps://*:5100/cam1"));
   EXPECT_EQ(-1, client_->UnregisterPublisher("cam1"));
   client_->PublishData("cam1");
   EXPECT_EQ(-3, client_->RegisterSubscriber("uuid-1", "cam1", "rux.rr://remote:1/broker", -7, 0));

@@ -135,8 +135,7 @@ TEST(DataTransferPubSubTest, NotificationsCrossProcesses) {
   notification->setNotification_type(SHM_DEL);
   const std::string expected = "received " + stream + " 3";
   const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-  while (peer.output().find(expected) == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
+  while (peer.output().find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     instance->publish(1.0, notification, 3000);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -146,9 +145,9 @@ TEST(DataTransferPubSubTest, NotificationsCrossProcesses) {
 TEST(DataTransferPubSubTest, SubscribersGetExactlyTheirTopicAndInstance) {
   const int port = FreePort();
   const std::string topic = UniqueName("ab");
-  auto publisher = quibFor(topicUri(port, topic))
-                       ->getPublisher<NotificationSample>(network::uri(topicUri(port, topic)),
-                                                          ps::qos::QoS::DEFAULT, {});
+  auto publisher =
+      quibFor(topicUri(port, topic))
+          ->getPublisher<NotificationSample>(network::uri(topicUri(port, topic)), ps::qos::QoS::DEFAULT, {});
   auto mine = publisher->createDataEntity();
   mine->setData_stream_identifier(topic);
   mine->setNotification_type(PUB_REG);

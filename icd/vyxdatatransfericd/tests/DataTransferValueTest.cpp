@@ -56,22 +56,17 @@ TEST(DataTransferTraitsTest, NamesLibraryAndTypeHashes) {
     const char* libraryName;
   };
   const Expected traits[] = {
-      {"tavo_vyx_datatransfer_AsyncDataBrokerRegistration",
-       QuibTypeTraits<AsyncDataBrokerRegistration, false>::name,
+      {"tavo_vyx_datatransfer_AsyncDataBrokerRegistration", QuibTypeTraits<AsyncDataBrokerRegistration, false>::name,
        QuibTypeTraits<AsyncDataBrokerRegistration, false>::libraryName},
-      {"tavo_vyx_datatransfer_DataBrokerRegistrationAsync",
-       QuibTypeTraits<DataBrokerRegistrationAsync, true>::name,
+      {"tavo_vyx_datatransfer_DataBrokerRegistrationAsync", QuibTypeTraits<DataBrokerRegistrationAsync, true>::name,
        QuibTypeTraits<DataBrokerRegistrationAsync, true>::libraryName},
-      {"tavo_vyx_datatransfer_DataBrokerRegistrationSync",
-       QuibTypeTraits<DataBrokerRegistrationSync, true>::name,
+      {"tavo_vyx_datatransfer_DataBrokerRegistrationSync", QuibTypeTraits<DataBrokerRegistrationSync, true>::name,
        QuibTypeTraits<DataBrokerRegistrationSync, true>::libraryName},
-      {"tavo_vyx_datatransfer_DataBrokerRegistration",
-       QuibTypeTraits<DataBrokerRegistration, true>::name,
+      {"tavo_vyx_datatransfer_DataBrokerRegistration", QuibTypeTraits<DataBrokerRegistration, true>::name,
        QuibTypeTraits<DataBrokerRegistration, true>::libraryName},
       {"tavo_vyx_datatransfer_DataPacket", QuibTypeTraits<DataPacket, true>::name,
        QuibTypeTraits<DataPacket, true>::libraryName},
-      {"tavo_vyx_datatransfer_Sample", QuibTypeTraits<Sample, true>::name,
-       QuibTypeTraits<Sample, true>::libraryName},
+      {"tavo_vyx_datatransfer_Sample", QuibTypeTraits<Sample, true>::name, QuibTypeTraits<Sample, true>::libraryName},
       {"tavo_vyx_datatransfer_NotificationSample", QuibTypeTraits<NotificationSample, true>::name,
        QuibTypeTraits<NotificationSample, true>::libraryName},
   };
@@ -147,10 +142,8 @@ TEST(DataTransferValueTest, NotificationTypeOutsideTheEnumIsRefused) {
   notification->setNotification_type(SHM_DEL);
   packet->setNotification_type(PUB_UNREG);
   for (int bad : {-1, 4, 1000}) {
-    EXPECT_THROW(notification->setNotification_type(static_cast<NotificationType>(bad)),
-                 std::invalid_argument);
-    EXPECT_THROW(packet->setNotification_type(static_cast<NotificationType>(bad)),
-                 std::invalid_argument);
+    EXPECT_THROW(notification->setNotification_type(static_cast<NotificationType>(bad)), std::invalid_argument);
+    EXPECT_THROW(packet->setNotification_type(static_cast<NotificationType>(bad)), std::invalid_argument);
   }
   EXPECT_EQ(SHM_DEL, notification->getNotification_type());
   EXPECT_EQ(PUB_UNREG, packet->getNotification_type());
@@ -208,8 +201,7 @@ TEST(DataTransferKeyTest, KeyHashFollowsTheKey) {
   const auto& notificationImpl = dynamic_cast<const rux::NotificationSampleImpl&>(*notification);
   const auto& packetImpl = dynamic_cast<const rux::DataPacketImpl&>(*packet);
   EXPECT_EQ(notificationImpl.keyHash(), packetImpl.keyHash());
-  EXPECT_EQ(packetImpl.keyHash(),
-            dynamic_cast<const rux::DataPacketImpl&>(*packet->cloneKey()).keyHash());
+  EXPECT_EQ(packetImpl.keyHash(), dynamic_cast<const rux::DataPacketImpl&>(*packet->cloneKey()).keyHash());
   EXPECT_NE(packetImpl.keyHash(), dynamic_cast<const rux::DataPacketImpl&>(*other).keyHash());
 
   auto s1 = newValue<Sample>();
@@ -217,8 +209,7 @@ TEST(DataTransferKeyTest, KeyHashFollowsTheKey) {
   s1->setSample_id(-1);
   s2->setSample_id(-1);
   s2->setTopic_id(2);
-  EXPECT_EQ(dynamic_cast<const rux::SampleImpl&>(*s1).keyHash(),
-            dynamic_cast<const rux::SampleImpl&>(*s2).keyHash());
+  EXPECT_EQ(dynamic_cast<const rux::SampleImpl&>(*s1).keyHash(), dynamic_cast<const rux::SampleImpl&>(*s2).keyHash());
 }
 
 TEST(DataTransferCopyTest, AssignmentCopiesBlobsAndTheNestedSample) {

@@ -14,8 +14,7 @@ namespace test {
 using StringList = std::vector<std::string>;
 
 // One mocked method per operation of the broker service.
-#define VYX_MOCK_OPERATION(RESULT, NAME, PARAMETERS, ARGUMENTS) \
-  MOCK_METHOD(RESULT, NAME, PARAMETERS, (override));
+#define VYX_MOCK_OPERATION(RESULT, NAME, PARAMETERS, ARGUMENTS) MOCK_METHOD(RESULT, NAME, PARAMETERS, (override));
 
 class MockDataBrokerRegistration : public tavo::vyx::datatransfer::DataBrokerRegistration {
  public:

@@ -19,13 +19,10 @@ inline std::string packetData(std::int32_t sequence, std::size_t bytes) {
   return data;
 }
 
-inline std::string packetMetaData(std::int32_t sequence) {
-  return "meta-" + std::to_string(sequence);
-}
+inline std::string packetMetaData(std::int32_t sequence) { return "meta-" + std::to_string(sequence); }
 
 // Fills a packet the way a forwarding broker does, with values derived from `sequence`.
-inline void fillPacket(tavo::vyx::datatransfer::DataPacket& packet, std::int32_t sequence,
-                       std::size_t bytes) {
+inline void fillPacket(tavo::vyx::datatransfer::DataPacket& packet, std::int32_t sequence, std::size_t bytes) {
   packet.setNotification_type(tavo::vyx::datatransfer::NEW_DATA);
   packet.setSample_length(static_cast<std::int32_t>(bytes));
   packet.setWriter_index(sequence);

@@ -27,8 +27,7 @@ std::shared_ptr<tavo::quib::Quib> quibFor(const std::string& uri) {
 }
 
 int publishPackets(const std::string& uri, const std::string& stream, std::size_t bytes) {
-  auto publisher =
-      quibFor(uri)->getPublisher<DataPacket>(network::uri(uri), ps::qos::QoS::DEFAULT, {});
+  auto publisher = quibFor(uri)->getPublisher<DataPacket>(network::uri(uri), ps::qos::QoS::DEFAULT, {});
   auto packet = publisher->createDataEntity();
   packet->setData_stream_identifier(stream);
   auto instance = publisher->createInstancePublisher(packet);
@@ -41,8 +40,7 @@ int publishPackets(const std::string& uri, const std::string& stream, std::size_
 }
 
 int subscribeNotifications(const std::string& uri, const std::string& stream) {
-  auto subscriber =
-      quibFor(uri)->getSubscriber<NotificationSample>(network::uri(uri), ps::qos::QoS::DEFAULT, {});
+  auto subscriber = quibFor(uri)->getSubscriber<NotificationSample>(network::uri(uri), ps::qos::QoS::DEFAULT, {});
   auto key = subscriber->createDataEntity();
   key->setData_stream_identifier(stream);
   ps::DataEventFilter<NotificationSample> filter(key, ps::ALIVE, {ps::CREATED, ps::UPDATED});

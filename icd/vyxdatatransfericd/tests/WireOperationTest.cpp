@@ -50,30 +50,25 @@ TEST_P(WireOperationMismatchTest, IsRefusedNamingTheOperation) {
 
 INSTANTIATE_TEST_SUITE_P(
     DataBrokerSchema, WireOperationMismatchTest,
-    ::testing::Values(
-        Mismatch{"NoSuchMember", lookUp(&AsyncDataBrokerRegistration::get_shm_id, "get_shm"),
-                 "operation get_shm: the wire schema does not match its "
-                 "DataBrokerRegistration_Call member"},
-        Mismatch{"ParameterCount",
-                 lookUp(&AsyncDataBrokerRegistration::get_shm_id, "get_heartbeat_interval"),
-                 "operation get_heartbeat_interval: the wire schema does not match its "
-                 "parameters"},
-        Mismatch{"ParameterType",
-                 lookUp(&AsyncDataBrokerRegistration::GetMaxPossibleBufferSize, "get_shm_id"),
-                 "operation get_shm_id: the wire schema does not match its parameter 1"},
-        Mismatch{"ResultType",
-                 lookUp(&AsyncDataBrokerRegistration::get_shm_id, "get_compute_checksum"),
-                 "operation get_compute_checksum: the wire schema does not match its result"},
-        Mismatch{"ResultOfVoidOperation",
-                 lookUp(&AsyncDataBrokerRegistration::PublishData, "get_shm_id"),
-                 "operation get_shm_id: the wire schema does not match its result"}),
+    ::testing::Values(Mismatch{"NoSuchMember", lookUp(&AsyncDataBrokerRegistration::get_shm_id, "get_shm"),
+                               "operation get_shm: the wire schema does not match its "
+                               "DataBrokerRegistration_Call member"},
+                      Mismatch{"ParameterCount",
+                               lookUp(&AsyncDataBrokerRegistration::get_shm_id, "get_heartbeat_interval"),
+                               "operation get_heartbeat_interval: the wire schema does not match its "
+                               "parameters"},
+                      Mismatch{"ParameterType",
+                               lookUp(&AsyncDataBrokerRegistration::GetMaxPossibleBufferSize, "get_shm_id"),
+                               "operation get_shm_id: the wire schema does not match its parameter 1"},
+                      Mismatch{"ResultType", lookUp(&AsyncDataBrokerRegistration::get_shm_id, "get_compute_checksum"),
+                               "operation get_compute_checksum: the wire schema does not match its result"},
+                      Mismatch{"ResultOfVoidOperation", lookUp(&AsyncDataBrokerRegistration::PublishData, "get_shm_id"),
+                               "operation get_shm_id: the wire schema does not match its result"}),
     [](const ::testing::TestParamInfo<Mismatch>& param_info) { return param_info.param.name; });
 
 TEST(WireOperationTest, EveryListedOperationMatchesTheSchema) {
-#define VYX_LOOK_UP(RESULT, NAME, PARAMETERS, ARGUMENTS) \
-  {#NAME, lookUp(&AsyncDataBrokerRegistration::NAME, #NAME)},
-  const std::pair<const char*, std::function<void()>> operations[] = {
-      VYX_DATA_BROKER_OPERATIONS(VYX_LOOK_UP)};
+#define VYX_LOOK_UP(RESULT, NAME, PARAMETERS, ARGUMENTS) {#NAME, lookUp(&AsyncDataBrokerRegistration::NAME, #NAME)},
+  const std::pair<const char*, std::function<void()>> operations[] = {VYX_DATA_BROKER_OPERATIONS(VYX_LOOK_UP)};
 #undef VYX_LOOK_UP
   EXPECT_EQ(static_cast<std::size_t>(Call::descriptor()->field_count()), std::size(operations))
       << "every member of the call union is listed";

@@ -36,8 +36,7 @@ using Arguments = std::vector<std::string>;
 
 class MockRemoteControl : public RemoteControlRegistration {
  public:
-  MOCK_METHOD(std::string, HandleRemoteCommand,
-              (const std::string&, const std::string&, const Arguments&), (override));
+  MOCK_METHOD(std::string, HandleRemoteCommand, (const std::string&, const std::string&, const Arguments&), (override));
 };
 
 // A viewer's service "RemoteControl" under "rux.rr://127.0.0.1:<port>/viewer".
@@ -63,9 +62,7 @@ class RemoteControlTest : public ::testing::Test {
     server_->registerService<Form>("RemoteControl", service);
   }
 
-  std::string serverUri() const {
-    return "rux.rr://127.0.0.1:" + std::to_string(port_) + "/viewer";
-  }
+  std::string serverUri() const { return "rux.rr://127.0.0.1:" + std::to_string(port_) + "/viewer"; }
 
   template <class Form>
   std::unique_ptr<Form> client(std::int64_t replyTimeMs = 10000) {
@@ -100,8 +97,7 @@ TEST(RemoteControlTraitsTest, NamesLibraryAndTypeHash) {
 }
 
 TEST_F(RemoteControlTest, CommandRoundTripsThroughBothClientForms) {
-  EXPECT_CALL(*service_,
-              HandleRemoteCommand("imageWidget", "set_scale", ElementsAre("2.5", "", "a b")))
+  EXPECT_CALL(*service_, HandleRemoteCommand("imageWidget", "set_scale", ElementsAre("2.5", "", "a b")))
       .WillOnce(Return("OK: scale 2.5"));
   EXPECT_CALL(*service_, HandleRemoteCommand("", "list_commands", IsEmpty())).WillOnce(Return(""));
   serve<RemoteControlRegistration>(service_);
@@ -109,8 +105,7 @@ TEST_F(RemoteControlTest, CommandRoundTripsThroughBothClientForms) {
   auto async = client<RemoteControlRegistrationAsync>();
   auto reply = async->HandleRemoteCommand("imageWidget", "set_scale", {"2.5", "", "a b"});
   EXPECT_EQ("OK: scale 2.5", reply.get());
-  EXPECT_EQ("",
-            client<RemoteControlRegistrationSync>()->HandleRemoteCommand("", "list_commands", {}));
+  EXPECT_EQ("", client<RemoteControlRegistrationSync>()->HandleRemoteCommand("", "list_commands", {}));
 }
 
 // Serves the asynchronous form directly, as the viewer does, answering from another thread.
@@ -119,8 +114,7 @@ class LateRemoteControl : public AsyncRemoteControlRegistration {
   ~LateRemoteControl() override {
     if (worker_.joinable()) worker_.join();
   }
-  tavo::quib::future<std::string> HandleRemoteCommand(const std::string& widget,
-                                                      const std::string& command,
+  tavo::quib::future<std::string> HandleRemoteCommand(const std::string& widget, const std::string& command,
                                                       const Arguments& arguments) override {
     auto promise = std::make_shared<tavo::quib::promise<std::string>>();
     const std::string text = widget + "/" + command + "/" + std::to_string(arguments.size());
@@ -180,8 +174,7 @@ TEST_F(RemoteControlTest, RegisteringAnotherTypeIsRefused) {
   try {
     startServer();
     server_->registerService("RemoteControl", std::make_shared<NotAService>(),
-                             "tavo_vyx_remotecontrol_AsyncRemoteControlRegistration",
-                             "vyxremotecontrolicd");
+                             "tavo_vyx_remotecontrol_AsyncRemoteControlRegistration", "vyxremotecontrolicd");
     FAIL() << "no exception";
   } catch (const tavo::quib::QuibException& e) {
     EXPECT_STREQ(
@@ -199,8 +192,7 @@ TEST_F(RemoteControlTest, BothPlugInsServeInOneProcess) {
   serve<RemoteControlRegistration>(service_);
   const int brokerPort = FreePort();
   const std::string brokerUri = "rux.rr://127.0.0.1:" + std::to_string(brokerPort) + "/broker";
-  auto brokerServer =
-      quib_->createServer(network::uri(brokerUri), tavo::quib::rr::qos::QoS::DEFAULT, {});
+  auto brokerServer = quib_->createServer(network::uri(brokerUri), tavo::quib::rr::qos::QoS::DEFAULT, {});
   brokerServer->registerService<tavo::vyx::datatransfer::DataBrokerRegistration>("Broker1", broker);
   auto brokerClient = quib_->getClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync>(
       network::uri(brokerUri + "/Broker1"), {tavo::quib::rr::qos::ReplyTime(10000)}, {});

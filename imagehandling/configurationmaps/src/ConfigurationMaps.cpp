@@ -4,8 +4,7 @@
 
 namespace vyx {
 
-ConfigurationMaps::ConfigurationMaps()
-    : logger(nullptr), map_access(new ConfigurationMapsAccessFiles) {}
+ConfigurationMaps::ConfigurationMaps() : logger(nullptr), map_access(new ConfigurationMapsAccessFiles) {}
 
 ConfigurationMaps::~ConfigurationMaps() = default;
 

@@ -8,9 +8,7 @@ ConfigurationMapsAccess::~ConfigurationMapsAccess() = default;
 
 void ConfigurationMapsAccess::set_logger(VyxLogger* in_logger) { logger = in_logger; }
 
-std::list<std::string> ConfigurationMapsAccess::get_ConfigurationMaps() {
-  return configurationMaps.names();
-}
+std::list<std::string> ConfigurationMapsAccess::get_ConfigurationMaps() { return configurationMaps.names(); }
 
 hux_image* ConfigurationMapsAccess::get_ConfigurationMap(std::string identification) {
   return configurationMaps.find(identification);

@@ -22,21 +22,17 @@ void InformationMapsAccessFiles::LoadInformationMaps(std::string info_map_source
   for (const std::string& file : files) loadInformationMap(file);
   if (files.empty() || informationMaps.empty()) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                             "Could not find (valid) information map data files in " +
-                                 info_map_source);
+                             "Could not find (valid) information map data files in " + info_map_source);
   }
 }
 
 std::vector<std::string> InformationMapsAccessFiles::getFileList(std::string info_map_source) {
   detail::MapFolderScan scan = detail::ScanMapFolder(info_map_source, "json");
   if (scan.status == detail::MapFolderScan::NOT_FOUND) {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                             "Could not find information map data folder!");
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                             "Please place information map data in: " + info_map_source);
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, "Could not find information map data folder!");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, "Please place information map data in: " + info_map_source);
   } else if (scan.status == detail::MapFolderScan::NOT_LISTABLE) {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             "Could not open information map data folder");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Could not open information map data folder");
   }
   return std::move(scan.paths);
 }

@@ -11,8 +11,8 @@ namespace detail {
 struct MapFolderScan {
   enum Status { LISTED, NOT_FOUND, NOT_LISTABLE };
   Status status = NOT_FOUND;
-  int error = 0;                    // errno of a folder that could not be listed
-  std::vector<std::string> paths;   // folder + "/" + name, in listing order
+  int error = 0;                   // errno of a folder that could not be listed
+  std::vector<std::string> paths;  // folder + "/" + name, in listing order
 };
 
 // Lists the regular files of the folder (not recursive; symbolic links are not followed) whose

@@ -38,9 +38,7 @@ class ConfigurationMapsTest : public ::testing::Test {
     return std::set<std::string>(list.begin(), list.end());
   }
 
-  static double pixel(const hux_image* image, int x, int y) {
-    return hux_image_get(image, x, y, nullptr);
-  }
+  static double pixel(const hux_image* image, int x, int y) { return hux_image_get(image, x, y, nullptr); }
 
   test::TestLogger log;
   TempDir folder{"configmaps"};

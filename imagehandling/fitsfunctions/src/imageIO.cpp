@@ -14,8 +14,8 @@ long long pixelCount(int width, int height) {
 
 bool enoughElements(size_t elements, long long count) {
   if (static_cast<unsigned long long>(elements) < static_cast<unsigned long long>(count)) {
-    hux_error_set_message("CreateHuxImage", HUX_ERROR_INCOMPATIBLE_INPUT,
-                          "%zu elements for %lld pixels", elements, count);
+    hux_error_set_message("CreateHuxImage", HUX_ERROR_INCOMPATIBLE_INPUT, "%zu elements for %lld pixels", elements,
+                          count);
     return false;
   }
   return true;
@@ -131,9 +131,7 @@ void DeleteHuxPropertyList(const hux_propertylist* propertylist) {
 
 hux_type GetHuxImageType(const hux_image* image) { return hux_image_get_type(image); }
 
-int GetHuxImageExtensions(const char* file_name) {
-  return static_cast<int>(hux_fits_count_extensions(file_name));
-}
+int GetHuxImageExtensions(const char* file_name) { return static_cast<int>(hux_fits_count_extensions(file_name)); }
 
 hux_propertylist* GetHuxImagePropertyList(const char* file_name, int position) {
   return hux_propertylist_load(file_name, position);
@@ -143,10 +141,14 @@ int GetHuxImagePlanCount(const hux_propertylist* propertylist) {
   if (propertylist == nullptr) return -1;
   const bool compressed = isTileCompressed(propertylist);
   switch (intKeyword(propertylist, compressed ? "ZNAXIS" : "NAXIS", -1)) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return intKeyword(propertylist, compressed ? "ZNAXIS3" : "NAXIS3", 0);
-    default: return -1;
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 3:
+      return intKeyword(propertylist, compressed ? "ZNAXIS3" : "NAXIS3", 0);
+    default:
+      return -1;
   }
 }
 

@@ -43,8 +43,14 @@ template <typename T>
 CreateForm PointerForm(const std::string& name, hux_type type, bool borrows) {
   auto buffer = std::make_shared<std::vector<T>>(
       std::vector<T>{std::numeric_limits<T>::lowest(), 2, 3, 4, 5, std::numeric_limits<T>::max()});
-  CreateForm form{name, type, borrows, static_cast<double>(std::numeric_limits<T>::lowest()),
-                  static_cast<double>(std::numeric_limits<T>::max()), nullptr, nullptr, nullptr};
+  CreateForm form{name,
+                  type,
+                  borrows,
+                  static_cast<double>(std::numeric_limits<T>::lowest()),
+                  static_cast<double>(std::numeric_limits<T>::max()),
+                  nullptr,
+                  nullptr,
+                  nullptr};
   form.create = [buffer] {
     using Pointer = std::conditional_t<std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t>, T*, const T*>;
     return CreateHuxImage(2, 3, static_cast<Pointer>(buffer->data()));
@@ -93,7 +99,7 @@ TEST_P(CreateFormTest, TypeValuesAndOwnership) {
   EXPECT_EQ(hux_image_get_size_y(image), 3);
   EXPECT_EQ(Pixel(image, 1, 1), form.lowest);  // element 0
   EXPECT_EQ(Pixel(image, 2, 1), 2.0);
-  EXPECT_EQ(Pixel(image, 1, 2), 3.0);          // element 2 starts row 2
+  EXPECT_EQ(Pixel(image, 1, 2), 3.0);           // element 2 starts row 2
   EXPECT_EQ(Pixel(image, 2, 3), form.highest);  // element 5
   EXPECT_EQ(hux_image_owns_buffer(image) == 0, form.borrows);
   EXPECT_EQ(hux_image_get_data(image) == form.input(), form.borrows);
@@ -200,8 +206,14 @@ TEST_F(ImageIOFileTest, PlanCountAndBitpixOfPlainAndCompressedHdus) {
   FitsImage empty;
   empty.axes = {};
   const std::string path = dir.file("hdus.fits");
-  FitsTestWriter(path).addImage(image).addImage(cube).addImage(vector).addImage(packedImage).addImage(packedCube)
-      .addImage(empty).close();
+  FitsTestWriter(path)
+      .addImage(image)
+      .addImage(cube)
+      .addImage(vector)
+      .addImage(packedImage)
+      .addImage(packedCube)
+      .addImage(empty)
+      .close();
 
   struct Expected {
     int position, planes, bitpix;

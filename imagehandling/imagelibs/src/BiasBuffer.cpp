@@ -20,9 +20,7 @@ std::string fileNameWithoutFolder(const std::string& path) {
 
 BiasBuffer::BiasBuffer() : BiasBuffer(DEFAULT_BIAS_BUFFER_SIZE) {}
 
-BiasBuffer::BiasBuffer(int max_size) : logger(nullptr), max_bias_images(max_size > 0 ? max_size : 0) {
-  initialize();
-}
+BiasBuffer::BiasBuffer(int max_size) : logger(nullptr), max_bias_images(max_size > 0 ? max_size : 0) { initialize(); }
 
 BiasBuffer::~BiasBuffer() { ClearAll(); }
 
@@ -90,8 +88,7 @@ bool BiasBuffer::StoreHUXAsBiasImageInSlot(const hux_image* image, std::string s
   bias_image[index].reset();
   bias_image_name[index].clear();
 
-  HuxImagePtr copy(hux_image_new(hux_image_get_size_x(image), hux_image_get_size_y(image),
-                                 hux_image_get_type(image)));
+  HuxImagePtr copy(hux_image_new(hux_image_get_size_x(image), hux_image_get_size_y(image), hux_image_get_type(image)));
   if (copy == nullptr) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                              std::string("Creating new bias image failed: ") + GetHuxErrorMessage());

@@ -39,8 +39,7 @@ void ParseColorLine(const char* line, float* rgb) {
   }
 }
 
-bool ReadColorMapFile(const std::string& path, colorMap_t* color_map,
-                      colorMapARGB_t* color_map_argb) {
+bool ReadColorMapFile(const std::string& path, colorMap_t* color_map, colorMapARGB_t* color_map_argb) {
   std::ifstream file(path);
   if (!file.is_open()) return false;
 

@@ -16,8 +16,7 @@ void ParseColorLine(const char* line, float* rgb);
 // Reads a colour-map text file: one "<red> <green> <blue>" line per entry, at most 256 entries,
 // each line cut to 254 characters. Entries after the last one the file yields repeat its colour.
 // False (maps untouched) when the file does not open.
-bool ReadColorMapFile(const std::string& path, colorMap_t* color_map,
-                      colorMapARGB_t* color_map_argb);
+bool ReadColorMapFile(const std::string& path, colorMap_t* color_map, colorMapARGB_t* color_map_argb);
 
 }  // namespace detail
 }  // namespace vyx

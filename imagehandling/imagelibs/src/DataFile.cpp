@@ -55,8 +55,7 @@ void DataFile::set_logger(VyxLogger* in_logger) { logger = in_logger; }
 
 void DataFile::logPropertyListError() {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                           "Error loading property list from " + file_name + " : " +
-                               GetHuxErrorMessage());
+                           "Error loading property list from " + file_name + " : " + GetHuxErrorMessage());
 }
 
 bool DataFile::OpenFile(const std::string& filename, int position) {
@@ -90,8 +89,7 @@ bool DataFile::OpenFile(const std::string& filename, int position) {
 bool DataFile::classifyHDU(const hux_propertylist* header) {
   const std::string position_text = std::to_string(file_position);
   if (file_position > 0 && HeaderText(header, "XTENSION") == "BINTABLE") {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO,
-                             "HDU " + position_text + " contains binary table");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "HDU " + position_text + " contains binary table");
     is_bintable = true;
   }
 
@@ -100,9 +98,8 @@ bool DataFile::classifyHDU(const hux_propertylist* header) {
   image_width = number_axis > 0 ? HeaderInt(header, "NAXIS1") : 1;
   image_height = number_axis > 1 ? HeaderInt(header, "NAXIS2") : 1;
   if (is_bintable && HeaderBool(header, "ZIMAGE")) {
-    VyxLogger::writeToLogger(
-        logger, VyxLogger::VYX_INFO,
-        "HDU " + position_text + " contains compressed binary table with image data");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO,
+                             "HDU " + position_text + " contains compressed binary table with image data");
     is_bintable = false;
     compressed = true;
     number_axis = HeaderInt(header, "ZNAXIS");
@@ -129,8 +126,7 @@ bool DataFile::classifyHDU(const hux_propertylist* header) {
       return true;
     default:
       number_planes = 0;
-      VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                               "File contains " + std::to_string(number_axis) + " axes");
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "File contains " + std::to_string(number_axis) + " axes");
       return false;
   }
 }
@@ -163,8 +159,7 @@ void DataFile::recordExtensions() {
     }
     FitsExtension summary = summaryOf(header);
     summary.extension = HeaderText(header, "XTENSION");
-    summary.extensionName =
-        hux_propertylist_has(header, "EXTNAME") ? HeaderText(header, "EXTNAME") : summary.extension;
+    summary.extensionName = hux_propertylist_has(header, "EXTNAME") ? HeaderText(header, "EXTNAME") : summary.extension;
     DeleteHuxPropertyList(header);
     extensions.push_back(summary);
   }
@@ -180,8 +175,7 @@ FitsExtension* DataFile::get_FitsExtensionInfo(int extension_number) {
 
 hux_image* DataFile::binaryTablePlaceholder() {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO,
-                           "HDU " + std::to_string(file_position) + " of file " + file_name +
-                               " has no image data");
+                           "HDU " + std::to_string(file_position) + " of file " + file_name + " has no image data");
   if (number_axis != 0) {
     image_width = 1;
     image_height = 1;
@@ -205,9 +199,7 @@ hux_table* DataFile::LoadBinaryTable(int extension_number) {
   return table;
 }
 
-hux_propertylist* DataFile::LoadPropertyList() {
-  return GetHuxImagePropertyList(file_name.c_str(), file_position);
-}
+hux_propertylist* DataFile::LoadPropertyList() { return GetHuxImagePropertyList(file_name.c_str(), file_position); }
 
 hux_wcs* DataFile::LoadWCS() {
   hux_propertylist* header = LoadPropertyList();
@@ -228,9 +220,9 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
     cell_width = image_width;
     cell_height = image_height;
   } else {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO,
-                             "HDU " + std::to_string(file_position) + " of file " + file_name +
-                                 " has no or invalid image data");
+    VyxLogger::writeToLogger(
+        logger, VyxLogger::VYX_INFO,
+        "HDU " + std::to_string(file_position) + " of file " + file_name + " has no or invalid image data");
     invalid_image_hdus.push_back(0);
   }
   for (std::size_t i = 0; i < extensions.size(); ++i) {
@@ -255,8 +247,8 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
   const std::int64_t total_width = cell_width * static_cast<std::int64_t>(usable.size());
   if (!detail::ImageSizeAllowed(total_width, cell_height)) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             "Mosaic of " + std::to_string(total_width) + " x " +
-                                 std::to_string(cell_height) + " pixels is too large: " + file_name);
+                             "Mosaic of " + std::to_string(total_width) + " x " + std::to_string(cell_height) +
+                                 " pixels is too large: " + file_name);
     return nullptr;
   }
   image_width = static_cast<int>(total_width);
@@ -268,13 +260,13 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
     if (j == 0 && cell != nullptr) {
       mosaic = hux_image_new(image_width, image_height, hux_image_get_type(cell));
     }
-    const std::int64_t x = static_cast<std::int64_t>(j) * cell_width +
-                           (cell_width - hux_image_get_size_x(cell)) / 2 + 1;
+    const std::int64_t x =
+        static_cast<std::int64_t>(j) * cell_width + (cell_width - hux_image_get_size_x(cell)) / 2 + 1;
     const std::int64_t y = (cell_height - hux_image_get_size_y(cell)) / 2 + 1;
     if (hux_image_copy(mosaic, cell, x, y) != HUX_ERROR_NONE) {
-      VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                               "Error copying HUX image of HDU " + std::to_string(usable[j]) + ": " +
-                                   GetHuxErrorMessage());
+      VyxLogger::writeToLogger(
+          logger, VyxLogger::VYX_ERROR,
+          "Error copying HUX image of HDU " + std::to_string(usable[j]) + ": " + GetHuxErrorMessage());
     }
     DeleteHuxImage(cell);
   }
@@ -282,13 +274,11 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
 }
 
 hux_vector* DataFile::OpenAndLoadVector(const std::string& filename, int position) {
-  return openAndLoad<hux_vector>(filename, position, &DataFile::is_vector, "vector",
-                                 [this] { return LoadVector(); });
+  return openAndLoad<hux_vector>(filename, position, &DataFile::is_vector, "vector", [this] { return LoadVector(); });
 }
 
 hux_image* DataFile::OpenAndLoadImage(const std::string& filename, int position) {
-  return openAndLoad<hux_image>(filename, position, &DataFile::is_image, "image",
-                                [this] { return LoadImage(0); });
+  return openAndLoad<hux_image>(filename, position, &DataFile::is_image, "image", [this] { return LoadImage(0); });
 }
 
 hux_image* DataFile::OpenAndLoadCube(const std::string& filename, int plane_number, int position) {
@@ -301,16 +291,14 @@ Result* DataFile::openAndLoad(const std::string& filename, int position, bool Da
                               const std::string& kind, const std::function<Result*()>& load) {
   if (!OpenFile(filename, position)) return nullptr;
   if (!(this->*is_kind)) {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             "File does not contain " + kind + " data: " + filename);
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "File does not contain " + kind + " data: " + filename);
     return nullptr;
   }
   Result* result = load();
   if (result == nullptr) {
     const std::string object = std::is_same<Result, hux_vector>::value ? "vector" : "image";
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             "Error loading HUX " + object + " from " + filename + " : " +
-                                 GetHuxErrorMessage());
+                             "Error loading HUX " + object + " from " + filename + " : " + GetHuxErrorMessage());
   }
   return result;
 }

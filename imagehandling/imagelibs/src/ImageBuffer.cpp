@@ -25,9 +25,8 @@ namespace {
 
 // Decodes the metadata as Kind and checks the sample's geometry; null when it does not decode.
 template <typename Kind, typename Check>
-std::unique_ptr<VyxEncDec> decodeAndCheck(int length, const std::vector<unsigned char>& bytes,
-                                          std::size_t data_size, Check check,
-                                          detail::SampleGeometry* geometry) {
+std::unique_ptr<VyxEncDec> decodeAndCheck(int length, const std::vector<unsigned char>& bytes, std::size_t data_size,
+                                          Check check, detail::SampleGeometry* geometry) {
   std::unique_ptr<Kind> decoder(new Kind);
   if (decoder->Decode(length, bytes) != 1) return nullptr;
   *geometry = check(*decoder, data_size);
@@ -82,9 +81,7 @@ void ImageBuffer::set_logger(VyxLogger* in_logger) {
   information_maps->set_logger(in_logger);
 }
 
-void ImageBuffer::logInfo(const std::string& text) {
-  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, text);
-}
+void ImageBuffer::logInfo(const std::string& text) { VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, text); }
 
 signal_t* ImageBuffer::ImageDataAvailableSignal() { return &image_data_available; }
 
@@ -134,9 +131,7 @@ void ImageBuffer::DetachDataStream(std::string data_stream_id) {
   if (data_acquisition) data_acquisition->DetachDataStream(data_stream_id);
 }
 
-bool ImageBuffer::get_AttachedToStream() const {
-  return data_acquisition && data_acquisition->get_AttachedToStream();
-}
+bool ImageBuffer::get_AttachedToStream() const { return data_acquisition && data_acquisition->get_AttachedToStream(); }
 
 void ImageBuffer::dataAvailable() {
   logInfo("ImageBuffer: Received data available signal");
@@ -158,8 +153,7 @@ void ImageBuffer::ProcessDataSample(std::unique_ptr<DataSample> data_sample) {
   };
   const int length = sample.meta_data_length;
   if (length < 1 || length > META_DATA_LENGTH || static_cast<std::size_t>(length) > sample.meta_data.size()) {
-    drop("metadata length " + std::to_string(length) + " outside 1.." +
-         std::to_string(META_DATA_LENGTH));
+    drop("metadata length " + std::to_string(length) + " outside 1.." + std::to_string(META_DATA_LENGTH));
     return;
   }
   const std::vector<unsigned char> meta_data(sample.meta_data.begin(), sample.meta_data.begin() + length);
@@ -204,8 +198,7 @@ void ImageBuffer::ProcessDataSample(std::unique_ptr<DataSample> data_sample) {
   });
 }
 
-bool ImageBuffer::fillFromSample(DataSample& sample, const VyxEncDec& decoder,
-                                 const detail::SampleGeometry& geometry) {
+bool ImageBuffer::fillFromSample(DataSample& sample, const VyxEncDec& decoder, const detail::SampleGeometry& geometry) {
   Slot& next = nextSlot();
   internal_vector.reset();
   next.number_planes = 1;

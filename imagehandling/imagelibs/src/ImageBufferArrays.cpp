@@ -77,8 +77,7 @@ void ImageBuffer::handleSingleDim(DataSample& sample, const std::string& map_nam
   applyConfigMap(sample, actual_configuration_map, elements, data_type);
 }
 
-void ImageBuffer::applyConfigMap(const DataSample& sample, const hux_image* map, int64_t elements,
-                                 uint32_t data_type) {
+void ImageBuffer::applyConfigMap(const DataSample& sample, const hux_image* map, int64_t elements, uint32_t data_type) {
   Slot& next = nextSlot();
   const int width = static_cast<int>(hux_image_get_size_x(map));
   const int height = static_cast<int>(hux_image_get_size_y(map));

@@ -58,8 +58,7 @@ void ImageBuffer::handleBiDim(DataSample& sample, const VyxEncDecImage2D& decode
   // The segment goes straight into its window of the image being assembled.
   logSampleType(bytes_per_pixel, data_type);
   hux_image* image = next.image.get();
-  if (!detail::WriteSampleWindow(image, int64_t(fx) + 1, whole_h - fy - h + 1, sample.data.data(), data_type, w,
-                                 h)) {
+  if (!detail::WriteSampleWindow(image, int64_t(fx) + 1, whole_h - fy - h + 1, sample.data.data(), data_type, w, h)) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                              std::string("Error copying HUX image: ") + GetHuxErrorMessage());
   }
@@ -141,8 +140,7 @@ void ImageBuffer::fillSlotFromSample(const DataSample& sample, uint32_t bytes_pe
   const detail::SampleTypeInfo* type = logSampleType(bytes_per_pixel, data_type);
   bool made = false;
   hux_image* image = type != nullptr ? slotImageFor(next, width, height, type->image_type, &made) : nullptr;
-  if (image == nullptr ||
-      !detail::WriteSampleWindow(image, 1, 1, sample.data.data(), data_type, width, height)) {
+  if (image == nullptr || !detail::WriteSampleWindow(image, 1, 1, sample.data.data(), data_type, width, height)) {
     next.image.reset();
   }
 }
@@ -162,11 +160,11 @@ void ImageBuffer::createNewImageFromLastImage(int64_t whole_height, int64_t widt
   const int64_t urx = width + lx;
   const int64_t ury = whole_height - ly;
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                           "Extract from position " + std::to_string(llx) + "/" + std::to_string(lly) +
-                               " - " + std::to_string(urx) + "/" + std::to_string(ury));
+                           "Extract from position " + std::to_string(llx) + "/" + std::to_string(lly) + " - " +
+                               std::to_string(urx) + "/" + std::to_string(ury));
   // Sizes were checked against the pixel cap: the corners fit an int.
   const HuxImagePtr last(SubImageRect(currentSlot().image.get(), static_cast<int>(llx), static_cast<int>(lly),
-                                     static_cast<int>(urx), static_cast<int>(ury)));
+                                      static_cast<int>(urx), static_cast<int>(ury)));
   if (last == nullptr) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                              std::string("Error extracting last segment: ") + GetHuxErrorMessage());

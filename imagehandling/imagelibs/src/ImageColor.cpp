@@ -53,18 +53,14 @@ void ImageColor::initialize() { logger = nullptr; }
 void ImageColor::set_logger(VyxLogger* in_logger) { logger = in_logger; }
 
 void ImageColor::LoadColorMaps(std::string color_map_folder) {
-  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO,
-                           "Loading colormaps from file folder: " + color_map_folder);
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Loading colormaps from file folder: " + color_map_folder);
   if (!isDirectory(color_map_folder)) {
-    VyxLogger::writeToLogger(
-        logger, VyxLogger::VYX_WARN,
-        "Could not find color map data folder or specified path is not a directory!");
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                             "Please place colormap data in: " + color_map_folder);
-    VyxLogger::writeToLogger(
-        logger, VyxLogger::VYX_WARN,
-        "Files need to contain 256 RGB definitions (one defintion per line, in the form: <red "
-        "part> <green part> <blue part>, each part being a value between 0.0 and 1.0).");
+                             "Could not find color map data folder or specified path is not a directory!");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, "Please place colormap data in: " + color_map_folder);
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
+                             "Files need to contain 256 RGB definitions (one defintion per line, in the form: <red "
+                             "part> <green part> <blue part>, each part being a value between 0.0 and 1.0).");
     loadGrayScaleColorMap();
     return;
   }
@@ -74,8 +70,7 @@ void ImageColor::LoadColorMaps(std::string color_map_folder) {
   if (listing == nullptr) {
     const std::string reason = std::error_code(errno, std::generic_category()).message();
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                             "ImageColor: Could not list color map data folder " +
-                                 color_map_folder + ": " + reason);
+                             "ImageColor: Could not list color map data folder " + color_map_folder + ": " + reason);
   } else {
     while (const dirent* entry = ::readdir(listing)) {
       const std::string name = entry->d_name;
@@ -88,8 +83,7 @@ void ImageColor::LoadColorMaps(std::string color_map_folder) {
   }
 
   if (paths.empty()) {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                             "Could not find colormap data files in " + color_map_folder);
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, "Could not find colormap data files in " + color_map_folder);
   }
   for (const std::string& path : paths) loadColorMap(path);
   if (colorMaps.empty()) {
@@ -103,8 +97,7 @@ void ImageColor::loadColorMap(std::string color_map_name) {
   colorMap_t color_map;
   colorMapARGB_t color_map_argb;
   if (!detail::ReadColorMapFile(color_map_name, &color_map, &color_map_argb)) {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                             "Color map " + color_map_name + " cannot be loaded");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, "Color map " + color_map_name + " cannot be loaded");
     return;
   }
   const std::string name = stemOf(fileNameOf(color_map_name));
@@ -140,8 +133,6 @@ colorMapARGB_t* ImageColor::get_ColorMapARGB(std::string color_map_name) {
 
 colorMap_t* ImageColor::get_GrayScaleColorMap() { return get_ColorMap(GRAY_SCALE_NAME); }
 
-colorMapARGB_t* ImageColor::get_GrayScaleColorMapARGB() {
-  return get_ColorMapARGB(GRAY_SCALE_NAME);
-}
+colorMapARGB_t* ImageColor::get_GrayScaleColorMapARGB() { return get_ColorMapARGB(GRAY_SCALE_NAME); }
 
 }  // namespace vyx

@@ -46,9 +46,8 @@ void fillCurveTable(scalingLut_t* table, int min_i, int max_i, double range, Cur
 
 }  // namespace
 
-void ImageColor::calculateScalingParameter(double cut_level_min, double cut_level_max,
-                                           double* pixval_range, double* offset,
-                                           double* factor, int* cut_level_min_tmp,
+void ImageColor::calculateScalingParameter(double cut_level_min, double cut_level_max, double* pixval_range,
+                                           double* offset, double* factor, int* cut_level_min_tmp,
                                            int* cut_level_max_tmp) const {
   double range = cut_level_max - cut_level_min;
   double scale = 1.0;
@@ -73,8 +72,7 @@ scalingLut_t* ImageColor::get_LinearScalingLut(double cut_level_min, double cut_
   int min_i = 0;
   int max_i = 0;
   scalingLut_t& table = linearScalingLut;
-  calculateScalingParameter(cut_level_min, cut_level_max, &range, &table.offset, &table.factor,
-                            &min_i, &max_i);
+  calculateScalingParameter(cut_level_min, cut_level_max, &range, &table.offset, &table.factor, &min_i, &max_i);
   const std::uint32_t above = (min_i == max_i) ? 0 : MAX_ENTRY;
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(table.lut.size()); ++i) {
     std::uint32_t entry = above;
@@ -92,8 +90,8 @@ scalingLut_t* ImageColor::get_LogarithmicScalingLut(double cut_level_min, double
   double range = 0.0;
   int min_i = 0;
   int max_i = 0;
-  calculateScalingParameter(cut_level_min, cut_level_max, &range, &logScalingLut.offset,
-                            &logScalingLut.factor, &min_i, &max_i);
+  calculateScalingParameter(cut_level_min, cut_level_max, &range, &logScalingLut.offset, &logScalingLut.factor, &min_i,
+                            &max_i);
   fillCurveTable(&logScalingLut, min_i, max_i, range, [](double v) { return std::log10(v); });
   return &logScalingLut;
 }
@@ -102,8 +100,8 @@ scalingLut_t* ImageColor::get_SqrtScalingLut(double cut_level_min, double cut_le
   double range = 0.0;
   int min_i = 0;
   int max_i = 0;
-  calculateScalingParameter(cut_level_min, cut_level_max, &range, &sqrtScalingLut.offset,
-                            &sqrtScalingLut.factor, &min_i, &max_i);
+  calculateScalingParameter(cut_level_min, cut_level_max, &range, &sqrtScalingLut.offset, &sqrtScalingLut.factor,
+                            &min_i, &max_i);
   fillCurveTable(&sqrtScalingLut, min_i, max_i, range, [](double v) { return std::sqrt(v); });
   return &sqrtScalingLut;
 }

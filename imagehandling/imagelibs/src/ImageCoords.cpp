@@ -28,8 +28,8 @@ std::string pairText(double a, double b) {
 
 // One conversion of the pair (first, second) through the world-coordinate object. Outputs are 0
 // unless the library reports success.
-bool convertThroughWcs(const hux_wcs* wcs, double first, double second, hux_wcs_trans_mode mode,
-                       double* out_first, double* out_second) {
+bool convertThroughWcs(const hux_wcs* wcs, double first, double second, hux_wcs_trans_mode mode, double* out_first,
+                       double* out_second) {
   *out_first = 0.0;
   *out_second = 0.0;
   if (wcs == nullptr) return false;
@@ -56,8 +56,8 @@ const char* const NO_WCS_TEXT = "ImageCoords: WCS object is null, cannot convert
 
 }  // namespace
 
-ImageCoords::ImageCoords(int in_image_width, int in_image_height, bool in_rotate_flag,
-                         bool in_flip_x_flag, bool in_flip_y_flag)
+ImageCoords::ImageCoords(int in_image_width, int in_image_height, bool in_rotate_flag, bool in_flip_x_flag,
+                         bool in_flip_y_flag)
     : logger(nullptr),
       image_width(in_image_width),
       image_height(in_image_height),
@@ -86,8 +86,7 @@ double ImageCoords::mirrorHeight() const { return static_cast<double>(static_cas
 // Canvas x follows the processed image's x axis; canvas y runs down it (the first row at the bottom).
 // So a canvas axis runs backwards along its source axis when the processed axis is mirrored (x) or
 // is not (y); backwards it is n + 1 - v, along it v - 1.
-void ImageCoords::ConvertCanvasToImage(double x_canvas, double y_canvas, double* x_image,
-                                       double* y_image) const {
+void ImageCoords::ConvertCanvasToImage(double x_canvas, double y_canvas, double* x_image, double* y_image) const {
   const detail::AxisMap& axes = detail::AxesOf({flip_x_flag, flip_y_flag, rotate_flag});
   const auto toImage = [this](const detail::AxisSource& axis, bool backwards, double canvas) {
     const double mirror = axis.from_y ? mirrorHeight() : mirrorWidth();
@@ -99,8 +98,7 @@ void ImageCoords::ConvertCanvasToImage(double x_canvas, double y_canvas, double*
   *y_image = axes.x.from_y ? along_x : along_y;
 }
 
-void ImageCoords::ConvertImageToCanvas(double x_image, double y_image, double* x_canvas,
-                                       double* y_canvas) const {
+void ImageCoords::ConvertImageToCanvas(double x_image, double y_image, double* x_canvas, double* y_canvas) const {
   const detail::AxisMap& axes = detail::AxesOf({flip_x_flag, flip_y_flag, rotate_flag});
   const auto toCanvas = [this, x_image, y_image](const detail::AxisSource& axis, bool backwards) {
     const double image = axis.from_y ? y_image : x_image;
@@ -111,20 +109,17 @@ void ImageCoords::ConvertImageToCanvas(double x_image, double y_image, double* x
   *y_canvas = toCanvas(axes.y, !axes.y.mirrored);
 }
 
-bool ImageCoords::WorldCoordinatesDegreesFromImage(const hux_wcs* wcs, double x_image,
-                                                   double y_image, double* alpha,
+bool ImageCoords::WorldCoordinatesDegreesFromImage(const hux_wcs* wcs, double x_image, double y_image, double* alpha,
                                                    double* delta) const {
   return convertThroughWcs(wcs, x_image, y_image, HUX_WCS_PHYS2WORLD, alpha, delta);
 }
 
-bool ImageCoords::ImageCoordinatesFromWorldCoordinatesDegrees(const hux_wcs* wcs, double alpha,
-                                                              double delta, double* x_image,
-                                                              double* y_image) const {
+bool ImageCoords::ImageCoordinatesFromWorldCoordinatesDegrees(const hux_wcs* wcs, double alpha, double delta,
+                                                              double* x_image, double* y_image) const {
   return convertThroughWcs(wcs, alpha, delta, HUX_WCS_WORLD2PHYS, x_image, y_image);
 }
 
-bool ImageCoords::WorldCoordinatesDegreesFromCanvas(const hux_wcs* wcs, double x_canvas,
-                                                    double y_canvas, double* alpha,
+bool ImageCoords::WorldCoordinatesDegreesFromCanvas(const hux_wcs* wcs, double x_canvas, double y_canvas, double* alpha,
                                                     double* delta) {
   if (wcs == nullptr) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, NO_WCS_TEXT);
@@ -133,29 +128,25 @@ bool ImageCoords::WorldCoordinatesDegreesFromCanvas(const hux_wcs* wcs, double x
   double x_image = 0.0;
   double y_image = 0.0;
   ConvertCanvasToImage(x_canvas, y_canvas, &x_image, &y_image);
-  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                           "Convert physical coordinates: " + pairText(x_image, y_image));
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "Convert physical coordinates: " + pairText(x_image, y_image));
   const bool converted = WorldCoordinatesDegreesFromImage(wcs, x_image, y_image, alpha, delta);
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
                            "to world coordinates (fk5, degrees): " + pairText(*alpha, *delta));
   return converted;
 }
 
-bool ImageCoords::CanvasCoordinatesFromWorldCoordinatesDegrees(const hux_wcs* wcs, double alpha,
-                                                               double delta, double* x_canvas,
-                                                               double* y_canvas) {
+bool ImageCoords::CanvasCoordinatesFromWorldCoordinatesDegrees(const hux_wcs* wcs, double alpha, double delta,
+                                                               double* x_canvas, double* y_canvas) {
   if (wcs == nullptr) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, NO_WCS_TEXT);
     return false;
   }
   double x_image = 0.0;
   double y_image = 0.0;
-  const bool converted =
-      ImageCoordinatesFromWorldCoordinatesDegrees(wcs, alpha, delta, &x_image, &y_image);
+  const bool converted = ImageCoordinatesFromWorldCoordinatesDegrees(wcs, alpha, delta, &x_image, &y_image);
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
                            "Convert world coordinates (fk5, degrees): " + pairText(alpha, delta));
-  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                           "to physical coordinates: " + pairText(x_image, y_image));
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "to physical coordinates: " + pairText(x_image, y_image));
   ConvertImageToCanvas(x_image, y_image, x_canvas, y_canvas);
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
                            "and to canvas coordinates: " + pairText(*x_canvas, *y_canvas));

@@ -57,9 +57,7 @@ void ImageHandling::FreeResources() {
 
 bool ImageHandling::State::hasSourceImage() const { return internal_image != nullptr; }
 
-const hux_image* ImageHandling::State::sourceImage() {
-  return hasSourceImage() ? image_buffer->get_Image() : nullptr;
-}
+const hux_image* ImageHandling::State::sourceImage() { return hasSourceImage() ? image_buffer->get_Image() : nullptr; }
 
 hux_image* ImageHandling::State::processedImage() const { return shown_valid ? processed[shown]->image() : nullptr; }
 
@@ -92,9 +90,15 @@ void ImageHandling::set_FlipYFlag(bool flip_flag) {
   });
 }
 
-bool ImageHandling::get_RotateFlag() { return state->serialized([&] { return state->rotate_flag; }); }
-bool ImageHandling::get_FlipXFlag() { return state->serialized([&] { return state->flip_x_flag; }); }
-bool ImageHandling::get_FlipYFlag() { return state->serialized([&] { return state->flip_y_flag; }); }
+bool ImageHandling::get_RotateFlag() {
+  return state->serialized([&] { return state->rotate_flag; });
+}
+bool ImageHandling::get_FlipXFlag() {
+  return state->serialized([&] { return state->flip_x_flag; });
+}
+bool ImageHandling::get_FlipYFlag() {
+  return state->serialized([&] { return state->flip_y_flag; });
+}
 
 // ---- sources ----
 
@@ -145,25 +149,43 @@ void ImageHandling::set_CurrentPlane(int plane) { state->image_buffer->set_Curre
 
 // ---- accessors ----
 
-hux_image* ImageHandling::get_Image() { return state->serialized([&] { return state->processedImage(); }); }
+hux_image* ImageHandling::get_Image() {
+  return state->serialized([&] { return state->processedImage(); });
+}
 
-void* ImageHandling::get_ImageData() { return state->serialized([&] { return state->internal_image_buffer; }); }
+void* ImageHandling::get_ImageData() {
+  return state->serialized([&] { return state->internal_image_buffer; });
+}
 
-hux_table* ImageHandling::get_BinaryTable() { return state->serialized([&] { return state->internal_binary_table; }); }
+hux_table* ImageHandling::get_BinaryTable() {
+  return state->serialized([&] { return state->internal_binary_table; });
+}
 
-int ImageHandling::get_ImageWidth() { return state->serialized([&] { return state->image_width; }); }
+int ImageHandling::get_ImageWidth() {
+  return state->serialized([&] { return state->image_width; });
+}
 
-int ImageHandling::get_ImageHeight() { return state->serialized([&] { return state->image_height; }); }
+int ImageHandling::get_ImageHeight() {
+  return state->serialized([&] { return state->image_height; });
+}
 
-int ImageHandling::get_NumberAxis() { return state->serialized([&] { return state->number_axis; }); }
+int ImageHandling::get_NumberAxis() {
+  return state->serialized([&] { return state->number_axis; });
+}
 
-int ImageHandling::get_NumberPlanes() { return state->serialized([&] { return state->number_planes; }); }
+int ImageHandling::get_NumberPlanes() {
+  return state->serialized([&] { return state->number_planes; });
+}
 
 int ImageHandling::get_NumberExtensions() { return state->image_buffer->get_NumberExtensions(); }
 
-bool ImageHandling::get_LastSegment() { return state->serialized([&] { return state->last_segment; }); }
+bool ImageHandling::get_LastSegment() {
+  return state->serialized([&] { return state->last_segment; });
+}
 
-std::string ImageHandling::get_Timestamp() { return state->serialized([&] { return state->last_timestamp; }); }
+std::string ImageHandling::get_Timestamp() {
+  return state->serialized([&] { return state->last_timestamp; });
+}
 
 FitsExtension* ImageHandling::get_FitsExtensionInfo(int extension_number) {
   return state->image_buffer->get_FitsExtensionInfo(extension_number);

@@ -22,8 +22,8 @@ namespace {
 
 // An int64 position as an int argument; values beyond the int range lie outside every image anyway.
 int clampToInt(int64_t value) {
-  return static_cast<int>(std::min<int64_t>(std::max<int64_t>(value, std::numeric_limits<int>::min()),
-                                            std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::min<int64_t>(std::max<int64_t>(value, std::numeric_limits<int>::min()), std::numeric_limits<int>::max()));
 }
 
 // A position held within +-1e12 pixels (far beyond any image), so window arithmetic cannot overflow;
@@ -38,19 +38,35 @@ std::string headerLine(const hux_property* property) {
   std::string line = name == "COMMENT" ? std::string("\t") : FormatText("%-8s", name.c_str()) + " = ";
   const hux_type type = hux_property_get_type(property);
   switch (type) {
-    case HUX_TYPE_CHAR: line += FormatText("%-20c", hux_property_get_char(property)); break;
+    case HUX_TYPE_CHAR:
+      line += FormatText("%-20c", hux_property_get_char(property));
+      break;
     case HUX_TYPE_STRING: {
       const char* text = hux_property_get_string(property);
       line += FormatText("%-20s", text != nullptr ? text : "");
       break;
     }
-    case HUX_TYPE_BOOL: line += FormatText("%20c", hux_property_get_bool(property) != 0 ? 'T' : 'F'); break;
-    case HUX_TYPE_INT: line += FormatText("%20d", hux_property_get_int(property)); break;
-    case HUX_TYPE_LONG: line += FormatText("%20ld", hux_property_get_long(property)); break;
-    case HUX_TYPE_LONG_LONG: line += FormatText("%20lld", hux_property_get_long_long(property)); break;
-    case HUX_TYPE_FLOAT: line += FormatText("%20f", static_cast<double>(hux_property_get_float(property))); break;
-    case HUX_TYPE_DOUBLE: line += FormatText("%20E", hux_property_get_double(property)); break;
-    default: line += FormatText("unsupported type: %d", static_cast<int>(type)); break;
+    case HUX_TYPE_BOOL:
+      line += FormatText("%20c", hux_property_get_bool(property) != 0 ? 'T' : 'F');
+      break;
+    case HUX_TYPE_INT:
+      line += FormatText("%20d", hux_property_get_int(property));
+      break;
+    case HUX_TYPE_LONG:
+      line += FormatText("%20ld", hux_property_get_long(property));
+      break;
+    case HUX_TYPE_LONG_LONG:
+      line += FormatText("%20lld", hux_property_get_long_long(property));
+      break;
+    case HUX_TYPE_FLOAT:
+      line += FormatText("%20f", static_cast<double>(hux_property_get_float(property)));
+      break;
+    case HUX_TYPE_DOUBLE:
+      line += FormatText("%20E", hux_property_get_double(property));
+      break;
+    default:
+      line += FormatText("unsupported type: %d", static_cast<int>(type));
+      break;
   }
   const char* comment = hux_property_get_comment(property);
   if (comment != nullptr && comment[0] != '\0') line += std::string(" / ") + comment;
@@ -118,13 +134,13 @@ bool ImageHandling::GetObjectInformation(double x_image, double y_image, int siz
       *object_coord_y = y_image;
       return false;
     }
-    const bool measured = Get_IQE_Values(window.get(), x_axis_angle, background, peak_above_background, fwhm_x,
-                                         fwhm_y, object_coord_x, object_coord_y);
+    const bool measured = Get_IQE_Values(window.get(), x_axis_angle, background, peak_above_background, fwhm_x, fwhm_y,
+                                         object_coord_x, object_coord_y);
     *object_coord_x += static_cast<double>(llx);
     *object_coord_y += static_cast<double>(lly);
     if (!measured) {
       state->logText(VyxLogger::VYX_ERROR,
-              std::string("ImageHandling: Error getting IQE values for subImage: ") + hux_error_get_message());
+                     std::string("ImageHandling: Error getting IQE values for subImage: ") + hux_error_get_message());
       *object_coord_x = x_image;
       *object_coord_y = y_image;
     }
@@ -136,8 +152,8 @@ bool ImageHandling::GetGaussianParameters(double x_image, double y_image, int si
                                           double* gaussian_volume, double* correlation, double* gaussian_coord_x,
                                           double* gaussian_coord_y, double* sigma_x, double* sigma_y) {
   return state->serialized([&] {
-    double* const outputs[] = {background, gaussian_volume, correlation, gaussian_coord_x,
-                               gaussian_coord_y, sigma_x, sigma_y};
+    double* const outputs[] = {background,       gaussian_volume, correlation, gaussian_coord_x,
+                               gaussian_coord_y, sigma_x,         sigma_y};
     const HuxArrayPtr parameters(hux_array_new(7, HUX_TYPE_DOUBLE));
     for (double* output : outputs) *output = 0.0;
     if (!parameters) return false;
@@ -229,9 +245,9 @@ bool ImageHandling::get_ImageRotation(double* rotation_angle) const {
     }
     *rotation_angle = angle;
   }
-  VyxLogger::writeToLogger(state->logger, VyxLogger::VYX_DEBUG,
-                           FormatText("get_ImageRotation: xinc: %f yinc: %f rotation: %f", xinc, yinc,
-                                      *rotation_angle));
+  VyxLogger::writeToLogger(
+      state->logger, VyxLogger::VYX_DEBUG,
+      FormatText("get_ImageRotation: xinc: %f yinc: %f rotation: %f", xinc, yinc, *rotation_angle));
   return true;
 }
 

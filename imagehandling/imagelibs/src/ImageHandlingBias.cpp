@@ -11,7 +11,9 @@ void ImageHandling::EnableBias(bool enable_bias) {
   state->serialized([&] { state->bias_enabled = enable_bias; });
 }
 
-bool ImageHandling::GetBiasEnabled() { return state->serialized([&] { return state->bias_enabled; }); }
+bool ImageHandling::GetBiasEnabled() {
+  return state->serialized([&] { return state->bias_enabled; });
+}
 
 void ImageHandling::ApplyBias(int slot) {
   state->serialized([&] {
@@ -60,11 +62,10 @@ void ImageHandling::DisplaySelectedBiasImage(int slot) {
     state->logText(VyxLogger::VYX_INFO, "Display selected bias image slot: " + std::to_string(slot));
     const hux_image* bias = state->bias_buffer->get_Image(slot);
     if (bias == nullptr) return nullptr;
-    HuxImagePtr image(
-        hux_image_new(hux_image_get_size_x(bias), hux_image_get_size_y(bias), hux_image_get_type(bias)));
+    HuxImagePtr image(hux_image_new(hux_image_get_size_x(bias), hux_image_get_size_y(bias), hux_image_get_type(bias)));
     if (image == nullptr || hux_image_copy(image.get(), bias, 1, 1) != HUX_ERROR_NONE) {
       state->logText(VyxLogger::VYX_ERROR,
-              std::string("Copy BIAS image to new image for display failed: ") + hux_error_get_message());
+                     std::string("Copy BIAS image to new image for display failed: ") + hux_error_get_message());
       return nullptr;
     }
     state->cut_levels_determined = false;

@@ -54,8 +54,9 @@ void ImageHandling::DataAvailable() {
                                               std::to_string(state->image_height));
       return;
     }
-    state->logText(VyxLogger::VYX_DEBUG, "ImageHandling::DataAvailable: Size of internal HUX image: " +
-                                      std::to_string(state->image_width) + " x " + std::to_string(state->image_height));
+    state->logText(VyxLogger::VYX_DEBUG,
+                   "ImageHandling::DataAvailable: Size of internal HUX image: " + std::to_string(state->image_width) +
+                       " x " + std::to_string(state->image_height));
     state->number_planes = state->image_buffer->get_NumberPlanes();
     state->number_axis = state->image_buffer->get_NumberAxis();
     state->last_segment = state->image_buffer->get_LastSegment();
@@ -121,8 +122,8 @@ bool ImageHandling::State::process_temp_image(const hux_image* source, bool made
   detail::ProcessedImage& target = *processed[next];
   const detail::Orientation orientation{flip_x_flag, flip_y_flag, rotate_flag};
   if (!target.fill(source, bias, orientation)) {
-    logText(VyxLogger::VYX_ERROR, std::string("Copy internal image to temporary image failed: ") +
-                                      hux_error_get_message());
+    logText(VyxLogger::VYX_ERROR,
+            std::string("Copy internal image to temporary image failed: ") + hux_error_get_message());
     if (made) target.release();
     return false;
   }
@@ -164,8 +165,8 @@ bool ImageHandling::State::determine_cut_levels_and_min_max(const hux_image* ima
   bool extremes_computed = false;
   if (notDetermined(image_pixel_min) && notDetermined(image_pixel_max)) {
     success = MinMaxPixelsHuxImage(image, &image_pixel_min, &image_pixel_max);
-    logText(VyxLogger::VYX_DEBUG, "Determined image min/max values! Min: " + Fixed(image_pixel_min) +
-                                      " Max: " + Fixed(image_pixel_max));
+    logText(VyxLogger::VYX_DEBUG,
+            "Determined image min/max values! Min: " + Fixed(image_pixel_min) + " Max: " + Fixed(image_pixel_max));
     extremes_computed = true;
   }
   // The levels of a source are determined once, at its first complete image.
@@ -174,8 +175,8 @@ bool ImageHandling::State::determine_cut_levels_and_min_max(const hux_image* ima
   if (cut_level_type == AUTO) {
     logText(VyxLogger::VYX_DEBUG, "Determine cut levels (AUTO)");
     if (success) success = MedianMinMaxPixelsHuxImage(image, &cut_level_min, &cut_level_max, median_filter_size);
-    logText(VyxLogger::VYX_DEBUG, "Determined cut levels (AUTO)! Min: " + Fixed(cut_level_min) +
-                                      " Max: " + Fixed(cut_level_max));
+    logText(VyxLogger::VYX_DEBUG,
+            "Determined cut levels (AUTO)! Min: " + Fixed(cut_level_min) + " Max: " + Fixed(cut_level_max));
     if (levelsDiffer(cut_level_min, cut_level_max)) {
       cut_levels_determined = true;
       return success;
@@ -192,8 +193,8 @@ bool ImageHandling::State::determine_cut_levels_and_min_max(const hux_image* ima
   }
   cut_level_min = image_pixel_min;
   cut_level_max = image_pixel_max;
-  logText(VyxLogger::VYX_DEBUG, "Determined cut levels (MINMAX)! Min: " + Fixed(cut_level_min) +
-                                    " Max: " + Fixed(cut_level_max));
+  logText(VyxLogger::VYX_DEBUG,
+          "Determined cut levels (MINMAX)! Min: " + Fixed(cut_level_min) + " Max: " + Fixed(cut_level_max));
   if (levelsDiffer(cut_level_min, cut_level_max)) {
     cut_levels_determined = true;
   } else {
@@ -218,9 +219,12 @@ ImageHandling::CutLevelType ImageHandling::get_CutLevelType() {
 
 std::string ImageHandling::get_CutLevelTypeStr() {
   switch (get_CutLevelType()) {
-    case AUTO: return "AUTO";
-    case MINMAX: return "MINMAX";
-    case USERDEFINED: return "USERDEFINED";
+    case AUTO:
+      return "AUTO";
+    case MINMAX:
+      return "MINMAX";
+    case USERDEFINED:
+      return "USERDEFINED";
   }
   return "unknown";
 }
@@ -266,8 +270,7 @@ bool ImageHandling::ApplyCutLevelsMinMax() {
   return state->serialized([&] { return state->applyCutLevels(MINMAX, nullptr); });
 }
 
-bool ImageHandling::ApplyCutLevelsMinMax(double lowerleftx, double lowerlefty, double upperrightx,
-                                         double upperrighty) {
+bool ImageHandling::ApplyCutLevelsMinMax(double lowerleftx, double lowerlefty, double upperrightx, double upperrighty) {
   const double rectangle[] = {lowerleftx, lowerlefty, upperrightx, upperrighty};
   return state->serialized([&] { return state->applyCutLevels(MINMAX, rectangle); });
 }
@@ -276,8 +279,7 @@ bool ImageHandling::ApplyCutLevelsAuto() {
   return state->serialized([&] { return state->applyCutLevels(AUTO, nullptr); });
 }
 
-bool ImageHandling::ApplyCutLevelsAuto(double lowerleftx, double lowerlefty, double upperrightx,
-                                       double upperrighty) {
+bool ImageHandling::ApplyCutLevelsAuto(double lowerleftx, double lowerlefty, double upperrightx, double upperrighty) {
   const double rectangle[] = {lowerleftx, lowerlefty, upperrightx, upperrighty};
   return state->serialized([&] { return state->applyCutLevels(AUTO, rectangle); });
 }
@@ -317,9 +319,17 @@ void ImageHandling::set_CutLevelMax(double max_value) {
   });
 }
 
-double ImageHandling::get_CutLevelMin() { return state->serialized([&] { return state->cut_level_min; }); }
-double ImageHandling::get_CutLevelMax() { return state->serialized([&] { return state->cut_level_max; }); }
-double ImageHandling::get_ImagePixelMin() { return state->serialized([&] { return state->image_pixel_min; }); }
-double ImageHandling::get_ImagePixelMax() { return state->serialized([&] { return state->image_pixel_max; }); }
+double ImageHandling::get_CutLevelMin() {
+  return state->serialized([&] { return state->cut_level_min; });
+}
+double ImageHandling::get_CutLevelMax() {
+  return state->serialized([&] { return state->cut_level_max; });
+}
+double ImageHandling::get_ImagePixelMin() {
+  return state->serialized([&] { return state->image_pixel_min; });
+}
+double ImageHandling::get_ImagePixelMax() {
+  return state->serialized([&] { return state->image_pixel_max; });
+}
 
 }  // namespace vyx

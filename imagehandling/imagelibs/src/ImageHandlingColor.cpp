@@ -63,9 +63,13 @@ bool ImageHandling::LoadActualColorMap(std::string color_map_name) {
   });
 }
 
-std::list<std::string> ImageHandling::get_ColorMaps() { return state->serialized([&] { return state->color_maps; }); }
+std::list<std::string> ImageHandling::get_ColorMaps() {
+  return state->serialized([&] { return state->color_maps; });
+}
 
-colorMap_t* ImageHandling::get_ActualColorMap() { return state->serialized([&] { return state->actual_color_map; }); }
+colorMap_t* ImageHandling::get_ActualColorMap() {
+  return state->serialized([&] { return state->actual_color_map; });
+}
 
 colorMapARGB_t* ImageHandling::get_ActualColorMapARGB() {
   return state->serialized([&] { return state->actual_color_map_argb; });
@@ -91,9 +95,12 @@ ImageHandling::ColorScalingType ImageHandling::get_ColorScalingType() {
 
 std::string ImageHandling::get_ColorScalingTypeStr() {
   switch (get_ColorScalingType()) {
-    case LINEAR_SCALE: return "LINEAR";
-    case LOG_SCALE: return "LOGARITHMIC";
-    case SQRT_SCALE: return "SQUARE ROOT";
+    case LINEAR_SCALE:
+      return "LINEAR";
+    case LOG_SCALE:
+      return "LOGARITHMIC";
+    case SQRT_SCALE:
+      return "SQUARE ROOT";
   }
   return "unknown";
 }
@@ -104,9 +111,15 @@ scalingLut_t* ImageHandling::State::scalingLut(ColorScalingType kind) {
     return levels.table;
   }
   switch (kind) {
-    case LOG_SCALE: levels.table = image_color->get_LogarithmicScalingLut(cut_level_min, cut_level_max); break;
-    case SQRT_SCALE: levels.table = image_color->get_SqrtScalingLut(cut_level_min, cut_level_max); break;
-    default: levels.table = image_color->get_LinearScalingLut(cut_level_min, cut_level_max); break;
+    case LOG_SCALE:
+      levels.table = image_color->get_LogarithmicScalingLut(cut_level_min, cut_level_max);
+      break;
+    case SQRT_SCALE:
+      levels.table = image_color->get_SqrtScalingLut(cut_level_min, cut_level_max);
+      break;
+    default:
+      levels.table = image_color->get_LinearScalingLut(cut_level_min, cut_level_max);
+      break;
   }
   levels.built = true;
   levels.min = cut_level_min;
@@ -129,9 +142,12 @@ scalingLut_t* ImageHandling::get_SqrtScalingLut() {
 scalingLut_t* ImageHandling::get_ScalingLut() {
   return state->serialized([&] {
     switch (state->color_scaling_type) {
-      case LOG_SCALE: return state->scalingLut(LOG_SCALE);
-      case SQRT_SCALE: return state->scalingLut(SQRT_SCALE);
-      default: return state->scalingLut(LINEAR_SCALE);
+      case LOG_SCALE:
+        return state->scalingLut(LOG_SCALE);
+      case SQRT_SCALE:
+        return state->scalingLut(SQRT_SCALE);
+      default:
+        return state->scalingLut(LINEAR_SCALE);
     }
   });
 }
@@ -190,8 +206,7 @@ bool ImageHandling::ImageCoordinatesFromWorldCoordinatesDegrees(double alpha, do
   });
 }
 
-bool ImageHandling::WorldCoordinatesDegreesFromCanvas(double x_canvas, double y_canvas, double* alpha,
-                                                      double* delta) {
+bool ImageHandling::WorldCoordinatesDegreesFromCanvas(double x_canvas, double y_canvas, double* alpha, double* delta) {
   return state->withWorldCoordinates([&](const hux_wcs* wcs) {
     return state->image_coords->WorldCoordinatesDegreesFromCanvas(wcs, x_canvas, y_canvas, alpha, delta);
   });

@@ -65,7 +65,6 @@ struct ImageHandling::State {
   void processedPosition(int64_t x, int64_t y, int64_t* px, int64_t* py) const;
   double pixelAtImagePosition(double x_image, double y_image);
 
-
   VyxLogger* logger = nullptr;
   std::unique_ptr<ImageBuffer> image_buffer;
   std::unique_ptr<BiasBuffer> bias_buffer;

@@ -22,10 +22,14 @@ inline bool ImageSizeAllowed(std::int64_t width, std::int64_t height) {
 // Bytes of one pixel of an image type (INT, FLOAT, DOUBLE); 0 for other types.
 inline std::size_t PixelBytes(hux_type type) {
   switch (type) {
-    case HUX_TYPE_INT: return sizeof(int);
-    case HUX_TYPE_FLOAT: return sizeof(float);
-    case HUX_TYPE_DOUBLE: return sizeof(double);
-    default: return 0;
+    case HUX_TYPE_INT:
+      return sizeof(int);
+    case HUX_TYPE_FLOAT:
+      return sizeof(float);
+    case HUX_TYPE_DOUBLE:
+      return sizeof(double);
+    default:
+      return 0;
   }
 }
 

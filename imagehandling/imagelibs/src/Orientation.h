@@ -40,8 +40,7 @@ constexpr AxisMap ORIENTATION_TABLE[8] = {
 };
 
 constexpr const AxisMap& AxesOf(Orientation orientation) {
-  return ORIENTATION_TABLE[(orientation.flip_x ? 1 : 0) + (orientation.flip_y ? 2 : 0) +
-                           (orientation.rotate ? 4 : 0)];
+  return ORIENTATION_TABLE[(orientation.flip_x ? 1 : 0) + (orientation.flip_y ? 2 : 0) + (orientation.rotate ? 4 : 0)];
 }
 
 // Whether the processed image runs the source's rows (its y axis) backwards, its columns (x axis)

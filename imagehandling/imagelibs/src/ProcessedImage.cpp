@@ -110,10 +110,18 @@ void fillPixels(T* out, const T* source, const B* bias, const Mapping& mapping) 
 template <typename T>
 void fillPixelsWithBias(T* out, const T* source, const hux_image* bias, const Mapping& mapping) {
   switch (hux_image_get_type(bias)) {
-    case HUX_TYPE_INT: fillPixels(out, source, hux_image_get_data_int_const(bias), mapping); break;
-    case HUX_TYPE_FLOAT: fillPixels(out, source, hux_image_get_data_float_const(bias), mapping); break;
-    case HUX_TYPE_DOUBLE: fillPixels(out, source, hux_image_get_data_double_const(bias), mapping); break;
-    default: fillPixels<T, T>(out, source, nullptr, mapping); break;
+    case HUX_TYPE_INT:
+      fillPixels(out, source, hux_image_get_data_int_const(bias), mapping);
+      break;
+    case HUX_TYPE_FLOAT:
+      fillPixels(out, source, hux_image_get_data_float_const(bias), mapping);
+      break;
+    case HUX_TYPE_DOUBLE:
+      fillPixels(out, source, hux_image_get_data_double_const(bias), mapping);
+      break;
+    default:
+      fillPixels<T, T>(out, source, nullptr, mapping);
+      break;
   }
 }
 

@@ -24,8 +24,8 @@ SampleGeometry checkElements(const VyxEncDec& decoder) {
   const SampleTypeInfo* type = SampleType(decoder.get_data_type());
   if (type == nullptr) return fail("unknown data type " + std::to_string(decoder.get_data_type()));
   if (decoder.get_bytes_per_pixel() != type->element_width) {
-    return fail("bytes per pixel " + std::to_string(decoder.get_bytes_per_pixel()) +
-                " do not match data type " + std::to_string(decoder.get_data_type()));
+    return fail("bytes per pixel " + std::to_string(decoder.get_bytes_per_pixel()) + " do not match data type " +
+                std::to_string(decoder.get_data_type()));
   }
   SampleGeometry geometry;
   geometry.valid = true;
@@ -64,15 +64,14 @@ SampleGeometry CheckImage2D(const VyxEncDecImage2D& decoder, std::size_t data_si
     const std::uint64_t fx = decoder.get_first_pixel_x();
     const std::uint64_t fy = decoder.get_first_pixel_y();
     if (fx + w > whole_w || fy + h > whole_h) {
-      return fail("segment of " + sizeText(w, h) + " pixels at " + std::to_string(fx) + "/" +
-                  std::to_string(fy) + " lies outside the image of " + sizeText(whole_w, whole_h) +
-                  " pixels");
+      return fail("segment of " + sizeText(w, h) + " pixels at " + std::to_string(fx) + "/" + std::to_string(fy) +
+                  " lies outside the image of " + sizeText(whole_w, whole_h) + " pixels");
     }
   }
   geometry.elements = static_cast<std::int64_t>(w * h);
   if (!fitsBuffer(geometry.elements, geometry.element_width, data_size)) {
-    return fail("image of " + sizeText(w, h) + " pixels exceeds the data buffer of " +
-                std::to_string(data_size) + " bytes");
+    return fail("image of " + sizeText(w, h) + " pixels exceeds the data buffer of " + std::to_string(data_size) +
+                " bytes");
   }
   return geometry;
 }
@@ -107,10 +106,9 @@ SampleGeometry CheckBinaryxD(const VyxEncDecBinaryxD& decoder, std::size_t data_
   }
   if (decoder.get_number_dimensions() == 1) {
     geometry.elements = geometry.dimensions.front();
-    if (geometry.elements > MAX_IMAGE_PIXELS ||
-        !fitsBuffer(geometry.elements, geometry.element_width, data_size)) {
-      return fail("array of " + std::to_string(geometry.elements) +
-                  " elements exceeds the data buffer of " + std::to_string(data_size) + " bytes");
+    if (geometry.elements > MAX_IMAGE_PIXELS || !fitsBuffer(geometry.elements, geometry.element_width, data_size)) {
+      return fail("array of " + std::to_string(geometry.elements) + " elements exceeds the data buffer of " +
+                  std::to_string(data_size) + " bytes");
     }
   }
   return geometry;

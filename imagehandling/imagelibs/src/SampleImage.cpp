@@ -50,13 +50,20 @@ void convertInto(void* pixels, std::int64_t offset, std::int64_t target_width, c
 // The writer of a known data type; the pixel type is the one SampleType gives.
 Writer writerFor(std::uint32_t data_type) {
   switch (data_type) {
-    case UINT8: return convertInto<std::uint8_t, int>;
-    case SINT16: return convertInto<std::int16_t, int>;
-    case SINT32: return convertInto<std::int32_t, int>;
-    case FLOAT32: return convertInto<float, float>;
-    case UINT16: return convertInto<std::uint16_t, float>;
-    case FLOAT64: return convertInto<double, double>;
-    default: return convertInto<std::uint32_t, double>;  // UINT32
+    case UINT8:
+      return convertInto<std::uint8_t, int>;
+    case SINT16:
+      return convertInto<std::int16_t, int>;
+    case SINT32:
+      return convertInto<std::int32_t, int>;
+    case FLOAT32:
+      return convertInto<float, float>;
+    case UINT16:
+      return convertInto<std::uint16_t, float>;
+    case FLOAT64:
+      return convertInto<double, double>;
+    default:
+      return convertInto<std::uint32_t, double>;  // UINT32
   }
 }
 
@@ -87,16 +94,14 @@ bool WriteSampleWindow(hux_image* target, std::int64_t x, std::int64_t y, const 
                           static_cast<int>(hux_image_get_type(target)));
     return false;
   }
-  if (x < 1 || y < 1 || width < 1 || height < 1 || width > target_width - x + 1 ||
-      height > target_height - y + 1) {
+  if (x < 1 || y < 1 || width < 1 || height < 1 || width > target_width - x + 1 || height > target_height - y + 1) {
     hux_error_set_message(__func__, HUX_ERROR_ACCESS_OUT_OF_RANGE,
                           "%lld x %lld window at (%lld, %lld) exceeds %lld x %lld", static_cast<long long>(width),
                           static_cast<long long>(height), static_cast<long long>(x), static_cast<long long>(y),
                           static_cast<long long>(target_width), static_cast<long long>(target_height));
     return false;
   }
-  writerFor(data_type)(hux_image_get_data(target), (y - 1) * target_width + (x - 1), target_width, data, width,
-                       height);
+  writerFor(data_type)(hux_image_get_data(target), (y - 1) * target_width + (x - 1), target_width, data, width, height);
   clearMarks(target, x, y, width, height);
   return true;
 }

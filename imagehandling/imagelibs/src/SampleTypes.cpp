@@ -53,14 +53,22 @@ const SampleTypeInfo* SampleType(std::uint32_t data_type) {
 
 double ElementAsDouble(const std::uint8_t* data, std::int64_t index, std::uint32_t data_type) {
   switch (data_type) {
-    case UINT8: return read<std::uint8_t>(data, index);
-    case SINT16: return read<std::int16_t>(data, index);
-    case SINT32: return read<std::int32_t>(data, index);
-    case FLOAT32: return read<float>(data, index);
-    case FLOAT64: return read<double>(data, index);
-    case UINT16: return read<std::uint16_t>(data, index);
-    case UINT32: return read<std::uint32_t>(data, index);
-    default: return 0.0;
+    case UINT8:
+      return read<std::uint8_t>(data, index);
+    case SINT16:
+      return read<std::int16_t>(data, index);
+    case SINT32:
+      return read<std::int32_t>(data, index);
+    case FLOAT32:
+      return read<float>(data, index);
+    case FLOAT64:
+      return read<double>(data, index);
+    case UINT16:
+      return read<std::uint16_t>(data, index);
+    case UINT32:
+      return read<std::uint32_t>(data, index);
+    default:
+      return 0.0;
   }
 }
 
@@ -68,9 +76,15 @@ void SwapElements(std::uint8_t* data, std::size_t size, std::uint32_t element_wi
   if (element_width < 2 || count <= 0) return;
   const std::size_t elements = std::min(static_cast<std::size_t>(count), size / element_width);
   switch (element_width) {
-    case 2: swapAll<std::uint16_t, swap16>(data, elements); break;
-    case 4: swapAll<std::uint32_t, swap32>(data, elements); break;
-    case 8: swapAll<std::uint64_t, swap64>(data, elements); break;
+    case 2:
+      swapAll<std::uint16_t, swap16>(data, elements);
+      break;
+    case 4:
+      swapAll<std::uint32_t, swap32>(data, elements);
+      break;
+    case 8:
+      swapAll<std::uint64_t, swap64>(data, elements);
+      break;
     default:
       for (std::size_t i = 0; i < elements; ++i) {
         std::reverse(data + i * element_width, data + (i + 1) * element_width);

@@ -11,7 +11,7 @@ namespace vyx {
 
 namespace {
 
-const double SECONDS_OF_RA_IN_DEG = 0.004166666666666667;    // 1 s of time
+const double SECONDS_OF_RA_IN_DEG = 0.004166666666666667;  // 1 s of time
 const double THOUSANDTH_OF_RA_IN_DEG = 4.166666666666667e-06;
 
 // Reads the four integers of "%d:%02d:%02d.%03d" as sscanf does (whitespace before a number,
@@ -81,8 +81,7 @@ std::string ImageCoords::RaDegToHMS(double deg) {
   const double r2 = std::fmod(r1, 0.25);
   const std::int32_t seconds = TruncSaturated<std::int32_t>(r2 / SECONDS_OF_RA_IN_DEG);
   const double r3 = std::fmod(r2, SECONDS_OF_RA_IN_DEG);
-  const std::int32_t thousandths =
-      TruncSaturated<std::int32_t>(r3 / SECONDS_OF_RA_IN_DEG * 1000.0);
+  const std::int32_t thousandths = TruncSaturated<std::int32_t>(r3 / SECONDS_OF_RA_IN_DEG * 1000.0);
   return format("", hours, minutes, seconds, thousandths);
 }
 
@@ -104,8 +103,8 @@ std::string ImageCoords::DecDegToDMS(double deg) {
   f = (f - minutes) * 60.0;
   const std::int32_t seconds = TruncSaturated<std::int32_t>(f);
   const std::int32_t thousandths = TruncSaturated<std::int32_t>((f - seconds) * 1000.0);
-  return format(deg < 0.0 ? "-" : "+", std::llabs(degrees), std::llabs(minutes),
-                std::llabs(seconds), std::llabs(thousandths));
+  return format(deg < 0.0 ? "-" : "+", std::llabs(degrees), std::llabs(minutes), std::llabs(seconds),
+                std::llabs(thousandths));
 }
 
 double ImageCoords::DMSToDecDeg(std::string dms) {
@@ -114,8 +113,7 @@ double ImageCoords::DMSToDecDeg(std::string dms) {
   if (SexagesimalScanner(dms).scan(fields, &minus_sign) < 4) return 0.0;
   const double degrees = static_cast<double>(fields[0]);
   const double dec = (static_cast<double>(fields[1]) / 60.0 + std::fabs(degrees)) +
-                     static_cast<double>(fields[2]) / 3600.0 +
-                     static_cast<double>(fields[3]) / 3600000.0;
+                     static_cast<double>(fields[2]) / 3600.0 + static_cast<double>(fields[3]) / 3600000.0;
   return (degrees < 0 || minus_sign) ? -dec : dec;
 }
 

@@ -12,7 +12,6 @@
 #include "vyx/HuxHandles.h"
 #include "vyx/SaturatingConversion.h"
 
-
 namespace {
 
 // Rejects the pixels (x, y) of the image within [x0, x1] x [y0, y1] (cut to the image) for which

@@ -39,8 +39,9 @@ class Line {
 
   static int64_t minorSteps(int64_t t, int64_t major, int64_t minor) {
     if (major == 0) return 0;
-    const unsigned __int128 numerator = static_cast<unsigned __int128>(2) * static_cast<uint64_t>(t) *
-                                            static_cast<uint64_t>(minor) + static_cast<uint64_t>(major);
+    const unsigned __int128 numerator =
+        static_cast<unsigned __int128>(2) * static_cast<uint64_t>(t) * static_cast<uint64_t>(minor) +
+        static_cast<uint64_t>(major);
     return static_cast<int64_t>(numerator / (static_cast<unsigned __int128>(2) * static_cast<uint64_t>(major)));
   }
 

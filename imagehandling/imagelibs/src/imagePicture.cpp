@@ -54,10 +54,17 @@ void render(const T* pixels, int64_t width, int64_t height, IndexOf indexOf, con
 template <typename RenderTyped>
 bool withPixels(const hux_image* image, RenderTyped renderTyped) {
   switch (hux_image_get_type(image)) {
-    case HUX_TYPE_INT: renderTyped(hux_image_get_data_int_const(image)); return true;
-    case HUX_TYPE_FLOAT: renderTyped(hux_image_get_data_float_const(image)); return true;
-    case HUX_TYPE_DOUBLE: renderTyped(hux_image_get_data_double_const(image)); return true;
-    default: return false;
+    case HUX_TYPE_INT:
+      renderTyped(hux_image_get_data_int_const(image));
+      return true;
+    case HUX_TYPE_FLOAT:
+      renderTyped(hux_image_get_data_float_const(image));
+      return true;
+    case HUX_TYPE_DOUBLE:
+      renderTyped(hux_image_get_data_double_const(image));
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -90,9 +97,11 @@ bool RenderRampPicture(const hux_image* image, double min, double max, const col
   return withPixels(image, [&](const auto* pixels) {
     using T = std::remove_cv_t<std::remove_pointer_t<decltype(pixels)>>;
     if (flat) {
-      render(pixels, width, height, [](T) { return 0u; }, ramp.data(), picture);
+      render(
+          pixels, width, height, [](T) { return 0u; }, ramp.data(), picture);
     } else {
-      render(pixels, width, height, [min, range](T v) { return rampIndex(v, min, range); }, ramp.data(), picture);
+      render(
+          pixels, width, height, [min, range](T v) { return rampIndex(v, min, range); }, ramp.data(), picture);
     }
   });
 }

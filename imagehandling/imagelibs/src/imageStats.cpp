@@ -201,14 +201,13 @@ double PixelValueHuxImage(const hux_image* image, int x_pos, int y_pos, int* is_
   return hux_image_get(image, x_pos, y_pos, is_rejected);
 }
 
-bool Get_IQE_Values(const hux_image* subImage, double* x_axis_angle, double* background,
-                    double* peak_above_background, double* fwhm_x, double* fwhm_y, double* object_coord_x,
-                    double* object_coord_y) {
+bool Get_IQE_Values(const hux_image* subImage, double* x_axis_angle, double* background, double* peak_above_background,
+                    double* fwhm_x, double* fwhm_y, double* object_coord_x, double* object_coord_y) {
   if (subImage == nullptr) return false;
   HuxImagePtr single(hux_image_cast(subImage, HUX_TYPE_FLOAT));
   if (!single) return false;
-  HuxBivectorPtr estimate(hux_image_iqe(single.get(), 1, 1, hux_image_get_size_x(single.get()),
-                                     hux_image_get_size_y(single.get())));
+  HuxBivectorPtr estimate(
+      hux_image_iqe(single.get(), 1, 1, hux_image_get_size_x(single.get()), hux_image_get_size_y(single.get())));
   if (!estimate) return false;
   const double* values = hux_bivector_get_x_data_const(estimate.get());
   *object_coord_x = values[HUX_IQE_X] - 1.0;

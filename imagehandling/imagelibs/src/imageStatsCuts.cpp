@@ -116,8 +116,7 @@ void GetHistogram(const hux_image* image, int64_t min_value, int64_t max_value, 
   std::transform(counts.begin(), counts.end(), distribution.begin(), saturatedCount);
 }
 
-void GetHistogramBins(const hux_image* image, int64_t min_value, int64_t max_value,
-                      std::vector<int>& distribution) {
+void GetHistogramBins(const hux_image* image, int64_t min_value, int64_t max_value, std::vector<int>& distribution) {
   if (!histogramRange(min_value, max_value)) return;
   const Binning binning(min_value, max_value);
   const int64_t n = binning.entries;

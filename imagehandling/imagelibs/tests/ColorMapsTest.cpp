@@ -110,8 +110,7 @@ TEST_F(ColorMapsTest, FolderRulesSelectFilesByExactExtension) {
 
   color->LoadColorMaps(folder.path());
 
-  EXPECT_EQ(namesOf(*color),
-            (std::set<std::string>{"hot", "cool", "my.map", "warm", "default_grayscale"}));
+  EXPECT_EQ(namesOf(*color), (std::set<std::string>{"hot", "cool", "my.map", "warm", "default_grayscale"}));
   EXPECT_TRUE(log.capture.contains("Found file: hot.lut"));
   EXPECT_TRUE(log.capture.contains("Found file: warm.lasc"));
   EXPECT_FALSE(log.capture.contains("Found file: HOT.LUT"));
@@ -185,9 +184,8 @@ TEST_F(ColorMapsTest, OnlyTheFirst256LinesCount) {
 TEST_F(ColorMapsTest, NonFiniteValuesPackToDefinedColours) {
   const colorMap_t& map = loadOne("nan inf -inf\n");
   EXPECT_TRUE(std::isnan(map[0][0]));
-  EXPECT_EQ((*color->get_ColorMapARGB("one"))[0],
-            PackColorARGB(std::nanf(""), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity()));
+  EXPECT_EQ((*color->get_ColorMapARGB("one"))[0], PackColorARGB(std::nanf(""), std::numeric_limits<float>::infinity(),
+                                                                -std::numeric_limits<float>::infinity()));
 }
 
 TEST_F(ColorMapsTest, ReloadOverwritesInPlaceAndKeepsEarlierMaps) {

@@ -34,8 +34,9 @@ TEST(AttachTextTest, WrongNumberOfTokensCreatesNoSubscriber) {
     acquisition.AttachDataStream(text);
     EXPECT_FALSE(acquisition.get_AttachedToStream());
     EXPECT_TRUE(log.capture.contains("DataAcquisition: Attaching data stream: " + text));
-    EXPECT_TRUE(log.capture.contains("Wrong number of arguments given to connect to data stream: "
-                                     "<broker-uri> <data-stream-id> <remote-broker-uri>"));
+    EXPECT_TRUE(
+        log.capture.contains("Wrong number of arguments given to connect to data stream: "
+                             "<broker-uri> <data-stream-id> <remote-broker-uri>"));
     EXPECT_FALSE(log.capture.contains("Connect data stream:"));
     // Detaching an object that is not attached says and does nothing.
     acquisition.DetachDataStream(text);

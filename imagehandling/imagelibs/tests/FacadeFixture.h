@@ -31,7 +31,8 @@ class FacadeFixture : public ::testing::Test {
   // A whole FLOAT32 image of w x h values (row 1 first) as a stream sample.
   void FeedFloat(uint32_t w, uint32_t h, const std::vector<double>& values) {
     MetaDataElementsImage2D record = Image2D(FLOAT32, w, h);
-    facade->get_ImageBuffer()->ProcessDataSample(Sample(record, Bytes(std::vector<float>(values.begin(), values.end()))));
+    facade->get_ImageBuffer()->ProcessDataSample(
+        Sample(record, Bytes(std::vector<float>(values.begin(), values.end()))));
   }
 
   // One segment (chunk cx, cy of nx x ny chunks of w x h) of image id as a stream sample.

@@ -40,7 +40,7 @@ struct FitsFiles {
   // A 4 x 3 16-bit image with world coordinates, values 0 .. 11.
   std::string image() const {
     FitsImage image = MakeImage(16, {4, 3});
-    image.keywords = {{"CTYPE1", "RA---TAN"}, {"CTYPE2", "DEC--TAN"}, {"CRPIX1", 2.0}, {"CRPIX2", 2.0},
+    image.keywords = {{"CTYPE1", "RA---TAN"}, {"CTYPE2", "DEC--TAN"}, {"CRPIX1", 2.0},  {"CRPIX2", 2.0},
                       {"CRVAL1", 150.0},      {"CRVAL2", -30.0},      {"CD1_1", -1e-4}, {"CD1_2", 0.0},
                       {"CD2_1", 0.0},         {"CD2_2", 1e-4}};
     return write("image.fits", image);
@@ -75,8 +75,13 @@ struct FitsFiles {
     first.extname = "SCI";
     FitsImage second = MakeImage(32, {100, 100});
     second.values.assign(100 * 100, 3.0);
-    FitsTestWriter(path).addImage(primary).addImage(first).addImage(second).addTable(MakeTable("CAT"))
-        .addImage(MakeImage(32, {7})).close();
+    FitsTestWriter(path)
+        .addImage(primary)
+        .addImage(first)
+        .addImage(second)
+        .addTable(MakeTable("CAT"))
+        .addImage(MakeImage(32, {7}))
+        .close();
     return path;
   }
   // A header-only primary HDU and one 3 x 2 image extension.

@@ -65,9 +65,12 @@ inline ImagePtr RandomImage(hux_type type, hux_size width, hux_size height, unsi
     for (hux_size x = 1; x <= width; ++x) {
       double v = value(random);
       const double special = share(random);
-      if (type != HUX_TYPE_INT && special < 0.01) v = std::nan("");
-      else if (type != HUX_TYPE_INT && special < 0.015) v = (special < 0.0125 ? 1 : -1) * INFINITY;
-      else if (special < 0.02) v = (special < 0.0175 ? 1 : -1) * 3e9;
+      if (type != HUX_TYPE_INT && special < 0.01)
+        v = std::nan("");
+      else if (type != HUX_TYPE_INT && special < 0.015)
+        v = (special < 0.0125 ? 1 : -1) * INFINITY;
+      else if (special < 0.02)
+        v = (special < 0.0175 ? 1 : -1) * 3e9;
       hux_image_set(image.get(), x, y, v);
       if (share(random) < reject_share) hux_image_reject(image.get(), x, y);
     }

@@ -47,8 +47,7 @@ class ArrayTest : public test::BufferFixture {
   }
 
   void feed(const std::string& map, const std::vector<float>& elements) {
-    buffer->ProcessDataSample(
-        Sample(BinaryxD(FLOAT32, std::to_string(elements.size()), map), Bytes(elements), 4096));
+    buffer->ProcessDataSample(Sample(BinaryxD(FLOAT32, std::to_string(elements.size()), map), Bytes(elements), 4096));
   }
 
   test::TempDir folder{"imagebuffer-maps"};

@@ -32,13 +32,20 @@ void PrintTo(const TypeCase& c, std::ostream* os) { *os << "data type " << c.dat
 
 std::vector<uint8_t> elementBytes(uint32_t data_type, const std::vector<double>& values, bool big_endian) {
   switch (data_type) {
-    case UINT8: return Bytes(std::vector<uint8_t>(values.begin(), values.end()), big_endian);
-    case SINT16: return Bytes(std::vector<int16_t>(values.begin(), values.end()), big_endian);
-    case SINT32: return Bytes(std::vector<int32_t>(values.begin(), values.end()), big_endian);
-    case FLOAT32: return Bytes(std::vector<float>(values.begin(), values.end()), big_endian);
-    case FLOAT64: return Bytes(values, big_endian);
-    case UINT16: return Bytes(std::vector<uint16_t>(values.begin(), values.end()), big_endian);
-    default: return Bytes(std::vector<uint32_t>(values.begin(), values.end()), big_endian);
+    case UINT8:
+      return Bytes(std::vector<uint8_t>(values.begin(), values.end()), big_endian);
+    case SINT16:
+      return Bytes(std::vector<int16_t>(values.begin(), values.end()), big_endian);
+    case SINT32:
+      return Bytes(std::vector<int32_t>(values.begin(), values.end()), big_endian);
+    case FLOAT32:
+      return Bytes(std::vector<float>(values.begin(), values.end()), big_endian);
+    case FLOAT64:
+      return Bytes(values, big_endian);
+    case UINT16:
+      return Bytes(std::vector<uint16_t>(values.begin(), values.end()), big_endian);
+    default:
+      return Bytes(std::vector<uint32_t>(values.begin(), values.end()), big_endian);
   }
 }
 
@@ -88,8 +95,7 @@ TEST_P(DataTypeTest, WholeImageAndCubeLayerKeepTheSampleValues) {
     for (int i = 0; i < 6; ++i) {
       int rejected = -1;
       const double expected = type.data_type == FLOAT32 ? static_cast<float>(type.values[i]) : type.values[i];
-      EXPECT_EQ(buffer->get_PixelValue(i % 3 + 1, i / 3 + 1, &rejected), expected)
-          << "pixel " << i;
+      EXPECT_EQ(buffer->get_PixelValue(i % 3 + 1, i / 3 + 1, &rejected), expected) << "pixel " << i;
       EXPECT_EQ(rejected, 0);
     }
     EXPECT_TRUE(buffer->get_FirstSegmentReceived());
@@ -126,9 +132,7 @@ class SegmentTest : public BufferFixture, public ::testing::WithParamInterface<u
   }
 
   // Value of each quarter: top-left, top-right, bottom-left, bottom-right.
-  std::vector<double> quarters() {
-    return {pixel(1, 100), pixel(200, 51), pixel(100, 50), pixel(101, 1)};
-  }
+  std::vector<double> quarters() { return {pixel(1, 100), pixel(200, 51), pixel(100, 50), pixel(101, 1)}; }
 };
 
 TEST_P(SegmentTest, SegmentsAssembleAcrossImageIds) {
@@ -169,8 +173,8 @@ TEST_P(SegmentTest, SegmentsAssembleAcrossImageIds) {
 // leave nothing in a whole image.
 TEST_P(SegmentTest, WholeImagesAndSegmentsDoNotMix) {
   const auto whole = [this](int value) {
-    buffer->ProcessDataSample(Sample(Image2D(GetParam(), 200, 100),
-                                     elementBytes(GetParam(), std::vector<double>(200 * 100, value), false)));
+    buffer->ProcessDataSample(
+        Sample(Image2D(GetParam(), 200, 100), elementBytes(GetParam(), std::vector<double>(200 * 100, value), false)));
   };
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -233,9 +237,9 @@ TEST_F(BufferFixture, HeaderFromMetadataHoldsTheKeywordsInOrder) {
   buffer->ProcessDataSample(Sample(withWcs(-1e-4, 1e-5, 1e-5, 1e-4), Bytes(std::vector<float>(16, 1.0f))));
   const hux_propertylist* header = buffer->get_PropertyList();
   ASSERT_NE(header, nullptr);
-  const char* names[] = {"SIMPLE", "BITPIX", "NAXIS", "NAXIS1", "NAXIS2", "EQUINOX", "CRPIX1",
-                         "CRPIX2", "CRVAL1", "CRVAL2", "CDELT1", "CDELT2", "CROTA2", "CD1_1",
-                         "CD1_2", "CD2_1", "CD2_2", "CTYPE1", "CTYPE2"};
+  const char* names[] = {"SIMPLE", "BITPIX", "NAXIS",  "NAXIS1", "NAXIS2", "EQUINOX", "CRPIX1",
+                         "CRPIX2", "CRVAL1", "CRVAL2", "CDELT1", "CDELT2", "CROTA2",  "CD1_1",
+                         "CD1_2",  "CD2_1",  "CD2_2",  "CTYPE1", "CTYPE2"};
   ASSERT_EQ(hux_propertylist_get_size(header), 19);
   for (int i = 0; i < 19; ++i) EXPECT_STREQ(hux_property_get_name(hux_propertylist_get(header, i)), names[i]);
   EXPECT_TRUE(hux_propertylist_get_bool(header, "SIMPLE"));
@@ -248,8 +252,8 @@ TEST_F(BufferFixture, HeaderFromMetadataHoldsTheKeywordsInOrder) {
 }
 
 TEST_F(BufferFixture, WorldCoordinatesOnlyWhenAllFourCdValuesAreNonZero) {
-  const double cd[][4] = {{0, 1e-5, 1e-5, 1e-4}, {-1e-4, 0, 1e-5, 1e-4}, {-1e-4, 1e-5, 0, 1e-4},
-                          {-1e-4, 1e-5, 1e-5, 0}};
+  const double cd[][4] = {
+      {0, 1e-5, 1e-5, 1e-4}, {-1e-4, 0, 1e-5, 1e-4}, {-1e-4, 1e-5, 0, 1e-4}, {-1e-4, 1e-5, 1e-5, 0}};
   for (const auto& c : cd) {
     log.capture.clear();
     buffer->ProcessDataSample(Sample(withWcs(c[0], c[1], c[2], c[3]), Bytes(std::vector<float>(16, 1.0f))));
@@ -280,11 +284,21 @@ std::vector<double> randomValues(uint32_t data_type, std::size_t count, unsigned
     for (double& v : values) v = static_cast<double>(value(random));
   };
   switch (data_type) {
-    case UINT8: in(0, 255); break;
-    case SINT16: in(-32768, 32767); break;
-    case UINT16: in(0, 65535); break;
-    case SINT32: in(-2147483648.0, 2147483647.0); break;
-    case UINT32: in(0, 4294967295.0); break;
+    case UINT8:
+      in(0, 255);
+      break;
+    case SINT16:
+      in(-32768, 32767);
+      break;
+    case UINT16:
+      in(0, 65535);
+      break;
+    case SINT32:
+      in(-2147483648.0, 2147483647.0);
+      break;
+    case UINT32:
+      in(0, 4294967295.0);
+      break;
     default: {
       std::uniform_real_distribution<float> value(-1.0e6f, 1.0e6f);
       for (double& v : values) v = value(random);  // float values: exact in both real types
@@ -337,7 +351,9 @@ TEST_P(SlotReuseTest, EverySampleShowsItsOwnValuesInTheReusedSlotImages) {
     bool any_rejected = true;
     EXPECT_EQ(shownValues(*buffer, &any_rejected), values);
     EXPECT_FALSE(any_rejected);
-    if (n >= 2) { EXPECT_EQ(buffer->get_Image(), slot_images[n % 2]) << "slot image made anew"; }
+    if (n >= 2) {
+      EXPECT_EQ(buffer->get_Image(), slot_images[n % 2]) << "slot image made anew";
+    }
     slot_images[n % 2] = buffer->get_Image();
   }
 }

@@ -55,9 +55,8 @@ TEST_F(BufferThreadTest, DestructionWaitsForTheSampleBeingHandled) {
     cv.notify_all();
     cv.wait(lock, [&] { return release; });
   });
-  std::thread feeder([&] {
-    buffer->ProcessDataSample(test::Sample(test::Image2D(UINT8, 2, 2), std::vector<uint8_t>(4, 1)));
-  });
+  std::thread feeder(
+      [&] { buffer->ProcessDataSample(test::Sample(test::Image2D(UINT8, 2, 2), std::vector<uint8_t>(4, 1))); });
   {
     std::unique_lock<std::mutex> lock(m);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return entered; }));

@@ -23,14 +23,10 @@ struct FlagState {
 };
 
 const FlagState STATES[] = {
-    {false, false, false, 4.25, 13.5, 2.25, 13.5},
-    {false, false, true, 8.5, 4.25, 6.5, 2.25},
-    {true, false, false, 4.25, 8.5, 2.25, 6.5},
-    {true, false, true, 8.5, 17.75, 13.5, 2.25},
-    {false, true, false, 7.75, 13.5, 7.75, 13.5},
-    {false, true, true, 3.5, 4.25, 6.5, 7.75},
-    {true, true, false, 7.75, 8.5, 7.75, 6.5},
-    {true, true, true, 3.5, 17.75, 13.5, 7.75},
+    {false, false, false, 4.25, 13.5, 2.25, 13.5}, {false, false, true, 8.5, 4.25, 6.5, 2.25},
+    {true, false, false, 4.25, 8.5, 2.25, 6.5},    {true, false, true, 8.5, 17.75, 13.5, 2.25},
+    {false, true, false, 7.75, 13.5, 7.75, 13.5},  {false, true, true, 3.5, 4.25, 6.5, 7.75},
+    {true, true, false, 7.75, 8.5, 7.75, 6.5},     {true, true, true, 3.5, 17.75, 13.5, 7.75},
 };
 
 void PrintTo(const FlagState& s, std::ostream* os) {
@@ -63,8 +59,8 @@ TEST_P(CanvasImageTest, FollowsTheTableAndInvertsExactly) {
 
 std::string stateName(const ::testing::TestParamInfo<FlagState>& info) {
   const FlagState& s = info.param;
-  return std::string(s.flip_x ? "FlipX" : "") + (s.flip_y ? "FlipY" : "") +
-         (!s.flip_x && !s.flip_y ? "NoFlip" : "") + (s.rotate ? "Turned" : "NotTurned");
+  return std::string(s.flip_x ? "FlipX" : "") + (s.flip_y ? "FlipY" : "") + (!s.flip_x && !s.flip_y ? "NoFlip" : "") +
+         (s.rotate ? "Turned" : "NotTurned");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFlagStates, CanvasImageTest, ::testing::ValuesIn(STATES), stateName);

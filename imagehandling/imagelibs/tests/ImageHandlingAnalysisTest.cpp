@@ -33,9 +33,8 @@ class AnalysisTest : public FacadeFixture {
   }
 
   std::vector<FitsKeyword> Wcs(double cd11, double cd12, double cd21, double cd22) {
-    return {{"CTYPE1", "RA---TAN"}, {"CTYPE2", "DEC--TAN"}, {"CRPIX1", 10.0}, {"CRPIX2", 10.0},
-            {"CRVAL1", 150.0},      {"CRVAL2", 20.0},       {"CD1_1", cd11},  {"CD1_2", cd12},
-            {"CD2_1", cd21},        {"CD2_2", cd22}};
+    return {{"CTYPE1", "RA---TAN"}, {"CTYPE2", "DEC--TAN"}, {"CRPIX1", 10.0}, {"CRPIX2", 10.0}, {"CRVAL1", 150.0},
+            {"CRVAL2", 20.0},       {"CD1_1", cd11},        {"CD1_2", cd12},  {"CD2_1", cd21},  {"CD2_2", cd22}};
   }
 
   TempDir dir;
@@ -138,8 +137,8 @@ TEST_F(AnalysisTest, GaussianFitAroundAPosition) {
   double background, volume, correlation, x, y, sigma_x, sigma_y;
   ImagePtr star = StarImage(60, 60, 30.0, 25.0, 2.5, 500.0);
   ASSERT_TRUE(Show(star.get()));
-  ASSERT_TRUE(facade->GetGaussianParameters(30.7, 25.2, 21, &background, &volume, &correlation, &x, &y, &sigma_x,
-                                            &sigma_y));
+  ASSERT_TRUE(
+      facade->GetGaussianParameters(30.7, 25.2, 21, &background, &volume, &correlation, &x, &y, &sigma_x, &sigma_y));
   EXPECT_NEAR(30.0, x, 0.05);
   EXPECT_NEAR(25.0, y, 0.05);
   EXPECT_NEAR(2.5, sigma_x, 0.05);
@@ -150,8 +149,8 @@ TEST_F(AnalysisTest, GaussianFitAroundAPosition) {
 
   ImagePtr flat = MakeImage(HUX_TYPE_DOUBLE, 20, 20, std::vector<double>(400, 7.0));
   ASSERT_TRUE(Show(flat.get()));
-  EXPECT_FALSE(facade->GetGaussianParameters(10, 10, 9, &background, &volume, &correlation, &x, &y, &sigma_x,
-                                             &sigma_y));
+  EXPECT_FALSE(
+      facade->GetGaussianParameters(10, 10, 9, &background, &volume, &correlation, &x, &y, &sigma_x, &sigma_y));
   EXPECT_TRUE(log.capture.contains("Could not fit 2D gaussian: "));
   EXPECT_EQ(0.0, x);
   EXPECT_EQ(0.0, sigma_y);

@@ -54,10 +54,18 @@ std::vector<double> Ramp(int count, double start = 0.0) {
 ImagePtr PlainChain(const hux_image* source, const hux_image* bias, const Flags& flags) {
   ImagePtr image(hux_image_new(hux_image_get_size_x(source), hux_image_get_size_y(source), hux_image_get_type(source)));
   EXPECT_EQ(HUX_ERROR_NONE, hux_image_copy(image.get(), source, 1, 1));
-  if (bias != nullptr) { EXPECT_EQ(HUX_ERROR_NONE, hux_image_subtract(image.get(), bias)); }
-  if (flags.flip_x) { EXPECT_EQ(HUX_ERROR_NONE, hux_image_flip(image.get(), 0)); }
-  if (flags.flip_y) { EXPECT_EQ(HUX_ERROR_NONE, hux_image_flip(image.get(), 2)); }
-  if (flags.rotate) { EXPECT_EQ(HUX_ERROR_NONE, hux_image_turn(image.get(), 1)); }
+  if (bias != nullptr) {
+    EXPECT_EQ(HUX_ERROR_NONE, hux_image_subtract(image.get(), bias));
+  }
+  if (flags.flip_x) {
+    EXPECT_EQ(HUX_ERROR_NONE, hux_image_flip(image.get(), 0));
+  }
+  if (flags.flip_y) {
+    EXPECT_EQ(HUX_ERROR_NONE, hux_image_flip(image.get(), 2));
+  }
+  if (flags.rotate) {
+    EXPECT_EQ(HUX_ERROR_NONE, hux_image_turn(image.get(), 1));
+  }
   return image;
 }
 
@@ -123,13 +131,17 @@ TEST_P(FusedChain, EqualsTheLibraryCallsOneAfterTheOther) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, FusedChain,
-    ::testing::Values(ChainCase{HUX_TYPE_FLOAT, HUX_TYPE_INVALID, 67, 45}, ChainCase{HUX_TYPE_INT, HUX_TYPE_INVALID, 45, 67},
-                      ChainCase{HUX_TYPE_DOUBLE, HUX_TYPE_INVALID, 70, 70}, ChainCase{HUX_TYPE_FLOAT, HUX_TYPE_FLOAT, 67, 45},
-                      ChainCase{HUX_TYPE_FLOAT, HUX_TYPE_INT, 67, 45}, ChainCase{HUX_TYPE_FLOAT, HUX_TYPE_DOUBLE, 67, 45},
-                      ChainCase{HUX_TYPE_INT, HUX_TYPE_FLOAT, 45, 67}, ChainCase{HUX_TYPE_INT, HUX_TYPE_DOUBLE, 45, 67},
-                      ChainCase{HUX_TYPE_DOUBLE, HUX_TYPE_INT, 33, 65}, ChainCase{HUX_TYPE_FLOAT, HUX_TYPE_FLOAT, 1100, 1000}));
+INSTANTIATE_TEST_SUITE_P(Types, FusedChain,
+                         ::testing::Values(ChainCase{HUX_TYPE_FLOAT, HUX_TYPE_INVALID, 67, 45},
+                                           ChainCase{HUX_TYPE_INT, HUX_TYPE_INVALID, 45, 67},
+                                           ChainCase{HUX_TYPE_DOUBLE, HUX_TYPE_INVALID, 70, 70},
+                                           ChainCase{HUX_TYPE_FLOAT, HUX_TYPE_FLOAT, 67, 45},
+                                           ChainCase{HUX_TYPE_FLOAT, HUX_TYPE_INT, 67, 45},
+                                           ChainCase{HUX_TYPE_FLOAT, HUX_TYPE_DOUBLE, 67, 45},
+                                           ChainCase{HUX_TYPE_INT, HUX_TYPE_FLOAT, 45, 67},
+                                           ChainCase{HUX_TYPE_INT, HUX_TYPE_DOUBLE, 45, 67},
+                                           ChainCase{HUX_TYPE_DOUBLE, HUX_TYPE_INT, 33, 65},
+                                           ChainCase{HUX_TYPE_FLOAT, HUX_TYPE_FLOAT, 1100, 1000}));
 
 TEST_F(ChainTest, TheShownImageStaysValidWhileTheNextIsProcessedAndBuffersAreReused) {
   FeedFloat(7, 5, Ramp(35));

@@ -112,8 +112,8 @@ TEST(SubImages, RectangleInsideAndOutside) {
   ImagePtr outside(SubImageRectOutside(image.get(), 3, 2, 5, 6));
   EXPECT_EQ(15, hux_image_count_rejected(outside.get()));
   EXPECT_EQ(0, hux_image_count_rejected(image.get()));
-  ImagePtr clipped(SubImageRectOutside(image.get(), std::numeric_limits<int>::min(), -5, 2,
-                                       std::numeric_limits<int>::max()));
+  ImagePtr clipped(
+      SubImageRectOutside(image.get(), std::numeric_limits<int>::min(), -5, 2, std::numeric_limits<int>::max()));
   EXPECT_EQ(16, hux_image_count_rejected(clipped.get()));
 }
 
@@ -166,10 +166,10 @@ TEST(DegreeText, MinutesSecondsAndHundredths) {
 TEST(Wrappers, ArithmeticInPlaceAndNew) {
   ImagePtr a = MakeImage(HUX_TYPE_DOUBLE, 2, 1, {6, 8});
   ImagePtr b = MakeImage(HUX_TYPE_DOUBLE, 2, 1, {2, 4});
-  EXPECT_TRUE(AddHuxImages(a.get(), b.get()));            // 8 12
-  EXPECT_TRUE(SubtractScalarHuxImage(a.get(), 2));        // 6 10
-  EXPECT_TRUE(MultiplyScalarHuxImage(a.get(), 0.5));      // 3 5
-  EXPECT_TRUE(DivideHuxImages(a.get(), b.get()));         // 1.5 1.25
+  EXPECT_TRUE(AddHuxImages(a.get(), b.get()));        // 8 12
+  EXPECT_TRUE(SubtractScalarHuxImage(a.get(), 2));    // 6 10
+  EXPECT_TRUE(MultiplyScalarHuxImage(a.get(), 0.5));  // 3 5
+  EXPECT_TRUE(DivideHuxImages(a.get(), b.get()));     // 1.5 1.25
   EXPECT_EQ(1.25, hux_image_get(a.get(), 2, 1, nullptr));
   EXPECT_FALSE(DivideScalarHuxImage(a.get(), 0.0));
   EXPECT_EQ(nullptr, DivideScalarHuxImageCreate(a.get(), 0.0));

@@ -117,17 +117,17 @@ TEST_P(CutValuesPercentage, EnclosesThePercentageAroundTheMiddle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, CutValuesPercentage,
-    ::testing::Values(PercentageCase{{0, 1, 2, 3}, 2, 100.0, 1.0, 3.0},  // n = 4: the upper end comes first
-                      PercentageCase{{0, 1, 2, 3}, 2, 0.0, 2.0, 2.0},    // lo + n / 2
+    ::testing::Values(PercentageCase{{0, 1, 2, 3}, 2, 100.0, 1.0, 3.0},          // n = 4: the upper end comes first
+                      PercentageCase{{0, 1, 2, 3}, 2, 0.0, 2.0, 2.0},            // lo + n / 2
                       PercentageCase{Ramp(100000), 400, 0.0, 50000.0, 50000.0},  // 10000 bins of width 10
                       PercentageCase{Ramp(100000), 400, 50.0, 25000.0, 74990.0},
                       PercentageCase{{3.7, 3.2, 3.9, 3.1}, 2, 100.0, 3.0, 3.0}));
 
 TEST(CutValuesPercentage, ExtremeValuesStayDefined) {
   const double inf = std::numeric_limits<double>::infinity();
-  for (const std::vector<double>& values : {std::vector<double>{-inf, inf, NaN, 0.0},
-                                            std::vector<double>{-1e300, 1e300, 5.0, 6.0},
-                                            std::vector<double>{NaN, NaN, NaN, NaN}}) {
+  for (const std::vector<double>& values :
+       {std::vector<double>{-inf, inf, NaN, 0.0}, std::vector<double>{-1e300, 1e300, 5.0, 6.0},
+        std::vector<double>{NaN, NaN, NaN, NaN}}) {
     ImagePtr image = MakeImage(HUX_TYPE_DOUBLE, 2, 2, values);
     double min = 0;
     double max = 0;

@@ -85,8 +85,8 @@ std::vector<uint8_t> Bytes(const std::vector<T>& values, bool big_endian = false
 // buffer_size bytes (at least the data's size).
 inline std::unique_ptr<DataSample> MakeSample(int32_t topic_id, const std::vector<unsigned char>& meta_data,
                                               const std::vector<uint8_t>& data, std::size_t buffer_size = 0) {
-  std::unique_ptr<DataSample> sample(new DataSample(
-      1, static_cast<int32_t>(meta_data.size()), static_cast<int32_t>(std::max(buffer_size, data.size()))));
+  std::unique_ptr<DataSample> sample(new DataSample(1, static_cast<int32_t>(meta_data.size()),
+                                                    static_cast<int32_t>(std::max(buffer_size, data.size()))));
   sample->topic_id = topic_id;
   sample->meta_data.assign(META_DATA_LENGTH, 0);
   std::copy(meta_data.begin(), meta_data.end(), sample->meta_data.begin());

@@ -16,9 +16,12 @@ class ScalingLutTest : public ::testing::Test {
  protected:
   const scalingLut_t& table(Kind kind, double min, double max) {
     switch (kind) {
-      case Kind::Log: return *color->get_LogarithmicScalingLut(min, max);
-      case Kind::Sqrt: return *color->get_SqrtScalingLut(min, max);
-      default: return *color->get_LinearScalingLut(min, max);
+      case Kind::Log:
+        return *color->get_LogarithmicScalingLut(min, max);
+      case Kind::Sqrt:
+        return *color->get_SqrtScalingLut(min, max);
+      default:
+        return *color->get_LinearScalingLut(min, max);
     }
   }
 
@@ -144,10 +147,17 @@ TEST_F(ScalingLutTest, GettersRebuildTheirOwnTable) {
 TEST_F(ScalingLutTest, ExtremeCutLevelsKeepEntriesWithinTheColourMap) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<double> levels = {nan,  inf,     -inf,  1e300, -1e300, 0.0,   -0.0,
-                                      0.5,  0.9,     2.1,   1.0,   -1.0,   255.0, 65535.0,
-                                      65536.0, 70000.0, 1e9, -1e9, 2147483647.0, -2147483649.0,
-                                      4.9e-324, std::numeric_limits<double>::max()};
+  const std::vector<double> levels = {nan,          inf,
+                                      -inf,         1e300,
+                                      -1e300,       0.0,
+                                      -0.0,         0.5,
+                                      0.9,          2.1,
+                                      1.0,          -1.0,
+                                      255.0,        65535.0,
+                                      65536.0,      70000.0,
+                                      1e9,          -1e9,
+                                      2147483647.0, -2147483649.0,
+                                      4.9e-324,     std::numeric_limits<double>::max()};
   for (double min : levels) {
     for (double max : levels) {
       for (Kind kind : {Kind::Linear, Kind::Log, Kind::Sqrt}) {

@@ -15,59 +15,58 @@ using google::protobuf::Message;
 using google::protobuf::Reflection;
 
 bool HoldsUnknownFields(const Message& message) {
-    const Reflection* reflection = message.GetReflection();
-    if (!reflection->GetUnknownFields(message).empty()) {
+  const Reflection* reflection = message.GetReflection();
+  if (!reflection->GetUnknownFields(message).empty()) {
+    return true;
+  }
+  std::vector<const FieldDescriptor*> fields;
+  reflection->ListFields(message, &fields);
+  for (const FieldDescriptor* field : fields) {
+    if (field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) {
+      continue;
+    }
+    if (!field->is_repeated()) {
+      if (HoldsUnknownFields(reflection->GetMessage(message, field))) {
         return true;
+      }
+      continue;
     }
-    std::vector<const FieldDescriptor*> fields;
-    reflection->ListFields(message, &fields);
-    for (const FieldDescriptor* field : fields) {
-        if (field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) {
-            continue;
-        }
-        if (!field->is_repeated()) {
-            if (HoldsUnknownFields(reflection->GetMessage(message, field))) {
-                return true;
-            }
-            continue;
-        }
-        for (int i = 0; i < reflection->FieldSize(message, field); ++i) {
-            if (HoldsUnknownFields(reflection->GetRepeatedMessage(message, field, i))) {
-                return true;
-            }
-        }
+    for (int i = 0; i < reflection->FieldSize(message, field); ++i) {
+      if (HoldsUnknownFields(reflection->GetRepeatedMessage(message, field, i))) {
+        return true;
+      }
     }
-    return false;
+  }
+  return false;
 }
 
 }  // namespace
 
 bool WriteMetaDataBlock(const Message& message, std::vector<unsigned char>& block) {
+  block.clear();
+  const size_t size = message.ByteSizeLong();
+  if (size > static_cast<size_t>(META_DATA_LENGTH)) {
+    return false;
+  }
+  block.resize(size);
+  if (!message.SerializeToArray(block.data(), static_cast<int>(size))) {
     block.clear();
-    const size_t size = message.ByteSizeLong();
-    if (size > static_cast<size_t>(META_DATA_LENGTH)) {
-        return false;
-    }
-    block.resize(size);
-    if (!message.SerializeToArray(block.data(), static_cast<int>(size))) {
-        block.clear();
-        return false;
-    }
-    return true;
+    return false;
+  }
+  return true;
 }
 
 bool ReadMetaDataBlock(int length, const std::vector<unsigned char>& bytes, Message& message) {
+  message.Clear();
+  if (length < 0 || length > META_DATA_LENGTH || static_cast<size_t>(length) > bytes.size()) {
+    return false;
+  }
+  // The partial parse does not log; completeness is checked here.
+  if (!message.ParsePartialFromArray(bytes.data(), length) || !message.IsInitialized() || HoldsUnknownFields(message)) {
     message.Clear();
-    if (length < 0 || length > META_DATA_LENGTH || static_cast<size_t>(length) > bytes.size()) {
-        return false;
-    }
-    // The partial parse does not log; completeness is checked here.
-    if (!message.ParsePartialFromArray(bytes.data(), length) || !message.IsInitialized() ||
-        HoldsUnknownFields(message)) {
-        message.Clear();
-        return false;
-    }
-    return true;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vyx

@@ -5,11 +5,11 @@
 namespace vyx {
 
 int VyxEncDecImage2D::Encode(const MetaDataElementsImage2D& elements) {
-    return EncodeElements<MetaDataImage2D>(elements, elements_, meta_data_block);
+  return EncodeElements<MetaDataImage2D>(elements, elements_, meta_data_block);
 }
 
 int VyxEncDecImage2D::Decode(int length, std::vector<unsigned char> bytes) {
-    return DecodeElements<MetaDataImage2D>(length, bytes, elements_, meta_data_block);
+  return DecodeElements<MetaDataImage2D>(length, bytes, elements_, meta_data_block);
 }
 
 TopicId VyxEncDecImage2D::get_topic_id() const { return IMAGE_2D; }

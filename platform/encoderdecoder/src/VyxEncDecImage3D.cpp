@@ -5,11 +5,11 @@
 namespace vyx {
 
 int VyxEncDecImage3D::Encode(const MetaDataElementsImage3D& elements) {
-    return EncodeElements<MetaDataImage3D>(elements, elements_, meta_data_block);
+  return EncodeElements<MetaDataImage3D>(elements, elements_, meta_data_block);
 }
 
 int VyxEncDecImage3D::Decode(int length, std::vector<unsigned char> bytes) {
-    return DecodeElements<MetaDataImage3D>(length, bytes, elements_, meta_data_block);
+  return DecodeElements<MetaDataImage3D>(length, bytes, elements_, meta_data_block);
 }
 
 TopicId VyxEncDecImage3D::get_topic_id() const { return IMAGE_3D; }

@@ -29,12 +29,12 @@ void ExpectCleared(const VyxEncDec& decoder);
 
 // One encoder/decoder kind, driven through the base class.
 struct Kind {
-    const char* name;
-    TopicId topic_id;
-    std::unique_ptr<VyxEncDec> (*create)();
-    // The block of the kind's sample record.
-    std::vector<unsigned char> (*sample_block)();
-    int (*decode)(VyxEncDec& decoder, int length, const std::vector<unsigned char>& bytes);
+  const char* name;
+  TopicId topic_id;
+  std::unique_ptr<VyxEncDec> (*create)();
+  // The block of the kind's sample record.
+  std::vector<unsigned char> (*sample_block)();
+  int (*decode)(VyxEncDec& decoder, int length, const std::vector<unsigned char>& bytes);
 };
 
 const std::vector<Kind>& AllKinds();

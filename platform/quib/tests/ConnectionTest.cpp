@@ -59,8 +59,7 @@ class ConnectionTest : public ::testing::Test {
     server_->registerService<AsyncEcho>("Echo", service_);
   }
   std::unique_ptr<EchoSync> client(std::int64_t replyTimeMs) {
-    return quib_->getClient<EchoSync>(network::uri(rrUri(port_, "/svc/Echo")),
-                                      {rr::qos::ReplyTime(replyTimeMs)}, {});
+    return quib_->getClient<EchoSync>(network::uri(rrUri(port_, "/svc/Echo")), {rr::qos::ReplyTime(replyTimeMs)}, {});
   }
 
   int port_ = 0;

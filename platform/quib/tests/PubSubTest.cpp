@@ -29,8 +29,8 @@ class EventLog {
   ps::Subscriber<Frame>::Listener listener() {
     return [this](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>& e) {
       std::lock_guard<std::mutex> lock(mutex_);
-      events_.push_back(Seen{e.getData()->getName(), e.getData()->getCounter(),
-                             e.getInstanceEvent(), e.getInstanceState(), e.hasValidData()});
+      events_.push_back(Seen{e.getData()->getName(), e.getData()->getCounter(), e.getInstanceEvent(),
+                             e.getInstanceState(), e.hasValidData()});
     };
   }
   std::vector<Seen> events() {
@@ -71,8 +71,7 @@ class PubSubTest : public ::testing::Test {
     return f;
   }
   // Publishes on `instance` until the log has an event of `name` (subscriptions join late).
-  static bool warmUp(ps::InstancePublisher<Frame>& instance, const std::shared_ptr<Frame>& sample,
-                     EventLog& log) {
+  static bool warmUp(ps::InstancePublisher<Frame>& instance, const std::shared_ptr<Frame>& sample, EventLog& log) {
     return waitUntil([&] {
       instance.publish(0.0, sample, 0);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -117,8 +116,8 @@ TEST_F(PubSubTest, InstanceEventsAndFilters) {
   auto s1 = sub->subscribeAsync(ps::DataEventFilter<Frame>(), all.listener());
   auto key = sub->createDataEntity();
   key->setName("a");
-  auto s2 = sub->subscribeAsync(
-      ps::DataEventFilter<Frame>(key, ps::ALIVE, {ps::CREATED, ps::UPDATED}), onlyA.listener());
+  auto s2 =
+      sub->subscribeAsync(ps::DataEventFilter<Frame>(key, ps::ALIVE, {ps::CREATED, ps::UPDATED}), onlyA.listener());
   ASSERT_TRUE(warmUp(*iw, warm, all));
 
   a->setCounter(1);
@@ -190,12 +189,11 @@ TEST_F(PubSubTest, SubscriptionEndsSafely) {
   std::atomic<int> calls{0};
   {
     std::lock_guard<std::mutex> lock(selfMutex);
-    self = sub->subscribeAsync(ps::DataEventFilter<Frame>(),
-                               [&](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) {
-                                 ++calls;
-                                 std::lock_guard<std::mutex> inner(selfMutex);
-                                 self.reset();  // from inside its own listener
-                               });
+    self = sub->subscribeAsync(ps::DataEventFilter<Frame>(), [&](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) {
+      ++calls;
+      std::lock_guard<std::mutex> inner(selfMutex);
+      self.reset();  // from inside its own listener
+    });
   }
   ASSERT_TRUE(waitUntil([&] {
     instance->publish(1.0, f, 0);
@@ -209,13 +207,13 @@ TEST_F(PubSubTest, SubscriptionEndsSafely) {
   std::atomic<bool> inside{false};
   std::atomic<bool> leave{false};
   std::atomic<bool> listenerDone{false};
-  auto slow = sub->subscribeAsync(ps::DataEventFilter<Frame>(),
-                                  [&](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) {
-                                    if (listenerDone) return;
-                                    inside = true;
-                                    while (!leave) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                    listenerDone = true;
-                                  });
+  auto slow =
+      sub->subscribeAsync(ps::DataEventFilter<Frame>(), [&](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) {
+        if (listenerDone) return;
+        inside = true;
+        while (!leave) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        listenerDone = true;
+      });
   ASSERT_TRUE(waitUntil([&] {
     instance->publish(1.0, f, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -238,11 +236,10 @@ TEST_F(PubSubTest, PublishingNeverBlocksOnASlowSubscriber) {
   auto sub = subscriber("flood");
   std::atomic<bool> stuck{false};
   std::atomic<bool> release{false};
-  auto s = sub->subscribeAsync(ps::DataEventFilter<Frame>(),
-                               [&](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) {
-                                 stuck = true;
-                                 while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                               });
+  auto s = sub->subscribeAsync(ps::DataEventFilter<Frame>(), [&](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) {
+    stuck = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
   ASSERT_TRUE(waitUntil([&] {
     instance->publish(1.0, f, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -281,19 +278,18 @@ TEST_F(PubSubTest, LargeSamplesFromAnotherProcess) {
   std::mutex mutex;
   std::vector<std::int32_t> counters;
   std::atomic<int> corrupt{0};
-  auto s = sub->subscribeAsync(ps::DataEventFilter<Frame>(),
-                               [&](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>& e) {
-                                 const auto& data = e.getData();
-                                 const std::string& blob = data->getPayload()->getBlob();
-                                 bool ok = blob.size() == bytes;
-                                 for (std::size_t i = 0; ok && i < bytes; i += 4099) {
-                                   ok = static_cast<unsigned char>(blob[i]) ==
-                                        ((data->getCounter() + i) & 0xff);
-                                 }
-                                 if (!ok) ++corrupt;
-                                 std::lock_guard<std::mutex> lock(mutex);
-                                 counters.push_back(data->getCounter());
-                               });
+  auto s =
+      sub->subscribeAsync(ps::DataEventFilter<Frame>(), [&](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>& e) {
+        const auto& data = e.getData();
+        const std::string& blob = data->getPayload()->getBlob();
+        bool ok = blob.size() == bytes;
+        for (std::size_t i = 0; ok && i < bytes; i += 4099) {
+          ok = static_cast<unsigned char>(blob[i]) == ((data->getCounter() + i) & 0xff);
+        }
+        if (!ok) ++corrupt;
+        std::lock_guard<std::mutex> lock(mutex);
+        counters.push_back(data->getCounter());
+      });
   ASSERT_TRUE(waitUntil([&] {
     std::lock_guard<std::mutex> lock(mutex);
     return counters.size() >= 20;

@@ -22,9 +22,9 @@ std::unique_ptr<rr::Server> startServer(int port) {
 }
 
 int publish(int port, const std::string& topic, std::size_t bytes) {
-  auto publisher = ruxQuib()->getPublisher<Frame>(
-      network::uri("rux.ps://127.0.0.1:" + std::to_string(port) + "/" + topic),
-      {ps::qos::Latency(10000), ps::qos::Deadline(10000)}, {});
+  auto publisher =
+      ruxQuib()->getPublisher<Frame>(network::uri("rux.ps://127.0.0.1:" + std::to_string(port) + "/" + topic),
+                                     {ps::qos::Latency(10000), ps::qos::Deadline(10000)}, {});
   auto frame = publisher->createDataEntity();
   frame->setName(topic);
   auto instance = publisher->createInstancePublisher(frame);

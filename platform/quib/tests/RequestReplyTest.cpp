@@ -2,9 +2,7 @@
 // exception types, time-outs, ordering per client, parallel clients, service registration.
 #include "TestSupport.h"
 
-
 #include <gtest/gtest.h>
-
 
 namespace quibtest {
 namespace {
@@ -49,8 +47,7 @@ class RequestReplyTest : public ::testing::Test {
 
   template <class I>
   std::unique_ptr<I> client(std::int64_t replyTimeMs = 10000, const std::string& service = "/svc/Echo") {
-    auto c = quib_->getClient<I>(network::uri(rrUri(port_, service)),
-                                 {rr::qos::ReplyTime(replyTimeMs)}, {});
+    auto c = quib_->getClient<I>(network::uri(rrUri(port_, service)), {rr::qos::ReplyTime(replyTimeMs)}, {});
     EXPECT_EQ(c->asyncConnect().wait_for(boost::chrono::seconds(20)), boost::future_status::ready);
     return c;
   }
@@ -84,13 +81,10 @@ TEST_F(RequestReplyTest, FailuresArriveAsTheirExceptionTypes) {
   };
   auto unknownService = client<EchoAsync>(2000, "/svc/Nobody");
   const std::vector<Case> cases = {
-      {[&] { return async->Fail(1); }, "UnhandledRemoteException",
-       "Code:7 Message:failed on purpose"},
-      {[&] { return async->Fail(2); }, "UnhandledRemoteException",
-       "Code:7 Message:thrown on purpose"},
+      {[&] { return async->Fail(1); }, "UnhandledRemoteException", "Code:7 Message:failed on purpose"},
+      {[&] { return async->Fail(2); }, "UnhandledRemoteException", "Code:7 Message:thrown on purpose"},
       {[&] { return async->Fail(3); }, "UnhandledRemoteException", "Code:7 Message:Unknown"},
-      {[&] { return unknownService->Fail(0); }, "QuibException",
-       "Code:3 Message:no service at /svc/Nobody"},
+      {[&] { return unknownService->Fail(0); }, "QuibException", "Code:3 Message:no service at /svc/Nobody"},
   };
   for (const auto& c : cases) {
     for (bool throughContinuation : {false, true}) {
@@ -187,8 +181,7 @@ TEST_F(RequestReplyTest, UnregisterWaitsForACallInsideTheService) {
 TEST_F(RequestReplyTest, RegistrationErrors) {
   EXPECT_THROW(server_->registerService<AsyncEcho>("Echo", service_), QuibException);
   // A port in use cannot be bound.
-  EXPECT_THROW(quib_->createServer(network::uri(rrUri(port_)), rr::qos::QoS::DEFAULT, {}),
-               QuibException);
+  EXPECT_THROW(quib_->createServer(network::uri(rrUri(port_)), rr::qos::QoS::DEFAULT, {}), QuibException);
 }
 
 TEST_F(RequestReplyTest, RunReturnsWhenTheServerIsClosed) {
@@ -225,15 +218,13 @@ TEST(PluginLoading, MissingLibraryOrEntryPointNamesIt) {
     quib->getClient<Homeless>(uri, {}, {});
     FAIL();
   } catch (const QuibException& e) {
-    EXPECT_NE(std::string(e.what()).find("libquib-icd-quibmissing-rux.so"), std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("libquib-icd-quibmissing-rux.so"), std::string::npos) << e.what();
   }
   try {
     quib->getClient<Unbound>(uri, {}, {});
     FAIL();
   } catch (const QuibException& e) {
-    EXPECT_NE(std::string(e.what()).find("generated_rux_Client_quibtest_Unbound"), std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("generated_rux_Client_quibtest_Unbound"), std::string::npos) << e.what();
   }
 }
 

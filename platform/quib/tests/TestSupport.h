@@ -79,8 +79,7 @@ class ScriptedEcho : public AsyncEcho {
   tavo::quib::future<std::int32_t> Fail(std::int32_t kind) override {
     switch (kind) {
       case 1:
-        return tavo::quib::makeExceptionalFuture<std::int32_t>(
-            tavo::quib::QuibException("failed on purpose"));
+        return tavo::quib::makeExceptionalFuture<std::int32_t>(tavo::quib::QuibException("failed on purpose"));
       case 2:
         throw std::runtime_error("thrown on purpose");
       case 3: {

@@ -11,16 +11,15 @@ struct UriCase {
 
 TEST(Uri, PartsAsWritten) {
   const std::vector<UriCase> cases = {
-      {"rux.rr://127.0.0.1:12081/broker/Broker1", "rux.rr", "127.0.0.1", "12081",
-       "/broker/Broker1", "", "", "127.0.0.1:12081"},
+      {"rux.rr://127.0.0.1:12081/broker/Broker1", "rux.rr", "127.0.0.1", "12081", "/broker/Broker1", "", "",
+       "127.0.0.1:12081"},
       {"rux.ps://*:5100/stream", "rux.ps", "*", "5100", "/stream", "", "", "*:5100"},
       {"rux.rr://host:1/a/../b//c/./d", "rux.rr", "host", "1", "/a/../b//c/./d", "", "", "host:1"},
-      {"rux.rr://HOST:1/Viewer/RemoteControl?x=1#frag", "rux.rr", "HOST", "1",
-       "/Viewer/RemoteControl", "x=1", "frag", "HOST:1"},
+      {"rux.rr://HOST:1/Viewer/RemoteControl?x=1#frag", "rux.rr", "HOST", "1", "/Viewer/RemoteControl", "x=1", "frag",
+       "HOST:1"},
       {"rux.rr://[::1]:7000/p", "rux.rr", "::1", "7000", "/p", "", "", "[::1]:7000"},
       {"rux.rr://127.0.0.1:12081", "rux.rr", "127.0.0.1", "12081", "", "", "", "127.0.0.1:12081"},
-      {"opc.tcp://u@h:4840/x#ns=1;i=2,ns=1;i=3", "opc.tcp", "h", "4840", "/x", "",
-       "ns=1;i=2,ns=1;i=3", "u@h:4840"},
+      {"opc.tcp://u@h:4840/x#ns=1;i=2,ns=1;i=3", "opc.tcp", "h", "4840", "/x", "", "ns=1;i=2,ns=1;i=3", "u@h:4840"},
   };
   for (const auto& c : cases) {
     const network::uri u(c.text);
@@ -37,8 +36,8 @@ TEST(Uri, PartsAsWritten) {
 }
 
 TEST(Uri, SyntaxErrors) {
-  for (const std::string text : {"rux.rr://bad host:1", "rux rr://h:1", "rux.rr://h:1/a b",
-                                 "rux.rr://h:x1/", "::", "rux.rr://[::1:1/"}) {
+  for (const std::string text :
+       {"rux.rr://bad host:1", "rux rr://h:1", "rux.rr://h:1/a b", "rux.rr://h:x1/", "::", "rux.rr://[::1:1/"}) {
     EXPECT_THROW(network::uri{text}, network::uri_syntax_error) << text;
   }
   EXPECT_THROW(network::uri("rux.rr://h/p").port<int>(), network::uri_syntax_error);

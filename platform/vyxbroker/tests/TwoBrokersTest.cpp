@@ -35,8 +35,7 @@ class TwoBrokersTest : public ::testing::Test {
     ASSERT_TRUE(a_client && b_client);
     publisher = std::make_unique<TestPublisher>(*a_client, stream, 512, 8);
     ASSERT_EQ(publisher->Register(), 1);
-    subscriber = std::make_unique<TestSubscriber>(*b_client, UniqueName("uuid"), stream,
-                                                  a.ClientUri());
+    subscriber = std::make_unique<TestSubscriber>(*b_client, UniqueName("uuid"), stream, a.ClientUri());
     ASSERT_EQ(subscriber->Register(), 1) << b.process().output();
   }
 

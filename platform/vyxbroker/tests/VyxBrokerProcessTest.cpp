@@ -28,8 +28,7 @@ void ExpectInOrder(const std::string& output, const std::vector<std::string>& te
   size_t at = 0;
   for (const auto& text : texts) {
     const size_t found = output.find(text, at);
-    ASSERT_NE(found, std::string::npos) << "'" << text << "' missing after position " << at
-                                        << " in:\n" << output;
+    ASSERT_NE(found, std::string::npos) << "'" << text << "' missing after position " << at << " in:\n" << output;
     at = found + text.size();
   }
 }
@@ -49,10 +48,10 @@ TEST_P(CommandLine, ExitStatusAndMessage) {
   const CommandLineCase& c = GetParam();
   const std::string uri = "rux.rr://127.0.0.1:" + std::to_string(FreePort());
   std::vector<std::string> args;
-  for (const auto& arg : c.args) args.push_back(arg == "<uri>" ? uri : arg.find("<uri>") == 0 ? uri + arg.substr(5) : arg);
+  for (const auto& arg : c.args)
+    args.push_back(arg == "<uri>" ? uri : arg.find("<uri>") == 0 ? uri + arg.substr(5) : arg);
   TempDir dir;
-  const std::string missing_key =
-      dir.write("broken.ini", "[databroker]\nshm_timeout=2\nwaiting_time=1000\n");
+  const std::string missing_key = dir.write("broken.ini", "[databroker]\nshm_timeout=2\nwaiting_time=1000\n");
   for (auto& arg : args) {
     if (arg == "<broken.ini>") arg = missing_key;
   }
@@ -65,15 +64,12 @@ TEST_P(CommandLine, ExitStatusAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
-    ::testing::Values(
-        CommandLineCase{"help", {"-h"}, 0, "vyxBroker"},
-        CommandLineCase{"no_uri", {"-d"}, 1, "Error"},
-        CommandLineCase{"other_path", {"<uri>/other"}, 1, "Invalid URI!"},
-        CommandLineCase{"path_with_slash", {"<uri>/broker/"}, 1, "Invalid URI!"},
-        CommandLineCase{"no_port", {"rux.rr://127.0.0.1"}, 1, "Invalid URI!"},
-        CommandLineCase{"unknown_scheme", {"abc.rr://127.0.0.1:1"}, 1, "VyxBroker: EXCEPTION: "},
-        CommandLineCase{"missing_key", {"<uri>", "-o", "<broken.ini>"}, 1,
-                        "VyxBroker: EXCEPTION: "}),
+    ::testing::Values(CommandLineCase{"help", {"-h"}, 0, "vyxBroker"}, CommandLineCase{"no_uri", {"-d"}, 1, "Error"},
+                      CommandLineCase{"other_path", {"<uri>/other"}, 1, "Invalid URI!"},
+                      CommandLineCase{"path_with_slash", {"<uri>/broker/"}, 1, "Invalid URI!"},
+                      CommandLineCase{"no_port", {"rux.rr://127.0.0.1"}, 1, "Invalid URI!"},
+                      CommandLineCase{"unknown_scheme", {"abc.rr://127.0.0.1:1"}, 1, "VyxBroker: EXCEPTION: "},
+                      CommandLineCase{"missing_key", {"<uri>", "-o", "<broken.ini>"}, 1, "VyxBroker: EXCEPTION: "}),
     [](const ::testing::TestParamInfo<CommandLineCase>& param_info) { return param_info.param.name; });
 
 class BrokerProcessTest : public ::testing::Test {
@@ -93,8 +89,7 @@ class BrokerProcessTest : public ::testing::Test {
 TEST_F(BrokerProcessTest, BrokerPathIsAppendedToTheUri) {
   EXPECT_TRUE(broker.process().waitForOutput("Server URI: " + broker.BrokerUri()));
   ASSERT_TRUE(Connect(broker) != nullptr);
-  TestBroker explicit_path(FreeRange(),
-                           {"rux.rr://127.0.0.1:" + std::to_string(FreePort()) + "/broker"});
+  TestBroker explicit_path(FreeRange(), {"rux.rr://127.0.0.1:" + std::to_string(FreePort()) + "/broker"});
   EXPECT_TRUE(explicit_path.Start());
 }
 
@@ -102,37 +97,37 @@ TEST_F(BrokerProcessTest, ServesTheTwentyThreeOperations) {
   auto client = Connect(broker);
   ASSERT_TRUE(client);
   auto& c = *client;
-  EXPECT_TRUE(c.CheckPubRegistrationPermitted(stream));                        // 17
-  EXPECT_EQ(c.RegisterPublisher(stream, 10000, 10, 100, 4, true, ""), 1);      // 2
-  c.UpdateHeartbeat(stream);                                                   // 1
+  EXPECT_TRUE(c.CheckPubRegistrationPermitted(stream));                    // 17
+  EXPECT_EQ(c.RegisterPublisher(stream, 10000, 10, 100, 4, true, ""), 1);  // 2
+  c.UpdateHeartbeat(stream);                                               // 1
   EXPECT_FALSE(c.CheckPubRegistrationPermitted(stream));
-  EXPECT_TRUE(c.CheckPublisherExists(stream));                                 // 18
-  EXPECT_TRUE(c.CheckRemotePublisherExists(broker.ClientUri(), stream));       // 19
-  EXPECT_EQ(c.get_max_data_sample_size(stream), 100);                         // 8
-  EXPECT_EQ(c.get_number_of_samples(stream), 4);                               // 9
-  EXPECT_EQ(c.get_publishing_uri(stream).rfind("rux.ps://*:", 0), 0u);         // 10
-  EXPECT_TRUE(c.get_compute_checksum(stream));                                 // 15
+  EXPECT_TRUE(c.CheckPublisherExists(stream));                                    // 18
+  EXPECT_TRUE(c.CheckRemotePublisherExists(broker.ClientUri(), stream));          // 19
+  EXPECT_EQ(c.get_max_data_sample_size(stream), 100);                             // 8
+  EXPECT_EQ(c.get_number_of_samples(stream), 4);                                  // 9
+  EXPECT_EQ(c.get_publishing_uri(stream).rfind("rux.ps://*:", 0), 0u);            // 10
+  EXPECT_TRUE(c.get_compute_checksum(stream));                                    // 15
   EXPECT_EQ(c.get_shm_id(stream), "vyx-" + std::to_string(port) + "_" + stream);  // 16
-  EXPECT_EQ(c.get_heartbeat_interval(), 1);                                    // 13
-  EXPECT_EQ(c.get_heartbeat_timeout(), 10);                                    // 14
-  EXPECT_GT(c.GetMaxPossibleBufferSize(100), 0);                               // 21
-  EXPECT_EQ(c.RegisterSubscriber("u1", stream, "", 10000, 10), 1);             // 5
-  const int notification_port = c.get_notification_port(stream);              // 11
+  EXPECT_EQ(c.get_heartbeat_interval(), 1);                                       // 13
+  EXPECT_EQ(c.get_heartbeat_timeout(), 10);                                       // 14
+  EXPECT_GT(c.GetMaxPossibleBufferSize(100), 0);                                  // 21
+  EXPECT_EQ(c.RegisterSubscriber("u1", stream, "", 10000, 10), 1);                // 5
+  const int notification_port = c.get_notification_port(stream);                  // 11
   EXPECT_GE(notification_port, ini.min_port);
   EXPECT_LE(notification_port, ini.max_port);
   EXPECT_EQ(c.RegisterRemoteSubscriber("rux.rr://b:1/broker", "r1", stream, 10000, 10), 1);  // 6
-  EXPECT_EQ(c.GetConnectedBrokers(), std::vector<std::string>{"rux.rr://b:1/broker"});      // 23
-  c.UpdateStatistics(stream, 100, 0);                                          // 20
-  c.PublishData(stream);                                                       // 4
-  const auto statistics = c.get_statistics(stream);                           // 12
+  EXPECT_EQ(c.GetConnectedBrokers(), std::vector<std::string>{"rux.rr://b:1/broker"});       // 23
+  c.UpdateStatistics(stream, 100, 0);                                                        // 20
+  c.PublishData(stream);                                                                     // 4
+  const auto statistics = c.get_statistics(stream);                                          // 12
   ASSERT_EQ(statistics.size(), 7u);
   EXPECT_EQ(statistics[1], "2");
   EXPECT_EQ(statistics[2], "1");
   EXPECT_EQ(statistics[6], broker.BrokerUri());
-  EXPECT_EQ(c.GetRegisteredStreams(), std::vector<std::string>{stream});      // 22
-  EXPECT_EQ(c.UnregisterSubscriber(stream, "r1"), 1);                         // 7
+  EXPECT_EQ(c.GetRegisteredStreams(), std::vector<std::string>{stream});  // 22
+  EXPECT_EQ(c.UnregisterSubscriber(stream, "r1"), 1);                     // 7
   EXPECT_TRUE(c.GetConnectedBrokers().empty());
-  EXPECT_EQ(c.UnregisterPublisher(stream), 1);                                // 3
+  EXPECT_EQ(c.UnregisterPublisher(stream), 1);  // 3
   EXPECT_FALSE(c.CheckPublisherExists(stream));
 }
 
@@ -150,9 +145,8 @@ TEST_P(Shutdown, BySignalUnregistersEverybodyAndDeletesTheSegments) {
   broker.process().signal(GetParam());
   EXPECT_EQ(broker.process().wait(30s), 0);
   ExpectInOrder(broker.process().output(),
-                {"Interrupt signal: " + std::to_string(GetParam()), "Unregister service",
-                 "UnregisterSubscribers", "UnregisterPublishers", "Delete connection_manager",
-                 "Delete memory_manager", "Exit now"});
+                {"Interrupt signal: " + std::to_string(GetParam()), "Unregister service", "UnregisterSubscribers",
+                 "UnregisterPublishers", "Delete connection_manager", "Delete memory_manager", "Exit now"});
   EXPECT_FALSE(SegmentExists(shm_id));
 }
 

@@ -49,7 +49,8 @@ void VyxImageWidget::AttachDataFile(QString file) {
     return;
   }
   if (!image_handling->LoadFile(argument.path, argument.hdu)) {
-    logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Could not load file '" + QString::fromStdString(argument.path) + "'");
+    logText(vyx::VyxLogger::VYX_ERROR,
+            "VyxImageWidget: Could not load file '" + QString::fromStdString(argument.path) + "'");
     return;
   }
   current_file = QString::fromStdString(argument.path);

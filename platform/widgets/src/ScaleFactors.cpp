@@ -15,7 +15,8 @@ const double SAME = 1e-9;
 const char* const ScaleFactorList::DEFAULT_LIST = "1/16,1/12,1/8,1/6,1/4,1/2,1,2,4,6,8,12,16,20";
 
 bool ParseScaleFactor(const QString& text, ScaleFactor* factor) {
-  static const QRegularExpression form(QStringLiteral("^\\s*(\\[?)\\s*(\\d{1,6})\\s*(?:/\\s*(\\d{1,6}))?\\s*(\\]?)\\s*$"));
+  static const QRegularExpression form(
+      QStringLiteral("^\\s*(\\[?)\\s*(\\d{1,6})\\s*(?:/\\s*(\\d{1,6}))?\\s*(\\]?)\\s*$"));
   const QRegularExpressionMatch match = form.match(text);
   if (!match.hasMatch() || match.captured(1).isEmpty() != match.captured(4).isEmpty()) return false;
   const double numerator = match.captured(2).toDouble();

@@ -26,9 +26,7 @@ VyxCubeNavigationWidget::VyxCubeNavigationWidget(QWidget* parent)
 
 VyxCubeNavigationWidget::~VyxCubeNavigationWidget() = default;
 
-int VyxCubeNavigationWidget::step() {
-  return QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier) ? 10 : 1;
-}
+int VyxCubeNavigationWidget::step() { return QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier) ? 10 : 1; }
 
 void VyxCubeNavigationWidget::CurrentLayer(const int layer, const int layers) {
   const QSignalBlocker blocker(this);

@@ -46,7 +46,8 @@ const QString VYX_DIALOG_PARAM_FITS_HEADER_DATA = QStringLiteral("vyx_dialog_fit
 const QString VYX_DIALOG_PARAM_FITS_HEADER_FILE = QStringLiteral("vyx_dialog_fitsheader_filename");
 const QString VYX_DIALOG_PARAM_TABULAR_REGION_DATA = QStringLiteral("vyx_dialog_tabularregion_tabledata");
 const QString VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA = QStringLiteral("vyx_dialog_tabularregion_tablerowcoldata");
-const QString VYX_DIALOG_PARAM_TABULAR_REGION_STATISTICDATA = QStringLiteral("vyx_dialog_tabularregion_tablestatisticdata");
+const QString VYX_DIALOG_PARAM_TABULAR_REGION_STATISTICDATA =
+    QStringLiteral("vyx_dialog_tabularregion_tablestatisticdata");
 const QString VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE = QStringLiteral("vyx_dialog_tabularregion_resize");
 const QString VYX_DIALOG_PARAM_LINE_THICKNESS = QStringLiteral("vyx_dialog_line_thickness");
 const QString VYX_DIALOG_PARAM_FONT = QStringLiteral("vyx_dialog_font");
@@ -70,7 +71,8 @@ const QString VYX_DIALOG_PARAM_SHOW_TAG = QStringLiteral("vyx_dialog_param_show_
 const QString VYX_DIALOG_PARAM_CURRENT_CUT_VALUES = QStringLiteral("vyx_dialog_current_cut_values");
 const QString VYX_DIALOG_PARAM_CURRENT_CUT_TYPE = QStringLiteral("vyx_dialog_current_cut_type");
 const QString VYX_DIALOG_PARAM_ROTATE_BY_ANGLE = QStringLiteral("vyx_dialog_scale_flip_cut_rotate");
-const QString VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ = QStringLiteral("vyx_dialog_scale_flip_rotate_flip_states_vert_horz");
+const QString VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ =
+    QStringLiteral("vyx_dialog_scale_flip_rotate_flip_states_vert_horz");
 const QString VYX_DIALOG_PARAM_FLIP_VERTICAL = QStringLiteral("vyx_dialog_scale_flip_rotate_flip_vertical");
 const QString VYX_DIALOG_PARAM_FLIP_HORIZONTAL = QStringLiteral("vyx_dialog_scale_flip_rotate_flip_horizontal");
 const QString VYX_DIALOG_PARAM_INCREMENT_SCALE = QStringLiteral("vyx_dialog_scale_flip_rotate_increment_scale");

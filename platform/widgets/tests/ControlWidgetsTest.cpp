@@ -42,9 +42,12 @@ TEST_F(ControlWidgets, CubeNavigationStepsAndFollowsThePlane) {
   const std::string path = dir.file("cube.fits");
   vyx::test::WriteFitsImage(path, cube);
   VyxCubeNavigationWidget navigation;
-  ASSERT_TRUE(QObject::connect(&navigation, SIGNAL(DecrementLayer(const int)), widget.get(), SLOT(DecrementLayer(const int))));
-  ASSERT_TRUE(QObject::connect(&navigation, SIGNAL(IncrementLayer(const int)), widget.get(), SLOT(IncrementLayer(const int))));
-  ASSERT_TRUE(QObject::connect(widget.get(), SIGNAL(CurrentLayer(const int,const int)), &navigation, SLOT(CurrentLayer(const int,const int))));
+  ASSERT_TRUE(
+      QObject::connect(&navigation, SIGNAL(DecrementLayer(const int)), widget.get(), SLOT(DecrementLayer(const int))));
+  ASSERT_TRUE(
+      QObject::connect(&navigation, SIGNAL(IncrementLayer(const int)), widget.get(), SLOT(IncrementLayer(const int))));
+  ASSERT_TRUE(QObject::connect(widget.get(), SIGNAL(CurrentLayer(const int, const int)), &navigation,
+                               SLOT(CurrentLayer(const int, const int))));
   EXPECT_FALSE(navigation.isEnabled()) << "no cube yet";
   widget->AttachDataFile(QString::fromStdString(path));
   auto* label = navigation.findChild<QLabel*>("layerLabel");

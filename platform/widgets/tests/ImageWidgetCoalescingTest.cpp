@@ -40,8 +40,7 @@ class QueuedCallCounter : public QObject {
   int calls = 0;
 };
 
-class ImageWidgetCoalescing : public ImageWidgetFixture,
-                              public ::testing::WithParamInterface<bool> {};
+class ImageWidgetCoalescing : public ImageWidgetFixture, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ImageWidgetCoalescing, BurstFromAnotherThreadGivesOneRender) {
   const bool no_wait = GetParam();

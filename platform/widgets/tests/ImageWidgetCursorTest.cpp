@@ -13,10 +13,17 @@ class ImageWidgetCursor : public ImageWidgetFixture {
  protected:
   void SetUp() override {
     // Reference pixel (2, 2) at RA 150 deg, Dec -30 deg.
-    widget->AttachDataFile(QString::fromStdString(WriteImage(
-        "wcs.fits", 4, 3, Ramp(12, 20, 1),
-        {{"CTYPE1", "RA---TAN"}, {"CTYPE2", "DEC--TAN"}, {"CRPIX1", 2.0}, {"CRPIX2", 2.0}, {"CRVAL1", 150.0},
-         {"CRVAL2", -30.0}, {"CD1_1", -1e-4}, {"CD1_2", 0.0}, {"CD2_1", 0.0}, {"CD2_2", 1e-4}})));
+    widget->AttachDataFile(QString::fromStdString(WriteImage("wcs.fits", 4, 3, Ramp(12, 20, 1),
+                                                             {{"CTYPE1", "RA---TAN"},
+                                                              {"CTYPE2", "DEC--TAN"},
+                                                              {"CRPIX1", 2.0},
+                                                              {"CRPIX2", 2.0},
+                                                              {"CRVAL1", 150.0},
+                                                              {"CRVAL2", -30.0},
+                                                              {"CD1_1", -1e-4},
+                                                              {"CD1_2", 0.0},
+                                                              {"CD2_1", 0.0},
+                                                              {"CD2_2", 1e-4}})));
     widget->SetCutValues(20, 31);
     widget->SelectNewScale("16");
   }

@@ -78,7 +78,8 @@ class ImageWidgetFixture : public ::testing::Test {
 
   // The colour of value between the cut levels through a linear table and the "real" map.
   static QRgb Expected(double value, double low, double high) {
-    static const std::vector<QRgb> real = ReadColourMap(std::string(std::getenv("VYX_OUTPUT_DIR")) + "/colourmaps/real.lut");
+    static const std::vector<QRgb> real =
+        ReadColourMap(std::string(std::getenv("VYX_OUTPUT_DIR")) + "/colourmaps/real.lut");
     double index = std::floor((value - low) / (high - low) * 255.0);
     index = std::max(0.0, std::min(255.0, index));
     return real.at(static_cast<std::size_t>(index));

@@ -51,20 +51,13 @@ class ImageWidgetOrientation : public ImageWidgetFixture {};
 
 TEST_F(ImageWidgetOrientation, StateFlagsSignalsAndTheMarkedPixel) {
   const OrientationCase cases[] = {
-      {"", 0, false, false, false, false, false, 0},
-      {"c", 1, false, false, true, false, false, 1},
-      {"cc", 2, false, false, false, true, true, 2},
-      {"a", 3, false, false, true, true, true, 1},
-      {"ccc", 3, false, false, true, true, true, 3},
-      {"cccc", 0, false, false, false, false, false, 4},
-      {"H", 0, true, false, false, false, true, 0},
-      {"V", 0, false, true, false, true, false, 0},
-      {"B", 0, true, true, false, true, true, 0},
-      {"Hc", 1, true, false, true, false, true, 1},
-      {"cH", 1, true, false, true, false, true, 1},
-      {"ccH", 2, true, false, false, true, false, 2},
-      {"aV", 3, false, true, true, false, true, 1},
-      {"B0", 0, false, false, false, false, false, 0},
+      {"", 0, false, false, false, false, false, 0}, {"c", 1, false, false, true, false, false, 1},
+      {"cc", 2, false, false, false, true, true, 2}, {"a", 3, false, false, true, true, true, 1},
+      {"ccc", 3, false, false, true, true, true, 3}, {"cccc", 0, false, false, false, false, false, 4},
+      {"H", 0, true, false, false, false, true, 0},  {"V", 0, false, true, false, true, false, 0},
+      {"B", 0, true, true, false, true, true, 0},    {"Hc", 1, true, false, true, false, true, 1},
+      {"cH", 1, true, false, true, false, true, 1},  {"ccH", 2, true, false, false, true, false, 2},
+      {"aV", 3, false, true, true, false, true, 1},  {"B0", 0, false, false, false, false, false, 0},
   };
   // Pixel (2, 1) is marked: the brightest value of the image.
   std::vector<double> values(W * H, 5.0);
@@ -82,12 +75,24 @@ TEST_F(ImageWidgetOrientation, StateFlagsSignalsAndTheMarkedPixel) {
     QSignalSpy swaps(widget.get(), &VyxImageWidget::Swap);
     for (const char* step = c.steps; *step != '\0'; ++step) {
       switch (*step) {
-        case 'c': widget->RotateImage(90); break;
-        case 'a': widget->RotateImage(-90); break;
-        case 'H': widget->FlipImage(true, false); break;
-        case 'V': widget->FlipImage(false, true); break;
-        case 'B': widget->FlipImage(true, true); break;
-        default: widget->FlipImage(false, false); break;
+        case 'c':
+          widget->RotateImage(90);
+          break;
+        case 'a':
+          widget->RotateImage(-90);
+          break;
+        case 'H':
+          widget->FlipImage(true, false);
+          break;
+        case 'V':
+          widget->FlipImage(false, true);
+          break;
+        case 'B':
+          widget->FlipImage(true, true);
+          break;
+        default:
+          widget->FlipImage(false, false);
+          break;
       }
     }
     EXPECT_EQ(swaps.count(), c.swaps);
@@ -181,10 +186,10 @@ TEST_F(ImageWidgetScale, ExplicitFactorsFitAndAutoScale) {
     double value;
     const char* label;
   };
-  const Case cases[] = {{"[1/10]", true, 0.1, "1/10"}, {"1/10", true, 0.1, "1/10"}, {"[2]", true, 2, "2"},
+  const Case cases[] = {{"[1/10]", true, 0.1, "1/10"}, {"1/10", true, 0.1, "1/10"},    {"[2]", true, 2, "2"},
                         {"100", true, 100, "100"},     {"1/100", true, 0.01, "1/100"}, {"1/101", false, 0, ""},
-                        {"101", false, 0, ""},         {"[2", false, 0, ""},          {"-2", false, 0, ""},
-                        {"0", false, 0, ""},           {"2/0", false, 0, ""},         {"abc", false, 0, ""}};
+                        {"101", false, 0, ""},         {"[2", false, 0, ""},           {"-2", false, 0, ""},
+                        {"0", false, 0, ""},           {"2/0", false, 0, ""},          {"abc", false, 0, ""}};
   for (const Case& c : cases) {
     widget->SetImageScale("1");
     QSignalSpy labels(widget.get(), &VyxImageWidget::UpdateScaleFactor);

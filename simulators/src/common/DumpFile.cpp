@@ -15,8 +15,8 @@ const int MAX_NUMBERED_NAMES = 10000;
 const char* const SUFFIX = "_subscriber_dump.fits";
 
 bool IsNameCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '_' || c == ':' || c == '+' || c == '-';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+         c == ':' || c == '+' || c == '-';
 }
 
 // True when the file was created; false with errno set otherwise.
@@ -39,13 +39,11 @@ std::string DumpFileStem(const std::string& timestamp) {
   return stem;
 }
 
-std::string ReserveDumpFile(const std::string& folder, const std::string& stem,
-                            int32_t sample_id) {
+std::string ReserveDumpFile(const std::string& folder, const std::string& stem, int32_t sample_id) {
   const std::string base = folder + "/" + stem;
   const std::string numbered = base + "_" + std::to_string(sample_id);
   for (int n = -1; n <= MAX_NUMBERED_NAMES; ++n) {
-    const std::string path =
-        (n < 0 ? base : n == 0 ? numbered : numbered + "_" + std::to_string(n)) + SUFFIX;
+    const std::string path = (n < 0 ? base : n == 0 ? numbered : numbered + "_" + std::to_string(n)) + SUFFIX;
     if (CreateNew(path)) return path;
     if (errno != EEXIST) return std::string();
   }

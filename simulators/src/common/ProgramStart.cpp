@@ -34,8 +34,7 @@ std::unique_ptr<VyxLogger> StartSimulator(const std::string& name, int argc, cha
   return logger;
 }
 
-bool ParseCommandLine(CommandLineParser& parser, VyxLogger& logger, int argc, char** argv,
-                      int* exit_status) {
+bool ParseCommandLine(CommandLineParser& parser, VyxLogger& logger, int argc, char** argv, int* exit_status) {
   const int parsed = parser.parse(argc, argv);
   if (parsed < 0) {
     *exit_status = HelpRequested(argc, argv) ? EXIT_NORMAL : EXIT_USAGE;

@@ -35,30 +35,27 @@ size_t ElementSize(uint32_t data_type) {
   return data_type < sizeof sizes / sizeof sizes[0] ? sizes[data_type] : 0;
 }
 
-std::string ImageShapeProblem(uint32_t bytes_per_pixel, uint32_t width, uint32_t height,
-                              uint32_t data_type, size_t data_bytes) {
+std::string ImageShapeProblem(uint32_t bytes_per_pixel, uint32_t width, uint32_t height, uint32_t data_type,
+                              size_t data_bytes) {
   const size_t element = ElementSize(data_type);
   if (element == 0) return "unknown data type " + std::to_string(data_type);
   if (bytes_per_pixel != element) {
-    return std::to_string(bytes_per_pixel) + " bytes per pixel do not match data type " +
-           std::to_string(data_type);
+    return std::to_string(bytes_per_pixel) + " bytes per pixel do not match data type " + std::to_string(data_type);
   }
   if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) {
     return "image size " + std::to_string(width) + " x " + std::to_string(height) + " not usable";
   }
   if (!FitsInto(static_cast<uint64_t>(width) * height, element, data_bytes)) {
-    return "image of " + std::to_string(width) + " x " + std::to_string(height) +
-           " pixels exceeds the " + std::to_string(data_bytes) + " data bytes";
+    return "image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels exceeds the " +
+           std::to_string(data_bytes) + " data bytes";
   }
   return std::string();
 }
 
-std::string ArrayShapeProblem(const std::vector<std::string>& dimensions,
-                              const std::vector<uint64_t>& minimum, size_t element_size,
-                              size_t data_bytes, std::vector<uint64_t>* sizes) {
+std::string ArrayShapeProblem(const std::vector<std::string>& dimensions, const std::vector<uint64_t>& minimum,
+                              size_t element_size, size_t data_bytes, std::vector<uint64_t>* sizes) {
   if (dimensions.size() < minimum.size()) {
-    return std::to_string(dimensions.size()) + " array dimensions, " +
-           std::to_string(minimum.size()) + " needed";
+    return std::to_string(dimensions.size()) + " array dimensions, " + std::to_string(minimum.size()) + " needed";
   }
   sizes->clear();
   uint64_t count = 1;

@@ -44,17 +44,31 @@ void AppendAs(const Source* pixels, size_t count, std::vector<unsigned char>& ou
 }
 
 template <class Source>
-void AppendConverted(const Source* pixels, size_t count, uint32_t data_type,
-                     std::vector<unsigned char>& out) {
+void AppendConverted(const Source* pixels, size_t count, uint32_t data_type, std::vector<unsigned char>& out) {
   switch (data_type) {
-    case UINT8: AppendAs<uint8_t>(pixels, count, out); break;
-    case SINT16: AppendAs<int16_t>(pixels, count, out); break;
-    case SINT32: AppendAs<int32_t>(pixels, count, out); break;
-    case FLOAT32: AppendAs<float>(pixels, count, out); break;
-    case FLOAT64: AppendAs<double>(pixels, count, out); break;
-    case UINT16: AppendAs<uint16_t>(pixels, count, out); break;
-    case UINT32: AppendAs<uint32_t>(pixels, count, out); break;
-    default: break;
+    case UINT8:
+      AppendAs<uint8_t>(pixels, count, out);
+      break;
+    case SINT16:
+      AppendAs<int16_t>(pixels, count, out);
+      break;
+    case SINT32:
+      AppendAs<int32_t>(pixels, count, out);
+      break;
+    case FLOAT32:
+      AppendAs<float>(pixels, count, out);
+      break;
+    case FLOAT64:
+      AppendAs<double>(pixels, count, out);
+      break;
+    case UINT16:
+      AppendAs<uint16_t>(pixels, count, out);
+      break;
+    case UINT32:
+      AppendAs<uint32_t>(pixels, count, out);
+      break;
+    default:
+      break;
   }
 }
 
@@ -76,8 +90,7 @@ PixelEncoding EncodingOf(const hux_propertylist* header, const hux_image* image)
   }
 }
 
-void AppendPixels(const hux_image* image, const PixelEncoding& encoding,
-                  std::vector<unsigned char>& out) {
+void AppendPixels(const hux_image* image, const PixelEncoding& encoding, std::vector<unsigned char>& out) {
   const hux_size width = hux_image_get_size_x(image);
   const hux_size height = hux_image_get_size_y(image);
   if (width <= 0 || height <= 0) return;

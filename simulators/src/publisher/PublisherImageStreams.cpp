@@ -26,8 +26,7 @@ int VyxPublisherSimulator::RunSegmentedImageTransfer() {
   });
 }
 
-void VyxPublisherSimulator::PublishData_SegmentedImageTransfer(int bytes_per_pixel,
-                                                               unsigned width, unsigned height,
+void VyxPublisherSimulator::PublishData_SegmentedImageTransfer(int bytes_per_pixel, unsigned width, unsigned height,
                                                                int vector_elements) {
   auto encoder = std::make_unique<VyxEncDecImage2D>();
   publisher->set_topic_id(encoder->get_topic_id());
@@ -45,8 +44,8 @@ void VyxPublisherSimulator::PublishData_SegmentedImageTransfer(int bytes_per_pix
         simulator::AppendImageSegment(width, height, i, j, CHUNKS, data);
         const bool end_of_row = i == static_cast<int>(CHUNKS) - 1;
         const bool last = end_of_row && j == static_cast<int>(CHUNKS) - 1;
-        CompleteMetadataSpecific(record, width * static_cast<unsigned>(i),
-                                 height * static_cast<unsigned>(j), last, image_id);
+        CompleteMetadataSpecific(record, width * static_cast<unsigned>(i), height * static_cast<unsigned>(j), last,
+                                 image_id);
         if (!SendSample(encoder->Encode(record), *encoder, sample_id, data, true,
                         "Vector elements: " + std::to_string(vector_elements))) {
           return false;
@@ -63,18 +62,18 @@ int VyxPublisherSimulator::RunUnsignedIntegerTransfer(unsigned bits) {
   return RunGeneratedMode("Unsigned Integer use case", [this, bits] {
     const bool wide = bits == 32;
     const unsigned bytes_per_pixel = wide ? 4 : 2;
-    const std::vector<unsigned char> data =
-        simulator::UnsignedRamp(bits, UNSIGNED_IMAGE_SIZE * UNSIGNED_IMAGE_SIZE);
-    return PublishData_UnsignedIntegerTransfer(
-        bytes_per_pixel, UNSIGNED_IMAGE_SIZE, UNSIGNED_IMAGE_SIZE, 2, wide ? UINT32 : UINT16,
-        static_cast<int>(data.size()), data, {"Unsigned Integer"});
+    const std::vector<unsigned char> data = simulator::UnsignedRamp(bits, UNSIGNED_IMAGE_SIZE * UNSIGNED_IMAGE_SIZE);
+    return PublishData_UnsignedIntegerTransfer(bytes_per_pixel, UNSIGNED_IMAGE_SIZE, UNSIGNED_IMAGE_SIZE, 2,
+                                               wide ? UINT32 : UINT16, static_cast<int>(data.size()), data,
+                                               {"Unsigned Integer"});
   });
 }
 
-int VyxPublisherSimulator::PublishData_UnsignedIntegerTransfer(
-    unsigned bytes_per_pixel, int number_pixels_y, int number_pixels_x, int number_dimensions,
-    unsigned data_type, int max_size, const std::vector<unsigned char>& data,
-    const std::vector<std::string>& descriptions) {
+int VyxPublisherSimulator::PublishData_UnsignedIntegerTransfer(unsigned bytes_per_pixel, int number_pixels_y,
+                                                               int number_pixels_x, int number_dimensions,
+                                                               unsigned data_type, int max_size,
+                                                               const std::vector<unsigned char>& data,
+                                                               const std::vector<std::string>& descriptions) {
   if (!RegisterOrQuit(max_size)) return simulator::EXIT_STARTUP_FAILED;
   MetaDataElementsImage3D record;
   auto encoder = std::make_unique<VyxEncDecImage3D>();
@@ -82,10 +81,10 @@ int VyxPublisherSimulator::PublishData_UnsignedIntegerTransfer(
   PublishingLoop(
       [&](int sample_id) {
         record.meta_data_base.description = descriptions[sample_id % descriptions.size()];
-        FillMetadataBase(record, static_cast<int>(bytes_per_pixel),
-                         static_cast<unsigned>(number_dimensions), true, true, true, data_type);
-        FillMetadataSpecific(record, static_cast<unsigned>(number_pixels_x),
-                             static_cast<unsigned>(number_pixels_y), 1, 1, 1, 1);
+        FillMetadataBase(record, static_cast<int>(bytes_per_pixel), static_cast<unsigned>(number_dimensions), true,
+                         true, true, data_type);
+        FillMetadataSpecific(record, static_cast<unsigned>(number_pixels_x), static_cast<unsigned>(number_pixels_y), 1,
+                             1, 1, 1);
         return SendSample(encoder->Encode(record), *encoder, sample_id, data);
       },
       "RunUnsignedIntegerTransfer()");

@@ -63,28 +63,25 @@ std::string TextOrEmpty(const hux_propertylist* header, const char* name) {
 }  // namespace
 
 int VyxPublisherSimulator::RunImageTransfer() {
-  return RunMode("Image transfer", "Image file folder: " + image_folder, VyxLogger::VYX_INFO,
-                 [this] {
-                   std::vector<std::string> files;
-                   std::vector<HuxImagePtr> images;
-                   std::vector<HuxPropertyListPtr> headers;
-                   PixelEncoding encoding;
-                   std::vector<std::vector<unsigned char>> vectors;
-                   int max_size = 0;
-                   if (!GetSimulationData(files, images) || !LoadHeaders(files, headers) ||
-                       !CheckBytesPerPixel(headers) ||
-                       !DetermineBytesPerPixelAndDataType(headers, images, &encoding) ||
-                       !FillDataVectors(vectors, max_size, images, encoding)) {
-                     return simulator::EXIT_STARTUP_FAILED;
-                   }
-                   MetaDataElementsImage3D record;
-                   FillMetaDataWCSItems(headers.front().get(), record);
-                   return PublishData_ImageTransfer(images, encoding, max_size, record, vectors);
-                 });
+  return RunMode("Image transfer", "Image file folder: " + image_folder, VyxLogger::VYX_INFO, [this] {
+    std::vector<std::string> files;
+    std::vector<HuxImagePtr> images;
+    std::vector<HuxPropertyListPtr> headers;
+    PixelEncoding encoding;
+    std::vector<std::vector<unsigned char>> vectors;
+    int max_size = 0;
+    if (!GetSimulationData(files, images) || !LoadHeaders(files, headers) || !CheckBytesPerPixel(headers) ||
+        !DetermineBytesPerPixelAndDataType(headers, images, &encoding) ||
+        !FillDataVectors(vectors, max_size, images, encoding)) {
+      return simulator::EXIT_STARTUP_FAILED;
+    }
+    MetaDataElementsImage3D record;
+    FillMetaDataWCSItems(headers.front().get(), record);
+    return PublishData_ImageTransfer(images, encoding, max_size, record, vectors);
+  });
 }
 
-bool VyxPublisherSimulator::GetSimulationData(std::vector<std::string>& files,
-                                              std::vector<HuxImagePtr>& images) {
+bool VyxPublisherSimulator::GetSimulationData(std::vector<std::string>& files, std::vector<HuxImagePtr>& images) {
   struct stat info {};
   if (::stat(image_folder.c_str(), &info) != 0) {
     LogNoSimDataFolder();
@@ -155,9 +152,9 @@ bool VyxPublisherSimulator::CheckBytesPerPixel(const std::vector<HuxPropertyList
   return true;
 }
 
-bool VyxPublisherSimulator::DetermineBytesPerPixelAndDataType(
-    const std::vector<HuxPropertyListPtr>& headers, const std::vector<HuxImagePtr>& images,
-    PixelEncoding* encoding) {
+bool VyxPublisherSimulator::DetermineBytesPerPixelAndDataType(const std::vector<HuxPropertyListPtr>& headers,
+                                                              const std::vector<HuxImagePtr>& images,
+                                                              PixelEncoding* encoding) {
   *encoding = simulator::EncodingOf(headers.front().get(), images.front().get());
   // Files of one BITPIX may still differ in their scaling (signed and unsigned 16-bit files):
   // every sample of the stream carries the first file's encoding, so all must share it.
@@ -167,21 +164,18 @@ bool VyxPublisherSimulator::DetermineBytesPerPixelAndDataType(
       return false;
     }
   }
-  Log(VyxLogger::VYX_INFO,
-      "Data type: " + std::to_string(static_cast<int>(hux_image_get_type(images.front().get()))));
+  Log(VyxLogger::VYX_INFO, "Data type: " + std::to_string(static_cast<int>(hux_image_get_type(images.front().get()))));
   return true;
 }
 
-bool VyxPublisherSimulator::FillDataVectors(std::vector<std::vector<unsigned char>>& vectors,
-                                            int& max_size, const std::vector<HuxImagePtr>& images,
-                                            const PixelEncoding& encoding) {
+bool VyxPublisherSimulator::FillDataVectors(std::vector<std::vector<unsigned char>>& vectors, int& max_size,
+                                            const std::vector<HuxImagePtr>& images, const PixelEncoding& encoding) {
   long long largest = 0;
   for (const HuxImagePtr& image : images) {
     const long long size = static_cast<long long>(hux_image_get_size_x(image.get())) *
                            hux_image_get_size_y(image.get()) * encoding.bytes_per_pixel;
     if (size > INT_MAX) {
-      Log(VyxLogger::VYX_ERROR, "Image of " + std::to_string(size) +
-                                    " bytes does not fit into a data sample");
+      Log(VyxLogger::VYX_ERROR, "Image of " + std::to_string(size) + " bytes does not fit into a data sample");
       Log(VyxLogger::VYX_ERROR, publisher_texts::QUIT);
       return false;
     }
@@ -196,28 +190,26 @@ bool VyxPublisherSimulator::FillDataVectors(std::vector<std::vector<unsigned cha
   return true;
 }
 
-void VyxPublisherSimulator::FillMetaDataWCSItems(const hux_propertylist* header,
-                                                 MetaDataElementsImage3D& record) {
+void VyxPublisherSimulator::FillMetaDataWCSItems(const hux_propertylist* header, MetaDataElementsImage3D& record) {
   ::WcsInformation& wcs = record.wcs_info;
   for (const auto& item : WCS_KEYWORDS) {
     wcs.*item.first = static_cast<float>(hux_propertylist_get_double(header, item.second));
   }
   wcs.type_1 = TextOrEmpty(header, "CTYPE1");
   wcs.type_2 = TextOrEmpty(header, "CTYPE2");
-  Log(VyxLogger::VYX_INFO, "Found reference point: " + FixedText(wcs.reference_point_x) + " / " +
-                               FixedText(wcs.reference_point_y));
-  Log(VyxLogger::VYX_INFO, "Found ra / dec reference point: " +
-                               FixedText(wcs.ra_reference_point) + " / " +
-                               FixedText(wcs.dec_reference_point));
-  Log(VyxLogger::VYX_INFO, "Found ra / dec pixel step: " + FixedText(wcs.arcsec_pixel_x) +
-                               " / " + FixedText(wcs.arcsec_pixel_y));
   Log(VyxLogger::VYX_INFO,
-      "Found equinox: " + FixedText(hux_propertylist_get_double(header, "EQUINOX")));
+      "Found reference point: " + FixedText(wcs.reference_point_x) + " / " + FixedText(wcs.reference_point_y));
+  Log(VyxLogger::VYX_INFO, "Found ra / dec reference point: " + FixedText(wcs.ra_reference_point) + " / " +
+                               FixedText(wcs.dec_reference_point));
+  Log(VyxLogger::VYX_INFO,
+      "Found ra / dec pixel step: " + FixedText(wcs.arcsec_pixel_x) + " / " + FixedText(wcs.arcsec_pixel_y));
+  Log(VyxLogger::VYX_INFO, "Found equinox: " + FixedText(hux_propertylist_get_double(header, "EQUINOX")));
 }
 
-int VyxPublisherSimulator::PublishData_ImageTransfer(
-    const std::vector<HuxImagePtr>& images, const PixelEncoding& encoding, int max_size,
-    MetaDataElementsImage3D& record, const std::vector<std::vector<unsigned char>>& vectors) {
+int VyxPublisherSimulator::PublishData_ImageTransfer(const std::vector<HuxImagePtr>& images,
+                                                     const PixelEncoding& encoding, int max_size,
+                                                     MetaDataElementsImage3D& record,
+                                                     const std::vector<std::vector<unsigned char>>& vectors) {
   if (!RegisterOrQuit(max_size)) return simulator::EXIT_STARTUP_FAILED;
   auto encoder = std::make_unique<VyxEncDecImage3D>();
   publisher->set_topic_id(encoder->get_topic_id());
@@ -227,8 +219,7 @@ int VyxPublisherSimulator::PublishData_ImageTransfer(
       [&](int sample_id) {
         const hux_image* image = images[image_index].get();
         record.meta_data_base.description = descriptions[sample_id % descriptions.size()];
-        FillMetadataBase(record, encoding.bytes_per_pixel, 2, true, true, true,
-                         encoding.data_type);
+        FillMetadataBase(record, encoding.bytes_per_pixel, 2, true, true, true, encoding.data_type);
         FillMetadataSpecific(record, static_cast<unsigned>(hux_image_get_size_x(image)),
                              static_cast<unsigned>(hux_image_get_size_y(image)), 1, 1, 1, 1);
         if (!SendSample(encoder->Encode(record), *encoder, sample_id, vectors[image_index])) {

@@ -9,9 +9,8 @@ namespace publisher_texts {
 
 // Descriptions that modes 1 to 3 cycle through by sample id.
 inline const std::vector<std::string>& SampleDescriptions() {
-  static const std::vector<std::string> descriptions{
-      "Short description", "Not so short description",
-      "Very looooooooooooooooooooong description"};
+  static const std::vector<std::string> descriptions{"Short description", "Not so short description",
+                                                     "Very looooooooooooooooooooong description"};
   return descriptions;
 }
 

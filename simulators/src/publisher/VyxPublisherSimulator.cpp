@@ -56,21 +56,29 @@ VyxPublisherSimulator::~VyxPublisherSimulator() {
 bool VyxPublisherSimulator::Init(int argc, char** argv) {
   logger = simulator::StartSimulator("VyxPublisherSimulator", argc, argv);
   parser_builder = std::make_unique<CommandLineParserBuilder>();
-  CommandLineParser parser = parser_builder->buildPublisherParser(
-      broker_uri, data_stream, interval, buffer_size, image_folder, mode, checksum);
+  CommandLineParser parser = parser_builder->buildPublisherParser(broker_uri, data_stream, interval, buffer_size,
+                                                                  image_folder, mode, checksum);
   return simulator::ParseCommandLine(parser, *logger, argc, argv, &exit_status);
 }
 
 int VyxPublisherSimulator::Run() {
   switch (mode) {
-    case 1: return RunImageTransfer();
-    case 2: return RunOscilloscopeTransfer();
-    case 3: return RunMultiDimensionalArrayTransfer();
-    case 4: return RunNumericalSampleArrayTransfer();
-    case 5: return RunSegmentedImageTransfer();
-    case 6: return RunUnsignedIntegerTransfer(16);
-    case 7: return RunUnsignedIntegerTransfer(32);
-    default: return simulator::EXIT_USAGE;
+    case 1:
+      return RunImageTransfer();
+    case 2:
+      return RunOscilloscopeTransfer();
+    case 3:
+      return RunMultiDimensionalArrayTransfer();
+    case 4:
+      return RunNumericalSampleArrayTransfer();
+    case 5:
+      return RunSegmentedImageTransfer();
+    case 6:
+      return RunUnsignedIntegerTransfer(16);
+    case 7:
+      return RunUnsignedIntegerTransfer(32);
+    default:
+      return simulator::EXIT_USAGE;
   }
 }
 
@@ -114,8 +122,8 @@ bool VyxPublisherSimulator::SendSample(int encoded, const VyxEncDec& encoder, in
                                        const std::vector<unsigned char>& data, bool step_lines,
                                        const std::string& extra_line) {
   if (encoded != 1) {
-    Log(VyxLogger::VYX_WARN, "Metadata of sample " + std::to_string(sample_id) +
-                                 " does not fit its buffer: sample not sent");
+    Log(VyxLogger::VYX_WARN,
+        "Metadata of sample " + std::to_string(sample_id) + " does not fit its buffer: sample not sent");
     return false;
   }
   Log(VyxLogger::VYX_DEBUG, "Metadata time: " + encoder.get_utc_timestamp());
@@ -135,8 +143,8 @@ void VyxPublisherSimulator::Log(int severity, const std::string& text) const {
   VyxLogger::writeToLogger(logger.get(), severity, text);
 }
 
-int VyxPublisherSimulator::RunMode(const std::string& use_case, const std::string& second_line,
-                                   int stop_severity, const std::function<int()>& body) {
+int VyxPublisherSimulator::RunMode(const std::string& use_case, const std::string& second_line, int stop_severity,
+                                   const std::function<int()>& body) {
   Log(VyxLogger::VYX_INFO, "Starting VyxPublisherSimulator (" + use_case + ")...");
   Log(VyxLogger::VYX_INFO, second_line);
   int status = simulator::EXIT_STARTUP_FAILED;
@@ -149,10 +157,9 @@ int VyxPublisherSimulator::RunMode(const std::string& use_case, const std::strin
   return status;
 }
 
-int VyxPublisherSimulator::RunGeneratedMode(const std::string& use_case,
-                                            const std::function<int()>& body) {
-  return RunMode(use_case, "Number of samples in shared memory: " + std::to_string(buffer_size),
-                 VyxLogger::VYX_DEBUG, body);
+int VyxPublisherSimulator::RunGeneratedMode(const std::string& use_case, const std::function<int()>& body) {
+  return RunMode(use_case, "Number of samples in shared memory: " + std::to_string(buffer_size), VyxLogger::VYX_DEBUG,
+                 body);
 }
 
 }  // namespace vyx

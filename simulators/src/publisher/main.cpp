@@ -2,6 +2,4 @@
 #include "vyx/VyxPublisherSimulator.h"
 #include "vyx/simulator/ProgramMain.h"
 
-int main(int argc, char** argv) {
-  return vyx::simulator::RunSimulatorProgram<vyx::VyxPublisherSimulator>(argc, argv);
-}
+int main(int argc, char** argv) { return vyx::simulator::RunSimulatorProgram<vyx::VyxPublisherSimulator>(argc, argv); }

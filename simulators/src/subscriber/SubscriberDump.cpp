@@ -26,8 +26,8 @@ void VyxSubscriberSimulator::DumpAsFile(DataSample* sample, VyxEncDec* decoder) 
   const uint32_t height = cube != nullptr ? cube->get_number_pixels_y() : 0;
   // Images are made of the signed and real types only; other samples are not written.
   if (data_type > FLOAT64) return;
-  const std::string problem = simulator::ImageShapeProblem(bytes_per_pixel, width, height,
-                                                           data_type, sample->data.size());
+  const std::string problem =
+      simulator::ImageShapeProblem(bytes_per_pixel, width, height, data_type, sample->data.size());
   if (!problem.empty()) {
     Log(VyxLogger::VYX_WARN, std::string(subscriber_texts::IMAGE_MODE) + ": sample " +
                                  std::to_string(sample->sample_id) + " not dumped: " + problem);
@@ -36,14 +36,11 @@ void VyxSubscriberSimulator::DumpAsFile(DataSample* sample, VyxEncDec* decoder) 
   const HuxPropertyListPtr header(loadWCSFromMetadata(decoder));
   if (!header) Log(VyxLogger::VYX_INFO, "Could not load property list");
   bool wrapped = false;
-  hux_image* image =
-      createNewImageFromDataSample(sample, static_cast<int>(bytes_per_pixel),
-                                   static_cast<int>(width), static_cast<int>(height), data_type,
-                                   &wrapped);
+  hux_image* image = createNewImageFromDataSample(sample, static_cast<int>(bytes_per_pixel), static_cast<int>(width),
+                                                  static_cast<int>(height), data_type, &wrapped);
   if (image == nullptr) {
     Log(VyxLogger::VYX_ERROR, std::string(subscriber_texts::IMAGE_MODE) + ": sample " +
-                                  std::to_string(sample->sample_id) +
-                                  " not dumped: no image made of its data");
+                                  std::to_string(sample->sample_id) + " not dumped: no image made of its data");
     return;
   }
   SaveDump(image, header.get(), decoder->get_utc_timestamp(), sample->sample_id);
@@ -60,13 +57,10 @@ hux_propertylist* VyxSubscriberSimulator::loadWCSFromMetadata(VyxEncDec* decoder
   const auto* cube = dynamic_cast<const VyxEncDecImage3D*>(decoder);
   const uint32_t dimensions = decoder->get_number_dimensions();
   hux_propertylist_append_bool(list, "SIMPLE", 1);
-  hux_propertylist_append_int(list, "BITPIX",
-                              ImageBuffer::bitsPerPixelFromDataType(decoder->get_data_type()));
+  hux_propertylist_append_int(list, "BITPIX", ImageBuffer::bitsPerPixelFromDataType(decoder->get_data_type()));
   hux_propertylist_append_int(list, "NAXIS", static_cast<int>(dimensions));
-  hux_propertylist_append_int(list, "NAXIS1",
-                              cube != nullptr ? static_cast<int>(cube->get_number_pixels_x()) : 0);
-  hux_propertylist_append_int(list, "NAXIS2",
-                              cube != nullptr ? static_cast<int>(cube->get_number_pixels_y()) : 0);
+  hux_propertylist_append_int(list, "NAXIS1", cube != nullptr ? static_cast<int>(cube->get_number_pixels_x()) : 0);
+  hux_propertylist_append_int(list, "NAXIS2", cube != nullptr ? static_cast<int>(cube->get_number_pixels_y()) : 0);
   if (dimensions == 3 && cube != nullptr) {
     hux_propertylist_append_int(list, "NAXIS3", static_cast<int>(cube->get_number_layers()));
   }
@@ -74,12 +68,9 @@ hux_propertylist* VyxSubscriberSimulator::loadWCSFromMetadata(VyxEncDec* decoder
   return list;
 }
 
-hux_image* VyxSubscriberSimulator::createNewImageFromDataSample(DataSample* sample,
-                                                                int bytes_per_pixel,
-                                                                int number_pixels_x,
-                                                                int number_pixels_y,
-                                                                unsigned data_type,
-                                                                bool* wrapped) {
+hux_image* VyxSubscriberSimulator::createNewImageFromDataSample(DataSample* sample, int bytes_per_pixel,
+                                                                int number_pixels_x, int number_pixels_y,
+                                                                unsigned data_type, bool* wrapped) {
   const std::string prefix = "Create HUX image from sample data (";
   Log(VyxLogger::VYX_INFO, prefix + std::to_string(bytes_per_pixel) + " byte/pixel)");
   uint8_t* bytes = sample->data.data();
@@ -93,35 +84,31 @@ hux_image* VyxSubscriberSimulator::createNewImageFromDataSample(DataSample* samp
       return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<int16_t*>(bytes));
     case SINT32:
       Log(VyxLogger::VYX_INFO, prefix + "4 byte/pixel signed integer)");
-      return CreateHuxImage(number_pixels_x, number_pixels_y,
-                            reinterpret_cast<const int32_t*>(bytes));
+      return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<const int32_t*>(bytes));
     case FLOAT32:
       Log(VyxLogger::VYX_INFO, prefix + "4 byte/pixel float)");
       return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<const float*>(bytes));
     case FLOAT64:
       Log(VyxLogger::VYX_INFO, prefix + "8 byte/pixel double)");
-      return CreateHuxImage(number_pixels_x, number_pixels_y,
-                            reinterpret_cast<const double*>(bytes));
+      return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<const double*>(bytes));
     default:
       return nullptr;
   }
 }
 
-void VyxSubscriberSimulator::SaveDump(const hux_image* image, hux_propertylist* header,
-                                      const std::string& timestamp, int32_t sample_id) {
-  const std::string path =
-      simulator::ReserveDumpFile(dump_folder, simulator::DumpFileStem(timestamp), sample_id);
+void VyxSubscriberSimulator::SaveDump(const hux_image* image, hux_propertylist* header, const std::string& timestamp,
+                                      int32_t sample_id) {
+  const std::string path = simulator::ReserveDumpFile(dump_folder, simulator::DumpFileStem(timestamp), sample_id);
   if (path.empty()) {
-    Log(VyxLogger::VYX_ERROR, "VyxSubscriberSimulator: Could not create a dump file in " +
-                                  dump_folder + ": " +
+    Log(VyxLogger::VYX_ERROR, "VyxSubscriberSimulator: Could not create a dump file in " + dump_folder + ": " +
                                   std::error_code(errno, std::generic_category()).message());
     return;
   }
   if (!SaveHuxImage(image, path.c_str(), header)) {
     std::remove(path.c_str());
     const char* reason = hux_error_get_message();
-    Log(VyxLogger::VYX_ERROR, "VyxSubscriberSimulator: Could not save " + path + ": " +
-                                  (reason != nullptr ? reason : "unknown error"));
+    Log(VyxLogger::VYX_ERROR,
+        "VyxSubscriberSimulator: Could not save " + path + ": " + (reason != nullptr ? reason : "unknown error"));
   }
 }
 

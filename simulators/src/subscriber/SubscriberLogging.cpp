@@ -19,8 +19,7 @@ void VyxSubscriberSimulator::logSimulatorStart(const std::string& use_case) cons
   Log(VyxLogger::VYX_INFO, "Starting VyxSubscriberSimulator (" + use_case + ")...");
 }
 
-void VyxSubscriberSimulator::logMetaDataBase(const DataSample* sample,
-                                             const VyxEncDec* decoder) const {
+void VyxSubscriberSimulator::logMetaDataBase(const DataSample* sample, const VyxEncDec* decoder) const {
   const int first_byte = sample->meta_data.empty() ? 0 : sample->meta_data.front();
   const int D = VyxLogger::VYX_DEBUG;
   Log(D, "data_sample->sample_id: " + std::to_string(sample->sample_id));
@@ -37,8 +36,7 @@ void VyxSubscriberSimulator::logMetaDataBase(const DataSample* sample,
   Log(D, "Description: " + decoder->get_description());
 }
 
-void VyxSubscriberSimulator::logMetaDataImage3D(const DataSample* sample,
-                                                const VyxEncDecImage3D* decoder) const {
+void VyxSubscriberSimulator::logMetaDataImage3D(const DataSample* sample, const VyxEncDecImage3D* decoder) const {
   logMetaDataBase(sample, decoder);
   const int D = VyxLogger::VYX_DEBUG;
   Log(D, "Number pixels x: " + std::to_string(decoder->get_number_pixels_x()));
@@ -73,8 +71,7 @@ void VyxSubscriberSimulator::logWcsInfo(const VyxEncDec* decoder) const {
   Log(VyxLogger::VYX_DEBUG, "WCS type_2: " + decoder->get_wcs_type_2());
 }
 
-void VyxSubscriberSimulator::logMetaDataBinaryxD(const DataSample* sample,
-                                                 const VyxEncDecBinaryxD* decoder) const {
+void VyxSubscriberSimulator::logMetaDataBinaryxD(const DataSample* sample, const VyxEncDecBinaryxD* decoder) const {
   logMetaDataBase(sample, decoder);
   Log(VyxLogger::VYX_DEBUG, "Number array dimensions: " + decoder->get_array_dimensions());
   Log(VyxLogger::VYX_DEBUG, "Configuration map name: " + decoder->get_configuration_map_name());

@@ -21,8 +21,7 @@ const std::vector<uint64_t> MULTIDIM_MINIMUM{3, 16, 7, 41};
 
 void VyxSubscriberSimulator::HandleImageSample(DataSample& sample) {
   if (sample.topic_id != IMAGE_3D) {
-    SkipSample(subscriber_texts::IMAGE_MODE, sample,
-               "topic " + std::to_string(sample.topic_id) + " is not IMAGE_3D");
+    SkipSample(subscriber_texts::IMAGE_MODE, sample, "topic " + std::to_string(sample.topic_id) + " is not IMAGE_3D");
     return;
   }
   VyxEncDecImage3D decoder;
@@ -39,18 +38,17 @@ void VyxSubscriberSimulator::HandleOscilloscopeSample(DataSample& sample) {
   const std::vector<std::string> dimensions = getDimensions(&sample);
   std::vector<uint64_t> sizes;
   const std::string problem =
-      dimensions.empty() ? "metadata could not be decoded"
-                         : simulator::ArrayShapeProblem(dimensions, OSCILLOSCOPE_MINIMUM,
-                                                        sizeof(float), sample.data.size(), &sizes);
+      dimensions.empty()
+          ? "metadata could not be decoded"
+          : simulator::ArrayShapeProblem(dimensions, OSCILLOSCOPE_MINIMUM, sizeof(float), sample.data.size(), &sizes);
   if (!problem.empty()) {
     SkipSample(subscriber_texts::OSCILLOSCOPE_MODE, sample, problem);
     return;
   }
   Log(VyxLogger::VYX_INFO, "Checking some examples of the transferred array of size [500]:");
   for (size_t i = 250; i < 270; ++i) {
-    Log(VyxLogger::VYX_INFO,
-        "Array value [" + std::to_string(i) + "]: " +
-            simulator::FixedText(simulator::ReadLittleEndian<float>(sample.data.data(), i)));
+    Log(VyxLogger::VYX_INFO, "Array value [" + std::to_string(i) + "]: " +
+                                 simulator::FixedText(simulator::ReadLittleEndian<float>(sample.data.data(), i)));
   }
   PrintStatistics();
 }
@@ -59,20 +57,18 @@ void VyxSubscriberSimulator::HandleMultiDimSample(DataSample& sample) {
   const std::vector<std::string> dimensions = getDimensions(&sample);
   std::vector<uint64_t> sizes;
   const std::string problem =
-      dimensions.empty() ? "metadata could not be decoded"
-                         : simulator::ArrayShapeProblem(dimensions, MULTIDIM_MINIMUM, element_size,
-                                                        sample.data.size(), &sizes);
+      dimensions.empty()
+          ? "metadata could not be decoded"
+          : simulator::ArrayShapeProblem(dimensions, MULTIDIM_MINIMUM, element_size, sample.data.size(), &sizes);
   if (!problem.empty()) {
     SkipSample(subscriber_texts::MULTIDIM_MODE, sample, problem);
     return;
   }
   auto element = [&](uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
     const uint64_t index = ((a * sizes[1] + b) * sizes[2] + c) * sizes[3] + d;
-    return std::to_string(
-        simulator::ReadLittleEndian<uint16_t>(sample.data.data(), static_cast<size_t>(index)));
+    return std::to_string(simulator::ReadLittleEndian<uint16_t>(sample.data.data(), static_cast<size_t>(index)));
   };
-  Log(VyxLogger::VYX_INFO,
-      "Checking some examples of the transferred array of size [10][20][8][42]:");
+  Log(VyxLogger::VYX_INFO, "Checking some examples of the transferred array of size [10][20][8][42]:");
   Log(VyxLogger::VYX_INFO, "Array value [1][15][4][12]: " + element(1, 15, 4, 12));
   Log(VyxLogger::VYX_INFO, "Array value [0][10][2][40]: " + element(0, 10, 2, 40));
   Log(VyxLogger::VYX_INFO, "Array value [2][05][6][20]: " + element(2, 5, 6, 20));

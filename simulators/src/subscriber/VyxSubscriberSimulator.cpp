@@ -78,8 +78,7 @@ bool VyxSubscriberSimulator::Init(int argc, char** argv) {
   logger = simulator::StartSimulator("VyxSubscriberSimulator", argc, argv);
   parser_builder = std::make_unique<CommandLineParserBuilder>();
   CommandLineParser parser = parser_builder->buildSubscriberParser(
-      broker_uri, data_stream, reading_interval, remote_broker_uri, mode, statistics, dump_data,
-      dump_folder);
+      broker_uri, data_stream, reading_interval, remote_broker_uri, mode, statistics, dump_data, dump_folder);
   const bool go_on = simulator::ParseCommandLine(parser, *logger, argc, argv, &exit_status);
   if (go_on) busy.store(false);
   StartImageLibrary();
@@ -98,8 +97,7 @@ int VyxSubscriberSimulator::RunTransfer() {
   try {
     subscriber = VyxDataTransferFactory::CreateSubscriber(logger.get());
     subscriber->SetQoS(LATENCY, DEADLINE);
-    if (subscriber->RegisterSubscriber(broker_uri, data_stream, remote_broker_uri,
-                                       reading_interval) != 1) {
+    if (subscriber->RegisterSubscriber(broker_uri, data_stream, remote_broker_uri, reading_interval) != 1) {
       Log(VyxLogger::VYX_ERROR, "VyxSubscriberSimulator: Error registering Subscriber");
       status = simulator::EXIT_STARTUP_FAILED;
     } else {
@@ -126,25 +124,22 @@ void VyxSubscriberSimulator::StopSlots() {
 }
 
 void VyxSubscriberSimulator::ProcessNewData() {
-  RunSlot("VyxSubscriberSimulator received data sample:",
-          "VyxSubscriberSimulator invalid data sample received:",
+  RunSlot("VyxSubscriberSimulator received data sample:", "VyxSubscriberSimulator invalid data sample received:",
           &VyxSubscriberSimulator::HandleImageSample);
 }
 
 void VyxSubscriberSimulator::ProcessNewDataOsc() {
-  RunSlot("VyxSubscriberSimulatorOsc received data sample:",
-          "VyxSubscriberSimulatorOsc invalid data sample received:",
+  RunSlot("VyxSubscriberSimulatorOsc received data sample:", "VyxSubscriberSimulatorOsc invalid data sample received:",
           &VyxSubscriberSimulator::HandleOscilloscopeSample);
 }
 
 void VyxSubscriberSimulator::ProcessNewDataMultiDim() {
-  RunSlot("VyxSubscriberSimulatorMultidim received data sample:",
-          "VyxSubscriberSimulatorMultiDim invalid data sample received:",
-          &VyxSubscriberSimulator::HandleMultiDimSample);
+  RunSlot(
+      "VyxSubscriberSimulatorMultidim received data sample:",
+      "VyxSubscriberSimulatorMultiDim invalid data sample received:", &VyxSubscriberSimulator::HandleMultiDimSample);
 }
 
-void VyxSubscriberSimulator::RunSlot(const char* received_line, const char* invalid_line,
-                                     SampleWork work) {
+void VyxSubscriberSimulator::RunSlot(const char* received_line, const char* invalid_line, SampleWork work) {
   busy.store(true);
   if (accepting.load()) {
     try {
@@ -164,8 +159,7 @@ void VyxSubscriberSimulator::RunSlot(const char* received_line, const char* inva
 
 void VyxSubscriberSimulator::SkipSample(const std::string& mode_name, const DataSample& sample,
                                         const std::string& reason) const {
-  Log(VyxLogger::VYX_WARN,
-      mode_name + ": sample " + std::to_string(sample.sample_id) + " skipped: " + reason);
+  Log(VyxLogger::VYX_WARN, mode_name + ": sample " + std::to_string(sample.sample_id) + " skipped: " + reason);
 }
 
 void VyxSubscriberSimulator::Log(int severity, const std::string& text) const {

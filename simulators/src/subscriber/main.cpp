@@ -3,6 +3,4 @@
 #include "vyx/VyxSubscriberSimulator.h"
 #include "vyx/simulator/ProgramMain.h"
 
-int main(int argc, char** argv) {
-  return vyx::simulator::RunSimulatorProgram<vyx::VyxSubscriberSimulator>(argc, argv);
-}
+int main(int argc, char** argv) { return vyx::simulator::RunSimulatorProgram<vyx::VyxSubscriberSimulator>(argc, argv); }

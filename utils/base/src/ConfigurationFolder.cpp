@@ -11,8 +11,7 @@ std::string ConfigurationFolder(VyxLogger* logger) {
   if (folder != nullptr) return folder;
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
                            std::string(CONFIGURATION_FOLDER_VARIABLE) +
-                               " not initialized! Using default path: " +
-                               DEFAULT_CONFIGURATION_FOLDER);
+                               " not initialized! Using default path: " + DEFAULT_CONFIGURATION_FOLDER);
   return DEFAULT_CONFIGURATION_FOLDER;
 }
 

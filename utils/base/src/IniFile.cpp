@@ -18,10 +18,8 @@ void LogFailure(VyxLogger* logger, const std::string& reader, const std::excepti
 
 }  // namespace
 
-std::optional<boost::property_tree::ptree> ReadIniFile(VyxLogger* logger,
-                                                       const std::string& reader,
-                                                       const std::string& path,
-                                                       IniFailureReport report) {
+std::optional<boost::property_tree::ptree> ReadIniFile(VyxLogger* logger, const std::string& reader,
+                                                       const std::string& path, IniFailureReport report) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, reader + ": config file: " + path);
   boost::property_tree::ptree tree;
   try {
@@ -30,8 +28,7 @@ std::optional<boost::property_tree::ptree> ReadIniFile(VyxLogger* logger,
     if (report == IniFailureReport::ALL_AS_EXCEPTION) {
       LogFailure(logger, reader, e);
     } else {
-      VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                               std::string("Error parsing ini file. ") + USING_DEFAULTS);
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, std::string("Error parsing ini file. ") + USING_DEFAULTS);
     }
     return std::nullopt;
   } catch (const std::exception& e) {
@@ -41,8 +38,7 @@ std::optional<boost::property_tree::ptree> ReadIniFile(VyxLogger* logger,
   return tree;
 }
 
-std::optional<int32_t> IniWholeNumber(const boost::property_tree::ptree& tree,
-                                      const std::string& key) {
+std::optional<int32_t> IniWholeNumber(const boost::property_tree::ptree& tree, const std::string& key) {
   // The translator refuses text that is not entirely a number in range.
   const auto value = tree.get_optional<int32_t>(key);
   if (!value) return std::nullopt;

@@ -10,8 +10,7 @@ namespace vyx {
 namespace {
 
 bool IsReady(const std::shared_future<void>& future) {
-  return future.valid() &&
-         future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 std::shared_future<void> ReadyFuture() {
@@ -57,8 +56,7 @@ bool PeriodicThread::Start(Loop loop) {
   std::promise<void> ended_signal;
   ended_future = ended_signal.get_future().share();
   stop_requested = false;
-  thread = std::thread(&PeriodicThread::Run, this, std::move(loop), stop_future,
-                       std::move(ended_signal));
+  thread = std::thread(&PeriodicThread::Run, this, std::move(loop), stop_future, std::move(ended_signal));
   return true;
 }
 

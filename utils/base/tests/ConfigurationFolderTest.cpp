@@ -31,8 +31,7 @@ class ConfigurationFolderTest : public ::testing::Test {
 TEST_F(ConfigurationFolderTest, TheVariableNamesTheFolder) {
   ::setenv("VYX_TRANSFERCONFIG_PATH", "/etc/vyx-test", 1);
   EXPECT_EQ(vyx::ConfigurationFolder(&log.logger), "/etc/vyx-test");
-  EXPECT_EQ(vyx::ConfigurationFile(&log.logger, "databroker.ini"),
-            "/etc/vyx-test/databroker.ini");
+  EXPECT_EQ(vyx::ConfigurationFile(&log.logger, "databroker.ini"), "/etc/vyx-test/databroker.ini");
   EXPECT_TRUE(log.capture.messages().empty());
 }
 

@@ -27,25 +27,18 @@ class FixedRateScheduleCases : public ::testing::TestWithParam<ScheduleCase> {};
 TEST_P(FixedRateScheduleCases, NextDeadline) {
   const ScheduleCase& c = GetParam();
   FixedRateSchedule schedule(START, c.max_missed_ticks);
-  EXPECT_EQ(schedule.Next(milliseconds(10), START + c.now_after_start),
-            START + c.expected_after_start)
-      << c.name;
+  EXPECT_EQ(schedule.Next(milliseconds(10), START + c.now_after_start), START + c.expected_after_start) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ticks, FixedRateScheduleCases,
     ::testing::Values(
-        ScheduleCase{"on time: one interval after the previous", 4, milliseconds(3),
-                     milliseconds(10)},
-        ScheduleCase{"work took longer than the interval: still the fixed grid", 4,
-                     milliseconds(25), milliseconds(10)},
+        ScheduleCase{"on time: one interval after the previous", 4, milliseconds(3), milliseconds(10)},
+        ScheduleCase{"work took longer than the interval: still the fixed grid", 4, milliseconds(25), milliseconds(10)},
         ScheduleCase{"four missed ticks are caught up", 4, milliseconds(50), milliseconds(10)},
-        ScheduleCase{"a longer stall gives up the older ticks", 4, milliseconds(1000),
-                     milliseconds(960)},
-        ScheduleCase{"no catch-up: the next tick at once after a stall", 0, milliseconds(1000),
-                     milliseconds(1000)},
-        ScheduleCase{"a negative catch-up counts as none", -3, milliseconds(1000),
-                     milliseconds(1000)}),
+        ScheduleCase{"a longer stall gives up the older ticks", 4, milliseconds(1000), milliseconds(960)},
+        ScheduleCase{"no catch-up: the next tick at once after a stall", 0, milliseconds(1000), milliseconds(1000)},
+        ScheduleCase{"a negative catch-up counts as none", -3, milliseconds(1000), milliseconds(1000)}),
     [](const auto& param_info) { return "case" + std::to_string(param_info.index); });
 
 TEST(FixedRateSchedule, DeadlinesAdvanceByTheIntervalReadEachTime) {

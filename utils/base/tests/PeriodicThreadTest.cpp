@@ -13,10 +13,10 @@
 
 namespace {
 
-using vyx::PeriodicThread;
-using vyx::test::WaitUntil;
 using std::chrono::hours;
 using std::chrono::milliseconds;
+using vyx::PeriodicThread;
+using vyx::test::WaitUntil;
 
 // Far longer than any test: a thread that waits for it was not woken.
 const hours NEVER(1);

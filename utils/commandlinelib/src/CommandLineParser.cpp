@@ -29,66 +29,53 @@ void CommandLineParser::AddProgramGroup(const po::options_description& group,
 
 void CommandLineParser::setOptions() {
   po::options_description general = Group("General Options");
-  general.add_options()
-      ("help,h", "Display help screen.")
-      ("debug,d", "Debug mode.");
+  general.add_options()("help,h", "Display help screen.")("debug,d", "Debug mode.");
   options.add(general);
 }
 
 void CommandLineParser::setOptions(std::string& uri, std::string& config_file) {
-  po::options_description group = Group(
-      "Usage:\t vyxBroker [OPTION]... [-U] URI\n\nStarts the data broker.\n\nBroker Options");
-  group.add_options()
-      ("uri,U", po::value<std::string>(&uri)->required(),
-       "Uri of the broker (e.g. rux.rr://*:5001).")
-      ("config_file,o", po::value<std::string>(&config_file), "configuration file.");
+  po::options_description group =
+      Group("Usage:\t vyxBroker [OPTION]... [-U] URI\n\nStarts the data broker.\n\nBroker Options");
+  group.add_options()("uri,U", po::value<std::string>(&uri)->required(), "Uri of the broker (e.g. rux.rr://*:5001).")(
+      "config_file,o", po::value<std::string>(&config_file), "configuration file.");
   AddProgramGroup(group, {"uri"});
 }
 
-void CommandLineParser::setOptions(std::string& filename, std::string& data_stream,
-                                   std::string& server_uri, std::string& default_image_scale,
-                                   bool& timestamp) {
+void CommandLineParser::setOptions(std::string& filename, std::string& data_stream, std::string& server_uri,
+                                   std::string& default_image_scale, bool& timestamp) {
   po::options_description group =
       Group("Usage:\t vyxViewer [OPTION]...\n\nStarts the Viewer application.\n\nViewer Options");
-  group.add_options()
-      ("filename,F", po::value<std::string>(&filename), "path to file to load.")
-      ("datastream,s", po::value<std::string>(&data_stream), "stream to connect to.")
-      ("remotecontrol_uri,R", po::value<std::string>(&server_uri), "server URI for remote control")
-      ("defaultscale,i", po::value<std::string>(&default_image_scale), "default image scale")
-      ("timestamp,t", po::value<bool>(&timestamp)->default_value(false),
-       "display timestamp of received data sample");
+  group.add_options()("filename,F", po::value<std::string>(&filename), "path to file to load.")(
+      "datastream,s", po::value<std::string>(&data_stream), "stream to connect to.")(
+      "remotecontrol_uri,R", po::value<std::string>(&server_uri), "server URI for remote control")(
+      "defaultscale,i", po::value<std::string>(&default_image_scale), "default image scale")(
+      "timestamp,t", po::value<bool>(&timestamp)->default_value(false), "display timestamp of received data sample");
   AddProgramGroup(group, {});
 }
 
-void CommandLineParser::setOptions(std::string& server_uri, std::string& image_widget,
-                                   std::string& command, std::vector<std::string>& arguments,
-                                   int& timeout, bool& infinite) {
+void CommandLineParser::setOptions(std::string& server_uri, std::string& image_widget, std::string& command,
+                                   std::vector<std::string>& arguments, int& timeout, bool& infinite) {
   po::options_description group = Group(
       "Usage:\t vyxRemoteClient [OPTION]... [-s] SERVER_URI [-i] IMAGE_WIDGET [-c] COMMAND [-a] "
       "ARGUMENTS [-t] TIMEOUT [-f] INFINITE\n\nStarts the Remote Client Application.\n\n"
       "Remote Client Options");
-  group.add_options()
-      ("server_uri,s", po::value<std::string>(&server_uri)->required(),
-       "URI to the Remote Control Server.")
-      ("image_widget,i", po::value<std::string>(&image_widget)->required(),
-       "Name of the image widget.")
-      ("command,c", po::value<std::string>(&command)->required(),
-       "Command which is sent to the Remote Control Server. Use '-c list_commands' to list all "
-       "commands and their arguments.")
-      ("arguments,a",
-       po::value<std::vector<std::string>>(&arguments)->multitoken()->zero_tokens()->composing(),
-       "Command arguments.")
-      ("timeout,t", po::value<int>(&timeout)->default_value(WAIT_FOR_CONNECT),
-       "Timeout for the QUIB client (reply time).")
-      ("infinite,f", po::value<bool>(&infinite)->implicit_value(true),
-       "Infinite timeout for the QUIB client (reply time set to 24 h!).");
-  AddProgramGroup(group,
-                  {"server_uri", "image_widget", "command", "arguments", "timeout", "infinite"});
+  group.add_options()("server_uri,s", po::value<std::string>(&server_uri)->required(),
+                      "URI to the Remote Control Server.")(
+      "image_widget,i", po::value<std::string>(&image_widget)->required(), "Name of the image widget.")(
+      "command,c", po::value<std::string>(&command)->required(),
+      "Command which is sent to the Remote Control Server. Use '-c list_commands' to list all "
+      "commands and their arguments.")(
+      "arguments,a", po::value<std::vector<std::string>>(&arguments)->multitoken()->zero_tokens()->composing(),
+      "Command arguments.")("timeout,t", po::value<int>(&timeout)->default_value(WAIT_FOR_CONNECT),
+                            "Timeout for the QUIB client (reply time).")(
+      "infinite,f", po::value<bool>(&infinite)->implicit_value(true),
+      "Infinite timeout for the QUIB client (reply time set to 24 h!).");
+  AddProgramGroup(group, {"server_uri", "image_widget", "command", "arguments", "timeout", "infinite"});
 }
 
 void CommandLineParser::setOptions(std::string& broker, std::string& data_stream, int& interval,
-                                   std::string& remote_broker, int& mode, bool& statistics,
-                                   bool& dump_data, std::string& dump_folder) {
+                                   std::string& remote_broker, int& mode, bool& statistics, bool& dump_data,
+                                   std::string& dump_folder) {
   po::options_description group = Group(
       "Usage:\t vyxSubscriberSimulator [OPTION]... [-b] BROKER_URI [-s] DATA_STREAM\n"
       " or:\t vyxSubscriberSimulator -b BROKER_URI -s DATA_STREAM [OPTION]...\n"
@@ -96,26 +83,22 @@ void CommandLineParser::setOptions(std::string& broker, std::string& data_stream
       "[-r] [REMOTE_BROKER_URI] [-m] [MODE] \n\n"
       "Starts a subscriber simulator. When using the arguments identifier the sequence of "
       "arguments doesn't matter.\n\nSubscriber Simulator Options");
-  group.add_options()
-      ("broker,b", po::value<std::string>(&broker)->required(),
-       "The URI of the broker (e.g. rux.rr://127.0.0.1:5001).")
-      ("datastream,s", po::value<std::string>(&data_stream)->required(), "Stream to connect to.")
-      ("interval,v", po::value<int>(&interval)->default_value(10), "Reading interval (ms).")
-      ("remote,r", po::value<std::string>(&remote_broker), "Remote broker to connect to.")
-      ("mode,m", po::value<int>(&mode)->default_value(1),
-       "Mode of the simulator: 1 - image 2 - oscilloscope 3 - multi dimensional array.")
-      ("statistics,a", po::value<bool>(&statistics)->default_value(false),
-       "Enable statistic output.")
-      ("dump_data,p", po::value<bool>(&dump_data)->default_value(false),
-       "Enable dumping of data as FITS files.")
-      ("dump_folder,f", po::value<std::string>(&dump_folder)->default_value("/tmp"),
-       "Folder to use for dumping of files.");
+  group.add_options()("broker,b", po::value<std::string>(&broker)->required(),
+                      "The URI of the broker (e.g. rux.rr://127.0.0.1:5001).")(
+      "datastream,s", po::value<std::string>(&data_stream)->required(), "Stream to connect to.")(
+      "interval,v", po::value<int>(&interval)->default_value(10), "Reading interval (ms).")(
+      "remote,r", po::value<std::string>(&remote_broker), "Remote broker to connect to.")(
+      "mode,m", po::value<int>(&mode)->default_value(1),
+      "Mode of the simulator: 1 - image 2 - oscilloscope 3 - multi dimensional array.")(
+      "statistics,a", po::value<bool>(&statistics)->default_value(false), "Enable statistic output.")(
+      "dump_data,p", po::value<bool>(&dump_data)->default_value(false), "Enable dumping of data as FITS files.")(
+      "dump_folder,f", po::value<std::string>(&dump_folder)->default_value("/tmp"),
+      "Folder to use for dumping of files.");
   AddProgramGroup(group, {"broker", "datastream", "interval", "remote", "mode"});
 }
 
-void CommandLineParser::setOptions(std::string& broker, std::string& data_stream, int& interval,
-                                   int& buffer_size, std::string& image_folder, int& mode,
-                                   bool& checksum) {
+void CommandLineParser::setOptions(std::string& broker, std::string& data_stream, int& interval, int& buffer_size,
+                                   std::string& image_folder, int& mode, bool& checksum) {
   po::options_description group = Group(
       "Usage:\t vyxPublisherSimulator [OPTION]... [-b] BROKER_URI [-s] DATA_STREAM [-v] "
       "PUBLISHING_INTERVAL\n"
@@ -125,32 +108,25 @@ void CommandLineParser::setOptions(std::string& broker, std::string& data_stream
       "[-u] [BUFFER_SIZE] [-i] [IMAGE_FOLDER] [-m] [MODE] \n\n"
       "Starts a publisher simulator. When using the arguments identifier the sequence of "
       "arguments doesn't matter.\n\nPublisher Simulator Options");
-  group.add_options()
-      ("broker,b", po::value<std::string>(&broker)->required(),
-       "The URI of the broker (e.g. rux.rr://127.0.0.1:5001).")
-      ("datastream,s", po::value<std::string>(&data_stream)->required(), "Stream to connect to.")
-      ("interval,v", po::value<int>(&interval)->required(), "Publishing interval (ms).")
-      ("buffer_size,u", po::value<int>(&buffer_size)->default_value(4), "Size of the buffer.")
-      ("image_folder,i", po::value<std::string>(&image_folder)->default_value("."),
-       "The path to the folder containing the images.")
-      ("mode,m", po::value<int>(&mode)->default_value(1),
-       "Mode of the simulator: 1 - image 2 - oscilloscope 3 - multi dimensional array 4 - "
-       "configurable map 5 - chunked images 6 - uint16 data stream 7 - uint32 data stream.")
-      ("checksum,c", po::value<bool>(&checksum)->default_value(true),
-       "Turns the computation of the checksum on.");
-  AddProgramGroup(group,
-                  {"broker", "datastream", "interval", "buffer_size", "image_folder", "mode"});
+  group.add_options()("broker,b", po::value<std::string>(&broker)->required(),
+                      "The URI of the broker (e.g. rux.rr://127.0.0.1:5001).")(
+      "datastream,s", po::value<std::string>(&data_stream)->required(), "Stream to connect to.")(
+      "interval,v", po::value<int>(&interval)->required(), "Publishing interval (ms).")(
+      "buffer_size,u", po::value<int>(&buffer_size)->default_value(4), "Size of the buffer.")(
+      "image_folder,i", po::value<std::string>(&image_folder)->default_value("."),
+      "The path to the folder containing the images.")(
+      "mode,m", po::value<int>(&mode)->default_value(1),
+      "Mode of the simulator: 1 - image 2 - oscilloscope 3 - multi dimensional array 4 - "
+      "configurable map 5 - chunked images 6 - uint16 data stream 7 - uint32 data stream.")(
+      "checksum,c", po::value<bool>(&checksum)->default_value(true), "Turns the computation of the checksum on.");
+  AddProgramGroup(group, {"broker", "datastream", "interval", "buffer_size", "image_folder", "mode"});
 }
 
 int CommandLineParser::parse(int argc, char** argv) {
   showed_help = false;
   try {
     po::variables_map map;
-    po::store(po::command_line_parser(argc, argv)
-                  .options(options)
-                  .positional(positional_options)
-                  .run(),
-              map);
+    po::store(po::command_line_parser(argc, argv).options(options).positional(positional_options).run(), map);
     if (map.count("help") != 0) {
       std::cout << options << std::endl;
       showed_help = true;

@@ -31,9 +31,7 @@ Outcome Parse(vyx::CommandLineParser parser, std::vector<std::string> args) {
   return {result, GetCapturedStdout(), GetCapturedStderr(), parser.showedHelp()};
 }
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const char* const HINT = "For help enter -h or --help as argument.\n";
 
@@ -98,7 +96,9 @@ TEST(BrokerParser, Table) {
     ExpectKind(o, c.kind, "vyxBroker");
     EXPECT_EQ(v.uri, c.uri);
     EXPECT_EQ(v.config, c.config);
-    if (c.kind == DEBUG) { EXPECT_FALSE(Has(o.out, HINT)); }
+    if (c.kind == DEBUG) {
+      EXPECT_FALSE(Has(o.out, HINT));
+    }
   }
 }
 
@@ -112,9 +112,19 @@ TEST(ViewerParser, Table) {
       {{}, OK, "f0", "s0", "r0", "i0", false},
       {{"-t", "yes"}, OK, "f0", "s0", "r0", "i0", true},
       {{"-F", "a.fits", "-s", "cam", "-R", "rux.rr://*:6000", "-i", "2", "--timestamp", "on"},
-       OK, "a.fits", "cam", "rux.rr://*:6000", "2", true},
+       OK,
+       "a.fits",
+       "cam",
+       "rux.rr://*:6000",
+       "2",
+       true},
       {{"--datastream", "cam", "--filename", "x", "--remotecontrol_uri", "u", "--defaultscale", "3"},
-       OK, "x", "cam", "u", "3", false},
+       OK,
+       "x",
+       "cam",
+       "u",
+       "3",
+       false},
       {{"-t", "maybe"}, ERROR, "f0", "s0", "r0", "i0", true},
       {{"-t"}, ERROR, "f0", "s0", "r0", "i0", true},
       {{"positional"}, ERROR, "f0", "s0", "r0", "i0", true},
@@ -125,8 +135,7 @@ TEST(ViewerParser, Table) {
     std::string file = "f0", stream = "s0", server = "r0", scale = "i0";
     bool timestamp = true;
     vyx::CommandLineParserBuilder builder;
-    const Outcome o =
-        Parse(builder.buildViewerParser(file, stream, server, scale, timestamp), c.args);
+    const Outcome o = Parse(builder.buildViewerParser(file, stream, server, scale, timestamp), c.args);
     ExpectKind(o, c.kind, "Viewer Options");
     EXPECT_EQ(file, c.file);
     EXPECT_EQ(stream, c.stream);
@@ -147,16 +156,19 @@ TEST(RemoteClientParser, Table) {
     bool infinite;
   } cases[] = {
       {{"rux.rr://h:6000", "vyxImageWidget", "zoom", "2", "7", "true"},
-       OK, "rux.rr://h:6000", "vyxImageWidget", "zoom", {"2"}, 7, true},
+       OK,
+       "rux.rr://h:6000",
+       "vyxImageWidget",
+       "zoom",
+       {"2"},
+       7,
+       true},
       {{"srv", "w", "list_commands"}, OK, "srv", "w", "list_commands", {"init"}, 3, false},
-      {{"-s", "srv", "-i", "w", "-c", "set", "-a", "a", "b", "c"},
-       OK, "srv", "w", "set", {"a", "b", "c"}, 3, false},
+      {{"-s", "srv", "-i", "w", "-c", "set", "-a", "a", "b", "c"}, OK, "srv", "w", "set", {"a", "b", "c"}, 3, false},
       {{"-s", "srv", "-i", "w", "-c", "set", "-a"}, OK, "srv", "w", "set", none, 3, false},
-      {{"-s", "srv", "-i", "w", "-c", "set", "-a", "x", "-a", "y"},
-       OK, "srv", "w", "set", {"x", "y"}, 3, false},
+      {{"-s", "srv", "-i", "w", "-c", "set", "-a", "x", "-a", "y"}, OK, "srv", "w", "set", {"x", "y"}, 3, false},
       {{"-s", "srv", "-i", "w", "-c", "c", "-f"}, OK, "srv", "w", "c", {"init"}, 3, true},
-      {{"-s", "srv", "-i", "w", "-c", "c", "--infinite=false"},
-       OK, "srv", "w", "c", {"init"}, 3, false},
+      {{"-s", "srv", "-i", "w", "-c", "c", "--infinite=false"}, OK, "srv", "w", "c", {"init"}, 3, false},
       {{"-s", "srv", "-i", "w", "-c", "c", "-t", "0"}, OK, "srv", "w", "c", {"init"}, 0, false},
       {{"-s", "srv", "-i", "w", "-c", "c", "-t", "abc"}, ERROR, "", "", "", {"init"}, -5, false},
       {{"-s", "srv", "-i", "w"}, ERROR, "", "", "", {"init"}, -5, false},
@@ -169,9 +181,8 @@ TEST(RemoteClientParser, Table) {
     int timeout = -5;
     bool infinite = false;
     vyx::CommandLineParserBuilder builder;
-    const Outcome o = Parse(
-        builder.buildRemoteClientParser(server, widget, command, arguments, timeout, infinite),
-        c.args);
+    const Outcome o =
+        Parse(builder.buildRemoteClientParser(server, widget, command, arguments, timeout, infinite), c.args);
     ExpectKind(o, c.kind, "vyxRemoteClient");
     EXPECT_EQ(server, c.server);
     EXPECT_EQ(widget, c.widget);
@@ -193,12 +204,27 @@ TEST(SubscriberParser, Table) {
     bool statistics, dump;
     std::string folder;
   } cases[] = {
-      {{"rux.rr://127.0.0.1:5001", "cam"}, OK, "rux.rr://127.0.0.1:5001", "cam", 10, "r0", 1,
-       false, false, "/tmp"},
-      {{"b", "s", "20", "rux.rr://10.0.0.1:5001", "3"}, OK, "b", "s", 20,
-       "rux.rr://10.0.0.1:5001", 3, false, false, "/tmp"},
-      {{"-b", "b", "-s", "s", "-a", "1", "-p", "true", "-f", "/d", "-m", "2", "-v", "5"}, OK,
-       "b", "s", 5, "r0", 2, true, true, "/d"},
+      {{"rux.rr://127.0.0.1:5001", "cam"}, OK, "rux.rr://127.0.0.1:5001", "cam", 10, "r0", 1, false, false, "/tmp"},
+      {{"b", "s", "20", "rux.rr://10.0.0.1:5001", "3"},
+       OK,
+       "b",
+       "s",
+       20,
+       "rux.rr://10.0.0.1:5001",
+       3,
+       false,
+       false,
+       "/tmp"},
+      {{"-b", "b", "-s", "s", "-a", "1", "-p", "true", "-f", "/d", "-m", "2", "-v", "5"},
+       OK,
+       "b",
+       "s",
+       5,
+       "r0",
+       2,
+       true,
+       true,
+       "/d"},
       {{"-d", "b", "s"}, DEBUG, "b", "s", 10, "r0", 1, false, false, "/tmp"},
       {{"b"}, ERROR, "b0", "s0", -1, "r0", -1, true, true, "f0"},
       {{"b", "s", "-v", "x"}, ERROR, "b0", "s0", -1, "r0", -1, true, true, "f0"},
@@ -211,9 +237,8 @@ TEST(SubscriberParser, Table) {
     int interval = -1, mode = -1;
     bool statistics = true, dump = true;
     vyx::CommandLineParserBuilder builder;
-    const Outcome o = Parse(builder.buildSubscriberParser(broker, stream, interval, remote, mode,
-                                                          statistics, dump, folder),
-                            c.args);
+    const Outcome o =
+        Parse(builder.buildSubscriberParser(broker, stream, interval, remote, mode, statistics, dump, folder), c.args);
     ExpectKind(o, c.kind, "vyxSubscriberSimulator");
     EXPECT_EQ(broker, c.broker);
     EXPECT_EQ(stream, c.stream);
@@ -241,7 +266,14 @@ TEST(PublisherParser, Table) {
       {{"b", "s", "100", "-c", "0"}, OK, "b", "s", 100, 4, ".", 1, false},
       {{"b", "s", "100", "--checksum", "false"}, OK, "b", "s", 100, 4, ".", 1, false},
       {{"-b", "b", "-s", "s", "-v", "1", "-u", "2", "-i", "f", "-m", "7", "-c", "YES"},
-       OK, "b", "s", 1, 2, "f", 7, true},
+       OK,
+       "b",
+       "s",
+       1,
+       2,
+       "f",
+       7,
+       true},
       {{"b", "s"}, ERROR, "b0", "s0", -1, -1, "f0", -1, false},
       {{"b", "s", "100", "-c"}, ERROR, "b0", "s0", -1, -1, "f0", -1, false},
       {{"b", "s", "100", "4", "f", "1", "extra"}, ERROR, "b0", "s0", -1, -1, "f0", -1, false},
@@ -253,9 +285,8 @@ TEST(PublisherParser, Table) {
     int interval = -1, buffer = -1, mode = -1;
     bool checksum = false;
     vyx::CommandLineParserBuilder builder;
-    const Outcome o = Parse(
-        builder.buildPublisherParser(broker, stream, interval, buffer, folder, mode, checksum),
-        c.args);
+    const Outcome o =
+        Parse(builder.buildPublisherParser(broker, stream, interval, buffer, folder, mode, checksum), c.args);
     ExpectKind(o, c.kind, "vyxPublisherSimulator");
     EXPECT_EQ(broker, c.broker);
     EXPECT_EQ(stream, c.stream);
@@ -275,8 +306,17 @@ TEST(ParserHelp, ListsOptionsInTableOrderWithCaptions) {
   const Outcome o = Parse(builder.buildSubscriberParser(b, s, v, r, m, a, p, f), {"-h"});
   const std::vector<std::string> in_order{
       "Usage:\t vyxSubscriberSimulator [OPTION]... [-b] BROKER_URI [-s] DATA_STREAM\n",
-      "Subscriber Simulator Options", "--broker", "--datastream", "--interval", "--remote",
-      "--mode", "--statistics", "--dump_data", "--dump_folder", "General Options", "--help",
+      "Subscriber Simulator Options",
+      "--broker",
+      "--datastream",
+      "--interval",
+      "--remote",
+      "--mode",
+      "--statistics",
+      "--dump_data",
+      "--dump_folder",
+      "General Options",
+      "--help",
       "--debug"};
   size_t at = 0;
   for (const auto& part : in_order) {

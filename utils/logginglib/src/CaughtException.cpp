@@ -18,14 +18,12 @@ std::string CurrentExceptionText() {
   }
 }
 
-void LogCaughtException(VyxLogger* logger, int severity, const std::string& what,
-                        const std::string& where) {
+void LogCaughtException(VyxLogger* logger, int severity, const std::string& what, const std::string& where) {
   VyxLogger::writeToLogger(logger, severity, ExceptionText(what));
   if (!where.empty()) VyxLogger::writeToLogger(logger, severity, "thrown in " + where);
 }
 
-void LogCaughtException(VyxLogger* logger, int severity, const std::exception& e,
-                        const std::string& where) {
+void LogCaughtException(VyxLogger* logger, int severity, const std::exception& e, const std::string& where) {
   LogCaughtException(logger, severity, std::string(e.what()), where);
 }
 

@@ -28,8 +28,7 @@ VyxLogger::VyxLogger(const std::string& loggerName) : initializedWithin(true) {
   setLogLevel(0);
 }
 
-VyxLogger::VyxLogger(const std::string& loggerName, const char* applicationPath)
-    : initializedWithin(true) {
+VyxLogger::VyxLogger(const std::string& loggerName, const char* applicationPath) : initializedWithin(true) {
   Init();
   const std::string program = ProgramName(applicationPath);
   log4cplus::initialize();
@@ -52,8 +51,7 @@ VyxLogger::VyxLogger(const std::string& loggerName, const char* applicationPath)
   Init();
 }
 
-VyxLogger::VyxLogger(const log4cplus::Logger& log4cplusLogger)
-    : logger(log4cplusLogger), initializedWithin(false) {
+VyxLogger::VyxLogger(const log4cplus::Logger& log4cplusLogger) : logger(log4cplusLogger), initializedWithin(false) {
   Init();
   setLogLevelFromLog4CPlus(log4cplusLogger.getLogLevel());
 }
@@ -79,12 +77,24 @@ void VyxLogger::writeToLogger(VyxLogger* logger, int severity, const std::string
 void VyxLogger::write(int severity, const std::string& message) {
   const std::string text = mod_name + " - " + message;
   switch (severity) {
-    case VYX_DEBUG: logDebug(text); break;
-    case VYX_INFO: logInfo(text); break;
-    case VYX_WARN: logWarn(text); break;
-    case VYX_ERROR: logError(text); break;
-    case VYX_FATAL: logFatal(text); break;
-    default: logTrace(text); break;
+    case VYX_DEBUG:
+      logDebug(text);
+      break;
+    case VYX_INFO:
+      logInfo(text);
+      break;
+    case VYX_WARN:
+      logWarn(text);
+      break;
+    case VYX_ERROR:
+      logError(text);
+      break;
+    case VYX_FATAL:
+      logFatal(text);
+      break;
+    default:
+      logTrace(text);
+      break;
   }
 }
 

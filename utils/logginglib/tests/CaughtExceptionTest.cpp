@@ -12,17 +12,14 @@ namespace {
 
 using vyx::VyxLogger;
 
-std::vector<std::string> Logged(const vyx::test::TestLogger& log) {
-  return log.capture.messages();
-}
+std::vector<std::string> Logged(const vyx::test::TestLogger& log) { return log.capture.messages(); }
 
 TEST(CaughtException, LogsTheTextAndWhereItWasThrownAtTheSeverity) {
   vyx::test::TestLogger log;
   vyx::LogCaughtException(&log.logger, VyxLogger::VYX_WARN, std::runtime_error("disk full"),
                           "VyxConnectionManager: ReadIni()");
-  ASSERT_EQ(Logged(log), (std::vector<std::string>{
-                             "VYX_LOGGER - EXCEPTION: disk full",
-                             "VYX_LOGGER - thrown in VyxConnectionManager: ReadIni()"}));
+  ASSERT_EQ(Logged(log), (std::vector<std::string>{"VYX_LOGGER - EXCEPTION: disk full",
+                                                   "VYX_LOGGER - thrown in VyxConnectionManager: ReadIni()"}));
   for (const auto& line : log.capture.lines()) EXPECT_EQ(line.level, 30000);  // warn
 }
 

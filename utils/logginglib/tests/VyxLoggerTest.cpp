@@ -55,7 +55,9 @@ std::string RunInChild(const TempDir& dir, const std::function<void()>& body) {
 std::string FileAppenderProperties(const std::string& log_file) {
   return "log4cplus.rootLogger=TRACE, F\n"
          "log4cplus.appender.F=log4cplus::FileAppender\n"
-         "log4cplus.appender.F.File=" + log_file + "\n"
+         "log4cplus.appender.F.File=" +
+         log_file +
+         "\n"
          "log4cplus.appender.F.ImmediateFlush=true\n"
          "log4cplus.appender.F.layout=log4cplus::PatternLayout\n"
          "log4cplus.appender.F.layout.ConversionPattern=%p %m%n\n";
@@ -64,8 +66,7 @@ std::string FileAppenderProperties(const std::string& log_file) {
 }  // namespace
 
 TEST(VyxLogger, NullLoggerIsIgnoredAtEverySeverity) {
-  for (int severity = -1; severity <= 7; ++severity)
-    VyxLogger::writeToLogger(nullptr, severity, "nothing");
+  for (int severity = -1; severity <= 7; ++severity) VyxLogger::writeToLogger(nullptr, severity, "nothing");
 }
 
 TEST(VyxLogger, ModulePrefixBeforeAndAfterConfigure) {
@@ -73,19 +74,16 @@ TEST(VyxLogger, ModulePrefixBeforeAndAfterConfigure) {
   w.logger.write(2, "hello");
   w.logger.configure("VyxBroker");
   VyxLogger::writeToLogger(&w.logger, 2, "hello");
-  EXPECT_EQ(w.capture.messages(),
-            (std::vector<std::string>{"VYX_LOGGER - hello", "VyxBroker - hello"}));
+  EXPECT_EQ(w.capture.messages(), (std::vector<std::string>{"VYX_LOGGER - hello", "VyxBroker - hello"}));
 }
 
 TEST(VyxLogger, SeverityMapsToLog4cplusLevel) {
   const struct {
     int severity;
     log4cplus::LogLevel level;
-  } cases[] = {{1, log4cplus::DEBUG_LOG_LEVEL}, {2, log4cplus::INFO_LOG_LEVEL},
-               {3, log4cplus::WARN_LOG_LEVEL},  {4, log4cplus::ERROR_LOG_LEVEL},
-               {5, log4cplus::FATAL_LOG_LEVEL}, {0, log4cplus::TRACE_LOG_LEVEL},
-               {6, log4cplus::TRACE_LOG_LEVEL}, {7, log4cplus::TRACE_LOG_LEVEL},
-               {-1, log4cplus::TRACE_LOG_LEVEL}};
+  } cases[] = {{1, log4cplus::DEBUG_LOG_LEVEL}, {2, log4cplus::INFO_LOG_LEVEL},  {3, log4cplus::WARN_LOG_LEVEL},
+               {4, log4cplus::ERROR_LOG_LEVEL}, {5, log4cplus::FATAL_LOG_LEVEL}, {0, log4cplus::TRACE_LOG_LEVEL},
+               {6, log4cplus::TRACE_LOG_LEVEL}, {7, log4cplus::TRACE_LOG_LEVEL}, {-1, log4cplus::TRACE_LOG_LEVEL}};
   for (const auto& c : cases) {
     WrappedLogger w;
     w.logger.write(c.severity, "x");

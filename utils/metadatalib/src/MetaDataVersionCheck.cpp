@@ -5,7 +5,7 @@
 namespace {
 
 struct ProtobufVersionCheck {
-    ProtobufVersionCheck() { GOOGLE_PROTOBUF_VERIFY_VERSION; }
+  ProtobufVersionCheck() { GOOGLE_PROTOBUF_VERIFY_VERSION; }
 };
 
 const ProtobufVersionCheck protobuf_version_check;

@@ -8,9 +8,7 @@ using vyx::VyxStatistics;
 
 namespace {
 
-VyxStatistics::TimePoint AtNanoseconds(int64_t ns) {
-  return VyxStatistics::TimePoint(std::chrono::nanoseconds(ns));
-}
+VyxStatistics::TimePoint AtNanoseconds(int64_t ns) { return VyxStatistics::TimePoint(std::chrono::nanoseconds(ns)); }
 
 TEST(VyxStatisticsText, DefaultRecordIsSixZerosAndAnEmptyBroker) {
   const auto text = vyx::StatisticsToText(VyxStatistics{});
@@ -28,9 +26,8 @@ TEST(VyxStatisticsText, FieldsInTheirOrderAndForm) {
   s.total_latency = 42;
   s.queue_capacity = 8;
   s.originating_broker = "rux.rr://127.0.0.1:5001/broker";
-  EXPECT_EQ(vyx::StatisticsToText(s),
-            (std::vector<std::string>{"1700000000123", "-2", "18446744073709551615", "300", "42",
-                                      "8", "rux.rr://127.0.0.1:5001/broker"}));
+  EXPECT_EQ(vyx::StatisticsToText(s), (std::vector<std::string>{"1700000000123", "-2", "18446744073709551615", "300",
+                                                                "42", "8", "rux.rr://127.0.0.1:5001/broker"}));
 }
 
 TEST(VyxStatisticsCount, ThreeSamplesOfHundredBytes) {

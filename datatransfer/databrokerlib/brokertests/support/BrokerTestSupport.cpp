@@ -20,14 +20,13 @@ const int REPLY_TIME_S = 6;
 const int CONNECT_WAIT_S = 10;
 
 uint64_t NowMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 }  // namespace
 
-std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> Connect(
-    const TestBroker& broker) {
+std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> Connect(const TestBroker& broker) {
   auto client = CreateBrokerClient(broker.ClientUri(), REPLY_TIME_S);
   if (!WaitForConnection(*client, CONNECT_WAIT_S)) return nullptr;
   return client;
@@ -48,14 +47,12 @@ NotificationRecorder::NotificationRecorder(int port, const std::string& stream,
     : callback(std::move(on_notification)) {
   const std::string text = "rux.ps://127.0.0.1:" + std::to_string(port) + "/" + stream;
   const network::uri uri(text);
-  subscriber = tavo::quib::loadQuibForUri(uri, {})
-                   ->getQuib(uri)
-                   ->getSubscriber<tavo::vyx::datatransfer::NotificationSample>(
-                       uri, tavo::quib::ps::qos::QoSList(), {});
+  subscriber =
+      tavo::quib::loadQuibForUri(uri, {})->getQuib(uri)->getSubscriber<tavo::vyx::datatransfer::NotificationSample>(
+          uri, tavo::quib::ps::qos::QoSList(), {});
   subscription = subscriber->subscribeAsync(
       tavo::quib::ps::DataEventFilter<tavo::vyx::datatransfer::NotificationSample>(),
-      [this](Subscriber&,
-             const tavo::quib::ps::DataEvent<tavo::vyx::datatransfer::NotificationSample>& event) {
+      [this](Subscriber&, const tavo::quib::ps::DataEvent<tavo::vyx::datatransfer::NotificationSample>& event) {
         if (!event.hasValidData()) return;
         const NotificationType type = event.getData()->getNotification_type();
         if (callback) callback(type);
@@ -69,8 +66,7 @@ NotificationRecorder::NotificationRecorder(int port, const std::string& stream,
 
 NotificationRecorder::~NotificationRecorder() { subscription.reset(); }
 
-bool NotificationRecorder::WaitFor(NotificationType type, int count,
-                                   std::chrono::milliseconds timeout) const {
+bool NotificationRecorder::WaitFor(NotificationType type, int count, std::chrono::milliseconds timeout) const {
   std::unique_lock<std::mutex> lock(mutex);
   return changed.wait_for(lock, timeout, [&] {
     int seen = 0;
@@ -91,8 +87,8 @@ std::vector<NotificationType> NotificationRecorder::Types() const {
   return types;
 }
 
-TestPublisher::TestPublisher(DataBrokerRegistration& registration, std::string stream,
-                             int max_size, int samples, bool with_checksum)
+TestPublisher::TestPublisher(DataBrokerRegistration& registration, std::string stream, int max_size, int samples,
+                             bool with_checksum)
     : broker(registration),
       stream_name(std::move(stream)),
       max_sample_size(max_size),
@@ -102,11 +98,10 @@ TestPublisher::TestPublisher(DataBrokerRegistration& registration, std::string s
 TestPublisher::~TestPublisher() = default;
 
 int32_t TestPublisher::Register(const std::string& publishing_uri) {
-  const int32_t answer = broker.RegisterPublisher(stream_name, 10000, 10, max_sample_size,
-                                                  number_of_samples, checksum, publishing_uri);
+  const int32_t answer =
+      broker.RegisterPublisher(stream_name, 10000, 10, max_sample_size, number_of_samples, checksum, publishing_uri);
   if (answer != 1) return answer;
-  writer = std::make_unique<VyxMemoryAccessor>(broker.get_shm_id(stream_name), stream_name,
-                                               nullptr, 0, 10);
+  writer = std::make_unique<VyxMemoryAccessor>(broker.get_shm_id(stream_name), stream_name, nullptr, 0, 10);
   writer->SetSizeConstraints(max_sample_size, ADDITIONAL_SPACE);
   writer->set_compute_checksum(checksum);
   return answer;
@@ -116,15 +111,14 @@ void TestPublisher::Write(int sample_id, const std::string& bytes) {
   const std::string meta = "meta-" + std::to_string(sample_id);
   const uint64_t timestamp = NowMs();
   writer->WriteData(-1, 0, sample_id, reinterpret_cast<const uint8_t*>(bytes.data()),
-                    static_cast<int32_t>(bytes.size()),
-                    reinterpret_cast<const uint8_t*>(meta.data()),
+                    static_cast<int32_t>(bytes.size()), reinterpret_cast<const uint8_t*>(meta.data()),
                     static_cast<int32_t>(meta.size()), timestamp);
   broker.UpdateStatistics(stream_name, static_cast<int32_t>(bytes.size()), timestamp);
   broker.PublishData(stream_name);
 }
 
-TestSubscriber::TestSubscriber(DataBrokerRegistration& registration, std::string id,
-                               std::string stream, std::string remote)
+TestSubscriber::TestSubscriber(DataBrokerRegistration& registration, std::string id, std::string stream,
+                               std::string remote)
     : broker(registration),
       uuid_(std::move(id)),
       stream_name(std::move(stream)),
@@ -137,18 +131,15 @@ TestSubscriber::~TestSubscriber() {
 }
 
 int32_t TestSubscriber::Register() {
-  const int32_t answer =
-      broker.RegisterSubscriber(uuid_, stream_name, remote_broker_uri, 10000, 10);
+  const int32_t answer = broker.RegisterSubscriber(uuid_, stream_name, remote_broker_uri, 10000, 10);
   if (answer != 1) return answer;
   {
     std::lock_guard<std::mutex> lock(reader_mutex);
-    reader = std::make_unique<VyxMemoryAccessor>(broker.get_shm_id(stream_name), stream_name,
-                                                 nullptr, 0, 1);
+    reader = std::make_unique<VyxMemoryAccessor>(broker.get_shm_id(stream_name), stream_name, nullptr, 0, 1);
     reader->StartReading();
   }
-  recorder = std::make_unique<NotificationRecorder>(
-      broker.get_notification_port(stream_name), stream_name,
-      [this](NotificationType type) { OnNotification(type); });
+  recorder = std::make_unique<NotificationRecorder>(broker.get_notification_port(stream_name), stream_name,
+                                                    [this](NotificationType type) { OnNotification(type); });
   return answer;
 }
 

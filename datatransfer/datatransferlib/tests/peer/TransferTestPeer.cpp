@@ -75,8 +75,7 @@ bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) =
 int Publish(const Arguments& args, vyx::VyxLogger* logger) {
   const int size = static_cast<int>(args.Number("size", 1024));
   const long count = args.Number("count", 10);
-  const std::chrono::microseconds period(
-      args.Number("period_us", args.Number("period_ms", 50) * 1000));
+  const std::chrono::microseconds period(args.Number("period_us", args.Number("period_ms", 50) * 1000));
   const bool stamp = args.Number("stamp", 0) != 0;
   const bool pattern = args.Number("pattern", 1) != 0;
   const int32_t first_id = static_cast<int32_t>(args.Number("first_id", 0));
@@ -87,8 +86,7 @@ int Publish(const Arguments& args, vyx::VyxLogger* logger) {
   auto publisher = vyx::VyxDataTransferFactory::CreatePublisher(logger);
   publisher->SetQoS(10000, 10);
   publisher->SetBufferSize(size, static_cast<int>(args.Number("ring", 8)));
-  const int result = publisher->RegisterPublisher(args.Text("broker"), args.Text("stream"),
-                                                  args.Number("crc", 0) != 0);
+  const int result = publisher->RegisterPublisher(args.Text("broker"), args.Text("stream"), args.Number("crc", 0) != 0);
   Say("REGISTERED " + std::to_string(result));
   if (result != 1) return 0;
   publisher->set_topic_id(vyx::test::PEER_TOPIC_ID);
@@ -136,9 +134,8 @@ int Subscribe(const Arguments& args, vyx::VyxLogger* logger) {
 
   auto subscriber = vyx::VyxDataTransferFactory::CreateSubscriber(logger);
   subscriber->SetQoS(10000, 10);
-  const int result =
-      subscriber->RegisterSubscriber(args.Text("broker"), args.Text("stream"), args.Text("remote"),
-                                     static_cast<int32_t>(args.Number("interval_ms", 5)));
+  const int result = subscriber->RegisterSubscriber(args.Text("broker"), args.Text("stream"), args.Text("remote"),
+                                                    static_cast<int32_t>(args.Number("interval_ms", 5)));
   Say("REGISTERED " + std::to_string(result));
   if (result != 1) return 0;
 
@@ -159,9 +156,8 @@ int Subscribe(const Arguments& args, vyx::VyxLogger* logger) {
     if (calls == 1) SleepMs(stall_after_first_ms);
     if (stats_after > 0 && received == stats_after) {
       const vyx::VyxStatistics s = reader->get_statistics();
-      Say("STATS samples=" + std::to_string(s.total_samples) + " bytes=" +
-          std::to_string(s.total_bytes) + " subscribers=" + std::to_string(s.num_subscribers) +
-          " capacity=" + std::to_string(s.queue_capacity) +
+      Say("STATS samples=" + std::to_string(s.total_samples) + " bytes=" + std::to_string(s.total_bytes) +
+          " subscribers=" + std::to_string(s.num_subscribers) + " capacity=" + std::to_string(s.queue_capacity) +
           " last=" + s.last_received_str.substr(0, s.last_received_str.find('\n')));
     }
   });

@@ -12,8 +12,7 @@ NotificationSampleImpl::NotificationSampleImpl() = default;
 NotificationSampleImpl::NotificationSampleImpl(std::shared_ptr<wire::NotificationSample> message)
     : StreamKeyedValue(std::move(message)) {}
 
-NotificationSampleImpl::NotificationSampleImpl(const wire::NotificationSample& message)
-    : StreamKeyedValue(message) {}
+NotificationSampleImpl::NotificationSampleImpl(const wire::NotificationSample& message) : StreamKeyedValue(message) {}
 
 NotificationSampleImpl::NotificationSampleImpl(const std::string& data_stream_identifier,
                                                NotificationType notification_type) {
@@ -21,8 +20,7 @@ NotificationSampleImpl::NotificationSampleImpl(const std::string& data_stream_id
   setNotification_type(notification_type);
 }
 
-NotificationSampleImpl::NotificationSampleImpl(const NotificationSampleImpl& other)
-    : StreamKeyedValue(other) {}
+NotificationSampleImpl::NotificationSampleImpl(const NotificationSampleImpl& other) : StreamKeyedValue(other) {}
 
 NotificationSampleImpl& NotificationSampleImpl::operator=(const NotificationSampleImpl& other) {
   copy(other);

@@ -15,9 +15,7 @@ using ::tavo::quib::types::rux::BlobMessage;
 
 SampleImpl::SampleImpl() { makeViews(); }
 
-SampleImpl::SampleImpl(std::shared_ptr<wire::Sample> message) : RuxValue(std::move(message)) {
-  makeViews();
-}
+SampleImpl::SampleImpl(std::shared_ptr<wire::Sample> message) : RuxValue(std::move(message)) { makeViews(); }
 
 SampleImpl::SampleImpl(const wire::Sample& message) : RuxValue(message) { makeViews(); }
 
@@ -40,17 +38,13 @@ SampleImpl& SampleImpl::operator=(const SampleImpl& other) {
 }
 
 void SampleImpl::makeViews() {
-  m_meta_data = std::make_shared<BlobImpl>(
-      std::shared_ptr<BlobMessage>(m_ruxObj, m_ruxObj->mutable_meta_data()));
-  m_data =
-      std::make_shared<BlobImpl>(std::shared_ptr<BlobMessage>(m_ruxObj, m_ruxObj->mutable_data()));
+  m_meta_data = std::make_shared<BlobImpl>(std::shared_ptr<BlobMessage>(m_ruxObj, m_ruxObj->mutable_meta_data()));
+  m_data = std::make_shared<BlobImpl>(std::shared_ptr<BlobMessage>(m_ruxObj, m_ruxObj->mutable_data()));
 }
 
 std::size_t SampleImpl::keyHash() const { return sampleKeyHash(m_ruxObj->sample_id()); }
 
-bool SampleImpl::keyEquals(const Sample& other) const {
-  return other.getSample_id() == m_ruxObj->sample_id();
-}
+bool SampleImpl::keyEquals(const Sample& other) const { return other.getSample_id() == m_ruxObj->sample_id(); }
 
 std::unique_ptr<Sample> SampleImpl::cloneKey() const {
   auto key = std::make_unique<SampleImpl>();
@@ -72,9 +66,7 @@ std::int32_t SampleImpl::getSample_id() const { return m_ruxObj->sample_id(); }
 void SampleImpl::setSample_id(std::int32_t sample_id) { m_ruxObj->set_sample_id(sample_id); }
 
 std::int32_t SampleImpl::getData_length() const { return m_ruxObj->data_length(); }
-void SampleImpl::setData_length(std::int32_t data_length) {
-  m_ruxObj->set_data_length(data_length);
-}
+void SampleImpl::setData_length(std::int32_t data_length) { m_ruxObj->set_data_length(data_length); }
 
 std::shared_ptr<Blob> SampleImpl::getData() const { return m_data; }
 

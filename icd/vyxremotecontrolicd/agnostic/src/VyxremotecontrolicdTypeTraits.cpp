@@ -1,12 +1,10 @@
 #include "vyx/icd/remotecontrol/VyxremotecontrolicdTypeTraits.h"
 
-#define VYX_REMOTECONTROL_DEFINE_TRAITS(TYPE, IS_SYNCHRONOUS_SERVICE)                         \
-  const char* const                                                                           \
-      QuibTypeTraits<::tavo::vyx::remotecontrol::TYPE, IS_SYNCHRONOUS_SERVICE>::name =        \
-          "tavo_vyx_remotecontrol_" #TYPE;                                                    \
-  const char* const                                                                           \
-      QuibTypeTraits<::tavo::vyx::remotecontrol::TYPE, IS_SYNCHRONOUS_SERVICE>::libraryName = \
-          "vyxremotecontrolicd";
+#define VYX_REMOTECONTROL_DEFINE_TRAITS(TYPE, IS_SYNCHRONOUS_SERVICE)                                       \
+  const char* const QuibTypeTraits<::tavo::vyx::remotecontrol::TYPE, IS_SYNCHRONOUS_SERVICE>::name =        \
+      "tavo_vyx_remotecontrol_" #TYPE;                                                                      \
+  const char* const QuibTypeTraits<::tavo::vyx::remotecontrol::TYPE, IS_SYNCHRONOUS_SERVICE>::libraryName = \
+      "vyxremotecontrolicd";
 
 namespace tavo {
 namespace quib {

@@ -33,28 +33,28 @@ typedef struct hux_apertures hux_apertures;
 
 /* What a statistics object holds (bit values, combined with |). */
 typedef enum hux_stats_option {
-    HUX_STATS_MIN = 1 << 1,
-    HUX_STATS_MAX = 1 << 2,
-    HUX_STATS_MEAN = 1 << 3,
-    HUX_STATS_MEDIAN = 1 << 4,
-    HUX_STATS_STDEV = 1 << 5,      /* sample standard deviation (n - 1); 0 for one pixel */
-    HUX_STATS_FLUX = 1 << 6,       /* sum of the values */
-    HUX_STATS_ABSFLUX = 1 << 7,    /* sum of the absolute values */
-    HUX_STATS_SQFLUX = 1 << 8,     /* sum of the squared values */
-    HUX_STATS_MINPOS = 1 << 9,     /* position of the first smallest pixel (scan order: row 1 first) */
-    HUX_STATS_MAXPOS = 1 << 10,    /* position of the first largest pixel */
-    HUX_STATS_CENTROID = 1 << 11,  /* position weighted by value - min; the geometric centre of the
-                                      good pixels when all values are equal */
-    HUX_STATS_MEDIAN_DEV = 1 << 12, /* mean absolute deviation from the median */
-    HUX_STATS_MAD = 1 << 13,        /* median absolute deviation from the median */
-    HUX_STATS_ALL = 16382           /* every statistic above */
+  HUX_STATS_MIN = 1 << 1,
+  HUX_STATS_MAX = 1 << 2,
+  HUX_STATS_MEAN = 1 << 3,
+  HUX_STATS_MEDIAN = 1 << 4,
+  HUX_STATS_STDEV = 1 << 5,       /* sample standard deviation (n - 1); 0 for one pixel */
+  HUX_STATS_FLUX = 1 << 6,        /* sum of the values */
+  HUX_STATS_ABSFLUX = 1 << 7,     /* sum of the absolute values */
+  HUX_STATS_SQFLUX = 1 << 8,      /* sum of the squared values */
+  HUX_STATS_MINPOS = 1 << 9,      /* position of the first smallest pixel (scan order: row 1 first) */
+  HUX_STATS_MAXPOS = 1 << 10,     /* position of the first largest pixel */
+  HUX_STATS_CENTROID = 1 << 11,   /* position weighted by value - min; the geometric centre of the
+                                     good pixels when all values are equal */
+  HUX_STATS_MEDIAN_DEV = 1 << 12, /* mean absolute deviation from the median */
+  HUX_STATS_MAD = 1 << 13,        /* median absolute deviation from the median */
+  HUX_STATS_ALL = 16382           /* every statistic above */
 } hux_stats_option;
 
 /* Statistics of the good pixels of the image (or of the window). what is a non-zero combination of
  * HUX_STATS_* bits. Null when no pixel is good (HUX_ERROR_DATA_NOT_FOUND). */
 HUX_EXPORT hux_stats* hux_stats_new_from_image(const hux_image* image, unsigned what);
-HUX_EXPORT hux_stats* hux_stats_new_from_image_window(const hux_image* image, unsigned what, hux_size llx,
-                                                      hux_size lly, hux_size urx, hux_size ury);
+HUX_EXPORT hux_stats* hux_stats_new_from_image_window(const hux_image* image, unsigned what, hux_size llx, hux_size lly,
+                                                      hux_size urx, hux_size ury);
 HUX_EXPORT void hux_stats_delete(hux_stats* stats);
 
 /* Getters. Asking for a statistic that the object was not made with records
@@ -106,37 +106,35 @@ HUX_EXPORT double hux_image_get_absflux_window(const hux_image* image, hux_size 
                                                hux_size ury);
 HUX_EXPORT double hux_image_get_sqflux_window(const hux_image* image, hux_size llx, hux_size lly, hux_size urx,
                                               hux_size ury);
-HUX_EXPORT double hux_image_get_centroid_x_window(const hux_image* image, hux_size llx, hux_size lly,
-                                                  hux_size urx, hux_size ury);
-HUX_EXPORT double hux_image_get_centroid_y_window(const hux_image* image, hux_size llx, hux_size lly,
-                                                  hux_size urx, hux_size ury);
+HUX_EXPORT double hux_image_get_centroid_x_window(const hux_image* image, hux_size llx, hux_size lly, hux_size urx,
+                                                  hux_size ury);
+HUX_EXPORT double hux_image_get_centroid_y_window(const hux_image* image, hux_size llx, hux_size lly, hux_size urx,
+                                                  hux_size ury);
 /* Positions of the first smallest / largest good pixel (-1 on failure). */
 HUX_EXPORT hux_error_code hux_image_get_minpos(const hux_image* image, hux_size* x, hux_size* y);
 HUX_EXPORT hux_error_code hux_image_get_maxpos(const hux_image* image, hux_size* x, hux_size* y);
-HUX_EXPORT hux_error_code hux_image_get_minpos_window(const hux_image* image, hux_size llx, hux_size lly,
-                                                      hux_size urx, hux_size ury, hux_size* x, hux_size* y);
-HUX_EXPORT hux_error_code hux_image_get_maxpos_window(const hux_image* image, hux_size llx, hux_size lly,
-                                                      hux_size urx, hux_size ury, hux_size* x, hux_size* y);
+HUX_EXPORT hux_error_code hux_image_get_minpos_window(const hux_image* image, hux_size llx, hux_size lly, hux_size urx,
+                                                      hux_size ury, hux_size* x, hux_size* y);
+HUX_EXPORT hux_error_code hux_image_get_maxpos_window(const hux_image* image, hux_size llx, hux_size lly, hux_size urx,
+                                                      hux_size ury, hux_size* x, hux_size* y);
 /* The median; *sigma (not null) receives the median absolute deviation from it (_mad) or the mean
  * absolute deviation from it (_median_dev). */
 HUX_EXPORT double hux_image_get_mad(const hux_image* image, double* sigma);
 HUX_EXPORT double hux_image_get_mad_window(const hux_image* image, hux_size llx, hux_size lly, hux_size urx,
                                            hux_size ury, double* sigma);
 HUX_EXPORT double hux_image_get_median_dev(const hux_image* image, double* sigma);
-HUX_EXPORT double hux_image_get_median_dev_window(const hux_image* image, hux_size llx, hux_size lly,
-                                                  hux_size urx, hux_size ury, double* sigma);
+HUX_EXPORT double hux_image_get_median_dev_window(const hux_image* image, hux_size llx, hux_size lly, hux_size urx,
+                                                  hux_size ury, double* sigma);
 
 /* ======================================================================================== */
 /* Filters                                                                                   */
 /* ======================================================================================== */
 
-typedef enum hux_filter_mode {
-    HUX_FILTER_MEDIAN = 8
-} hux_filter_mode;
+typedef enum hux_filter_mode { HUX_FILTER_MEDIAN = 8 } hux_filter_mode;
 
 typedef enum hux_border_mode {
-    HUX_BORDER_FILTER = 0, /* at the border the kernel is cut to the part inside the image */
-    HUX_BORDER_COPY = 1    /* pixels whose kernel does not fit wholly are copied from the input */
+  HUX_BORDER_FILTER = 0, /* at the border the kernel is cut to the part inside the image */
+  HUX_BORDER_COPY = 1    /* pixels whose kernel does not fit wholly are copied from the input */
 } hux_border_mode;
 
 /* Filters input into output (same size and type; they may be the same image). The kernel is a
@@ -216,15 +214,15 @@ HUX_EXPORT hux_error_code hux_image_get_fwhm(const hux_image* image, hux_size x,
 
 /* Elements of the image-quality estimate (x values; the y values hold their 1-sigma errors). */
 enum {
-    HUX_IQE_X = 0,          /* centre x, image coordinates */
-    HUX_IQE_Y = 1,          /* centre y */
-    HUX_IQE_FWHM_X = 2,     /* FWHM along the object's major axis */
-    HUX_IQE_FWHM_Y = 3,     /* FWHM along its minor axis (<= HUX_IQE_FWHM_X) */
-    HUX_IQE_ANGLE = 4,      /* angle of the major axis from the image x axis, degrees counter-clockwise
-                               (y up), in [0, 180) */
-    HUX_IQE_PEAK = 5,       /* peak above the background */
-    HUX_IQE_BACKGROUND = 6, /* background level */
-    HUX_IQE_SIZE = 7
+  HUX_IQE_X = 0,          /* centre x, image coordinates */
+  HUX_IQE_Y = 1,          /* centre y */
+  HUX_IQE_FWHM_X = 2,     /* FWHM along the object's major axis */
+  HUX_IQE_FWHM_Y = 3,     /* FWHM along its minor axis (<= HUX_IQE_FWHM_X) */
+  HUX_IQE_ANGLE = 4,      /* angle of the major axis from the image x axis, degrees counter-clockwise
+                             (y up), in [0, 180) */
+  HUX_IQE_PEAK = 5,       /* peak above the background */
+  HUX_IQE_BACKGROUND = 6, /* background level */
+  HUX_IQE_SIZE = 7
 };
 
 /* Image-quality estimate of the brightest object in the window (at least 3 x 3 pixels and 8 good
@@ -236,21 +234,20 @@ enum {
  * pixels of the window (Levenberg-Marquardt, equal weights). The errors follow from the fit's
  * covariance scaled by the residual variance. When the fit fails or leaves the window, the moment
  * estimates are given with errors -1. */
-HUX_EXPORT hux_bivector* hux_image_iqe(const hux_image* image, hux_size llx, hux_size lly, hux_size urx,
-                                       hux_size ury);
+HUX_EXPORT hux_bivector* hux_image_iqe(const hux_image* image, hux_size llx, hux_size lly, hux_size urx, hux_size ury);
 
 /* Parameters of the 2-D Gaussian fit (elements of the parameter array).
  * Model: B + V / (2 pi sx sy sqrt(1 - r^2)) exp(-Q / 2),
  * Q = (u^2 - 2 r u v + v^2) / (1 - r^2), u = (x - x0) / sx, v = (y - y0) / sy. */
 enum {
-    HUX_GAUSS_BACKGROUND = 0, /* B */
-    HUX_GAUSS_VOLUME = 1,     /* V, the integral of the Gaussian over the plane */
-    HUX_GAUSS_CORRELATION = 2,/* r, in (-1, 1) */
-    HUX_GAUSS_X = 3,          /* x0, image coordinates */
-    HUX_GAUSS_Y = 4,          /* y0 */
-    HUX_GAUSS_SIGMA_X = 5,    /* sx > 0 */
-    HUX_GAUSS_SIGMA_Y = 6,    /* sy > 0 */
-    HUX_GAUSS_SIZE = 7
+  HUX_GAUSS_BACKGROUND = 0,  /* B */
+  HUX_GAUSS_VOLUME = 1,      /* V, the integral of the Gaussian over the plane */
+  HUX_GAUSS_CORRELATION = 2, /* r, in (-1, 1) */
+  HUX_GAUSS_X = 3,           /* x0, image coordinates */
+  HUX_GAUSS_Y = 4,           /* y0 */
+  HUX_GAUSS_SIGMA_X = 5,     /* sx > 0 */
+  HUX_GAUSS_SIGMA_Y = 6,     /* sy > 0 */
+  HUX_GAUSS_SIZE = 7
 };
 
 /* Fits the 2-D Gaussian above to the good pixels of the size_x x size_y window around (x, y)
@@ -272,9 +269,9 @@ enum {
  * are not determined by the data. */
 HUX_EXPORT hux_error_code hux_fit_image_gaussian(const hux_image* image, const hux_image* errors, hux_size x,
                                                  hux_size y, hux_size size_x, hux_size size_y, hux_array* parameters,
-                                                 hux_array* parameter_errors, const hux_array* fit_flags,
-                                                 double* rms, double* reduced_chi2, hux_matrix** covariance,
-                                                 double* major, double* minor, double* angle);
+                                                 hux_array* parameter_errors, const hux_array* fit_flags, double* rms,
+                                                 double* reduced_chi2, hux_matrix** covariance, double* major,
+                                                 double* minor, double* angle);
 
 HUX_END_DECLS
 

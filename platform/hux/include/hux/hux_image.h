@@ -83,8 +83,7 @@ HUX_EXPORT hux_error_code hux_image_accept_all(hux_image* image);
  * same type. Rejection marks are copied along. */
 HUX_EXPORT hux_error_code hux_image_copy(hux_image* target, const hux_image* source, hux_size x, hux_size y);
 /* New image of the window (llx, lly)..(urx, ury), which must lie inside the image. */
-HUX_EXPORT hux_image* hux_image_extract(const hux_image* image, hux_size llx, hux_size lly, hux_size urx,
-                                        hux_size ury);
+HUX_EXPORT hux_image* hux_image_extract(const hux_image* image, hux_size llx, hux_size lly, hux_size urx, hux_size ury);
 /* New owning copy (pixels and rejection marks). */
 HUX_EXPORT hux_image* hux_image_duplicate(const hux_image* image);
 /* New image of another type (HUX_TYPE_INT, _FLOAT, _DOUBLE); to int: rounded to nearest, saturated. */

@@ -43,12 +43,10 @@ HUX_EXPORT hux_error_code hux_propertylist_append_bool(hux_propertylist* list, c
 HUX_EXPORT hux_error_code hux_propertylist_append_char(hux_propertylist* list, const char* name, char value);
 HUX_EXPORT hux_error_code hux_propertylist_append_int(hux_propertylist* list, const char* name, int value);
 HUX_EXPORT hux_error_code hux_propertylist_append_long(hux_propertylist* list, const char* name, long value);
-HUX_EXPORT hux_error_code hux_propertylist_append_long_long(hux_propertylist* list, const char* name,
-                                                            long long value);
+HUX_EXPORT hux_error_code hux_propertylist_append_long_long(hux_propertylist* list, const char* name, long long value);
 HUX_EXPORT hux_error_code hux_propertylist_append_float(hux_propertylist* list, const char* name, float value);
 HUX_EXPORT hux_error_code hux_propertylist_append_double(hux_propertylist* list, const char* name, double value);
-HUX_EXPORT hux_error_code hux_propertylist_append_string(hux_propertylist* list, const char* name,
-                                                         const char* value);
+HUX_EXPORT hux_error_code hux_propertylist_append_string(hux_propertylist* list, const char* name, const char* value);
 /* Appends a copy of a property / of every property of other. */
 HUX_EXPORT hux_error_code hux_propertylist_append_property(hux_propertylist* list, const hux_property* property);
 HUX_EXPORT hux_error_code hux_propertylist_append(hux_propertylist* list, const hux_propertylist* other);
@@ -56,14 +54,11 @@ HUX_EXPORT hux_error_code hux_propertylist_append(hux_propertylist* list, const 
 /* Sets the first property of that name (it takes the new type) or appends one. */
 HUX_EXPORT hux_error_code hux_propertylist_update_bool(hux_propertylist* list, const char* name, int value);
 HUX_EXPORT hux_error_code hux_propertylist_update_int(hux_propertylist* list, const char* name, int value);
-HUX_EXPORT hux_error_code hux_propertylist_update_long_long(hux_propertylist* list, const char* name,
-                                                            long long value);
+HUX_EXPORT hux_error_code hux_propertylist_update_long_long(hux_propertylist* list, const char* name, long long value);
 HUX_EXPORT hux_error_code hux_propertylist_update_double(hux_propertylist* list, const char* name, double value);
-HUX_EXPORT hux_error_code hux_propertylist_update_string(hux_propertylist* list, const char* name,
-                                                         const char* value);
+HUX_EXPORT hux_error_code hux_propertylist_update_string(hux_propertylist* list, const char* name, const char* value);
 /* Sets the comment of the first property of that name. */
-HUX_EXPORT hux_error_code hux_propertylist_set_comment(hux_propertylist* list, const char* name,
-                                                       const char* comment);
+HUX_EXPORT hux_error_code hux_propertylist_set_comment(hux_propertylist* list, const char* name, const char* comment);
 /* Removes every property of that name; gives the number removed (-1 on error). */
 HUX_EXPORT int hux_propertylist_erase(hux_propertylist* list, const char* name);
 HUX_EXPORT void hux_propertylist_empty(hux_propertylist* list);

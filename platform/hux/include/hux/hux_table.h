@@ -37,8 +37,7 @@ HUX_EXPORT const char* hux_table_get_string(const hux_table* table, const char* 
 /* Array cell as an array owned by the table (depth elements). */
 HUX_EXPORT const hux_array* hux_table_get_array(const hux_table* table, const char* name, hux_size row);
 HUX_EXPORT hux_error_code hux_table_set(hux_table* table, const char* name, hux_size row, double value);
-HUX_EXPORT hux_error_code hux_table_set_string(hux_table* table, const char* name, hux_size row,
-                                               const char* value);
+HUX_EXPORT hux_error_code hux_table_set_string(hux_table* table, const char* name, hux_size row, const char* value);
 HUX_EXPORT int hux_table_is_valid(const hux_table* table, const char* name, hux_size row);
 
 HUX_END_DECLS

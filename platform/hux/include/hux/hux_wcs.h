@@ -7,10 +7,10 @@
 HUX_BEGIN_DECLS
 
 typedef enum hux_wcs_trans_mode {
-    HUX_WCS_PHYS2WORLD = 0, /* pixel (x, y from 1) to world (degrees) */
-    HUX_WCS_WORLD2PHYS = 1, /* world to pixel */
-    HUX_WCS_WORLD2STD = 2,  /* world to intermediate (standard) coordinates */
-    HUX_WCS_PHYS2STD = 3    /* pixel to intermediate coordinates */
+  HUX_WCS_PHYS2WORLD = 0, /* pixel (x, y from 1) to world (degrees) */
+  HUX_WCS_WORLD2PHYS = 1, /* world to pixel */
+  HUX_WCS_WORLD2STD = 2,  /* world to intermediate (standard) coordinates */
+  HUX_WCS_PHYS2STD = 3    /* pixel to intermediate coordinates */
 } hux_wcs_trans_mode;
 
 /* World-coordinate object of the header's primary description; null with HUX_ERROR_NO_WCS when the

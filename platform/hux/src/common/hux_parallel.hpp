@@ -17,36 +17,36 @@ constexpr unsigned kMaxThreads = 8;
 // row (used to decide whether threads pay). work must be safe to run on disjoint row blocks at once.
 template <typename Work>
 void forEachRowBlock(long long rows, long long rowLength, Work&& work) {
-    if (rows <= 0) {
-        return;
+  if (rows <= 0) {
+    return;
+  }
+  const long long elements = rows * std::max(rowLength, 1LL);
+  unsigned threads = std::min(std::max(std::thread::hardware_concurrency(), 1U), kMaxThreads);
+  threads = static_cast<unsigned>(
+      std::min<long long>({static_cast<long long>(threads), rows, elements / kParallelMinElements + 1}));
+  if (threads <= 1) {
+    work(0LL, rows);
+    return;
+  }
+  const long long block = (rows + threads - 1) / threads;
+  std::vector<std::thread> pool;
+  pool.reserve(threads - 1);
+  for (unsigned t = 1; t < threads; ++t) {
+    const long long first = t * block;
+    const long long end = std::min(rows, first + block);
+    if (first >= end) {
+      continue;
     }
-    const long long elements = rows * std::max(rowLength, 1LL);
-    unsigned threads = std::min(std::max(std::thread::hardware_concurrency(), 1U), kMaxThreads);
-    threads = static_cast<unsigned>(
-        std::min<long long>({static_cast<long long>(threads), rows, elements / kParallelMinElements + 1}));
-    if (threads <= 1) {
-        work(0LL, rows);
-        return;
+    try {
+      pool.emplace_back([&work, first, end] { work(first, end); });
+    } catch (...) {
+      work(first, end);  // no thread to be had: do the block here
     }
-    const long long block = (rows + threads - 1) / threads;
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t) {
-        const long long first = t * block;
-        const long long end = std::min(rows, first + block);
-        if (first >= end) {
-            continue;
-        }
-        try {
-            pool.emplace_back([&work, first, end] { work(first, end); });
-        } catch (...) {
-            work(first, end);  // no thread to be had: do the block here
-        }
-    }
-    work(0LL, std::min(rows, block));
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
+  }
+  work(0LL, std::min(rows, block));
+  for (std::thread& thread : pool) {
+    thread.join();
+  }
 }
 
 }  // namespace hux::detail

@@ -9,13 +9,13 @@
 #include <vector>
 
 struct hux_array {
-    hux_type type = HUX_TYPE_DOUBLE;
-    std::variant<std::vector<int>, std::vector<long long>, std::vector<float>, std::vector<double>,
-                 std::vector<std::string>>
-        values;
-    std::vector<unsigned char> valid;  // 1 valid, 0 invalid
+  hux_type type = HUX_TYPE_DOUBLE;
+  std::variant<std::vector<int>, std::vector<long long>, std::vector<float>, std::vector<double>,
+               std::vector<std::string>>
+      values;
+  std::vector<unsigned char> valid;  // 1 valid, 0 invalid
 
-    size_t size() const { return valid.size(); }
+  size_t size() const { return valid.size(); }
 };
 
 namespace hux::core {

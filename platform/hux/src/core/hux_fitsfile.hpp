@@ -13,30 +13,30 @@
 namespace hux::core {
 
 class FitsFile {
-public:
-    enum class Mode { ReadOnly, ReadWrite };
+ public:
+  enum class Mode { ReadOnly, ReadWrite };
 
-    // Opens an existing file at its primary HDU; null with the error recorded under where.
-    static std::unique_ptr<FitsFile> open(const char* filename, Mode mode, const char* where);
-    // Creates a new, empty file; the path must not exist yet.
-    static std::unique_ptr<FitsFile> create(const std::string& filename, const char* where);
+  // Opens an existing file at its primary HDU; null with the error recorded under where.
+  static std::unique_ptr<FitsFile> open(const char* filename, Mode mode, const char* where);
+  // Creates a new, empty file; the path must not exist yet.
+  static std::unique_ptr<FitsFile> create(const std::string& filename, const char* where);
 
-    ~FitsFile();
-    FitsFile(const FitsFile&) = delete;
-    FitsFile& operator=(const FitsFile&) = delete;
+  ~FitsFile();
+  FitsFile(const FitsFile&) = delete;
+  FitsFile& operator=(const FitsFile&) = delete;
 
-    fitsfile* get() const { return file; }
+  fitsfile* get() const { return file; }
 
-    // Moves to HDU number hdu (0 the primary); false with HUX_ERROR_DATA_NOT_FOUND when absent.
-    bool moveTo(long long hdu, const char* where);
-    // Number of HDUs of the file, or -1 with the error recorded.
-    int countHdus(const char* where);
-    // Closes the file and reports whether everything written reached it.
-    bool close(const char* where);
+  // Moves to HDU number hdu (0 the primary); false with HUX_ERROR_DATA_NOT_FOUND when absent.
+  bool moveTo(long long hdu, const char* where);
+  // Number of HDUs of the file, or -1 with the error recorded.
+  int countHdus(const char* where);
+  // Closes the file and reports whether everything written reached it.
+  bool close(const char* where);
 
-private:
-    explicit FitsFile(fitsfile* handle) : file(handle) {}
-    fitsfile* file;
+ private:
+  explicit FitsFile(fitsfile* handle) : file(handle) {}
+  fitsfile* file;
 };
 
 // Records a cfitsio failure (status != 0) as code under where, with cfitsio's text; gives false.

@@ -19,174 +19,187 @@ namespace {
 constexpr int kMaxAxes = 9;
 
 struct ImageLayout {
-    int naxis = 0;
-    long long axes[kMaxAxes] = {0};
-    int equivalentBitpix = 0;
+  int naxis = 0;
+  long long axes[kMaxAxes] = {0};
+  int equivalentBitpix = 0;
 };
 
 bool readLayout(fitsfile* file, ImageLayout& layout, const char* where) {
-    int status = 0;
-    int hduType = 0;
-    fits_get_hdu_type(file, &hduType, &status);
-    if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
-        return false;
-    }
-    if (hduType != IMAGE_HDU) {
-        hux_error_set_message(where, HUX_ERROR_BAD_FILE_FORMAT, "the HDU holds no image");
-        return false;
-    }
-    fits_get_img_paramll(file, kMaxAxes, &layout.equivalentBitpix, &layout.naxis, layout.axes, &status);
-    fits_get_img_equivtype(file, &layout.equivalentBitpix, &status);
-    return fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where);
+  int status = 0;
+  int hduType = 0;
+  fits_get_hdu_type(file, &hduType, &status);
+  if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
+    return false;
+  }
+  if (hduType != IMAGE_HDU) {
+    hux_error_set_message(where, HUX_ERROR_BAD_FILE_FORMAT, "the HDU holds no image");
+    return false;
+  }
+  fits_get_img_paramll(file, kMaxAxes, &layout.equivalentBitpix, &layout.naxis, layout.axes, &status);
+  fits_get_img_equivtype(file, &layout.equivalentBitpix, &status);
+  return fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where);
 }
 
 // Pixel type that holds the file's values without loss.
 hux_type naturalType(int equivalentBitpix) {
-    switch (equivalentBitpix) {
-        case BYTE_IMG:
-        case SBYTE_IMG:
-        case SHORT_IMG:
-        case USHORT_IMG:
-        case LONG_IMG: return HUX_TYPE_INT;
-        case FLOAT_IMG: return HUX_TYPE_FLOAT;
-        default: return HUX_TYPE_DOUBLE;  // ULONG, LONGLONG, ULONGLONG, DOUBLE
-    }
+  switch (equivalentBitpix) {
+    case BYTE_IMG:
+    case SBYTE_IMG:
+    case SHORT_IMG:
+    case USHORT_IMG:
+    case LONG_IMG:
+      return HUX_TYPE_INT;
+    case FLOAT_IMG:
+      return HUX_TYPE_FLOAT;
+    default:
+      return HUX_TYPE_DOUBLE;  // ULONG, LONGLONG, ULONGLONG, DOUBLE
+  }
 }
 
 int fitsDatatype(hux_type type) {
-    switch (type) {
-        case HUX_TYPE_INT: return TINT;
-        case HUX_TYPE_FLOAT: return TFLOAT;
-        default: return TDOUBLE;
-    }
+  switch (type) {
+    case HUX_TYPE_INT:
+      return TINT;
+    case HUX_TYPE_FLOAT:
+      return TFLOAT;
+    default:
+      return TDOUBLE;
+  }
 }
 
 // Reads the image's pixels from firstPixel on. Undefined pixels (BLANK, or NaN in a real HDU) are
 // rejected; they read as 0 in an int image and as NaN in a real one.
 bool readPixels(fitsfile* file, hux_image* image, long long* firstPixel, const char* where) {
-    const long long count = pixelCount(image);
-    std::unique_ptr<char[]> undefined(new (std::nothrow) char[static_cast<size_t>(count)]);
-    if (!undefined) {
-        hux_error_set_message(where, HUX_ERROR_OUT_OF_MEMORY, nullptr);
-        return false;
-    }
-    int anyUndefined = 0;
-    int status = 0;
-    fits_read_pixnullll(file, fitsDatatype(image->type), firstPixel, count, image->pixels, undefined.get(),
-                        &anyUndefined, &status);
-    if (status == NUM_OVERFLOW) {  // values beyond the requested type are saturated
-        fits_clear_errmsg();
-        status = 0;
-    }
-    if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
-        return false;
-    }
-    if (anyUndefined == 0) {
-        return true;
-    }
-    hux_mask* mask = maskOf(image);
-    if (mask == nullptr) {
-        hux_error_set_message(where, HUX_ERROR_OUT_OF_MEMORY, nullptr);
-        return false;
-    }
-    withPixelType(image->type, [&](auto tag) {
-        using T = decltype(tag);
-        T* pixels = pixelsOf<T>(image);
-        const T blank = std::is_integral_v<T> ? T{} : std::numeric_limits<T>::quiet_NaN();
-        for (long long i = 0; i < count; ++i) {
-            if (undefined[static_cast<size_t>(i)] != 0) {
-                pixels[i] = blank;
-                mask->data[static_cast<size_t>(i)] = HUX_BINARY_1;
-            }
-        }
-    });
+  const long long count = pixelCount(image);
+  std::unique_ptr<char[]> undefined(new (std::nothrow) char[static_cast<size_t>(count)]);
+  if (!undefined) {
+    hux_error_set_message(where, HUX_ERROR_OUT_OF_MEMORY, nullptr);
+    return false;
+  }
+  int anyUndefined = 0;
+  int status = 0;
+  fits_read_pixnullll(file, fitsDatatype(image->type), firstPixel, count, image->pixels, undefined.get(), &anyUndefined,
+                      &status);
+  if (status == NUM_OVERFLOW) {  // values beyond the requested type are saturated
+    fits_clear_errmsg();
+    status = 0;
+  }
+  if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
+    return false;
+  }
+  if (anyUndefined == 0) {
     return true;
+  }
+  hux_mask* mask = maskOf(image);
+  if (mask == nullptr) {
+    hux_error_set_message(where, HUX_ERROR_OUT_OF_MEMORY, nullptr);
+    return false;
+  }
+  withPixelType(image->type, [&](auto tag) {
+    using T = decltype(tag);
+    T* pixels = pixelsOf<T>(image);
+    const T blank = std::is_integral_v<T> ? T{} : std::numeric_limits<T>::quiet_NaN();
+    for (long long i = 0; i < count; ++i) {
+      if (undefined[static_cast<size_t>(i)] != 0) {
+        pixels[i] = blank;
+        mask->data[static_cast<size_t>(i)] = HUX_BINARY_1;
+      }
+    }
+  });
+  return true;
 }
 
 // BITPIX of a save type; 0 for a type that cannot be saved.
 int bitpixOf(hux_type type) {
-    switch (type) {
-        case HUX_TYPE_UCHAR: return BYTE_IMG;
-        case HUX_TYPE_SHORT: return SHORT_IMG;
-        case HUX_TYPE_USHORT: return USHORT_IMG;
-        case HUX_TYPE_INT: return LONG_IMG;
-        case HUX_TYPE_FLOAT: return FLOAT_IMG;
-        case HUX_TYPE_DOUBLE: return DOUBLE_IMG;
-        default: return 0;
-    }
+  switch (type) {
+    case HUX_TYPE_UCHAR:
+      return BYTE_IMG;
+    case HUX_TYPE_SHORT:
+      return SHORT_IMG;
+    case HUX_TYPE_USHORT:
+      return USHORT_IMG;
+    case HUX_TYPE_INT:
+      return LONG_IMG;
+    case HUX_TYPE_FLOAT:
+      return FLOAT_IMG;
+    case HUX_TYPE_DOUBLE:
+      return DOUBLE_IMG;
+    default:
+      return 0;
+  }
 }
 
 // Name of a file next to target that does not exist yet, for writing before the final rename.
 std::string scratchName(const std::string& target) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[40];
-        std::snprintf(suffix, sizeof suffix, ".hux-%016llx.tmp", static_cast<unsigned long long>(random()));
-        std::string name = target + suffix;
-        if (::access(name.c_str(), F_OK) != 0) {
-            return name;
-        }
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, ".hux-%016llx.tmp", static_cast<unsigned long long>(random()));
+    std::string name = target + suffix;
+    if (::access(name.c_str(), F_OK) != 0) {
+      return name;
     }
-    return std::string();
+  }
+  return std::string();
 }
 
 bool writeImageHdu(fitsfile* file, const hux_image* image, int bitpix, const hux_propertylist* header,
                    const char* where) {
-    int status = 0;
-    long long axes[2] = {image->nx, image->ny};
-    fits_create_imgll(file, bitpix, 2, axes, &status);
-    if (!fitsOk(status, HUX_ERROR_FILE_IO, where)) {
-        return false;
-    }
-    if (!writeHeader(file, header, where)) {
-        return false;
-    }
-    fits_write_img(file, fitsDatatype(image->type), 1, pixelCount(image), image->pixels, &status);
-    if (status == NUM_OVERFLOW) {
-        fits_clear_errmsg();
-        hux_error_set_message(where, HUX_ERROR_ILLEGAL_INPUT, "pixel values exceed BITPIX %d", bitpix);
-        return false;
-    }
-    return fitsOk(status, HUX_ERROR_FILE_IO, where);
+  int status = 0;
+  long long axes[2] = {image->nx, image->ny};
+  fits_create_imgll(file, bitpix, 2, axes, &status);
+  if (!fitsOk(status, HUX_ERROR_FILE_IO, where)) {
+    return false;
+  }
+  if (!writeHeader(file, header, where)) {
+    return false;
+  }
+  fits_write_img(file, fitsDatatype(image->type), 1, pixelCount(image), image->pixels, &status);
+  if (status == NUM_OVERFLOW) {
+    fits_clear_errmsg();
+    hux_error_set_message(where, HUX_ERROR_ILLEGAL_INPUT, "pixel values exceed BITPIX %d", bitpix);
+    return false;
+  }
+  return fitsOk(status, HUX_ERROR_FILE_IO, where);
 }
 
 hux_error_code saveCreate(const hux_image* image, const std::string& filename, int bitpix,
                           const hux_propertylist* header, const char* where) {
-    const std::string scratch = scratchName(filename);
-    if (scratch.empty()) {
-        return hux_error_set_message(where, HUX_ERROR_FILE_NOT_CREATED, "%s", filename.c_str());
-    }
-    auto file = FitsFile::create(scratch, where);
-    if (!file) {
-        return hux_error_get_code();
-    }
-    const bool written = writeImageHdu(file->get(), image, bitpix, header, where) && file->close(where);
-    file.reset();
-    if (!written) {
-        std::remove(scratch.c_str());
-        return hux_error_get_code();
-    }
-    if (std::rename(scratch.c_str(), filename.c_str()) != 0) {
-        std::remove(scratch.c_str());
-        return hux_error_set_message(where, HUX_ERROR_FILE_NOT_CREATED, "%s", filename.c_str());
-    }
-    return HUX_ERROR_NONE;
+  const std::string scratch = scratchName(filename);
+  if (scratch.empty()) {
+    return hux_error_set_message(where, HUX_ERROR_FILE_NOT_CREATED, "%s", filename.c_str());
+  }
+  auto file = FitsFile::create(scratch, where);
+  if (!file) {
+    return hux_error_get_code();
+  }
+  const bool written = writeImageHdu(file->get(), image, bitpix, header, where) && file->close(where);
+  file.reset();
+  if (!written) {
+    std::remove(scratch.c_str());
+    return hux_error_get_code();
+  }
+  if (std::rename(scratch.c_str(), filename.c_str()) != 0) {
+    std::remove(scratch.c_str());
+    return hux_error_set_message(where, HUX_ERROR_FILE_NOT_CREATED, "%s", filename.c_str());
+  }
+  return HUX_ERROR_NONE;
 }
 
 hux_error_code saveExtend(const hux_image* image, const char* filename, int bitpix, const hux_propertylist* header,
                           const char* where) {
-    auto file = FitsFile::open(filename, FitsFile::Mode::ReadWrite, where);
-    if (!file) {
-        return hux_error_get_code();
-    }
-    const int count = file->countHdus(where);
-    if (count < 1 || !file->moveTo(count - 1, where)) {
-        return hux_error_get_code();
-    }
-    if (!writeImageHdu(file->get(), image, bitpix, header, where) || !file->close(where)) {
-        return hux_error_get_code();
-    }
-    return HUX_ERROR_NONE;
+  auto file = FitsFile::open(filename, FitsFile::Mode::ReadWrite, where);
+  if (!file) {
+    return hux_error_get_code();
+  }
+  const int count = file->countHdus(where);
+  if (count < 1 || !file->moveTo(count - 1, where)) {
+    return hux_error_get_code();
+  }
+  if (!writeImageHdu(file->get(), image, bitpix, header, where) || !file->close(where)) {
+    return hux_error_get_code();
+  }
+  return HUX_ERROR_NONE;
 }
 
 }  // namespace
@@ -194,75 +207,78 @@ hux_error_code saveExtend(const hux_image* image, const char* filename, int bitp
 extern "C" {
 
 hux_image* hux_image_load(const char* filename, hux_type type, hux_size pnum, hux_size xtnum) {
-    if (type != HUX_TYPE_UNSPECIFIED && !isPixelType(type)) {
-        hux_error_set_message(__func__, HUX_ERROR_INVALID_TYPE, "pixel type %d", static_cast<int>(type));
-        return nullptr;
-    }
-    auto file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
-    ImageLayout layout;
-    if (!file || !file->moveTo(xtnum, __func__) || !readLayout(file->get(), layout, __func__)) {
-        return nullptr;
-    }
-    if (layout.naxis < 1 || layout.naxis > kMaxAxes) {
-        hux_error_set_message(__func__, HUX_ERROR_DATA_NOT_FOUND, "HDU %lld has NAXIS %d", xtnum, layout.naxis);
-        return nullptr;
-    }
-    const long long nx = layout.axes[0];
-    const long long ny = layout.naxis >= 2 ? layout.axes[1] : 1;
-    long long planes = 1;
-    for (int axis = 2; axis < layout.naxis; ++axis) {
-        planes = layout.axes[axis] > 0 && planes <= HUX_IMAGE_MAX_PIXELS / layout.axes[axis]
-                     ? planes * layout.axes[axis] : 0;
-    }
-    if (pnum < 0 || pnum >= planes) {
-        hux_error_set_message(__func__, HUX_ERROR_ACCESS_OUT_OF_RANGE, "plane %lld of %lld", pnum, planes);
-        return nullptr;
-    }
-    hux_image* image =
-        newImageUninitialised(nx, ny, type == HUX_TYPE_UNSPECIFIED ? naturalType(layout.equivalentBitpix) : type);
-    if (image == nullptr) {
-        return nullptr;
-    }
-    // First pixel of the plane: (1, 1, plane coordinates counted over the axes from the third on).
-    long long firstPixel[kMaxAxes] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
-    long long rest = pnum;
-    for (int axis = 2; axis < layout.naxis; ++axis) {
-        firstPixel[axis] = rest % layout.axes[axis] + 1;
-        rest /= layout.axes[axis];
-    }
-    if (!readPixels(file->get(), image, firstPixel, __func__)) {
-        hux_image_delete(image);
-        return nullptr;
-    }
-    return image;
+  if (type != HUX_TYPE_UNSPECIFIED && !isPixelType(type)) {
+    hux_error_set_message(__func__, HUX_ERROR_INVALID_TYPE, "pixel type %d", static_cast<int>(type));
+    return nullptr;
+  }
+  auto file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
+  ImageLayout layout;
+  if (!file || !file->moveTo(xtnum, __func__) || !readLayout(file->get(), layout, __func__)) {
+    return nullptr;
+  }
+  if (layout.naxis < 1 || layout.naxis > kMaxAxes) {
+    hux_error_set_message(__func__, HUX_ERROR_DATA_NOT_FOUND, "HDU %lld has NAXIS %d", xtnum, layout.naxis);
+    return nullptr;
+  }
+  const long long nx = layout.axes[0];
+  const long long ny = layout.naxis >= 2 ? layout.axes[1] : 1;
+  long long planes = 1;
+  for (int axis = 2; axis < layout.naxis; ++axis) {
+    planes =
+        layout.axes[axis] > 0 && planes <= HUX_IMAGE_MAX_PIXELS / layout.axes[axis] ? planes * layout.axes[axis] : 0;
+  }
+  if (pnum < 0 || pnum >= planes) {
+    hux_error_set_message(__func__, HUX_ERROR_ACCESS_OUT_OF_RANGE, "plane %lld of %lld", pnum, planes);
+    return nullptr;
+  }
+  hux_image* image =
+      newImageUninitialised(nx, ny, type == HUX_TYPE_UNSPECIFIED ? naturalType(layout.equivalentBitpix) : type);
+  if (image == nullptr) {
+    return nullptr;
+  }
+  // First pixel of the plane: (1, 1, plane coordinates counted over the axes from the third on).
+  long long firstPixel[kMaxAxes] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  long long rest = pnum;
+  for (int axis = 2; axis < layout.naxis; ++axis) {
+    firstPixel[axis] = rest % layout.axes[axis] + 1;
+    rest /= layout.axes[axis];
+  }
+  if (!readPixels(file->get(), image, firstPixel, __func__)) {
+    hux_image_delete(image);
+    return nullptr;
+  }
+  return image;
 }
 
 hux_error_code hux_image_save(const hux_image* image, const char* filename, hux_type type,
                               const hux_propertylist* header, unsigned mode) {
-    if (!checkImage(image, __func__)) {
-        return hux_error_get_code();
-    }
-    if (filename == nullptr) {
-        return hux_error_set_message(__func__, HUX_ERROR_NULL_INPUT, "file name is null");
-    }
-    const int bitpix = bitpixOf(type == HUX_TYPE_UNSPECIFIED ? image->type : type);
-    if (bitpix == 0) {
-        return hux_error_set_message(__func__, HUX_ERROR_INVALID_TYPE, "save type %d", static_cast<int>(type));
-    }
-    switch (mode) {
-        case HUX_IO_CREATE: return saveCreate(image, filename, bitpix, header, __func__);
-        case HUX_IO_EXTEND: return saveExtend(image, filename, bitpix, header, __func__);
-        default: return hux_error_set_message(__func__, HUX_ERROR_UNSUPPORTED_MODE, "mode %u", mode);
-    }
+  if (!checkImage(image, __func__)) {
+    return hux_error_get_code();
+  }
+  if (filename == nullptr) {
+    return hux_error_set_message(__func__, HUX_ERROR_NULL_INPUT, "file name is null");
+  }
+  const int bitpix = bitpixOf(type == HUX_TYPE_UNSPECIFIED ? image->type : type);
+  if (bitpix == 0) {
+    return hux_error_set_message(__func__, HUX_ERROR_INVALID_TYPE, "save type %d", static_cast<int>(type));
+  }
+  switch (mode) {
+    case HUX_IO_CREATE:
+      return saveCreate(image, filename, bitpix, header, __func__);
+    case HUX_IO_EXTEND:
+      return saveExtend(image, filename, bitpix, header, __func__);
+    default:
+      return hux_error_set_message(__func__, HUX_ERROR_UNSUPPORTED_MODE, "mode %u", mode);
+  }
 }
 
 hux_size hux_fits_count_extensions(const char* filename) {
-    auto file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
-    if (!file) {
-        return -1;
-    }
-    const int count = file->countHdus(__func__);
-    return count < 0 ? -1 : count - 1;
+  auto file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
+  if (!file) {
+    return -1;
+  }
+  const int count = file->countHdus(__func__);
+  return count < 0 ? -1 : count - 1;
 }
 
 }  // extern "C"

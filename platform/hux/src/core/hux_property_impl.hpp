@@ -10,17 +10,17 @@
 #include <vector>
 
 struct hux_property {
-    std::string name;
-    std::string comment;
-    bool hasComment = false;
-    hux_type type = HUX_TYPE_INT;
-    long long integer = 0;  // BOOL, CHAR, INT, LONG, LONG_LONG
-    double real = 0.0;      // FLOAT, DOUBLE
-    std::string text;       // STRING
+  std::string name;
+  std::string comment;
+  bool hasComment = false;
+  hux_type type = HUX_TYPE_INT;
+  long long integer = 0;  // BOOL, CHAR, INT, LONG, LONG_LONG
+  double real = 0.0;      // FLOAT, DOUBLE
+  std::string text;       // STRING
 };
 
 struct hux_propertylist {
-    std::vector<std::unique_ptr<hux_property>> properties;
+  std::vector<std::unique_ptr<hux_property>> properties;
 };
 
 namespace hux::core {

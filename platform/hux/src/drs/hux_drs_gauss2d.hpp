@@ -24,13 +24,13 @@ using GaussCovariance = std::array<double, kGaussParameters * kGaussParameters>;
 
 // The usable pixels of a window (weights 1 / error^2, empty without an error image).
 struct Samples {
-    Window window;
-    std::vector<double> x;
-    std::vector<double> y;
-    std::vector<double> value;
-    std::vector<double> weight;
+  Window window;
+  std::vector<double> x;
+  std::vector<double> y;
+  std::vector<double> value;
+  std::vector<double> weight;
 
-    size_t size() const { return value.size(); }
+  size_t size() const { return value.size(); }
 };
 
 // Collects the usable pixels of the window of image; with errors (same size) only those with a
@@ -39,16 +39,16 @@ Samples collectSamples(const hux_image* image, const hux_image* errors, const Wi
 
 // First estimates of an object in the samples.
 struct MomentEstimate {
-    double background = 0.0;
-    double noise = 0.0;
-    double peak = 0.0;  // above the background
-    double centreX = 0.0;
-    double centreY = 0.0;
-    double sxx = 0.0;  // covariance of the Gaussian
-    double sxy = 0.0;
-    double syy = 0.0;
+  double background = 0.0;
+  double noise = 0.0;
+  double peak = 0.0;  // above the background
+  double centreX = 0.0;
+  double centreY = 0.0;
+  double sxx = 0.0;  // covariance of the Gaussian
+  double sxy = 0.0;
+  double syy = 0.0;
 
-    GaussParameters parameters() const;
+  GaussParameters parameters() const;
 };
 
 // Background and noise from the window's outer ring (median, 1.4826 x MAD); the object must peak
@@ -57,25 +57,26 @@ struct MomentEstimate {
 bool estimateMoments(const Samples& samples, MomentEstimate& estimate, std::string& why);
 
 struct GaussFit {
-    enum class Status { Converged, NotConverged, Singular };
-    Status status = Status::NotConverged;
-    GaussParameters parameters{};
-    GaussCovariance covariance{};  // of the parameters, scaled by the residual variance without weights
-    double chi2 = 0.0;
-    double rms = 0.0;
-    double reducedChi2 = 0.0;
+  enum class Status { Converged, NotConverged, Singular };
+  Status status = Status::NotConverged;
+  GaussParameters parameters{};
+  GaussCovariance covariance{};  // of the parameters, scaled by the residual variance without weights
+  double chi2 = 0.0;
+  double rms = 0.0;
+  double reducedChi2 = 0.0;
 };
 
 // Fits the model to the samples from start; parameters whose free flag is clear keep their start
 // value. Needs more samples than free parameters.
-GaussFit fitGaussian(const Samples& samples, const GaussParameters& start, const std::array<bool, kGaussParameters>& free);
+GaussFit fitGaussian(const Samples& samples, const GaussParameters& start,
+                     const std::array<bool, kGaussParameters>& free);
 
 // Principal axes of the Gaussian: 1-sigma semi-axes (major >= minor) and the angle of the major
 // axis in degrees counter-clockwise from x, in [0, 180).
 struct EllipseAxes {
-    double major = 0.0;
-    double minor = 0.0;
-    double angle = 0.0;
+  double major = 0.0;
+  double minor = 0.0;
+  double angle = 0.0;
 };
 EllipseAxes axesOf(double sigmaX, double sigmaY, double correlation);
 

@@ -13,21 +13,21 @@ using ModelFunction =
     std::function<void(const std::vector<double>& parameters, std::vector<double>& f, std::vector<double>& jacobian)>;
 
 struct LeastSquaresProblem {
-    ModelFunction model;
-    std::vector<double> data;
-    std::vector<double> weights;  // 1 / error^2 per point; empty: all 1
+  ModelFunction model;
+  std::vector<double> data;
+  std::vector<double> weights;  // 1 / error^2 per point; empty: all 1
 };
 
 struct LeastSquaresResult {
-    enum class Status { Converged, NotConverged, Singular };
-    Status status = Status::NotConverged;
-    std::vector<double> parameters;
-    // Inverse of J^T W J at the result (parameters x parameters; 0 in rows and columns of held
-    // parameters). Not scaled by the residual variance.
-    std::vector<double> covariance;
-    double chi2 = 0.0;
-    double sumSquares = 0.0;  // unweighted sum of squared residuals
-    int iterations = 0;
+  enum class Status { Converged, NotConverged, Singular };
+  Status status = Status::NotConverged;
+  std::vector<double> parameters;
+  // Inverse of J^T W J at the result (parameters x parameters; 0 in rows and columns of held
+  // parameters). Not scaled by the residual variance.
+  std::vector<double> covariance;
+  double chi2 = 0.0;
+  double sumSquares = 0.0;  // unweighted sum of squared residuals
+  int iterations = 0;
 };
 
 // Minimises sum w_i (data_i - f_i)^2 from start over the parameters whose `free` flag is set.

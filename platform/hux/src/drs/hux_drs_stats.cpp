@@ -14,121 +14,121 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // First pass: count, extremes with their first positions, sums, and the first NaN.
 struct Moments {
-    hux_size n = 0;
-    Extremes extremes;
-    double sum = 0.0;
-    double absSum = 0.0;
-    double sqSum = 0.0;
-    hux_size nanCount = 0;
-    hux_size nanX = -1, nanY = -1;
+  hux_size n = 0;
+  Extremes extremes;
+  double sum = 0.0;
+  double absSum = 0.0;
+  double sqSum = 0.0;
+  hux_size nanCount = 0;
+  hux_size nanX = -1, nanY = -1;
 
-    void merge(const Moments& later) {
-        n += later.n;
-        extremes.merge(later.extremes);
-        sum += later.sum;
-        absSum += later.absSum;
-        sqSum += later.sqSum;
-        if (nanCount == 0 && later.nanCount > 0) {
-            nanX = later.nanX;
-            nanY = later.nanY;
-        }
-        nanCount += later.nanCount;
+  void merge(const Moments& later) {
+    n += later.n;
+    extremes.merge(later.extremes);
+    sum += later.sum;
+    absSum += later.absSum;
+    sqSum += later.sqSum;
+    if (nanCount == 0 && later.nanCount > 0) {
+      nanX = later.nanX;
+      nanY = later.nanY;
     }
+    nanCount += later.nanCount;
+  }
 };
 
 // Second pass: spread about the mean and value-weighted positions.
 struct Spread {
-    double sqDev = 0.0;
-    double weight = 0.0;
-    double weightedX = 0.0;
-    double weightedY = 0.0;
-    double sumX = 0.0;
-    double sumY = 0.0;
+  double sqDev = 0.0;
+  double weight = 0.0;
+  double weightedX = 0.0;
+  double weightedY = 0.0;
+  double sumX = 0.0;
+  double sumY = 0.0;
 
-    void merge(const Spread& later) {
-        sqDev += later.sqDev;
-        weight += later.weight;
-        weightedX += later.weightedX;
-        weightedY += later.weightedY;
-        sumX += later.sumX;
-        sumY += later.sumY;
-    }
+  void merge(const Spread& later) {
+    sqDev += later.sqDev;
+    weight += later.weight;
+    weightedX += later.weightedX;
+    weightedY += later.weightedY;
+    sumX += later.sumX;
+    sumY += later.sumY;
+  }
 };
 
 // Row sums are formed first and then added, which keeps the rounding error of long sums small.
 template <typename T>
 Moments firstPass(const PixelView<T>& view, const Window& window) {
-    return reduceRows(
-        window, Moments{},
-        [&](Moments& part, hux_size first, hux_size last) {
-            for (hux_size y = first; y <= last; ++y) {
-                double sum = 0.0, absSum = 0.0, sqSum = 0.0;
-                forEachGood(view, window, y, y, [&](hux_size x, hux_size py, T raw) {
-                    if (isNan(raw)) {
-                        if (part.nanCount++ == 0) {
-                            part.nanX = x;
-                            part.nanY = py;
-                        }
-                        return;
-                    }
-                    const double value = raw;
-                    ++part.n;
-                    sum += value;
-                    absSum += std::abs(value);
-                    sqSum += value * value;
-                    part.extremes.add(value, x, py);
-                });
-                part.sum += sum;
-                part.absSum += absSum;
-                part.sqSum += sqSum;
+  return reduceRows(
+      window, Moments{},
+      [&](Moments& part, hux_size first, hux_size last) {
+        for (hux_size y = first; y <= last; ++y) {
+          double sum = 0.0, absSum = 0.0, sqSum = 0.0;
+          forEachGood(view, window, y, y, [&](hux_size x, hux_size py, T raw) {
+            if (isNan(raw)) {
+              if (part.nanCount++ == 0) {
+                part.nanX = x;
+                part.nanY = py;
+              }
+              return;
             }
-        },
-        [](Moments& total, const Moments& part) { total.merge(part); });
+            const double value = raw;
+            ++part.n;
+            sum += value;
+            absSum += std::abs(value);
+            sqSum += value * value;
+            part.extremes.add(value, x, py);
+          });
+          part.sum += sum;
+          part.absSum += absSum;
+          part.sqSum += sqSum;
+        }
+      },
+      [](Moments& total, const Moments& part) { total.merge(part); });
 }
 
 template <typename T>
 Spread secondPass(const PixelView<T>& view, const Window& window, double mean, double min) {
-    return reduceRows(
-        window, Spread{},
-        [&](Spread& part, hux_size first, hux_size last) {
-            for (hux_size y = first; y <= last; ++y) {
-                Spread row;
-                forEachGood(view, window, y, y, [&](hux_size x, hux_size py, T raw) {
-                    const double value = raw;
-                    const double weight = value - min;
-                    row.sqDev += (value - mean) * (value - mean);
-                    row.weight += weight;
-                    row.weightedX += weight * static_cast<double>(x);
-                    row.weightedY += weight * static_cast<double>(py);
-                    row.sumX += static_cast<double>(x);
-                    row.sumY += static_cast<double>(py);
-                });
-                part.merge(row);
-            }
-        },
-        [](Spread& total, const Spread& part) { total.merge(part); });
+  return reduceRows(
+      window, Spread{},
+      [&](Spread& part, hux_size first, hux_size last) {
+        for (hux_size y = first; y <= last; ++y) {
+          Spread row;
+          forEachGood(view, window, y, y, [&](hux_size x, hux_size py, T raw) {
+            const double value = raw;
+            const double weight = value - min;
+            row.sqDev += (value - mean) * (value - mean);
+            row.weight += weight;
+            row.weightedX += weight * static_cast<double>(x);
+            row.weightedY += weight * static_cast<double>(py);
+            row.sumX += static_cast<double>(x);
+            row.sumY += static_cast<double>(py);
+          });
+          part.merge(row);
+        }
+      },
+      [](Spread& total, const Spread& part) { total.merge(part); });
 }
 
 template <typename T>
 double meanAbsDeviation(const PixelView<T>& view, const Window& window, double median, hux_size n) {
-    const double sum = reduceRows(
-        window, 0.0,
-        [&](double& part, hux_size first, hux_size last) {
-            for (hux_size y = first; y <= last; ++y) {
-                double row = 0.0;
-                forEachGood(view, window, y, y,
-                            [&](hux_size, hux_size, T value) { row += std::abs(static_cast<double>(value) - median); });
-                part += row;
-            }
-        },
-        [](double& total, double part) { total += part; });
-    return sum / static_cast<double>(n);
+  const double sum = reduceRows(
+      window, 0.0,
+      [&](double& part, hux_size first, hux_size last) {
+        for (hux_size y = first; y <= last; ++y) {
+          double row = 0.0;
+          forEachGood(view, window, y, y,
+                      [&](hux_size, hux_size, T value) { row += std::abs(static_cast<double>(value) - median); });
+          part += row;
+        }
+      },
+      [](double& total, double part) { total += part; });
+  return sum / static_cast<double>(n);
 }
 
 void setAllValues(hux_stats& stats, double value) {
-    stats.min = stats.max = stats.mean = stats.median = stats.stdev = value;
-    stats.flux = stats.absflux = stats.sqflux = value;
-    stats.centroidX = stats.centroidY = stats.medianDev = stats.mad = value;
+  stats.min = stats.max = stats.mean = stats.median = stats.stdev = value;
+  stats.flux = stats.absflux = stats.sqflux = value;
+  stats.centroidX = stats.centroidY = stats.medianDev = stats.mad = value;
 }
 
 constexpr unsigned kNeedsSecondPass = HUX_STATS_STDEV | HUX_STATS_CENTROID;
@@ -137,75 +137,75 @@ constexpr unsigned kNeedsMedian = HUX_STATS_MEDIAN | HUX_STATS_MAD | HUX_STATS_M
 template <typename T>
 std::unique_ptr<hux_stats> computeTyped(const PixelView<T>& view, const Window& window, unsigned what,
                                         const char* where) {
-    const Moments moments = firstPass(view, window);
-    if (moments.n == 0 && moments.nanCount == 0) {
-        hux_error_set_message(where, HUX_ERROR_DATA_NOT_FOUND, "no good pixel in %lld,%lld..%lld,%lld", window.llx,
-                              window.lly, window.urx, window.ury);
-        return nullptr;
-    }
-    auto stats = std::make_unique<hux_stats>();
-    stats->what = what;
-    if (moments.nanCount > 0) {
-        // A good NaN pixel makes every value statistic NaN; the positions point at it.
-        stats->npix = moments.n + moments.nanCount;
-        setAllValues(*stats, kNaN);
-        stats->minX = stats->maxX = moments.nanX;
-        stats->minY = stats->maxY = moments.nanY;
-        return stats;
-    }
-    const double n = static_cast<double>(moments.n);
-    stats->npix = moments.n;
-    const Extremes& extremes = moments.extremes;
-    stats->min = extremes.min;
-    stats->max = extremes.max;
-    stats->minX = extremes.minX;
-    stats->minY = extremes.minY;
-    stats->maxX = extremes.maxX;
-    stats->maxY = extremes.maxY;
-    stats->flux = moments.sum;
-    stats->absflux = moments.absSum;
-    stats->sqflux = moments.sqSum;
-    stats->mean = moments.sum / n;
-    if ((what & kNeedsSecondPass) != 0) {
-        const Spread spread = secondPass(view, window, stats->mean, extremes.min);
-        stats->stdev = moments.n > 1 ? std::sqrt(spread.sqDev / (n - 1.0)) : 0.0;
-        if (spread.weight > 0.0) {
-            stats->centroidX = spread.weightedX / spread.weight;
-            stats->centroidY = spread.weightedY / spread.weight;
-        } else {
-            stats->centroidX = spread.sumX / n;
-            stats->centroidY = spread.sumY / n;
-        }
-    }
-    if ((what & kNeedsMedian) != 0) {
-        const auto values = windowKeys(view, window, [](T value) { return static_cast<double>(value); });
-        stats->median = medianOfKeys(values, KeyRange{moments.n, extremes.min, extremes.max});
-        const double median = stats->median;
-        if ((what & HUX_STATS_MAD) != 0) {
-            const auto deviations =
-                windowKeys(view, window, [median](T value) { return std::abs(static_cast<double>(value) - median); });
-            const double largest = std::max(std::abs(extremes.min - median), std::abs(extremes.max - median));
-            stats->mad = medianOfKeys(deviations, KeyRange{moments.n, 0.0, largest});
-        }
-        if ((what & HUX_STATS_MEDIAN_DEV) != 0) {
-            stats->medianDev = meanAbsDeviation(view, window, median, moments.n);
-        }
-    }
+  const Moments moments = firstPass(view, window);
+  if (moments.n == 0 && moments.nanCount == 0) {
+    hux_error_set_message(where, HUX_ERROR_DATA_NOT_FOUND, "no good pixel in %lld,%lld..%lld,%lld", window.llx,
+                          window.lly, window.urx, window.ury);
+    return nullptr;
+  }
+  auto stats = std::make_unique<hux_stats>();
+  stats->what = what;
+  if (moments.nanCount > 0) {
+    // A good NaN pixel makes every value statistic NaN; the positions point at it.
+    stats->npix = moments.n + moments.nanCount;
+    setAllValues(*stats, kNaN);
+    stats->minX = stats->maxX = moments.nanX;
+    stats->minY = stats->maxY = moments.nanY;
     return stats;
+  }
+  const double n = static_cast<double>(moments.n);
+  stats->npix = moments.n;
+  const Extremes& extremes = moments.extremes;
+  stats->min = extremes.min;
+  stats->max = extremes.max;
+  stats->minX = extremes.minX;
+  stats->minY = extremes.minY;
+  stats->maxX = extremes.maxX;
+  stats->maxY = extremes.maxY;
+  stats->flux = moments.sum;
+  stats->absflux = moments.absSum;
+  stats->sqflux = moments.sqSum;
+  stats->mean = moments.sum / n;
+  if ((what & kNeedsSecondPass) != 0) {
+    const Spread spread = secondPass(view, window, stats->mean, extremes.min);
+    stats->stdev = moments.n > 1 ? std::sqrt(spread.sqDev / (n - 1.0)) : 0.0;
+    if (spread.weight > 0.0) {
+      stats->centroidX = spread.weightedX / spread.weight;
+      stats->centroidY = spread.weightedY / spread.weight;
+    } else {
+      stats->centroidX = spread.sumX / n;
+      stats->centroidY = spread.sumY / n;
+    }
+  }
+  if ((what & kNeedsMedian) != 0) {
+    const auto values = windowKeys(view, window, [](T value) { return static_cast<double>(value); });
+    stats->median = medianOfKeys(values, KeyRange{moments.n, extremes.min, extremes.max});
+    const double median = stats->median;
+    if ((what & HUX_STATS_MAD) != 0) {
+      const auto deviations =
+          windowKeys(view, window, [median](T value) { return std::abs(static_cast<double>(value) - median); });
+      const double largest = std::max(std::abs(extremes.min - median), std::abs(extremes.max - median));
+      stats->mad = medianOfKeys(deviations, KeyRange{moments.n, 0.0, largest});
+    }
+    if ((what & HUX_STATS_MEDIAN_DEV) != 0) {
+      stats->medianDev = meanAbsDeviation(view, window, median, moments.n);
+    }
+  }
+  return stats;
 }
 
 }  // namespace
 
 std::unique_ptr<hux_stats> computeStats(const hux_image* image, const Window& window, unsigned what,
                                         const char* where) {
-    if (!checkWindow(image, window, where)) {
-        return nullptr;
-    }
-    if (what == 0 || (what & ~static_cast<unsigned>(HUX_STATS_ALL)) != 0) {
-        hux_error_set_message(where, HUX_ERROR_ILLEGAL_INPUT, "statistics selection %u", what);
-        return nullptr;
-    }
-    return withView(image, [&](const auto& view) { return computeTyped(view, window, what, where); });
+  if (!checkWindow(image, window, where)) {
+    return nullptr;
+  }
+  if (what == 0 || (what & ~static_cast<unsigned>(HUX_STATS_ALL)) != 0) {
+    hux_error_set_message(where, HUX_ERROR_ILLEGAL_INPUT, "statistics selection %u", what);
+    return nullptr;
+  }
+  return withView(image, [&](const auto& view) { return computeTyped(view, window, what, where); });
 }
 
 }  // namespace hux::drs

@@ -19,294 +19,292 @@ using vyx::test::FitsTestWriter;
 namespace {
 
 class FitsIoTest : public ::testing::Test {
-protected:
-    void SetUp() override { hux_error_reset(); }
-    vyx::test::TempDir dir{"hux-fits"};
+ protected:
+  void SetUp() override { hux_error_reset(); }
+  vyx::test::TempDir dir{"hux-fits"};
 };
 
 struct BitpixCase {
-    int bitpix;
-    double bzero;
-    double bscale;
-    std::vector<double> values;  // physical values of a 2 x 1 image (or 3 x 1)
-    hux_type type;               // type the loader keeps
+  int bitpix;
+  double bzero;
+  double bscale;
+  std::vector<double> values;  // physical values of a 2 x 1 image (or 3 x 1)
+  hux_type type;               // type the loader keeps
 };
 
 class BitpixTest : public FitsIoTest, public ::testing::WithParamInterface<BitpixCase> {};
 
 TEST_P(BitpixTest, LoadsPhysicalValuesInTheFilesType) {
-    const BitpixCase& c = GetParam();
-    FitsImage image;
-    image.bitpix = c.bitpix;
-    image.bzero = c.bzero;
-    image.bscale = c.bscale;
-    image.axes = {static_cast<long long>(c.values.size()), 1};
-    image.values = c.values;
-    const std::string path = dir.file("bitpix.fits");
-    vyx::test::WriteFitsImage(path, image);
+  const BitpixCase& c = GetParam();
+  FitsImage image;
+  image.bitpix = c.bitpix;
+  image.bzero = c.bzero;
+  image.bscale = c.bscale;
+  image.axes = {static_cast<long long>(c.values.size()), 1};
+  image.values = c.values;
+  const std::string path = dir.file("bitpix.fits");
+  vyx::test::WriteFitsImage(path, image);
 
-    ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
-    ASSERT_NE(loaded, nullptr) << hux_error_get_message();
-    EXPECT_EQ(hux_image_get_type(loaded.get()), c.type);
-    EXPECT_EQ(pixels(loaded.get()), c.values);
-    EXPECT_EQ(hux_image_count_rejected(loaded.get()), 0);
+  ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+  ASSERT_NE(loaded, nullptr) << hux_error_get_message();
+  EXPECT_EQ(hux_image_get_type(loaded.get()), c.type);
+  EXPECT_EQ(pixels(loaded.get()), c.values);
+  EXPECT_EQ(hux_image_count_rejected(loaded.get()), 0);
 
-    ImagePtr asDouble(hux_image_load(path.c_str(), HUX_TYPE_DOUBLE, 0, 0));
-    ASSERT_NE(asDouble, nullptr);
-    EXPECT_EQ(pixels(asDouble.get()), c.values);
+  ImagePtr asDouble(hux_image_load(path.c_str(), HUX_TYPE_DOUBLE, 0, 0));
+  ASSERT_NE(asDouble, nullptr);
+  EXPECT_EQ(pixels(asDouble.get()), c.values);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryBitpix, BitpixTest,
-    ::testing::Values(BitpixCase{8, 0, 1, {0, 255, 17}, HUX_TYPE_INT}, BitpixCase{8, -128, 1, {-128, 127}, HUX_TYPE_INT},
-                      BitpixCase{16, 0, 1, {-32768, 32767}, HUX_TYPE_INT},
-                      BitpixCase{16, 32768, 1, {0, 65535, 40000}, HUX_TYPE_INT},
-                      BitpixCase{16, 10, 0.5, {10, 10.5, -5}, HUX_TYPE_FLOAT},
-                      BitpixCase{32, 0, 1, {INT_MIN, INT_MAX}, HUX_TYPE_INT},
-                      BitpixCase{32, 2147483648.0, 1, {0, 4294967295.0}, HUX_TYPE_DOUBLE},
-                      BitpixCase{64, 0, 1, {-9007199254740992.0, 9007199254740992.0}, HUX_TYPE_DOUBLE},
-                      BitpixCase{-32, 0, 1, {1.5, -3.25, 0x1p100}, HUX_TYPE_FLOAT},
-                      BitpixCase{-32, 100, 2, {100, 102, 110}, HUX_TYPE_FLOAT},
-                      BitpixCase{-64, 0, 1, {1e300, -1e-300, 0.1}, HUX_TYPE_DOUBLE}));
+INSTANTIATE_TEST_SUITE_P(EveryBitpix, BitpixTest,
+                         ::testing::Values(BitpixCase{8, 0, 1, {0, 255, 17}, HUX_TYPE_INT},
+                                           BitpixCase{8, -128, 1, {-128, 127}, HUX_TYPE_INT},
+                                           BitpixCase{16, 0, 1, {-32768, 32767}, HUX_TYPE_INT},
+                                           BitpixCase{16, 32768, 1, {0, 65535, 40000}, HUX_TYPE_INT},
+                                           BitpixCase{16, 10, 0.5, {10, 10.5, -5}, HUX_TYPE_FLOAT},
+                                           BitpixCase{32, 0, 1, {INT_MIN, INT_MAX}, HUX_TYPE_INT},
+                                           BitpixCase{32, 2147483648.0, 1, {0, 4294967295.0}, HUX_TYPE_DOUBLE},
+                                           BitpixCase{
+                                               64, 0, 1, {-9007199254740992.0, 9007199254740992.0}, HUX_TYPE_DOUBLE},
+                                           BitpixCase{-32, 0, 1, {1.5, -3.25, 0x1p100}, HUX_TYPE_FLOAT},
+                                           BitpixCase{-32, 100, 2, {100, 102, 110}, HUX_TYPE_FLOAT},
+                                           BitpixCase{-64, 0, 1, {1e300, -1e-300, 0.1}, HUX_TYPE_DOUBLE}));
 
 TEST_F(FitsIoTest, RequestedTypeConvertsAndBlankPixelsAreRejected) {
-    FitsImage image;
-    image.bitpix = 16;
-    image.axes = {3, 1};
-    image.values = {1, 2, 3};
-    image.hasBlank = true;
-    image.blank = -999;
-    image.blankPixels = {1};
-    const std::string path = dir.file("blank.fits");
-    vyx::test::WriteFitsImage(path, image);
-    ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_FLOAT, 0, 0));
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(hux_image_get_type(loaded.get()), HUX_TYPE_FLOAT);
-    EXPECT_EQ(hux_image_is_rejected(loaded.get(), 2, 1), 1);
-    EXPECT_TRUE(std::isnan(pixel(loaded.get(), 2, 1)));
-    EXPECT_EQ(pixel(loaded.get(), 3, 1), 3.0);
-    ImagePtr asInt(hux_image_load(path.c_str(), HUX_TYPE_INT, 0, 0));
-    EXPECT_EQ(hux_image_is_rejected(asInt.get(), 2, 1), 1);
-    EXPECT_EQ(pixel(asInt.get(), 2, 1), 0.0);
+  FitsImage image;
+  image.bitpix = 16;
+  image.axes = {3, 1};
+  image.values = {1, 2, 3};
+  image.hasBlank = true;
+  image.blank = -999;
+  image.blankPixels = {1};
+  const std::string path = dir.file("blank.fits");
+  vyx::test::WriteFitsImage(path, image);
+  ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_FLOAT, 0, 0));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(hux_image_get_type(loaded.get()), HUX_TYPE_FLOAT);
+  EXPECT_EQ(hux_image_is_rejected(loaded.get(), 2, 1), 1);
+  EXPECT_TRUE(std::isnan(pixel(loaded.get(), 2, 1)));
+  EXPECT_EQ(pixel(loaded.get(), 3, 1), 3.0);
+  ImagePtr asInt(hux_image_load(path.c_str(), HUX_TYPE_INT, 0, 0));
+  EXPECT_EQ(hux_image_is_rejected(asInt.get(), 2, 1), 1);
+  EXPECT_EQ(pixel(asInt.get(), 2, 1), 0.0);
 }
 
 TEST_F(FitsIoTest, PlanesAndExtensionsOfPlainAndCompressedCubes) {
-    FitsImage cube;
-    cube.bitpix = 16;
-    cube.axes = {3, 2, 4};
-    cube.values = vyx::test::Ramp(24, 0, 1);
-    FitsImage compressed = cube;
-    compressed.bitpix = -32;
-    compressed.compression = FitsCompression::Gzip;
-    compressed.values = vyx::test::Ramp(24, 0.5, 0.25);
-    const std::string path = dir.file("cubes.fits");
-    FitsTestWriter(path).addImage(cube).addImage(compressed).close();
+  FitsImage cube;
+  cube.bitpix = 16;
+  cube.axes = {3, 2, 4};
+  cube.values = vyx::test::Ramp(24, 0, 1);
+  FitsImage compressed = cube;
+  compressed.bitpix = -32;
+  compressed.compression = FitsCompression::Gzip;
+  compressed.values = vyx::test::Ramp(24, 0.5, 0.25);
+  const std::string path = dir.file("cubes.fits");
+  FitsTestWriter(path).addImage(cube).addImage(compressed).close();
 
-    EXPECT_EQ(hux_fits_count_extensions(path.c_str()), 1);
-    ImagePtr plane(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 2, 0));
-    ASSERT_NE(plane, nullptr);
-    EXPECT_EQ(pixels(plane.get()), vyx::test::Ramp(6, 12, 1));
-    ImagePtr packed(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 3, 1));
-    ASSERT_NE(packed, nullptr) << hux_error_get_message();
-    EXPECT_EQ(hux_image_get_type(packed.get()), HUX_TYPE_FLOAT);
-    EXPECT_EQ(pixels(packed.get()), vyx::test::Ramp(6, 0.5 + 18 * 0.25, 0.25));
+  EXPECT_EQ(hux_fits_count_extensions(path.c_str()), 1);
+  ImagePtr plane(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 2, 0));
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(pixels(plane.get()), vyx::test::Ramp(6, 12, 1));
+  ImagePtr packed(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 3, 1));
+  ASSERT_NE(packed, nullptr) << hux_error_get_message();
+  EXPECT_EQ(hux_image_get_type(packed.get()), HUX_TYPE_FLOAT);
+  EXPECT_EQ(pixels(packed.get()), vyx::test::Ramp(6, 0.5 + 18 * 0.25, 0.25));
 
-    EXPECT_EQ(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 4, 0), nullptr);
-    EXPECT_EQ(hux_error_get_code(), HUX_ERROR_ACCESS_OUT_OF_RANGE);
-    EXPECT_EQ(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 2), nullptr);
-    EXPECT_EQ(hux_error_get_code(), HUX_ERROR_DATA_NOT_FOUND);
+  EXPECT_EQ(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 4, 0), nullptr);
+  EXPECT_EQ(hux_error_get_code(), HUX_ERROR_ACCESS_OUT_OF_RANGE);
+  EXPECT_EQ(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 2), nullptr);
+  EXPECT_EQ(hux_error_get_code(), HUX_ERROR_DATA_NOT_FOUND);
 }
 
 TEST_F(FitsIoTest, CompressedIntegerImageLoads) {
-    FitsImage image;
-    image.bitpix = 16;
-    image.bzero = 32768;
-    image.axes = {5, 4};
-    image.values = vyx::test::Ramp(20, 60000, 100);
-    image.values.back() = 0;
-    image.compression = FitsCompression::Rice;
-    const std::string path = dir.file("rice.fits");
-    vyx::test::WriteFitsImage(path, image);
-    ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 1));
-    ASSERT_NE(loaded, nullptr) << hux_error_get_message();
-    EXPECT_EQ(hux_image_get_type(loaded.get()), HUX_TYPE_INT);
-    EXPECT_EQ(pixels(loaded.get()), image.values);
+  FitsImage image;
+  image.bitpix = 16;
+  image.bzero = 32768;
+  image.axes = {5, 4};
+  image.values = vyx::test::Ramp(20, 60000, 100);
+  image.values.back() = 0;
+  image.compression = FitsCompression::Rice;
+  const std::string path = dir.file("rice.fits");
+  vyx::test::WriteFitsImage(path, image);
+  ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 1));
+  ASSERT_NE(loaded, nullptr) << hux_error_get_message();
+  EXPECT_EQ(hux_image_get_type(loaded.get()), HUX_TYPE_INT);
+  EXPECT_EQ(pixels(loaded.get()), image.values);
 }
 
 TEST_F(FitsIoTest, HdusWithoutImagesAndBadFilesFail) {
-    vyx::test::FitsTable table;
-    table.rows = 1;
-    table.columns = {{"A", "1J", "", {1}, {}}};
-    const std::string path = dir.file("table.fits");
-    FitsTestWriter(path).addTable(table).close();
-    EXPECT_EQ(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0), nullptr);  // header-only primary
-    EXPECT_EQ(hux_error_get_code(), HUX_ERROR_DATA_NOT_FOUND);
-    EXPECT_EQ(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 1), nullptr);
-    EXPECT_EQ(hux_error_get_code(), HUX_ERROR_BAD_FILE_FORMAT);
+  vyx::test::FitsTable table;
+  table.rows = 1;
+  table.columns = {{"A", "1J", "", {1}, {}}};
+  const std::string path = dir.file("table.fits");
+  FitsTestWriter(path).addTable(table).close();
+  EXPECT_EQ(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0), nullptr);  // header-only primary
+  EXPECT_EQ(hux_error_get_code(), HUX_ERROR_DATA_NOT_FOUND);
+  EXPECT_EQ(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 1), nullptr);
+  EXPECT_EQ(hux_error_get_code(), HUX_ERROR_BAD_FILE_FORMAT);
 
-    EXPECT_EQ(hux_image_load(dir.file("missing.fits").c_str(), HUX_TYPE_UNSPECIFIED, 0, 0), nullptr);
-    EXPECT_EQ(hux_error_get_code(), HUX_ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(hux_fits_count_extensions(dir.file("missing.fits").c_str()), -1);
-    const std::string text = dir.write("text.fits", "this is not a FITS file");
-    EXPECT_EQ(hux_image_load(text.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0), nullptr);
-    EXPECT_EQ(hux_error_get_code(), HUX_ERROR_BAD_FILE_FORMAT);
-    EXPECT_EQ(hux_image_load(dir.path().c_str(), HUX_TYPE_UNSPECIFIED, 0, 0), nullptr);  // a folder
+  EXPECT_EQ(hux_image_load(dir.file("missing.fits").c_str(), HUX_TYPE_UNSPECIFIED, 0, 0), nullptr);
+  EXPECT_EQ(hux_error_get_code(), HUX_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(hux_fits_count_extensions(dir.file("missing.fits").c_str()), -1);
+  const std::string text = dir.write("text.fits", "this is not a FITS file");
+  EXPECT_EQ(hux_image_load(text.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0), nullptr);
+  EXPECT_EQ(hux_error_get_code(), HUX_ERROR_BAD_FILE_FORMAT);
+  EXPECT_EQ(hux_image_load(dir.path().c_str(), HUX_TYPE_UNSPECIFIED, 0, 0), nullptr);  // a folder
 }
 
 TEST_F(FitsIoTest, PathsAreTakenLiterally) {
-    FitsImage image;
-    image.axes = {2, 2};
-    image.values = {1, 2, 3, 4};
-    // Extended file-name syntax would read "[1]" as an HDU selector and "!" as "overwrite".
-    const std::string path = dir.file("plain[1].fits");
-    vyx::test::WriteFitsImage(path, image);
-    ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
-    ASSERT_NE(loaded, nullptr) << hux_error_get_message();
-    EXPECT_EQ(hux_image_load((dir.file("plain") + ".fits[0]").c_str(), HUX_TYPE_UNSPECIFIED, 0, 0), nullptr);
-    const std::string bang = dir.file("!new.fits");
-    ASSERT_EQ(hux_image_save(loaded.get(), bang.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_CREATE),
-              HUX_ERROR_NONE);
-    EXPECT_TRUE(std::ifstream(bang).good());
-    EXPECT_FALSE(std::ifstream(dir.file("new.fits")).good());
+  FitsImage image;
+  image.axes = {2, 2};
+  image.values = {1, 2, 3, 4};
+  // Extended file-name syntax would read "[1]" as an HDU selector and "!" as "overwrite".
+  const std::string path = dir.file("plain[1].fits");
+  vyx::test::WriteFitsImage(path, image);
+  ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+  ASSERT_NE(loaded, nullptr) << hux_error_get_message();
+  EXPECT_EQ(hux_image_load((dir.file("plain") + ".fits[0]").c_str(), HUX_TYPE_UNSPECIFIED, 0, 0), nullptr);
+  const std::string bang = dir.file("!new.fits");
+  ASSERT_EQ(hux_image_save(loaded.get(), bang.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_CREATE), HUX_ERROR_NONE);
+  EXPECT_TRUE(std::ifstream(bang).good());
+  EXPECT_FALSE(std::ifstream(dir.file("new.fits")).good());
 }
 
 TEST_F(FitsIoTest, SaveThenLoadKeepsPixelsForEachType) {
-    for (hux_type type : {HUX_TYPE_INT, HUX_TYPE_FLOAT, HUX_TYPE_DOUBLE}) {
-        ImagePtr image = positionImage(4, 3, type);
-        hux_image_set(image.get(), 1, 1, -123456.0);
-        const std::string path = dir.file("saved.fits");
-        ASSERT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_CREATE),
-                  HUX_ERROR_NONE);
-        ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
-        ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(hux_image_get_type(loaded.get()), type);
-        EXPECT_EQ(pixels(loaded.get()), pixels(image.get()));
-    }
+  for (hux_type type : {HUX_TYPE_INT, HUX_TYPE_FLOAT, HUX_TYPE_DOUBLE}) {
+    ImagePtr image = positionImage(4, 3, type);
+    hux_image_set(image.get(), 1, 1, -123456.0);
+    const std::string path = dir.file("saved.fits");
+    ASSERT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_CREATE), HUX_ERROR_NONE);
+    ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(hux_image_get_type(loaded.get()), type);
+    EXPECT_EQ(pixels(loaded.get()), pixels(image.get()));
+  }
 }
 
 TEST_F(FitsIoTest, SaveTypeChoosesBitpix) {
-    ImagePtr image(hux_image_new(3, 1, HUX_TYPE_DOUBLE));
-    hux_image_set(image.get(), 1, 1, 65535);
-    hux_image_set(image.get(), 2, 1, 0);
-    hux_image_set(image.get(), 3, 1, 40000);
-    const std::string path = dir.file("ushort.fits");
-    ASSERT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_USHORT, nullptr, HUX_IO_CREATE), HUX_ERROR_NONE);
-    ListPtr header(hux_propertylist_load(path.c_str(), 0));
-    EXPECT_EQ(hux_propertylist_get_int(header.get(), "BITPIX"), 16);
-    EXPECT_EQ(hux_propertylist_get_double(header.get(), "BZERO"), 32768.0);
-    ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
-    EXPECT_EQ(pixels(loaded.get()), (std::vector<double>{65535, 0, 40000}));
+  ImagePtr image(hux_image_new(3, 1, HUX_TYPE_DOUBLE));
+  hux_image_set(image.get(), 1, 1, 65535);
+  hux_image_set(image.get(), 2, 1, 0);
+  hux_image_set(image.get(), 3, 1, 40000);
+  const std::string path = dir.file("ushort.fits");
+  ASSERT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_USHORT, nullptr, HUX_IO_CREATE), HUX_ERROR_NONE);
+  ListPtr header(hux_propertylist_load(path.c_str(), 0));
+  EXPECT_EQ(hux_propertylist_get_int(header.get(), "BITPIX"), 16);
+  EXPECT_EQ(hux_propertylist_get_double(header.get(), "BZERO"), 32768.0);
+  ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+  EXPECT_EQ(pixels(loaded.get()), (std::vector<double>{65535, 0, 40000}));
 
-    // Values that do not fit the requested BITPIX fail and leave the existing file alone.
-    hux_image_set(image.get(), 1, 1, 300);
-    EXPECT_NE(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UCHAR, nullptr, HUX_IO_CREATE), HUX_ERROR_NONE);
-    ImagePtr again(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
-    EXPECT_EQ(pixels(again.get()), (std::vector<double>{65535, 0, 40000}));
-    EXPECT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_STRING, nullptr, HUX_IO_CREATE),
-              HUX_ERROR_INVALID_TYPE);
+  // Values that do not fit the requested BITPIX fail and leave the existing file alone.
+  hux_image_set(image.get(), 1, 1, 300);
+  EXPECT_NE(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UCHAR, nullptr, HUX_IO_CREATE), HUX_ERROR_NONE);
+  ImagePtr again(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+  EXPECT_EQ(pixels(again.get()), (std::vector<double>{65535, 0, 40000}));
+  EXPECT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_STRING, nullptr, HUX_IO_CREATE), HUX_ERROR_INVALID_TYPE);
 }
 
 TEST_F(FitsIoTest, SaveReplacesTheFileAndSkipsStructuralKeywords) {
-    const std::string path = dir.file("replace.fits");
-    FitsImage old;
-    old.axes = {2, 2};
-    old.values = {1, 2, 3, 4};
-    FitsTestWriter(path).addImage(old).addImage(old).addImage(old).close();
-    ASSERT_EQ(hux_fits_count_extensions(path.c_str()), 2);
+  const std::string path = dir.file("replace.fits");
+  FitsImage old;
+  old.axes = {2, 2};
+  old.values = {1, 2, 3, 4};
+  FitsTestWriter(path).addImage(old).addImage(old).addImage(old).close();
+  ASSERT_EQ(hux_fits_count_extensions(path.c_str()), 2);
 
-    ListPtr header(hux_propertylist_new());
-    hux_propertylist_append_int(header.get(), "BITPIX", -32);
-    hux_propertylist_append_int(header.get(), "NAXIS", 3);
-    hux_propertylist_append_int(header.get(), "NAXIS1", 999);
-    hux_propertylist_append_double(header.get(), "BZERO", 5.0);
-    hux_propertylist_append_bool(header.get(), "EXTEND", 1);
-    hux_propertylist_append_string(header.get(), "OBJECT", "NGC 1");
-    hux_propertylist_append_double(header.get(), "EXPTIME", 1.5);
-    hux_propertylist_set_comment(header.get(), "EXPTIME", "seconds");
-    hux_propertylist_append_string(header.get(), "HISTORY", "made by a test");
-    ImagePtr image = positionImage(3, 2, HUX_TYPE_INT);
-    ASSERT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, header.get(), HUX_IO_CREATE),
-              HUX_ERROR_NONE);
+  ListPtr header(hux_propertylist_new());
+  hux_propertylist_append_int(header.get(), "BITPIX", -32);
+  hux_propertylist_append_int(header.get(), "NAXIS", 3);
+  hux_propertylist_append_int(header.get(), "NAXIS1", 999);
+  hux_propertylist_append_double(header.get(), "BZERO", 5.0);
+  hux_propertylist_append_bool(header.get(), "EXTEND", 1);
+  hux_propertylist_append_string(header.get(), "OBJECT", "NGC 1");
+  hux_propertylist_append_double(header.get(), "EXPTIME", 1.5);
+  hux_propertylist_set_comment(header.get(), "EXPTIME", "seconds");
+  hux_propertylist_append_string(header.get(), "HISTORY", "made by a test");
+  ImagePtr image = positionImage(3, 2, HUX_TYPE_INT);
+  ASSERT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, header.get(), HUX_IO_CREATE),
+            HUX_ERROR_NONE);
 
-    EXPECT_EQ(hux_fits_count_extensions(path.c_str()), 0);
-    ListPtr saved(hux_propertylist_load(path.c_str(), 0));
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(hux_propertylist_get_int(saved.get(), "BITPIX"), 32);
-    EXPECT_EQ(hux_propertylist_get_int(saved.get(), "NAXIS"), 2);
-    EXPECT_EQ(hux_propertylist_get_int(saved.get(), "NAXIS1"), 3);
-    EXPECT_FALSE(hux_propertylist_has(saved.get(), "BZERO"));
-    EXPECT_STREQ(hux_propertylist_get_string(saved.get(), "OBJECT"), "NGC 1");
-    EXPECT_EQ(hux_propertylist_get_double(saved.get(), "EXPTIME"), 1.5);
-    EXPECT_STREQ(hux_propertylist_get_comment(saved.get(), "EXPTIME"), "seconds");
-    EXPECT_STREQ(hux_propertylist_get_string(saved.get(), "HISTORY"), "made by a test");
-    ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
-    EXPECT_EQ(pixels(loaded.get()), pixels(image.get()));
+  EXPECT_EQ(hux_fits_count_extensions(path.c_str()), 0);
+  ListPtr saved(hux_propertylist_load(path.c_str(), 0));
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(hux_propertylist_get_int(saved.get(), "BITPIX"), 32);
+  EXPECT_EQ(hux_propertylist_get_int(saved.get(), "NAXIS"), 2);
+  EXPECT_EQ(hux_propertylist_get_int(saved.get(), "NAXIS1"), 3);
+  EXPECT_FALSE(hux_propertylist_has(saved.get(), "BZERO"));
+  EXPECT_STREQ(hux_propertylist_get_string(saved.get(), "OBJECT"), "NGC 1");
+  EXPECT_EQ(hux_propertylist_get_double(saved.get(), "EXPTIME"), 1.5);
+  EXPECT_STREQ(hux_propertylist_get_comment(saved.get(), "EXPTIME"), "seconds");
+  EXPECT_STREQ(hux_propertylist_get_string(saved.get(), "HISTORY"), "made by a test");
+  ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+  EXPECT_EQ(pixels(loaded.get()), pixels(image.get()));
 }
 
 TEST_F(FitsIoTest, ExtendAppendsAndBadTargetsFail) {
-    const std::string path = dir.file("extend.fits");
-    ImagePtr image = positionImage(2, 2, HUX_TYPE_FLOAT);
-    EXPECT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_EXTEND),
-              HUX_ERROR_FILE_NOT_FOUND);
-    ASSERT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_CREATE), HUX_ERROR_NONE);
-    ASSERT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_DOUBLE, nullptr, HUX_IO_EXTEND), HUX_ERROR_NONE);
-    EXPECT_EQ(hux_fits_count_extensions(path.c_str()), 1);
-    ImagePtr second(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 1));
-    EXPECT_EQ(hux_image_get_type(second.get()), HUX_TYPE_DOUBLE);
-    EXPECT_EQ(pixels(second.get()), pixels(image.get()));
+  const std::string path = dir.file("extend.fits");
+  ImagePtr image = positionImage(2, 2, HUX_TYPE_FLOAT);
+  EXPECT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_EXTEND),
+            HUX_ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_CREATE), HUX_ERROR_NONE);
+  ASSERT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_DOUBLE, nullptr, HUX_IO_EXTEND), HUX_ERROR_NONE);
+  EXPECT_EQ(hux_fits_count_extensions(path.c_str()), 1);
+  ImagePtr second(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 1));
+  EXPECT_EQ(hux_image_get_type(second.get()), HUX_TYPE_DOUBLE);
+  EXPECT_EQ(pixels(second.get()), pixels(image.get()));
 
-    EXPECT_EQ(hux_image_save(image.get(), dir.file("no/such/folder.fits").c_str(), HUX_TYPE_UNSPECIFIED, nullptr,
-                             HUX_IO_CREATE),
-              HUX_ERROR_FILE_NOT_CREATED);
-    EXPECT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, 77), HUX_ERROR_UNSUPPORTED_MODE);
+  EXPECT_EQ(hux_image_save(image.get(), dir.file("no/such/folder.fits").c_str(), HUX_TYPE_UNSPECIFIED, nullptr,
+                           HUX_IO_CREATE),
+            HUX_ERROR_FILE_NOT_CREATED);
+  EXPECT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, 77), HUX_ERROR_UNSUPPORTED_MODE);
 }
 
 TEST_F(FitsIoTest, VectorsAndTables) {
-    FitsImage vector;
-    vector.bitpix = -64;
-    vector.axes = {4};
-    vector.values = {0.5, 1.5, 2.5, 3.5};
-    vyx::test::FitsTable table;
-    table.rows = 3;
-    table.extname = "EVENTS";
-    table.columns = {{"TIME", "1D", "s", {0.5, 1.5, 2.5}, {}},
-                     {"CHANNEL", "1J", "", {1, -2, 3}, {}},
-                     {"PAIR", "2E", "", {1, 2, 3, 4, 5, 6}, {}},
-                     {"NAME", "8A", "", {}, {"alpha", "beta", "c"}},
-                     {"BIG", "1K", "", {1e15, 2, 3}, {}}};
-    const std::string path = dir.file("mixed.fits");
-    FitsTestWriter(path).addImage(vector).addTable(table).close();
+  FitsImage vector;
+  vector.bitpix = -64;
+  vector.axes = {4};
+  vector.values = {0.5, 1.5, 2.5, 3.5};
+  vyx::test::FitsTable table;
+  table.rows = 3;
+  table.extname = "EVENTS";
+  table.columns = {{"TIME", "1D", "s", {0.5, 1.5, 2.5}, {}},
+                   {"CHANNEL", "1J", "", {1, -2, 3}, {}},
+                   {"PAIR", "2E", "", {1, 2, 3, 4, 5, 6}, {}},
+                   {"NAME", "8A", "", {}, {"alpha", "beta", "c"}},
+                   {"BIG", "1K", "", {1e15, 2, 3}, {}}};
+  const std::string path = dir.file("mixed.fits");
+  FitsTestWriter(path).addImage(vector).addTable(table).close();
 
-    hux_vector* loaded = hux_vector_load(path.c_str(), 0);
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(hux_vector_get_size(loaded), 4);
-    EXPECT_EQ(hux_vector_get(loaded, 3), 3.5);
-    hux_vector_delete(loaded);
-    EXPECT_EQ(hux_vector_load(path.c_str(), 1), nullptr);
+  hux_vector* loaded = hux_vector_load(path.c_str(), 0);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(hux_vector_get_size(loaded), 4);
+  EXPECT_EQ(hux_vector_get(loaded, 3), 3.5);
+  hux_vector_delete(loaded);
+  EXPECT_EQ(hux_vector_load(path.c_str(), 1), nullptr);
 
-    hux_table* events = hux_table_load(path.c_str(), 1, 0);
-    ASSERT_NE(events, nullptr) << hux_error_get_message();
-    EXPECT_EQ(hux_table_get_nrow(events), 3);
-    EXPECT_EQ(hux_table_get_ncol(events), 5);
-    EXPECT_STREQ(hux_table_get_column_name(events, 1), "CHANNEL");
-    EXPECT_STREQ(hux_table_get_column_unit(events, "TIME"), "s");
-    EXPECT_EQ(hux_table_get_column_type(events, "TIME"), HUX_TYPE_DOUBLE);
-    EXPECT_EQ(hux_table_get_column_type(events, "CHANNEL"), HUX_TYPE_INT);
-    EXPECT_EQ(hux_table_get_column_type(events, "BIG"), HUX_TYPE_LONG_LONG);
-    EXPECT_EQ(hux_table_get_double(events, "TIME", 2, nullptr), 2.5);
-    EXPECT_EQ(hux_table_get_int(events, "CHANNEL", 1, nullptr), -2);
-    EXPECT_EQ(hux_table_get(events, "BIG", 0, nullptr), 1e15);
-    EXPECT_STREQ(hux_table_get_string(events, "NAME", 1), "beta");
-    EXPECT_EQ(hux_table_get_column_depth(events, "PAIR"), 2);
-    const hux_array* pair = hux_table_get_array(events, "PAIR", 2);
-    ASSERT_NE(pair, nullptr);
-    EXPECT_EQ(hux_array_get_double(pair, 1, nullptr), 6.0);
-    EXPECT_EQ(hux_table_get(events, "NOPE", 0, nullptr), 0.0);
-    EXPECT_EQ(hux_error_get_code(), HUX_ERROR_DATA_NOT_FOUND);
-    EXPECT_EQ(hux_table_get(events, "TIME", 3, nullptr), 0.0);
-    EXPECT_EQ(hux_error_get_code(), HUX_ERROR_ACCESS_OUT_OF_RANGE);
-    hux_table_delete(events);
-    EXPECT_EQ(hux_table_load(path.c_str(), 0, 0), nullptr);
+  hux_table* events = hux_table_load(path.c_str(), 1, 0);
+  ASSERT_NE(events, nullptr) << hux_error_get_message();
+  EXPECT_EQ(hux_table_get_nrow(events), 3);
+  EXPECT_EQ(hux_table_get_ncol(events), 5);
+  EXPECT_STREQ(hux_table_get_column_name(events, 1), "CHANNEL");
+  EXPECT_STREQ(hux_table_get_column_unit(events, "TIME"), "s");
+  EXPECT_EQ(hux_table_get_column_type(events, "TIME"), HUX_TYPE_DOUBLE);
+  EXPECT_EQ(hux_table_get_column_type(events, "CHANNEL"), HUX_TYPE_INT);
+  EXPECT_EQ(hux_table_get_column_type(events, "BIG"), HUX_TYPE_LONG_LONG);
+  EXPECT_EQ(hux_table_get_double(events, "TIME", 2, nullptr), 2.5);
+  EXPECT_EQ(hux_table_get_int(events, "CHANNEL", 1, nullptr), -2);
+  EXPECT_EQ(hux_table_get(events, "BIG", 0, nullptr), 1e15);
+  EXPECT_STREQ(hux_table_get_string(events, "NAME", 1), "beta");
+  EXPECT_EQ(hux_table_get_column_depth(events, "PAIR"), 2);
+  const hux_array* pair = hux_table_get_array(events, "PAIR", 2);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(hux_array_get_double(pair, 1, nullptr), 6.0);
+  EXPECT_EQ(hux_table_get(events, "NOPE", 0, nullptr), 0.0);
+  EXPECT_EQ(hux_error_get_code(), HUX_ERROR_DATA_NOT_FOUND);
+  EXPECT_EQ(hux_table_get(events, "TIME", 3, nullptr), 0.0);
+  EXPECT_EQ(hux_error_get_code(), HUX_ERROR_ACCESS_OUT_OF_RANGE);
+  hux_table_delete(events);
+  EXPECT_EQ(hux_table_load(path.c_str(), 0, 0), nullptr);
 }
 
 }  // namespace

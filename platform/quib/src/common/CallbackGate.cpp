@@ -25,8 +25,7 @@ void CallbackGate::close() {
   closed_ = true;
   const auto self = std::this_thread::get_id();
   idle_.wait(lock, [&] {
-    return std::all_of(running_.begin(), running_.end(),
-                       [&](const std::thread::id& id) { return id == self; });
+    return std::all_of(running_.begin(), running_.end(), [&](const std::thread::id& id) { return id == self; });
   });
 }
 

@@ -11,8 +11,7 @@ ListenerRegistration::ListenerRegistration(std::function<void()> unregisterActio
 
 ListenerRegistration::~ListenerRegistration() { unregister(); }
 
-ListenerRegistration::ListenerRegistration(ListenerRegistration&& other) noexcept
-    : action_(std::move(other.action_)) {
+ListenerRegistration::ListenerRegistration(ListenerRegistration&& other) noexcept : action_(std::move(other.action_)) {
   other.action_ = nullptr;
 }
 

@@ -27,8 +27,7 @@ struct ThreadPool::State : std::enable_shared_from_this<ThreadPool::State> {
     while (true) {
       while (tasks.empty() && !closed) {
         ++idle;
-        const bool woken = wake.wait_for(lock, IDLE_THREAD_LIFETIME,
-                                         [&] { return closed || !tasks.empty(); });
+        const bool woken = wake.wait_for(lock, IDLE_THREAD_LIFETIME, [&] { return closed || !tasks.empty(); });
         --idle;
         if (!woken) {
           --threads;

@@ -12,18 +12,16 @@ namespace {
 
 thread_local opentracing::Span* activeSpan = nullptr;
 
-std::unique_ptr<opentracing::Span> startSpan(const std::string& operation,
-                                             opentracing::string_view kind,
+std::unique_ptr<opentracing::Span> startSpan(const std::string& operation, opentracing::string_view kind,
                                              const opentracing::SpanContext* parent) {
   auto tracer = opentracing::Tracer::Global();
   if (parent) {
-    return tracer->StartSpan(operation, {opentracing::ChildOf(parent),
-                                         opentracing::SetTag{opentracing::ext::span_kind, kind}});
+    return tracer->StartSpan(operation,
+                             {opentracing::ChildOf(parent), opentracing::SetTag{opentracing::ext::span_kind, kind}});
   }
   if (activeSpan) {
-    return tracer->StartSpan(operation,
-                             {opentracing::ChildOf(&activeSpan->context()),
-                              opentracing::SetTag{opentracing::ext::span_kind, kind}});
+    return tracer->StartSpan(operation, {opentracing::ChildOf(&activeSpan->context()),
+                                         opentracing::SetTag{opentracing::ext::span_kind, kind}});
   }
   return tracer->StartSpan(operation, {opentracing::SetTag{opentracing::ext::span_kind, kind}});
 }
@@ -42,8 +40,7 @@ std::unique_ptr<opentracing::Span> startProducerSpan(const std::string& operatio
   return startSpan(operation, "producer", nullptr);
 }
 
-std::unique_ptr<opentracing::Span> startServerSpan(const std::string& operation,
-                                                   const std::string& parentContext) {
+std::unique_ptr<opentracing::Span> startServerSpan(const std::string& operation, const std::string& parentContext) {
   if (parentContext.empty() || !enabled()) return nullptr;
   std::istringstream in(parentContext);
   auto parent = opentracing::Tracer::Global()->Extract(in);

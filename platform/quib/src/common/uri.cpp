@@ -21,8 +21,7 @@ class ParsedUri {
     const char* errorPos = nullptr;
     if (uriParseSingleUriA(&uri_, text.c_str(), &errorPos) != URI_SUCCESS) {
       const auto offset = errorPos ? errorPos - text.c_str() : 0;
-      throw uri_syntax_error("invalid URI \"" + text + "\" at position " +
-                             std::to_string(offset));
+      throw uri_syntax_error("invalid URI \"" + text + "\" at position " + std::to_string(offset));
     }
   }
   ~ParsedUri() { uriFreeUriMembersA(&uri_); }
@@ -50,8 +49,7 @@ void uri::parse() {
   scheme_ = textOf(u.scheme);
   has_user_info_ = present(u.userInfo);
   user_info_ = textOf(u.userInfo);
-  has_host_ = present(u.hostText) || u.hostData.ip4 || u.hostData.ip6 ||
-              present(u.hostData.ipFuture);
+  has_host_ = present(u.hostText) || u.hostData.ip4 || u.hostData.ip6 || present(u.hostData.ipFuture);
   host_ = textOf(u.hostText);
   has_port_ = present(u.portText) && u.portText.first != u.portText.afterLast;
   port_ = textOf(u.portText);

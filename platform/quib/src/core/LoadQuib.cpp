@@ -26,24 +26,21 @@ std::shared_ptr<JorvFactory> ruxFactory(const QuibProperties& properties) {
   static std::shared_ptr<JorvFactory>* factory = nullptr;
   std::lock_guard<std::mutex> lock(*mutex);
   if (factory == nullptr) {
-    factory = new std::shared_ptr<JorvFactory>(
-        createRuxJorvFactory(std::make_shared<PluginLoader>(), properties));
+    factory = new std::shared_ptr<JorvFactory>(createRuxJorvFactory(std::make_shared<PluginLoader>(), properties));
   }
   return *factory;
 }
 
 }  // namespace
 
-std::shared_ptr<JorvFactory> loadQuibForUri(const network::uri& uri,
-                                            const QuibProperties& properties) {
+std::shared_ptr<JorvFactory> loadQuibForUri(const network::uri& uri, const QuibProperties& properties) {
   const std::string middleware = middlewareOf(uri.scheme());
   if (middleware == "rux") return ruxFactory(properties);
   boost::throw_exception(
       QuibException("unsupported middleware scheme \"" + uri.scheme() + "\" in URI " + uri.string()));
 }
 
-std::shared_ptr<JorvFactory> loadQuibForUri(const std::string& uri,
-                                            const QuibProperties& properties) {
+std::shared_ptr<JorvFactory> loadQuibForUri(const std::string& uri, const QuibProperties& properties) {
   return loadQuibForUri(network::uri(uri), properties);
 }
 

@@ -29,8 +29,7 @@ std::string lastError() {
 
 }  // namespace
 
-std::string PluginLoader::fileName(const std::string& libraryName,
-                                   const std::string& middleware) {
+std::string PluginLoader::fileName(const std::string& libraryName, const std::string& middleware) {
   return "libquib-icd-" + libraryName + "-" + middleware + ".so";
 }
 
@@ -44,15 +43,13 @@ void* PluginLoader::open(const std::string& file) {
     if (access(local.c_str(), F_OK) == 0) {
       handle = dlopen(local.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (handle == nullptr) {
-        boost::throw_exception(
-            QuibException("cannot load binding library " + local + ": " + lastError()));
+        boost::throw_exception(QuibException("cannot load binding library " + local + ": " + lastError()));
       }
     }
   }
   if (handle == nullptr) handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    boost::throw_exception(
-        QuibException("cannot load binding library " + file + ": " + lastError()));
+    boost::throw_exception(QuibException("cannot load binding library " + file + ": " + lastError()));
   }
   handles_[file] = handle;
   return handle;
@@ -66,8 +63,7 @@ void* PluginLoader::resolve(const std::string& libraryName, const std::string& m
   dlerror();
   void* symbol = dlsym(handle, entryPoint.c_str());
   if (symbol == nullptr) {
-    boost::throw_exception(QuibException("entry point " + entryPoint + " not found in " + file +
-                                         ": " + lastError()));
+    boost::throw_exception(QuibException("entry point " + entryPoint + " not found in " + file + ": " + lastError()));
   }
   return symbol;
 }

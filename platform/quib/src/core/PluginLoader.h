@@ -14,8 +14,7 @@ namespace quib {
 // the normal search path. Libraries stay loaded for the life of the process.
 class PluginLoader : public PluginResolver {
  public:
-  void* resolve(const std::string& libraryName, const std::string& middleware,
-                const std::string& entryPoint) override;
+  void* resolve(const std::string& libraryName, const std::string& middleware, const std::string& entryPoint) override;
 
   // "libquib-icd-<libraryName>-<middleware>.so"
   static std::string fileName(const std::string& libraryName, const std::string& middleware);

@@ -10,8 +10,7 @@ BlobImpl::BlobImpl() : m_ruxObj(std::make_shared<BlobMessage>()) {}
 BlobImpl::BlobImpl(std::shared_ptr<BlobMessage> message)
     : m_ruxObj(message ? std::move(message) : std::make_shared<BlobMessage>()) {}
 
-BlobImpl::BlobImpl(const BlobImpl& other)
-    : Blob(other), m_ruxObj(std::make_shared<BlobMessage>(*other.m_ruxObj)) {}
+BlobImpl::BlobImpl(const BlobImpl& other) : Blob(other), m_ruxObj(std::make_shared<BlobMessage>(*other.m_ruxObj)) {}
 
 BlobImpl& BlobImpl::operator=(const BlobImpl& other) {
   Blob::operator=(other);

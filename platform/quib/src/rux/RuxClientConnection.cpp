@@ -53,9 +53,11 @@ Clock::time_point deadlineAfter(std::int64_t ms) {
 
 class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientConnection::Impl> {
  public:
-  Impl(std::shared_ptr<RuxQuib> ruxQuib, const network::uri& uri, std::uint32_t typeHash,
-       const qos::QoSList& qos, const QuibProperties& properties)
-      : quib_(std::move(ruxQuib)), path_(uri.path()), typeHash_(typeHash),
+  Impl(std::shared_ptr<RuxQuib> ruxQuib, const network::uri& uri, std::uint32_t typeHash, const qos::QoSList& qos,
+       const QuibProperties& properties)
+      : quib_(std::move(ruxQuib)),
+        path_(uri.path()),
+        typeHash_(typeHash),
         replyTimeMs_(replyTimeOf(qos, properties)),
         socket_(quib_->getContext(), zmq::socket_type::dealer),
         monitor_(quib_->getContext(), zmq::socket_type::pair) {
@@ -68,8 +70,7 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     socket_.set(zmq::sockopt::heartbeat_ivl, heartbeat);
     socket_.set(zmq::sockopt::heartbeat_timeout, 3 * heartbeat);
     socket_.set(zmq::sockopt::heartbeat_ttl, 3 * heartbeat);
-    const std::string monitorAddress =
-        "inproc://quib-client-monitor-" + std::to_string(++monitorCounter);
+    const std::string monitorAddress = "inproc://quib-client-monitor-" + std::to_string(++monitorCounter);
     if (zmq_socket_monitor(socket_.handle(), monitorAddress.c_str(),
                            ZMQ_EVENT_HANDSHAKE_SUCCEEDED | ZMQ_EVENT_DISCONNECTED) != 0) {
       boost::throw_exception(QuibException("cannot monitor the connection to " + uri.string()));
@@ -88,8 +89,8 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!closed_) {
-        inbox_.push_back(Request{++lastId_, std::move(payload), trace, std::move(completion),
-                                 deadlineAfter(replyTimeMs_)});
+        inbox_.push_back(
+            Request{++lastId_, std::move(payload), trace, std::move(completion), deadlineAfter(replyTimeMs_)});
         wakeup_.signal();
         return;
       }
@@ -200,8 +201,8 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     auto earliest = Clock::now() + std::chrono::milliseconds(1000);
     for (const auto& request : unsent_) earliest = std::min(earliest, request.deadline);
     for (const auto& entry : inflight_) earliest = std::min(earliest, entry.second.deadline);
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-        earliest - Clock::now() + std::chrono::microseconds(999));
+    const auto wait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(earliest - Clock::now() + std::chrono::microseconds(999));
     return std::max(wait, std::chrono::milliseconds(0));
   }
 
@@ -340,17 +341,15 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
   std::map<std::uint64_t, Request> inflight_;
 };
 
-RuxClientConnection::RuxClientConnection(std::shared_ptr<RuxQuib> quib, const network::uri& uri,
-                                         std::uint32_t typeHash, const qos::QoSList& qos,
-                                         const QuibProperties& properties)
+RuxClientConnection::RuxClientConnection(std::shared_ptr<RuxQuib> quib, const network::uri& uri, std::uint32_t typeHash,
+                                         const qos::QoSList& qos, const QuibProperties& properties)
     : impl_(std::make_shared<Impl>(std::move(quib), uri, typeHash, qos, properties)) {
   impl_->start();
 }
 
 RuxClientConnection::~RuxClientConnection() { impl_->close(); }
 
-void RuxClientConnection::send(zmq::message_t&& payload, const std::string& traceContext,
-                               Completion completion) {
+void RuxClientConnection::send(zmq::message_t&& payload, const std::string& traceContext, Completion completion) {
   impl_->send(std::move(payload), traceContext, std::move(completion));
 }
 

@@ -15,17 +15,15 @@ namespace {
 constexpr int LINGER_MS = 1000;  // unsent samples go out after close (the context never ends)
 }
 
-RuxPubSocket::RuxPubSocket(zmq::context_t& context, const network::uri& uri,
-                           const QuibProperties& properties)
+RuxPubSocket::RuxPubSocket(zmq::context_t& context, const network::uri& uri, const QuibProperties& properties)
     : socket(context, zmq::socket_type::pub) {
   socket.set(zmq::sockopt::linger, LINGER_MS);
   socket.set(zmq::sockopt::sndhwm, getQuibProperty<int>(properties, "rux.ps.sndHwm", 1000));
   rux_detail::bindTo(socket, uri);
 }
 
-RuxPublisherEndpoint::RuxPublisherEndpoint(const std::shared_ptr<RuxQuib>& quib,
-                                           const network::uri& uri, std::uint32_t typeHash,
-                                           const QuibProperties& properties)
+RuxPublisherEndpoint::RuxPublisherEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri,
+                                           std::uint32_t typeHash, const QuibProperties& properties)
     : socket_(quib->getPubSocket(uri, properties)), topic_(uri.path()), typeHash_(typeHash) {}
 
 RuxPublisherEndpoint::~RuxPublisherEndpoint() = default;

@@ -28,8 +28,7 @@ class RuxJorvFactory : public JorvFactory {
 }  // namespace
 
 RuxQuib::RuxQuib(std::shared_ptr<PluginResolver> resolver, QuibProperties properties)
-    : resolver_(std::move(resolver)), properties_(std::move(properties)),
-      context_(new zmq::context_t(1)) {
+    : resolver_(std::move(resolver)), properties_(std::move(properties)), context_(new zmq::context_t(1)) {
   // Keep a blocked close from ever holding up the process: sockets close with their own
   // linger, and the context is never terminated.
   context_->set(zmq::ctxopt::blocky, 0);
@@ -39,23 +38,19 @@ RuxQuib::~RuxQuib() = default;  // context_ is left alone on purpose
 
 zmq::context_t& RuxQuib::getContext() { return *context_; }
 
-std::shared_ptr<RuxQuib> RuxQuib::sharedRux() {
-  return std::static_pointer_cast<RuxQuib>(shared_from_this());
-}
+std::shared_ptr<RuxQuib> RuxQuib::sharedRux() { return std::static_pointer_cast<RuxQuib>(shared_from_this()); }
 
 template <class Entry>
-Entry RuxQuib::entry(const std::string& role, const std::string& typeName,
-                     const std::string& libraryName) {
-  return reinterpret_cast<Entry>(
-      resolver_->resolve(libraryName, MIDDLEWARE, rux::entryPointName(role, typeName)));
+Entry RuxQuib::entry(const std::string& role, const std::string& typeName, const std::string& libraryName) {
+  return reinterpret_cast<Entry>(resolver_->resolve(libraryName, MIDDLEWARE, rux::entryPointName(role, typeName)));
 }
 
 // Used by RuxServer for service registration.
-template rux::ServerRegisterServiceEntry RuxQuib::entry<rux::ServerRegisterServiceEntry>(
-    const std::string&, const std::string&, const std::string&);
+template rux::ServerRegisterServiceEntry RuxQuib::entry<rux::ServerRegisterServiceEntry>(const std::string&,
+                                                                                         const std::string&,
+                                                                                         const std::string&);
 
-std::shared_ptr<ps::RuxPubSocket> RuxQuib::getPubSocket(const network::uri& uri,
-                                                       const QuibProperties& properties) {
+std::shared_ptr<ps::RuxPubSocket> RuxQuib::getPubSocket(const network::uri& uri, const QuibProperties& properties) {
   const std::string key = uri.authority();
   std::lock_guard<std::mutex> lock(pubSocketsMutex_);
   std::shared_ptr<ps::RuxPubSocket> socket = pubSockets_[key].lock();
@@ -66,37 +61,29 @@ std::shared_ptr<ps::RuxPubSocket> RuxQuib::getPubSocket(const network::uri& uri,
   return socket;
 }
 
-std::unique_ptr<rr::Server> RuxQuib::createServer(const network::uri& uri,
-                                                  const rr::qos::QoSList& /*qos*/,
+std::unique_ptr<rr::Server> RuxQuib::createServer(const network::uri& uri, const rr::qos::QoSList& /*qos*/,
                                                   const QuibProperties& properties) {
   return std::unique_ptr<rr::Server>(new rr::RuxServer(sharedRux(), uri, properties));
 }
 
-void* RuxQuib::createClient(const std::string& typeName, const std::string& libraryName,
-                            const network::uri& uri, const rr::qos::QoSList& qos,
-                            const QuibProperties& properties) {
+void* RuxQuib::createClient(const std::string& typeName, const std::string& libraryName, const network::uri& uri,
+                            const rr::qos::QoSList& qos, const QuibProperties& properties) {
   return entry<rux::ClientEntry>("Client", typeName, libraryName)(uri, qos, properties, sharedRux());
 }
 
-void* RuxQuib::createPublisher(const std::string& typeName, const std::string& libraryName,
-                               const network::uri& uri, const ps::qos::QoSList& qos,
-                               const QuibProperties& properties) {
-  return entry<rux::PublisherEntry>("Publisher", typeName, libraryName)(uri, qos, properties,
-                                                                       sharedRux());
+void* RuxQuib::createPublisher(const std::string& typeName, const std::string& libraryName, const network::uri& uri,
+                               const ps::qos::QoSList& qos, const QuibProperties& properties) {
+  return entry<rux::PublisherEntry>("Publisher", typeName, libraryName)(uri, qos, properties, sharedRux());
 }
 
-void* RuxQuib::createSubscriber(const std::string& typeName, const std::string& libraryName,
-                                const network::uri& uri, const ps::qos::QoSList& qos,
-                                const QuibProperties& properties) {
-  return entry<rux::SubscriberEntry>("Subscriber", typeName, libraryName)(uri, qos, properties,
-                                                                         sharedRux());
+void* RuxQuib::createSubscriber(const std::string& typeName, const std::string& libraryName, const network::uri& uri,
+                                const ps::qos::QoSList& qos, const QuibProperties& properties) {
+  return entry<rux::SubscriberEntry>("Subscriber", typeName, libraryName)(uri, qos, properties, sharedRux());
 }
 
-void* RuxQuib::createMrvSubscriber(const std::string& typeName, const std::string& libraryName,
-                                   const network::uri& uri, const ps::qos::QoSList& qos,
-                                   const QuibProperties& properties) {
-  return entry<rux::MrvSubscriberEntry>("MrvSubscriber", typeName, libraryName)(
-      uri, qos, properties, sharedRux());
+void* RuxQuib::createMrvSubscriber(const std::string& typeName, const std::string& libraryName, const network::uri& uri,
+                                   const ps::qos::QoSList& qos, const QuibProperties& properties) {
+  return entry<rux::MrvSubscriberEntry>("MrvSubscriber", typeName, libraryName)(uri, qos, properties, sharedRux());
 }
 
 void* RuxQuib::createDataEntity(const std::string& typeName, const std::string& libraryName) {

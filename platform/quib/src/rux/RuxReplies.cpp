@@ -40,8 +40,8 @@ std::string describeException(const boost::exception_ptr& error) {
 
 boost::exception_ptr replyCodeException(int code, bool hasMessage, const std::string& message) {
   if (code == ::tavo::quib::rux::rr::COMPLETED) return boost::exception_ptr();
-  const std::string text = "Code:" + std::to_string(code) + " Message:" +
-                           (hasMessage ? message : std::string("Unknown error message"));
+  const std::string text =
+      "Code:" + std::to_string(code) + " Message:" + (hasMessage ? message : std::string("Unknown error message"));
   if (code == ::tavo::quib::rux::rr::UNKNOWN_EXCEPTION) {
     return boost::copy_exception(UnhandledRemoteException(text));
   }

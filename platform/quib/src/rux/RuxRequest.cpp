@@ -42,13 +42,17 @@ std::string hex(const zmq::message_t& bytes) {
 }
 }  // namespace
 
-RuxRequest::RuxRequest(std::shared_ptr<RuxReplyChannel> channel, std::shared_ptr<Quib> quib,
-                       zmq::message_t identity, zmq::message_t path, zmq::message_t header,
-                       ::tavo::quib::rux::rr::RuxHeader parsedHeader, zmq::message_t payload,
-                       std::string serviceName)
-    : channel_(std::move(channel)), quib_(std::move(quib)), identity_(std::move(identity)),
-      path_(std::move(path)), header_(std::move(header)), parsedHeader_(std::move(parsedHeader)),
-      payload_(std::move(payload)), serviceName_(std::move(serviceName)),
+RuxRequest::RuxRequest(std::shared_ptr<RuxReplyChannel> channel, std::shared_ptr<Quib> quib, zmq::message_t identity,
+                       zmq::message_t path, zmq::message_t header, ::tavo::quib::rux::rr::RuxHeader parsedHeader,
+                       zmq::message_t payload, std::string serviceName)
+    : channel_(std::move(channel)),
+      quib_(std::move(quib)),
+      identity_(std::move(identity)),
+      path_(std::move(path)),
+      header_(std::move(header)),
+      parsedHeader_(std::move(parsedHeader)),
+      payload_(std::move(payload)),
+      serviceName_(std::move(serviceName)),
       clientId_(hex(identity_)) {}
 
 RuxRequest::~RuxRequest() {

@@ -42,9 +42,10 @@ std::string frameText(const zmq::message_t& frame) {
 
 class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
  public:
-  Core(std::shared_ptr<RuxQuib> ruxQuib, const network::uri& serverUri,
-       const QuibProperties& properties)
-      : quib(std::move(ruxQuib)), uri(serverUri), path(serverUri.path()),
+  Core(std::shared_ptr<RuxQuib> ruxQuib, const network::uri& serverUri, const QuibProperties& properties)
+      : quib(std::move(ruxQuib)),
+        uri(serverUri),
+        path(serverUri.path()),
         replies(std::make_shared<RuxReplyChannel>()),
         pool(getQuibProperty<std::size_t>(properties, "rux.rr.maxThreads", 64)),
         socket(quib->getContext(), zmq::socket_type::router) {
@@ -105,8 +106,7 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
     std::lock_guard<std::mutex> lock(servicesMutex);
     const std::string key = joinServicePath(path, name);
     if (services.count(key)) {
-      boost::throw_exception(
-          QuibException("service " + name + " is already registered at " + uri.string()));
+      boost::throw_exception(QuibException("service " + name + " is already registered at " + uri.string()));
     }
     services[key] = Service{entity, std::make_shared<util::CallbackGate>()};
   }
@@ -166,8 +166,7 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
   void handle(std::vector<zmq::message_t>& frames) {
     if (frames.size() < 3) return;  // not a request of this protocol
     wire::RuxHeader header;
-    const bool headerOk =
-        header.ParseFromArray(frames[2].data(), static_cast<int>(frames[2].size()));
+    const bool headerOk = header.ParseFromArray(frames[2].data(), static_cast<int>(frames[2].size()));
     const bool hasPayload = frames.size() >= 4;
     zmq::message_t payload = hasPayload ? std::move(frames[3]) : zmq::message_t();
     const std::string servicePath = frameText(frames[1]);
@@ -177,9 +176,8 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
       auto it = services.find(servicePath);
       if (it != services.end()) service = it->second;
     }
-    auto request = std::make_shared<RuxRequest>(replies, quib, std::move(frames[0]),
-                                                std::move(frames[1]), std::move(frames[2]),
-                                                header, std::move(payload), servicePath);
+    auto request = std::make_shared<RuxRequest>(replies, quib, std::move(frames[0]), std::move(frames[1]),
+                                                std::move(frames[2]), header, std::move(payload), servicePath);
     if (!headerOk) {
       request->sendError(wire::INVALID_ARGUMENT, "Invalid Request: header parsing failed");
     } else if (!hasPayload) {
@@ -192,8 +190,7 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
       strandOf(request->getClientId())->post([service, request] {
         const bool served = service.gate->run([&] { serve(*service.entity, request); });
         if (!served) {
-          request->sendError(wire::NO_SUCH_INSTANCE,
-                             "no service at " + request->getServiceName());
+          request->sendError(wire::NO_SUCH_INSTANCE, "no service at " + request->getServiceName());
         }
       });
     }
@@ -227,39 +224,33 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
   std::thread ioThread;
   std::atomic<bool> stopping{false};
   std::mutex servicesMutex;
-  std::map<std::string, Service> services;  // by full path "/<server path>/<name>"
+  std::map<std::string, Service> services;                       // by full path "/<server path>/<name>"
   std::map<std::string, std::shared_ptr<util::Strand>> strands;  // I/O thread only
   std::mutex closeMutex;
   std::condition_variable closedCondition;
   bool closed = false;
 };
 
-RuxServer::RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri,
-                     const QuibProperties& properties)
+RuxServer::RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri, const QuibProperties& properties)
     : core_(std::make_shared<Core>(std::move(quib), uri, properties)) {
   core_->start();
 }
 
 RuxServer::~RuxServer() { core_->close(); }
 
-void RuxServer::registerService(const std::string& serviceName,
-                                const std::shared_ptr<RuxRrEntity>& entity) {
+void RuxServer::registerService(const std::string& serviceName, const std::shared_ptr<RuxRrEntity>& entity) {
   core_->addService(serviceName, entity);
 }
 
-void RuxServer::registerService(const std::string& serviceName,
-                                const std::shared_ptr<RrEntity>& service,
+void RuxServer::registerService(const std::string& serviceName, const std::shared_ptr<RrEntity>& service,
                                 const std::string& typeName, const std::string& libraryName,
                                 const std::string& instanceName) {
   if (!service) boost::throw_exception(QuibException("no service implementation for " + serviceName));
-  auto entry = core_->quib->entry<rux::ServerRegisterServiceEntry>("Server_registerService",
-                                                                   typeName, libraryName);
+  auto entry = core_->quib->entry<rux::ServerRegisterServiceEntry>("Server_registerService", typeName, libraryName);
   entry(this, service, serviceName, instanceName, core_->quib);
 }
 
-void RuxServer::unregisterService(const std::string& serviceName) {
-  core_->removeService(serviceName);
-}
+void RuxServer::unregisterService(const std::string& serviceName) { core_->removeService(serviceName); }
 
 void RuxServer::run() {
   std::shared_ptr<Core> core = core_;  // the server may be destroyed while this waits

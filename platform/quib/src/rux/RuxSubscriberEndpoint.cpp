@@ -17,10 +17,12 @@ class RuxSubscriberEndpoint::Impl {
  public:
   Impl(const std::shared_ptr<RuxQuib>& ruxQuib, const network::uri& uri, std::uint32_t typeHash,
        const QuibProperties& properties, Sink deliver)
-      : quib(ruxQuib), topic(uri.path()), expectedHash(typeHash),
-        checkHash(getQuibProperty<std::string>(properties, "rux.ps.disableTypeHashCheck",
-                                               "false") != "true"),
-        sink(std::move(deliver)), socket(ruxQuib->getContext(), zmq::socket_type::sub) {
+      : quib(ruxQuib),
+        topic(uri.path()),
+        expectedHash(typeHash),
+        checkHash(getQuibProperty<std::string>(properties, "rux.ps.disableTypeHashCheck", "false") != "true"),
+        sink(std::move(deliver)),
+        socket(ruxQuib->getContext(), zmq::socket_type::sub) {
     socket.set(zmq::sockopt::linger, 0);
     socket.set(zmq::sockopt::rcvhwm, getQuibProperty<int>(properties, "rux.ps.rcvHwm", 1000));
     socket.set(zmq::sockopt::reconnect_ivl, 100);
@@ -31,8 +33,7 @@ class RuxSubscriberEndpoint::Impl {
 
   // Receive loop of the subscriber's thread.
   void loop() {
-    zmq::pollitem_t items[] = {{static_cast<void*>(socket), 0, ZMQ_POLLIN, 0},
-                               {nullptr, stop.fd(), ZMQ_POLLIN, 0}};
+    zmq::pollitem_t items[] = {{static_cast<void*>(socket), 0, ZMQ_POLLIN, 0}, {nullptr, stop.fd(), ZMQ_POLLIN, 0}};
     std::vector<zmq::message_t> frames;
     while (!stopping) {
       try {
@@ -48,8 +49,7 @@ class RuxSubscriberEndpoint::Impl {
   void offer(std::vector<zmq::message_t>& frames) {
     if (frames.size() != 3) return;
     // ZeroMQ matches prefixes; the topic must be equal.
-    if (frames[0].size() != topic.size() ||
-        std::memcmp(frames[0].data(), topic.data(), topic.size()) != 0) {
+    if (frames[0].size() != topic.size() || std::memcmp(frames[0].data(), topic.data(), topic.size()) != 0) {
       return;
     }
     ::tavo::quib::rux::rr::RuxHeader header;
@@ -73,9 +73,8 @@ class RuxSubscriberEndpoint::Impl {
   std::thread thread;
 };
 
-RuxSubscriberEndpoint::RuxSubscriberEndpoint(const std::shared_ptr<RuxQuib>& quib,
-                                             const network::uri& uri, std::uint32_t typeHash,
-                                             const QuibProperties& properties, Sink sink)
+RuxSubscriberEndpoint::RuxSubscriberEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri,
+                                             std::uint32_t typeHash, const QuibProperties& properties, Sink sink)
     : impl_(std::make_shared<Impl>(quib, uri, typeHash, properties, std::move(sink))) {
   std::shared_ptr<Impl> impl = impl_;
   impl_->thread = std::thread([impl] { impl->loop(); });

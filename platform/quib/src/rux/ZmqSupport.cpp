@@ -19,8 +19,7 @@ bool isIpv6Host(const network::uri& uri) { return uri.host().find(':') != std::s
 
 std::string tcpEndpoint(const network::uri& uri) {
   if (!uri.has_host() || uri.host().empty() || !uri.has_port()) {
-    boost::throw_exception(
-        QuibException("URI " + uri.string() + " needs a host and a port"));
+    boost::throw_exception(QuibException("URI " + uri.string() + " needs a host and a port"));
   }
   const std::string host = isIpv6Host(uri) ? "[" + uri.host() + "]" : uri.host();
   return "tcp://" + host + ":" + uri.port();
@@ -65,8 +64,7 @@ bool receiveMultipart(zmq::socket_t& socket, std::vector<zmq::message_t>& frames
 bool sendMultipart(zmq::socket_t& socket, std::vector<zmq::message_t>& frames) {
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const bool last = i + 1 == frames.size();
-    const auto flags = last ? zmq::send_flags::dontwait
-                            : (zmq::send_flags::dontwait | zmq::send_flags::sndmore);
+    const auto flags = last ? zmq::send_flags::dontwait : (zmq::send_flags::dontwait | zmq::send_flags::sndmore);
     if (!socket.send(frames[i], flags)) return false;
   }
   return true;

@@ -23,21 +23,23 @@ class AsyncEchoDispatcher : public rr::RuxServiceDispatcher<AsyncEcho, wire::Ech
   using RuxServiceDispatcher::RuxServiceDispatcher;
 
  protected:
-  bool dispatch(const wire::Echo_Request& request,
-                const std::shared_ptr<rr::RuxRequest>& context) override {
+  bool dispatch(const wire::Echo_Request& request, const std::shared_ptr<rr::RuxRequest>& context) override {
     const auto& call = request.data();
     switch (call.request_case()) {
       case wire::Echo_Call::kEcho:
-        invoke<std::string>(context, "Echo::Echo", [&] { return m_entity->Echo(call.echo().text()); },
-                            [](Return& ret, const std::string& v) { ret.mutable_echo()->set_retval(v); });
+        invoke<std::string>(
+            context, "Echo::Echo", [&] { return m_entity->Echo(call.echo().text()); },
+            [](Return& ret, const std::string& v) { ret.mutable_echo()->set_retval(v); });
         return true;
       case wire::Echo_Call::kRecord:
-        invoke<void>(context, "Echo::Record", [&] { return m_entity->Record(call.record().tag()); },
-                     [](Return& ret) { ret.mutable_record(); });
+        invoke<void>(
+            context, "Echo::Record", [&] { return m_entity->Record(call.record().tag()); },
+            [](Return& ret) { ret.mutable_record(); });
         return true;
       case wire::Echo_Call::kFail:
-        invoke<std::int32_t>(context, "Echo::Fail", [&] { return m_entity->Fail(call.fail().kind()); },
-                             [](Return& ret, std::int32_t v) { ret.mutable_fail()->set_retval(v); });
+        invoke<std::int32_t>(
+            context, "Echo::Fail", [&] { return m_entity->Fail(call.fail().kind()); },
+            [](Return& ret, std::int32_t v) { ret.mutable_fail()->set_retval(v); });
         return true;
       default:
         return false;
@@ -151,8 +153,7 @@ class TickImpl : public virtual Tick, public ps::RuxMessageEntity<Tick, wire::Ti
 
 using namespace quibtest;
 
-extern "C" QUIB_RUX_ENTRY void generated_rux_Server_registerService_quibtest_AsyncEcho(
-    QUIB_RUX_SERVER_PARAMS) {
+extern "C" QUIB_RUX_ENTRY void generated_rux_Server_registerService_quibtest_AsyncEcho(QUIB_RUX_SERVER_PARAMS) {
   (void)instanceName;
   tavo::quib::rr::registerDispatcher<AsyncEcho, AsyncEchoDispatcher>(
       server, rrEntity, serviceName, quib, "Invalid service implementation. Should be: ::quibtest::AsyncEcho");
@@ -181,5 +182,5 @@ extern "C" QUIB_RUX_ENTRY void* generated_rux_Publisher_quibtest_Tick(QUIB_RUX_P
 extern "C" QUIB_RUX_ENTRY void* generated_rux_Subscriber_quibtest_Tick(QUIB_RUX_PS_PARAMS) {
   return tavo::quib::ps::newSubscriber<Tick, TickImpl>(uri, standardQoS, quibSpecificProperties, quib);
 }
-static_assert(std::is_same<decltype(&generated_rux_Client_quibtest_EchoSync),
-                           tavo::quib::rux::ClientEntry>::value, "entry point type");
+static_assert(std::is_same<decltype(&generated_rux_Client_quibtest_EchoSync), tavo::quib::rux::ClientEntry>::value,
+              "entry point type");

@@ -61,31 +61,25 @@ class VyxPublisherSimulator : public VyxDataPublisherApplication {
   void PublishingLoop(const PublishPass& pass, const std::string& where);
   // Writes and announces a sample whose metadata `encoder` has just encoded (Encode gave
   // `encoded`). `step_lines` logs the write and publish steps, `extra_line` follows the first.
-  bool SendSample(int encoded, const VyxEncDec& encoder, int sample_id,
-                  const std::vector<unsigned char>& data, bool step_lines = false,
-                  const std::string& extra_line = std::string());
+  bool SendSample(int encoded, const VyxEncDec& encoder, int sample_id, const std::vector<unsigned char>& data,
+                  bool step_lines = false, const std::string& extra_line = std::string());
   void Log(int severity, const std::string& text) const;
   // The title and the floats 250 to 269 of a little-endian float array of `size` bytes.
   void LogArrayExamples(const std::string& title, const unsigned char* floats, size_t size) const;
 
   // Mode 1: the FITS images of the image folder.
   int RunImageTransfer();
-  bool GetSimulationData(std::vector<std::string>& files,
-                         std::vector<HuxImagePtr>& images);
+  bool GetSimulationData(std::vector<std::string>& files, std::vector<HuxImagePtr>& images);
   HuxPropertyListPtr LoadPropertyList(const std::string& path);
-  bool LoadHeaders(const std::vector<std::string>& files,
-                   std::vector<HuxPropertyListPtr>& headers);
+  bool LoadHeaders(const std::vector<std::string>& files, std::vector<HuxPropertyListPtr>& headers);
   bool CheckBytesPerPixel(const std::vector<HuxPropertyListPtr>& headers);
-  bool DetermineBytesPerPixelAndDataType(
-      const std::vector<HuxPropertyListPtr>& headers,
-      const std::vector<HuxImagePtr>& images, simulator::PixelEncoding* encoding);
+  bool DetermineBytesPerPixelAndDataType(const std::vector<HuxPropertyListPtr>& headers,
+                                         const std::vector<HuxImagePtr>& images, simulator::PixelEncoding* encoding);
   bool FillDataVectors(std::vector<std::vector<unsigned char>>& vectors, int& max_size,
-                       const std::vector<HuxImagePtr>& images,
-                       const simulator::PixelEncoding& encoding);
+                       const std::vector<HuxImagePtr>& images, const simulator::PixelEncoding& encoding);
   void FillMetaDataWCSItems(const hux_propertylist* header, MetaDataElementsImage3D& record);
-  int PublishData_ImageTransfer(const std::vector<HuxImagePtr>& images,
-                                const simulator::PixelEncoding& encoding, int max_size,
-                                MetaDataElementsImage3D& record,
+  int PublishData_ImageTransfer(const std::vector<HuxImagePtr>& images, const simulator::PixelEncoding& encoding,
+                                int max_size, MetaDataElementsImage3D& record,
                                 const std::vector<std::vector<unsigned char>>& vectors);
   void LogNoDirectory() const;
   void LogNoSimDataFolder() const;
@@ -96,43 +90,37 @@ class VyxPublisherSimulator : public VyxDataPublisherApplication {
   int RunMultiDimensionalArrayTransfer();
   int RunNumericalSampleArrayTransfer();
   void FillDataVectorNumericalSample(int count, int k, std::vector<unsigned char>& data) const;
-  int PublishData_MultiDimension(unsigned bytes_per_pixel, int number_dimensions,
-                                 unsigned data_type, const std::string& array_dimensions,
-                                 int max_size, const std::vector<unsigned char>& data,
-                                 const std::vector<std::string>& descriptions);
+  int PublishData_MultiDimension(unsigned bytes_per_pixel, int number_dimensions, unsigned data_type,
+                                 const std::string& array_dimensions, int max_size,
+                                 const std::vector<unsigned char>& data, const std::vector<std::string>& descriptions);
   bool TransferData(VyxEncDecBinaryxD* encoder, const MetaDataElementsBinaryxD& record,
                     const std::vector<unsigned char>& data, int sample_id);
-  void InitMetaDataBinaryXD(MetaDataElementsBinaryxD* record, unsigned bytes_per_pixel,
-                            unsigned number_dimensions, bool byte_order_little_endian,
-                            bool complete_flag, bool last_segment, unsigned data_type,
+  void InitMetaDataBinaryXD(MetaDataElementsBinaryxD* record, unsigned bytes_per_pixel, unsigned number_dimensions,
+                            bool byte_order_little_endian, bool complete_flag, bool last_segment, unsigned data_type,
                             const std::string& array_dimensions) const;
 
   // Mode 5: segmented image; modes 6 and 7: unsigned images.
   int RunSegmentedImageTransfer();
-  void PublishData_SegmentedImageTransfer(int bytes_per_pixel, unsigned width, unsigned height,
-                                          int vector_elements);
+  void PublishData_SegmentedImageTransfer(int bytes_per_pixel, unsigned width, unsigned height, int vector_elements);
   int RunUnsignedIntegerTransfer(unsigned bits);
-  int PublishData_UnsignedIntegerTransfer(unsigned bytes_per_pixel, int number_pixels_y,
-                                          int number_pixels_x, int number_dimensions,
-                                          unsigned data_type, int max_size,
+  int PublishData_UnsignedIntegerTransfer(unsigned bytes_per_pixel, int number_pixels_y, int number_pixels_x,
+                                          int number_dimensions, unsigned data_type, int max_size,
                                           const std::vector<unsigned char>& data,
                                           const std::vector<std::string>& descriptions);
 
   // Metadata records.
-  void FillMetadataBase(MetaDataElementsImage3D& record, int bytes_per_pixel,
-                        unsigned number_dimensions, bool complete_flag, bool last_segment,
-                        bool byte_order_little_endian, unsigned data_type) const;
-  void FillMetadataSpecific(MetaDataElementsImage3D& record, unsigned number_pixels_x,
-                            unsigned number_pixels_y, int binning_factor_x, int binning_factor_y,
-                            unsigned number_layers, unsigned item_size) const;
-  void FillMetadataBase(MetaDataElementsImage2D& record, int bytes_per_pixel,
-                        unsigned number_dimensions, bool complete_flag,
-                        bool byte_order_little_endian, unsigned data_type) const;
-  void FillMetadataSpecific(MetaDataElementsImage2D& record, unsigned number_pixels_x,
-                            unsigned number_pixels_y, int binning_factor_x, int binning_factor_y,
-                            unsigned number_chunks_x, unsigned number_chunks_y) const;
-  void CompleteMetadataSpecific(MetaDataElementsImage2D& record, unsigned first_pixel_x,
-                                unsigned first_pixel_y, bool last_segment, uint32_t image_id) const;
+  void FillMetadataBase(MetaDataElementsImage3D& record, int bytes_per_pixel, unsigned number_dimensions,
+                        bool complete_flag, bool last_segment, bool byte_order_little_endian, unsigned data_type) const;
+  void FillMetadataSpecific(MetaDataElementsImage3D& record, unsigned number_pixels_x, unsigned number_pixels_y,
+                            int binning_factor_x, int binning_factor_y, unsigned number_layers,
+                            unsigned item_size) const;
+  void FillMetadataBase(MetaDataElementsImage2D& record, int bytes_per_pixel, unsigned number_dimensions,
+                        bool complete_flag, bool byte_order_little_endian, unsigned data_type) const;
+  void FillMetadataSpecific(MetaDataElementsImage2D& record, unsigned number_pixels_x, unsigned number_pixels_y,
+                            int binning_factor_x, int binning_factor_y, unsigned number_chunks_x,
+                            unsigned number_chunks_y) const;
+  void CompleteMetadataSpecific(MetaDataElementsImage2D& record, unsigned first_pixel_x, unsigned first_pixel_y,
+                                bool last_segment, uint32_t image_id) const;
 
   std::unique_ptr<VyxLogger> logger;
   std::unique_ptr<CommandLineParserBuilder> parser_builder;

@@ -63,8 +63,7 @@ class VyxSubscriberSimulator : public VyxDataSubscriberApplication {
   // Decodes a BINARY_xD block, logs it and gives its dimensions split at ","; empty when the
   // block does not decode.
   std::vector<std::string> getDimensions(DataSample* sample);
-  void SkipSample(const std::string& mode_name, const DataSample& sample,
-                  const std::string& reason) const;
+  void SkipSample(const std::string& mode_name, const DataSample& sample, const std::string& reason) const;
 
   void Log(int severity, const std::string& text) const;
   void logSimulatorStart(const std::string& use_case) const;
@@ -76,12 +75,10 @@ class VyxSubscriberSimulator : public VyxDataSubscriberApplication {
 
   void DumpAsFile(DataSample* sample, VyxEncDec* decoder);
   hux_propertylist* loadWCSFromMetadata(VyxEncDec* decoder);
-  hux_image* createNewImageFromDataSample(DataSample* sample, int bytes_per_pixel,
-                                          int number_pixels_x, int number_pixels_y,
-                                          unsigned data_type, bool* wrapped);
+  hux_image* createNewImageFromDataSample(DataSample* sample, int bytes_per_pixel, int number_pixels_x,
+                                          int number_pixels_y, unsigned data_type, bool* wrapped);
   // Writes the image under a new name derived from the sample's time; logs a failure.
-  void SaveDump(const hux_image* image, hux_propertylist* header, const std::string& timestamp,
-                int32_t sample_id);
+  void SaveDump(const hux_image* image, hux_propertylist* header, const std::string& timestamp, int32_t sample_id);
 
   std::unique_ptr<VyxDataSubscriber> subscriber;
   std::unique_ptr<VyxLogger> logger;

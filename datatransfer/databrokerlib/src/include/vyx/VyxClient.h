@@ -25,8 +25,8 @@ class VyxLogger;
 // destructor.
 class VyxClient {
  public:
-  VyxClient(std::string remote_broker, int32_t repl_time, int32_t hb_interval,
-            int32_t hb_timeout, std::string broker, VyxLogger* vyx_logger);
+  VyxClient(std::string remote_broker, int32_t repl_time, int32_t hb_interval, int32_t hb_timeout, std::string broker,
+            VyxLogger* vyx_logger);
   virtual ~VyxClient();
   VyxClient(const VyxClient&) = delete;
   VyxClient& operator=(const VyxClient&) = delete;
@@ -39,8 +39,7 @@ class VyxClient {
 
   // Calls of the remote broker; errors (time-out, error reply, no client) pass to the caller.
   bool CheckPublisherExists(const std::string& data_stream_identifier) const;
-  int32_t RegisterRemoteSubscriber(const std::string& subscriber_uuid,
-                                   const std::string& data_stream_identifier,
+  int32_t RegisterRemoteSubscriber(const std::string& subscriber_uuid, const std::string& data_stream_identifier,
                                    int32_t latency_remote, int32_t deadline_remote) const;
   std::string GetPublishingUri(const std::string& data_stream_identifier) const;
   int32_t get_max_data_sample_size(const std::string& data_stream_identifier) const;
@@ -50,8 +49,8 @@ class VyxClient {
   bool is_connected() const { return connected_to_broker; }
 
  protected:
-  void Init(std::string remote_broker, int32_t repl_time, int32_t hb_interval,
-            int32_t hb_timeout, std::string broker, VyxLogger* vyx_logger);
+  void Init(std::string remote_broker, int32_t repl_time, int32_t hb_interval, int32_t hb_timeout, std::string broker,
+            VyxLogger* vyx_logger);
 
  private:
   enum class Attempt { DONE, NO_PUBLISHER, REFUSED, FAILED };

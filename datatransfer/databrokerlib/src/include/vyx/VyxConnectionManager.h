@@ -40,37 +40,30 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
  public:
   using NotificationType = tavo::vyx::datatransfer::NotificationType;
 
-  VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string,
-                       std::string config);
+  VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string, std::string config);
   // The same with the clock by which heartbeat ages are measured.
-  VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string,
-                       std::string config, std::shared_ptr<const VyxHeartbeatClock> clock);
+  VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string, std::string config,
+                       std::shared_ptr<const VyxHeartbeatClock> clock);
   ~VyxConnectionManager() override;
 
-  void Init(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string,
-            std::string config);
+  void Init(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string, std::string config);
   void PrintConfigValues();
   void StartHeartbeat();
   void StopHeartbeat();
 
   // DataBrokerRegistration
   void UpdateHeartbeat(const std::string& identifier) override;
-  int32_t RegisterPublisher(const std::string& data_stream_identifier, int32_t latency,
-                            int32_t deadline, int32_t max_data_sample_size,
-                            int32_t number_of_samples, bool compute_checksum,
+  int32_t RegisterPublisher(const std::string& data_stream_identifier, int32_t latency, int32_t deadline,
+                            int32_t max_data_sample_size, int32_t number_of_samples, bool compute_checksum,
                             const std::string& publishing_uri) override;
   int32_t UnregisterPublisher(const std::string& data_stream_identifier) override;
   void PublishData(const std::string& data_stream_identifier) override;
-  int32_t RegisterSubscriber(const std::string& subscriber_uuid,
-                             const std::string& data_stream_identifier,
-                             const std::string& remote_broker_uri, int32_t latency,
-                             int32_t deadline) override;
-  int32_t RegisterRemoteSubscriber(const std::string& remote_broker,
-                                   const std::string& subscriber_uuid,
+  int32_t RegisterSubscriber(const std::string& subscriber_uuid, const std::string& data_stream_identifier,
+                             const std::string& remote_broker_uri, int32_t latency, int32_t deadline) override;
+  int32_t RegisterRemoteSubscriber(const std::string& remote_broker, const std::string& subscriber_uuid,
                                    const std::string& data_stream_identifier, int32_t latency,
                                    int32_t deadline) override;
-  int32_t UnregisterSubscriber(const std::string& data_stream_identifier,
-                               const std::string& subscriber_uuid) override;
+  int32_t UnregisterSubscriber(const std::string& data_stream_identifier, const std::string& subscriber_uuid) override;
   int32_t get_max_data_sample_size(const std::string& data_stream_identifier) override;
   int32_t get_number_of_samples(const std::string& data_stream_identifier) override;
   std::string get_publishing_uri(const std::string& data_stream_identifier) override;
@@ -113,8 +106,7 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
 
   bool CheckStreamIdInUse(const std::string& data_stream_identifier);
   // PUB_REG to the local subscribers and the subscribing brokers of the stream.
-  void NotifySubscribers(const std::string& data_stream_identifier,
-                         VyxDataConsumer& consumer);
+  void NotifySubscribers(const std::string& data_stream_identifier, VyxDataConsumer& consumer);
   // Announces a sample to the subscribing brokers: wakes the stream's forwarding thread.
   void Forward(const std::string& data_stream_identifier);
   // Copies the unread samples out of the segment and publishes them on `producer`, the
@@ -147,34 +139,27 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   std::vector<std::string> SubscribedStreams();
   std::vector<std::string> SubscriberUuids(const std::string& data_stream_identifier);
 
-  int32_t RegisterLocalSubscriber(std::string subscriber_uuid, std::string data_stream_identifier,
-                                  int32_t latency, int32_t deadline);
-  int32_t RegisterLocalSubscriberRemote(std::string subscriber_uuid,
-                                        std::string data_stream_identifier,
-                                        std::string remote_broker_uri, int32_t latency,
-                                        int32_t deadline);
+  int32_t RegisterLocalSubscriber(std::string subscriber_uuid, std::string data_stream_identifier, int32_t latency,
+                                  int32_t deadline);
+  int32_t RegisterLocalSubscriberRemote(std::string subscriber_uuid, std::string data_stream_identifier,
+                                        std::string remote_broker_uri, int32_t latency, int32_t deadline);
   // -3 when a publisher of this broker has the stream, -1 when the remote broker has no
   // publisher of it; 1 after the uuid was recorded at the remote broker's client (`client`).
-  int32_t CheckPublisherUsingStream(std::string data_stream_identifier,
-                                    std::string remote_broker_uri,
-                                    const std::string& subscriber_uuid,
-                                    std::shared_ptr<VyxClient>& client);
+  int32_t CheckPublisherUsingStream(std::string data_stream_identifier, std::string remote_broker_uri,
+                                    const std::string& subscriber_uuid, std::shared_ptr<VyxClient>& client);
   // Registers the uuid at the remote broker and makes the stream's local copy when it is the
   // stream's first subscriber here.
-  void SubscribeRemoteStream(const std::shared_ptr<VyxClient>& client,
-                             const std::string& subscriber_uuid,
-                             const std::string& data_stream_identifier,
-                             const std::string& remote_broker_uri, int32_t latency,
-                             int32_t deadline, bool& segment_created);
+  void SubscribeRemoteStream(const std::shared_ptr<VyxClient>& client, const std::string& subscriber_uuid,
+                             const std::string& data_stream_identifier, const std::string& remote_broker_uri,
+                             int32_t latency, int32_t deadline, bool& segment_created);
   // The uuid is unregistered at the remote broker and forgotten by its client; returns the
   // client when it holds no uuid any more (taken out of vyx_clients, to be destroyed by the
   // caller with no lock held).
   std::shared_ptr<VyxClient> TakeBackRemoteUuid(const std::string& remote_broker_uri,
                                                 const std::string& subscriber_uuid);
-  std::string CreateSubscriptionUri(std::string publishing_uri,
-                                    std::string remote_broker_uri) const;
-  bool CheckSharedMemoryRecreation(const std::string& data_stream_identifier,
-                                   int32_t max_data_sample_size, int32_t number_of_samples);
+  std::string CreateSubscriptionUri(std::string publishing_uri, std::string remote_broker_uri) const;
+  bool CheckSharedMemoryRecreation(const std::string& data_stream_identifier, int32_t max_data_sample_size,
+                                   int32_t number_of_samples);
   void CreateDataConsumer(std::string subscriber_uuid, std::string data_stream_identifier,
                           std::string remote_broker_uri, int32_t latency, int32_t deadline,
                           std::string subscription_uri, int32_t number_of_samples);

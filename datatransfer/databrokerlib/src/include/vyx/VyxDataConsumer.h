@@ -35,17 +35,15 @@ enum SubscriberType { LOCAL = 0, REMOTE = 1 };
 // Received samples arrive on a framework thread.
 class VyxDataConsumer : public VyxProducerConsumerBase {
  public:
-  using signal_n = boost::signals2::signal<void(tavo::vyx::datatransfer::NotificationType,
-                                                const std::string)>;
+  using signal_n = boost::signals2::signal<void(tavo::vyx::datatransfer::NotificationType, const std::string)>;
   using DataPacketSubscriber = tavo::quib::ps::Subscriber<tavo::vyx::datatransfer::DataPacket>;
   using DataPacketEvent = tavo::quib::ps::DataEvent<tavo::vyx::datatransfer::DataPacket>;
 
   // Notification topic only. Throws when no topic can be opened.
-  VyxDataConsumer(const std::string& data_stream_identifier, int32_t latency, int32_t deadline,
-                  VyxLogger* vyx_logger);
+  VyxDataConsumer(const std::string& data_stream_identifier, int32_t latency, int32_t deadline, VyxLogger* vyx_logger);
   // Subscriber of `subscription_uri` first, then the notification topic.
-  VyxDataConsumer(const std::string& data_stream_identifier, const std::string& subscription_uri,
-                  int32_t latency, int32_t deadline, VyxLogger* vyx_logger);
+  VyxDataConsumer(const std::string& data_stream_identifier, const std::string& subscription_uri, int32_t latency,
+                  int32_t deadline, VyxLogger* vyx_logger);
   ~VyxDataConsumer() override;
 
   // Receives from the remote broker until StopSubscription. Once per consumer.

@@ -35,8 +35,7 @@ class VyxDataProducer : public VyxProducerConsumerBase {
   static const int64_t PUBLISH_TIMEOUT = 450;
 
  private:
-  bool OpenTopic(const std::string& data_stream_identifier, const std::string& uri,
-                 int32_t latency, int32_t deadline);
+  bool OpenTopic(const std::string& data_stream_identifier, const std::string& uri, int32_t latency, int32_t deadline);
 
   std::unique_ptr<VyxPublisher::DataPacketPublisher> data_publisher;
   std::shared_ptr<tavo::vyx::datatransfer::DataPacket> vyx_data_packet;

@@ -41,8 +41,7 @@ class VyxMemoryManager {
   // 1: segment created, or an existing one of exactly these sizes adopted; -1: sizes below 1,
   // segment larger than MAX_SEGMENT_SIZE, or creation failed; -2 (MEMORY_ERROR): /dev/shm
   // lacks the space.
-  int CreateSharedMemory(std::string data_stream_identifier, int32_t max_data_sample_size,
-                         int32_t number_of_samples);
+  int CreateSharedMemory(std::string data_stream_identifier, int32_t max_data_sample_size, int32_t number_of_samples);
   // True when the segment was unlinked and the record erased.
   bool DeleteSharedMemory(std::string data_stream_identifier);
   int32_t get_max_data_sample_size(std::string data_stream_identifier);
@@ -59,13 +58,12 @@ class VyxMemoryManager {
  private:
   void Init(VyxLogger* logger, std::string broker_port);
   // The remaining steps hold shm_mutex.
-  bool AdoptExistingSharedMemory(const std::string& stream, const std::string& name,
-                                 int32_t max_data_sample_size, int32_t number_of_samples);
-  int CreateNewSharedMemory(const std::string& stream, int32_t max_data_sample_size,
-                            int32_t number_of_samples, const std::string& name);
+  bool AdoptExistingSharedMemory(const std::string& stream, const std::string& name, int32_t max_data_sample_size,
+                                 int32_t number_of_samples);
+  int CreateNewSharedMemory(const std::string& stream, int32_t max_data_sample_size, int32_t number_of_samples,
+                            const std::string& name);
   int ReserveSharedMemory(const std::string& stream, const std::string& name, int64_t size);
-  int CreateCircularBuffer(const std::string& stream, int32_t max_data_sample_size,
-                           int32_t number_of_samples);
+  int CreateCircularBuffer(const std::string& stream, int32_t max_data_sample_size, int32_t number_of_samples);
   int CreateWriterIndex(const std::string& stream);
   bool AttachAccessor(const std::string& stream, const std::string& name);
   void DiscardSharedMemory(const std::string& stream, const std::string& name);

@@ -16,22 +16,20 @@ class VyxLogger;
 // Makes the broker's topic publishers, each for the one instance (key) of its stream.
 class VyxPublisher {
  public:
-  using DataPacketPublisher =
-      tavo::quib::ps::InstancePublisher<tavo::vyx::datatransfer::DataPacket>;
-  using NotificationPublisher =
-      tavo::quib::ps::InstancePublisher<tavo::vyx::datatransfer::NotificationSample>;
+  using DataPacketPublisher = tavo::quib::ps::InstancePublisher<tavo::vyx::datatransfer::DataPacket>;
+  using NotificationPublisher = tavo::quib::ps::InstancePublisher<tavo::vyx::datatransfer::NotificationSample>;
 
   virtual ~VyxPublisher() = default;
 
   // Data topic of the stream at `publishing_uri`; null (after two error lines) when the
   // middleware could not make it, e.g. when the port is taken. latency in ms, deadline in s.
-  static std::unique_ptr<DataPacketPublisher> CreatePublisher(
-      const std::string& data_stream_identifier, const std::string& publishing_uri,
-      int32_t latency, int32_t deadline, VyxLogger* logger);
+  static std::unique_ptr<DataPacketPublisher> CreatePublisher(const std::string& data_stream_identifier,
+                                                              const std::string& publishing_uri, int32_t latency,
+                                                              int32_t deadline, VyxLogger* logger);
   // Notification topic of the stream at "rux.ps://*:<port>/<stream>"; null as above.
-  static std::unique_ptr<NotificationPublisher> CreateNotifier(
-      const std::string& data_stream_identifier, int32_t notification_port, int32_t latency,
-      int32_t deadline, VyxLogger* logger);
+  static std::unique_ptr<NotificationPublisher> CreateNotifier(const std::string& data_stream_identifier,
+                                                               int32_t notification_port, int32_t latency,
+                                                               int32_t deadline, VyxLogger* logger);
 
   // Topics named with the host "*" are bound to every interface, unless a broker that serves
   // on a loopback address set that address here: its topics then stay on the loopback too

@@ -48,9 +48,7 @@ class VyxStreamRecord {
   std::optional<VyxStatistics> statistics;
 
   // Nothing is kept: the record may go once nobody holds it.
-  bool Empty() const {
-    return !publisher_registered && !producer && !consumer && !forwarder && !statistics;
-  }
+  bool Empty() const { return !publisher_registered && !producer && !consumer && !forwarder && !statistics; }
 
  private:
   std::mutex lifecycle_mutex;

@@ -41,8 +41,7 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   ~VyxDataSubscriber() override;
 
   // 1 when registered, reading and subscribed; -1, or the broker's negative answer, otherwise.
-  int RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri,
-                         int32_t interval) override;
+  int RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri, int32_t interval) override;
   // Connects a slot to the data-available signal of the reader (runs on the reader thread,
   // once per queued sample). Before a successful registration: an empty connection.
   boost::signals2::connection connect(const slot_type& event_listener);

@@ -43,8 +43,7 @@ class VyxDataTransferLib {
   virtual int RegisterPublisher(std::string uri, std::string dsi, bool compute_crc);
   virtual int UnregisterPublisher();
   virtual void PublishData();
-  virtual int RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri,
-                                 int32_t interval);
+  virtual int RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri, int32_t interval);
   virtual int UnregisterSubscriber();
   virtual DataSample* ReadData();
 

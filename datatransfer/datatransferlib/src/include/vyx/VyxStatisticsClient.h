@@ -28,8 +28,7 @@ class VyxStatisticsClient : public VyxDataTransferLib {
  private:
   void Init(std::string broker_uri);
   // A list from the broker; empty without a client or on an error (logged for `operation`).
-  std::vector<std::string> AskList(const std::string& operation,
-                                   const std::function<std::vector<std::string>()>& ask);
+  std::vector<std::string> AskList(const std::string& operation, const std::function<std::vector<std::string>()>& ask);
 };
 
 }  // namespace vyx

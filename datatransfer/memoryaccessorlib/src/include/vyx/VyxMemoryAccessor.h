@@ -26,10 +26,10 @@ class VyxLogger;
 // counter "WriterIndex". Reading: every NewData announces one more sample; the reader thread
 // ticks at a fixed rate of one per reading interval, queues at most one announced slot per
 // tick and emits the data-available signal for it (an announcement to a reader that queued
-// nothing within the last interval is taken at once and starts the next interval); get_data_packet copies the oldest queued
-// slot out. Samples come out in write order and each at most once: a queued slot the writer
-// has lapped since gives the newer sample it holds, unless that one was handed out already. Slots connected to the signal run on the reader thread (without the ring
-// lock): they may call get_data_packet and get_data_available, and nothing else of this
+// nothing within the last interval is taken at once and starts the next interval); get_data_packet copies the oldest
+// queued slot out. Samples come out in write order and each at most once: a queued slot the writer has lapped since
+// gives the newer sample it holds, unless that one was handed out already. Slots connected to the signal run on the
+// reader thread (without the ring lock): they may call get_data_packet and get_data_available, and nothing else of this
 // accessor.
 //
 // While closed (CloseSharedMemory, or a failed OpenSharedMemory) every operation on the
@@ -43,8 +43,8 @@ class VyxMemoryAccessor {
   VyxMemoryAccessor();
   // Opens the segment `shm_id`; get_is_initialized tells whether that succeeded.
   // time_window: age window in ms (0 = off); reading_interval: reader tick in ms (at least 1).
-  VyxMemoryAccessor(std::string shm_id, std::string data_stream_identifier, VyxLogger* logger,
-                    uint64_t time_window, int reading_interval);
+  VyxMemoryAccessor(std::string shm_id, std::string data_stream_identifier, VyxLogger* logger, uint64_t time_window,
+                    int reading_interval);
   // Stops the reader and releases the mapping; the segment itself stays.
   virtual ~VyxMemoryAccessor();
 
@@ -65,9 +65,8 @@ class VyxMemoryAccessor {
   // Writes one sample into the next slot. wi: writer index to record, or -1 for the
   // counter's value. Returns false (and writes nothing) for a sample larger than the size
   // constraints or the slot, a negative size, or a closed segment.
-  bool WriteData(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec,
-                 int32_t datavec_size, const uint8_t* metadatavec, int32_t metadatavec_size,
-                 uint64_t timestamp);
+  bool WriteData(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec, int32_t datavec_size,
+                 const uint8_t* metadatavec, int32_t metadatavec_size, uint64_t timestamp);
 
   void set_compute_checksum(bool compute_crc);
   bool get_compute_checksum() const;
@@ -98,9 +97,8 @@ class VyxMemoryAccessor {
   DataPacketRead ReadDataPacket();
   // The same through out-parameters: *sample is the copy (owned by the caller) or null; with
   // the queue empty the other out-parameters stay untouched.
-  void get_data_packet(std::string* stream_identifier, uint32_t* checksum,
-                       int32_t* sample_length, int64_t* writer_idx, uint64_t* timestamp,
-                       DataSample** sample);
+  void get_data_packet(std::string* stream_identifier, uint32_t* checksum, int32_t* sample_length, int64_t* writer_idx,
+                       uint64_t* timestamp, DataSample** sample);
 
   // True while a reader thread runs.
   bool get_reading_active() const;
@@ -111,8 +109,8 @@ class VyxMemoryAccessor {
  private:
   struct QueuedSlot {
     DataPacketShared* slot;
-    int64_t sequence;  // the sample's number in the writer's count
-    int64_t capacity;  // of the ring when queued
+    int64_t sequence;   // the sample's number in the writer's count
+    int64_t capacity;   // of the ring when queued
     int64_t data_size;  // data buffer length of the ring's slots
   };
   // A slot's header fields as copied out.
@@ -126,17 +124,16 @@ class VyxMemoryAccessor {
   enum class CopyResult { COPIED, DAMAGED, REWRITTEN, ALREADY_READ };
 
   void SetDefaults();
-  void Init(std::string shm_id, std::string data_stream_identifier, VyxLogger* logger,
-            uint64_t time_window, int reading_interval);
+  void Init(std::string shm_id, std::string data_stream_identifier, VyxLogger* logger, uint64_t time_window,
+            int reading_interval);
   // Maps the segment and finds ring and counter; the caller holds the ring lock.
   int CreateNewShm();
   bool SearchCircBuffer();
   bool SearchWriterIndex();
   // Drops the queue, the ring and counter addresses and the mapping; ring lock held.
   void ReleaseMapping();
-  bool WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec,
-                 int32_t datavec_size, const uint8_t* metadatavec, int32_t metadatavec_size,
-                 uint64_t timestamp);
+  bool WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec, int32_t datavec_size,
+                 const uint8_t* metadatavec, int32_t metadatavec_size, uint64_t timestamp);
   void PrintData();
   void ReadingLoop(std::future<void> stop);
   // Clears reading_active (reading_mutex held); the thread touches nothing after its locks.
@@ -149,8 +146,7 @@ class VyxMemoryAccessor {
   void EmitDataAvailable();
   // Ends the reader thread when the publisher left and nothing announced is left to queue.
   bool EndAfterPublisherLeft();
-  CopyResult CopySlot(const QueuedSlot& entry, SlotFields* fields,
-                      std::unique_ptr<DataSample>* copy);
+  CopyResult CopySlot(const QueuedSlot& entry, SlotFields* fields, std::unique_ptr<DataSample>* copy);
   bool TooOld(uint64_t timestamp) const;
   void DropCorrupted(int severity, const std::string& text, const SlotFields& fields);
   bool DebugEnabled() const;
@@ -174,8 +170,8 @@ class VyxMemoryAccessor {
   std::mutex reading_mutex;  // guards the start and end of the reader thread
   std::condition_variable reading_ended;
   std::condition_variable reader_wakeup;  // an announcement or a stop request (ring lock)
-  uint64_t announcements;  // NewData calls so far (ring lock)
-  int64_t last_copied_sequence;  // of the last sample handed out, -1 for none (queue lock)
+  uint64_t announcements;                 // NewData calls so far (ring lock)
+  int64_t last_copied_sequence;           // of the last sample handed out, -1 for none (queue lock)
   std::atomic<bool> is_initialized;
   std::promise<void> exit_signal;  // the running reader thread holds its future
   std::atomic<bool> reading_active;

@@ -32,10 +32,9 @@ struct DataSampleShared {
   int32_t meta_data_length;  // valid bytes in meta_data
   uint8_vector meta_data;    // always META_DATA_LENGTH bytes
   int32_t sample_id;
-  uint8_vector data;         // always the stream's maximum sample size
+  uint8_vector data;  // always the stream's maximum sample size
 
-  DataSampleShared(int32_t id, int32_t md_length, int32_t vector_length,
-                   const void_allocator& void_alloc)
+  DataSampleShared(int32_t id, int32_t md_length, int32_t vector_length, const void_allocator& void_alloc)
       : topic_id(0),
         meta_data_length(md_length),
         meta_data(static_cast<size_t>(md_length), 0, void_alloc),
@@ -52,8 +51,7 @@ struct DataPacketShared {
   uint64_t timestamp;     // ms since the epoch, 0 in a slot never written
   DataSampleShared sample;
 
-  DataPacketShared(const char* ds_id, uint32_t check, int32_t vector_length,
-                   const void_allocator& void_alloc)
+  DataPacketShared(const char* ds_id, uint32_t check, int32_t vector_length, const void_allocator& void_alloc)
       : data_stream_identifier(ds_id, void_alloc),
         checksum(check),
         sample_length(vector_length),
@@ -67,25 +65,19 @@ struct DataPacketShared {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(sizeof(char_string) == 32 && sizeof(uint8_vector) == 32, "container layout");
 static_assert(sizeof(DataSampleShared) == 80 && alignof(DataSampleShared) == 8, "sample size");
-static_assert(offsetof(DataSampleShared, topic_id) == 0 &&
-                  offsetof(DataSampleShared, meta_data_length) == 4 &&
-                  offsetof(DataSampleShared, meta_data) == 8 &&
-                  offsetof(DataSampleShared, sample_id) == 40 &&
+static_assert(offsetof(DataSampleShared, topic_id) == 0 && offsetof(DataSampleShared, meta_data_length) == 4 &&
+                  offsetof(DataSampleShared, meta_data) == 8 && offsetof(DataSampleShared, sample_id) == 40 &&
                   offsetof(DataSampleShared, data) == 48,
               "sample offsets");
 static_assert(sizeof(DataPacketShared) == 136 && alignof(DataPacketShared) == 8, "slot size");
-static_assert(offsetof(DataPacketShared, data_stream_identifier) == 0 &&
-                  offsetof(DataPacketShared, checksum) == 32 &&
-                  offsetof(DataPacketShared, sample_length) == 36 &&
-                  offsetof(DataPacketShared, writer_index) == 40 &&
-                  offsetof(DataPacketShared, timestamp) == 48 &&
-                  offsetof(DataPacketShared, sample) == 56,
+static_assert(offsetof(DataPacketShared, data_stream_identifier) == 0 && offsetof(DataPacketShared, checksum) == 32 &&
+                  offsetof(DataPacketShared, sample_length) == 36 && offsetof(DataPacketShared, writer_index) == 40 &&
+                  offsetof(DataPacketShared, timestamp) == 48 && offsetof(DataPacketShared, sample) == 56,
               "slot offsets");
 #pragma GCC diagnostic pop
 
 // The ring "vyxcb" and the writer counter "WriterIndex" of a segment.
-typedef boost::circular_buffer<DataPacketShared,
-                               boost::interprocess::allocator<DataPacketShared, segment_manager_t>>
+typedef boost::circular_buffer<DataPacketShared, boost::interprocess::allocator<DataPacketShared, segment_manager_t>>
     SampleRing;
 typedef std::atomic<long> WriterCounter;
 static_assert(sizeof(WriterCounter) == 8 && WriterCounter::is_always_lock_free, "counter");

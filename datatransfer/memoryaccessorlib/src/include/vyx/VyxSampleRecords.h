@@ -19,7 +19,7 @@ struct DataSample {
   int32_t meta_data_length;
   std::vector<uint8_t> meta_data;  // the slot's whole metadata buffer
   int32_t sample_id;
-  std::vector<uint8_t> data;       // the slot's whole data buffer; valid bytes: sample_length
+  std::vector<uint8_t> data;  // the slot's whole data buffer; valid bytes: sample_length
 
   // Negative lengths give empty buffers.
   DataSample(int32_t id, int32_t md_length, int32_t vector_length)
@@ -55,7 +55,7 @@ struct DataPacketRead {
   uint32_t checksum = 0;
   int32_t sample_length = 0;  // valid bytes of sample->data
   int64_t writer_index = 0;
-  uint64_t timestamp = 0;     // ms since the epoch
+  uint64_t timestamp = 0;  // ms since the epoch
   // The copy, or null when nothing was queued or the sample was dropped (damaged slot,
   // overwritten while copied, checksum mismatch, older than the age window).
   std::unique_ptr<DataSample> sample;

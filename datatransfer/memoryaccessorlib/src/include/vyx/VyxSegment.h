@@ -36,8 +36,7 @@ inline int64_t RingIndex(int64_t counter, int64_t capacity) {
 // counter, read `before` and `after` the copy, moved and passed through a value whose write
 // goes to that slot (the writer writes sample c into slot c mod capacity while the counter
 // reads c). A counter that stood still means no write was completed during the copy.
-inline bool SlotRewrittenDuringCopy(int64_t before, int64_t after, int64_t slot,
-                                    int64_t capacity) {
+inline bool SlotRewrittenDuringCopy(int64_t before, int64_t after, int64_t slot, int64_t capacity) {
   if (after == before) return false;
   if (after < before || after - before >= capacity) return true;
   return RingIndex(slot - before, capacity) <= after - before;
@@ -54,8 +53,7 @@ inline bool SampleInRing(int64_t counter, int64_t sequence, int64_t capacity) {
 namespace segment {
 
 // Steps of building a new segment's contents; each throws the library's exceptions.
-inline SampleRing* ConstructRing(boost::interprocess::managed_shared_memory& shm,
-                                 int32_t number_of_samples) {
+inline SampleRing* ConstructRing(boost::interprocess::managed_shared_memory& shm, int32_t number_of_samples) {
   return shm.construct<SampleRing>(SHM_RING_NAME)(static_cast<size_t>(number_of_samples),
                                                   void_allocator(shm.get_segment_manager()));
 }
@@ -63,8 +61,7 @@ inline SampleRing* ConstructRing(boost::interprocess::managed_shared_memory& shm
 inline void FillRing(boost::interprocess::managed_shared_memory& shm, SampleRing& ring,
                      const std::string& data_stream_identifier, int32_t max_data_sample_size) {
   const void_allocator alloc(shm.get_segment_manager());
-  while (!ring.full())
-    ring.push_back(DataPacketShared(data_stream_identifier.c_str(), 0, max_data_sample_size, alloc));
+  while (!ring.full()) ring.push_back(DataPacketShared(data_stream_identifier.c_str(), 0, max_data_sample_size, alloc));
 }
 
 inline WriterCounter* ConstructWriterIndex(boost::interprocess::managed_shared_memory& shm) {
@@ -72,8 +69,7 @@ inline WriterCounter* ConstructWriterIndex(boost::interprocess::managed_shared_m
 }
 
 // True when [p, p + bytes) lies inside the mapping.
-inline bool Contains(const boost::interprocess::managed_shared_memory& shm, const void* p,
-                     size_t bytes) {
+inline bool Contains(const boost::interprocess::managed_shared_memory& shm, const void* p, size_t bytes) {
   const uintptr_t base = reinterpret_cast<uintptr_t>(shm.get_address());
   const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
   const uintptr_t size = shm.get_size();
@@ -82,16 +78,13 @@ inline bool Contains(const boost::interprocess::managed_shared_memory& shm, cons
 
 // A ring found in a segment is usable when it lies in the mapping, holds at least one slot
 // and is full (its slots never move then).
-inline bool RingUsable(const boost::interprocess::managed_shared_memory& shm,
-                       const SampleRing& ring) {
+inline bool RingUsable(const boost::interprocess::managed_shared_memory& shm, const SampleRing& ring) {
   if (!Contains(shm, &ring, sizeof(ring))) return false;
   const size_t capacity = ring.capacity();
-  if (capacity < 1 || capacity > static_cast<size_t>(INT32_MAX) || ring.size() != capacity)
-    return false;
+  if (capacity < 1 || capacity > static_cast<size_t>(INT32_MAX) || ring.size() != capacity) return false;
   const auto one = ring.array_one();
   const auto two = ring.array_two();
-  return one.second + two.second == capacity &&
-         Contains(shm, one.first.get(), one.second * sizeof(DataPacketShared)) &&
+  return one.second + two.second == capacity && Contains(shm, one.first.get(), one.second * sizeof(DataPacketShared)) &&
          (two.second == 0 || Contains(shm, two.first.get(), two.second * sizeof(DataPacketShared)));
 }
 
@@ -107,8 +100,8 @@ struct SlotBuffers {
 
 // Reads the buffer addresses of a slot; false when any of them lies outside the mapping
 // (a slot another process damaged).
-inline bool LocateSlotBuffers(const boost::interprocess::managed_shared_memory& shm,
-                              DataPacketShared& slot, SlotBuffers* buffers) {
+inline bool LocateSlotBuffers(const boost::interprocess::managed_shared_memory& shm, DataPacketShared& slot,
+                              SlotBuffers* buffers) {
   buffers->identifier = slot.data_stream_identifier.data();
   buffers->identifier_size = slot.data_stream_identifier.size();
   buffers->meta_data = slot.sample.meta_data.data();
@@ -116,8 +109,7 @@ inline bool LocateSlotBuffers(const boost::interprocess::managed_shared_memory& 
   buffers->data = slot.sample.data.data();
   buffers->data_size = slot.sample.data.size();
   return Contains(shm, buffers->identifier, buffers->identifier_size) &&
-         Contains(shm, buffers->meta_data, buffers->meta_data_size) &&
-         Contains(shm, buffers->data, buffers->data_size);
+         Contains(shm, buffers->meta_data, buffers->meta_data_size) && Contains(shm, buffers->data, buffers->data_size);
 }
 
 }  // namespace segment

@@ -10,8 +10,7 @@
 // their screen size.
 class VyxGraphicalElementCompass : public VyxGraphicalElement {
  public:
-  VyxGraphicalElementCompass(VyxGraphicalElementProperties element_properties, double x, double y, double w,
-                             double h);
+  VyxGraphicalElementCompass(VyxGraphicalElementProperties element_properties, double x, double y, double w, double h);
   ~VyxGraphicalElementCompass() override;
 
   // (x, y, width, height): the top-left corner is the centre.

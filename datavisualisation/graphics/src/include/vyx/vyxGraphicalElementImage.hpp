@@ -12,8 +12,8 @@
 // same; a file that cannot be read draws nothing.
 class VyxGraphicalElementImage : public VyxGraphicalElement {
  public:
-  VyxGraphicalElementImage(const VyxGraphicalElementProperties& element_properties, int x, int y, int width,
-                           int height, QString file_name);
+  VyxGraphicalElementImage(const VyxGraphicalElementProperties& element_properties, int x, int y, int width, int height,
+                           QString file_name);
   ~VyxGraphicalElementImage() override;
 
   QRectF boundingRect() const override;

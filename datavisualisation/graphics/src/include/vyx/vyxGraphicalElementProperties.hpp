@@ -14,14 +14,14 @@ class VyxGraphicalElementProperties {
   VyxGraphicalElementProperties& operator=(const VyxGraphicalElementProperties& other) = default;
   virtual ~VyxGraphicalElementProperties();
 
-  int line_width_px;        // pen width in pixels
+  int line_width_px;  // pen width in pixels
   QColor line_colour;
   Qt::PenStyle line_style;
-  QBrush fill_colour;       // fill of closed shapes, background box of texts
+  QBrush fill_colour;  // fill of closed shapes, background box of texts
   QFont text_font;
-  float rotation_deg;       // positive turns clockwise on the screen
+  float rotation_deg;  // positive turns clockwise on the screen
   bool show_element;
-  float scale_threshold;    // lowest view scale at which the element is shown
+  float scale_threshold;  // lowest view scale at which the element is shown
   QString tag;
 
  private:

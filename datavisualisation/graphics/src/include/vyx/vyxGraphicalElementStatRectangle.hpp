@@ -12,8 +12,8 @@ class QGraphicsScene;
 // (x2, y1), 2 at (x2, y2), 3 at (x1, y2)); pen and handles keep their screen size.
 class VyxGraphicalElementStatRectangle : public VyxGraphicalElement {
  public:
-  VyxGraphicalElementStatRectangle(VyxGraphicalElementProperties element_properties, double x1, double y1,
-                                   double x2, double y2);
+  VyxGraphicalElementStatRectangle(VyxGraphicalElementProperties element_properties, double x1, double y1, double x2,
+                                   double y2);
   ~VyxGraphicalElementStatRectangle() override;
 
   QPointF Start();

@@ -28,9 +28,9 @@ class VyxLogger;
 class VyxRemoteClient {
  public:
   // Exit statuses of the program.
-  static constexpr int EXIT_NORMAL = 0;           // ended in order, or help shown
-  static constexpr int EXIT_STARTUP_FAILED = 1;   // no connection, bad URI, middleware missing
-  static constexpr int EXIT_USAGE = 2;            // bad command line
+  static constexpr int EXIT_NORMAL = 0;          // ended in order, or help shown
+  static constexpr int EXIT_STARTUP_FAILED = 1;  // no connection, bad URI, middleware missing
+  static constexpr int EXIT_USAGE = 2;           // bad command line
 
   VyxRemoteClient();
   virtual ~VyxRemoteClient();

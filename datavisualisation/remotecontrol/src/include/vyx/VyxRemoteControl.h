@@ -25,9 +25,9 @@ class VyxLogger;
 // through ProcessResponse.
 class VyxRemoteControl : public virtual tavo::vyx::remotecontrol::AsyncRemoteControlRegistration {
  public:
-  using signal_remote = boost::signals2::signal<void(
-      const std::string& image_widget_name, const std::string& command_name,
-      const std::vector<std::string>& command_arguments)>;
+  using signal_remote =
+      boost::signals2::signal<void(const std::string& image_widget_name, const std::string& command_name,
+                                   const std::vector<std::string>& command_arguments)>;
   using signal_cancel = boost::signals2::signal<void()>;
 
   // The logger is not owned; a null logger silences the object. Touches no network.
@@ -44,9 +44,9 @@ class VyxRemoteControl : public virtual tavo::vyx::remotecontrol::AsyncRemoteCon
   // yet. A class that derives from this one calls it in its own destructor.
   void StopRemoteControlServer();
 
-  tavo::quib::future<std::string> HandleRemoteCommand(
-      const std::string& image_widget_name, const std::string& command_name,
-      const std::vector<std::string>& command_arguments) override;
+  tavo::quib::future<std::string> HandleRemoteCommand(const std::string& image_widget_name,
+                                                      const std::string& command_name,
+                                                      const std::vector<std::string>& command_arguments) override;
 
   // The reply of the command in process; dropped when none is in process.
   void ProcessResponse(const std::string& response);

@@ -23,20 +23,20 @@ hux_image* LoadHuxImage(const char* file_name, long long plane_number, long long
 // Images of width x height pixels from raw buffers. Null when width or height is below 1, the
 // buffer is null, the pixel count exceeds the library's cap, or a vector holds fewer than
 // width x height elements (elements beyond width x height are not used).
-hux_image* CreateHuxImage(int width, int height, uint8_t* image_data);                        // copied, int
-hux_image* CreateHuxImage(int width, int height, std::vector<unsigned char>* image_data);     // copied, int
-hux_image* CreateHuxImage(int width, int height, int16_t* image_data);                        // copied, int
-hux_image* CreateHuxImage(int width, int height, std::vector<short>* image_data);             // copied, int
-hux_image* CreateHuxImage(int width, int height, const int32_t* image_data);                  // wrapped, int
-hux_image* CreateHuxImage(int width, int height, std::vector<int>* image_data);               // wrapped, int
-hux_image* CreateHuxImage(int width, int height, const float* image_data);                    // wrapped, float
-hux_image* CreateHuxImage(int width, int height, std::vector<float>* image_data);             // wrapped, float
-hux_image* CreateHuxImage(int width, int height, const double* image_data);                   // wrapped, double
-hux_image* CreateHuxImage(int width, int height, std::vector<double>* image_data);            // wrapped, double
-hux_image* CreateHuxImage(int width, int height, const uint16_t* image_data);                 // converted, float
+hux_image* CreateHuxImage(int width, int height, uint8_t* image_data);                            // copied, int
+hux_image* CreateHuxImage(int width, int height, std::vector<unsigned char>* image_data);         // copied, int
+hux_image* CreateHuxImage(int width, int height, int16_t* image_data);                            // copied, int
+hux_image* CreateHuxImage(int width, int height, std::vector<short>* image_data);                 // copied, int
+hux_image* CreateHuxImage(int width, int height, const int32_t* image_data);                      // wrapped, int
+hux_image* CreateHuxImage(int width, int height, std::vector<int>* image_data);                   // wrapped, int
+hux_image* CreateHuxImage(int width, int height, const float* image_data);                        // wrapped, float
+hux_image* CreateHuxImage(int width, int height, std::vector<float>* image_data);                 // wrapped, float
+hux_image* CreateHuxImage(int width, int height, const double* image_data);                       // wrapped, double
+hux_image* CreateHuxImage(int width, int height, std::vector<double>* image_data);                // wrapped, double
+hux_image* CreateHuxImage(int width, int height, const uint16_t* image_data);                     // converted, float
 hux_image* CreateHuxImage(int width, int height, const std::vector<unsigned short>* image_data);  // converted, float
-hux_image* CreateHuxImage(int width, int height, const uint32_t* image_data);                 // converted, double
-hux_image* CreateHuxImage(int width, int height, const std::vector<unsigned int>* image_data);  // converted, double
+hux_image* CreateHuxImage(int width, int height, const uint32_t* image_data);                     // converted, double
+hux_image* CreateHuxImage(int width, int height, const std::vector<unsigned int>* image_data);    // converted, double
 
 // Writes the image with the header property_list as a new FITS file (an existing file is
 // replaced), BITPIX following the image type; true when the library reports no error.

@@ -14,11 +14,11 @@ class VyxLogger;
 
 // Summary of one FITS HDU.
 struct FitsExtension {
-  int number_axis = 0;       // NAXIS
-  int image_width = 0;       // NAXIS1
-  int image_height = 0;      // NAXIS2 when NAXIS is above 1, else 1
-  std::string extension;     // XTENSION; "IMAGE" for the primary HDU
-  std::string extensionName; // EXTNAME, else XTENSION; empty for the primary HDU
+  int number_axis = 0;        // NAXIS
+  int image_width = 0;        // NAXIS1
+  int image_height = 0;       // NAXIS2 when NAXIS is above 1, else 1
+  std::string extension;      // XTENSION; "IMAGE" for the primary HDU
+  std::string extensionName;  // EXTNAME, else XTENSION; empty for the primary HDU
 };
 
 // Reads one HDU of a FITS file (0 the primary, n the n-th extension): classifies it (image,
@@ -78,8 +78,8 @@ class DataFile {
   void logPropertyListError();
   hux_image* binaryTablePlaceholder();
   template <typename Result>
-  Result* openAndLoad(const std::string& filename, int position, bool DataFile::*is_kind,
-                      const std::string& kind, const std::function<Result*()>& load);
+  Result* openAndLoad(const std::string& filename, int position, bool DataFile::*is_kind, const std::string& kind,
+                      const std::function<Result*()>& load);
 
   VyxLogger* logger;
   std::string file_name;

@@ -33,7 +33,7 @@ struct DataSample;
 namespace detail {
 struct SampleGeometry;
 struct SampleTypeInfo;
-}
+}  // namespace detail
 
 // Turns the samples of an attached stream (whole images, segments, cubes, 1-D arrays through a
 // configuration map) and FITS files into images. Two slots: the next one is filled while readers
@@ -120,8 +120,7 @@ class ImageBuffer {
   int nextIndex() const;
   void swapSlots();
   void dataAvailable();
-  bool fillFromSample(DataSample& sample, const VyxEncDec& decoder,
-                      const detail::SampleGeometry& geometry);
+  bool fillFromSample(DataSample& sample, const VyxEncDec& decoder, const detail::SampleGeometry& geometry);
   // One of the two slots: an image with its header, world coordinates and sizes.
   struct Slot {
     HuxImagePtr image;
@@ -143,8 +142,7 @@ class ImageBuffer {
   // Samples of images and cubes.
   void handleBiDim(DataSample& sample, const VyxEncDecImage2D& decoder);
   void handleMultiLayer(DataSample& sample, const VyxEncDecImage3D& decoder);
-  void freeAndCreateNew(int64_t width, int64_t height, uint32_t data_type, uint32_t image_id,
-                        bool complete_flag);
+  void freeAndCreateNew(int64_t width, int64_t height, uint32_t data_type, uint32_t image_id, bool complete_flag);
   void createAndInitNewImage(int64_t width, int64_t height, uint32_t data_type);
   // The slot's image ready for a width x height image of type: kept when it can be refilled in
   // place, made anew (zeros, *made set) otherwise. Null when no image can be had.
@@ -170,12 +168,9 @@ class ImageBuffer {
   void logInfo(const std::string& text);
 
   // Samples of arrays.
-  void handleMultiDim(DataSample& sample, const VyxEncDecBinaryxD& decoder,
-                      const detail::SampleGeometry& geometry);
-  void handleSingleDim(DataSample& sample, const std::string& map_name, int64_t elements,
-                       uint32_t data_type);
-  void applyConfigMap(const DataSample& sample, const hux_image* map, int64_t elements,
-                      uint32_t data_type);
+  void handleMultiDim(DataSample& sample, const VyxEncDecBinaryxD& decoder, const detail::SampleGeometry& geometry);
+  void handleSingleDim(DataSample& sample, const std::string& map_name, int64_t elements, uint32_t data_type);
+  void applyConfigMap(const DataSample& sample, const hux_image* map, int64_t elements, uint32_t data_type);
   bool configurationMapValue(double x, double y, double* value) const;
   std::list<std::string> textInformationForValue(double value) const;
 

@@ -173,8 +173,8 @@ class ImageHandling {
                             double* peak_above_background, double* fwhm_x, double* fwhm_y, double* object_coord_x,
                             double* object_coord_y);
   bool GetGaussianParameters(double x_image, double y_image, int size, double* background, double* gaussian_volume,
-                             double* correlation, double* gaussian_coord_x, double* gaussian_coord_y,
-                             double* sigma_x, double* sigma_y);
+                             double* correlation, double* gaussian_coord_x, double* gaussian_coord_y, double* sigma_x,
+                             double* sigma_y);
   void GetHistogramFromImage(int64_t min_value, int64_t max_value, std::vector<int>& distribution) const;
   void GetHistogramBinsFromImage(int64_t min_value, int64_t max_value, std::vector<int>& distribution) const;
   void GetCutValuesPercentageFromImage(double percentage, double* min_value, double* max_value) const;

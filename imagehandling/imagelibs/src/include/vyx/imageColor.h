@@ -65,9 +65,8 @@ class ImageColor {
   void loadColorMap(std::string color_map_name);
   void loadGrayScaleColorMap();
   // Scaled range, offset, factor and the scaled cut levels as table indices.
-  void calculateScalingParameter(double cut_level_min, double cut_level_max,
-                                 double* pixval_range, double* offset, double* factor,
-                                 int* cut_level_min_tmp, int* cut_level_max_tmp) const;
+  void calculateScalingParameter(double cut_level_min, double cut_level_max, double* pixval_range, double* offset,
+                                 double* factor, int* cut_level_min_tmp, int* cut_level_max_tmp) const;
 
   VyxLogger* logger;
   std::unordered_map<std::string, colorMap_t> colorMaps;

@@ -15,8 +15,7 @@ class VyxLogger;
 // sexagesimal texts of right ascension and declination.
 class ImageCoords {
  public:
-  ImageCoords(int image_width, int image_height, bool rotate_flag, bool flip_x_flag,
-              bool flip_y_flag);
+  ImageCoords(int image_width, int image_height, bool rotate_flag, bool flip_x_flag, bool flip_y_flag);
   virtual ~ImageCoords();
 
   void set_logger(VyxLogger* in_logger);
@@ -33,23 +32,19 @@ class ImageCoords {
   int get_ImageHeight() const;
 
   // Exact inverses of each other for every flip and turn state.
-  void ConvertCanvasToImage(double x_canvas, double y_canvas, double* x_image,
-                            double* y_image) const;
-  void ConvertImageToCanvas(double x_image, double y_image, double* x_canvas,
-                            double* y_canvas) const;
+  void ConvertCanvasToImage(double x_canvas, double y_canvas, double* x_image, double* y_image) const;
+  void ConvertImageToCanvas(double x_image, double y_image, double* x_canvas, double* y_canvas) const;
 
   // One conversion through the world-coordinate object; false (outputs 0) when it fails or
   // there is no object.
-  bool WorldCoordinatesDegreesFromImage(const hux_wcs* wcs, double x_image, double y_image,
-                                        double* alpha, double* delta) const;
-  bool ImageCoordinatesFromWorldCoordinatesDegrees(const hux_wcs* wcs, double alpha,
-                                                   double delta, double* x_image,
+  bool WorldCoordinatesDegreesFromImage(const hux_wcs* wcs, double x_image, double y_image, double* alpha,
+                                        double* delta) const;
+  bool ImageCoordinatesFromWorldCoordinatesDegrees(const hux_wcs* wcs, double alpha, double delta, double* x_image,
                                                    double* y_image) const;
   // The same chained with the canvas table; without an object false, outputs untouched.
-  bool WorldCoordinatesDegreesFromCanvas(const hux_wcs* wcs, double x_canvas, double y_canvas,
-                                         double* alpha, double* delta);
-  bool CanvasCoordinatesFromWorldCoordinatesDegrees(const hux_wcs* wcs, double alpha,
-                                                    double delta, double* x_canvas,
+  bool WorldCoordinatesDegreesFromCanvas(const hux_wcs* wcs, double x_canvas, double y_canvas, double* alpha,
+                                         double* delta);
+  bool CanvasCoordinatesFromWorldCoordinatesDegrees(const hux_wcs* wcs, double alpha, double delta, double* x_canvas,
                                                     double* y_canvas);
 
   // The CD matrix, owned by the world-coordinate object; null without an object.

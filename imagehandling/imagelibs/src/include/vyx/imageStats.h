@@ -62,14 +62,12 @@ void GetCutValuesPercentage(const hux_image* image, double percentage, double* m
 // done for min_value > max_value or a range of more than 2^63 - 1 values.
 void GetHistogram(const hux_image* image, int64_t min_value, int64_t max_value, std::vector<int>& distribution);
 // The same histogram with every group of k entries holding the group's count.
-void GetHistogramBins(const hux_image* image, int64_t min_value, int64_t max_value,
-                      std::vector<int>& distribution);
+void GetHistogramBins(const hux_image* image, int64_t min_value, int64_t max_value, std::vector<int>& distribution);
 
 // Image-quality estimate of the brightest object of subImage; the object position is a 0-based
 // offset inside subImage.
-bool Get_IQE_Values(const hux_image* subImage, double* x_axis_angle, double* background,
-                    double* peak_above_background, double* fwhm_x, double* fwhm_y, double* object_coord_x,
-                    double* object_coord_y);
+bool Get_IQE_Values(const hux_image* subImage, double* x_axis_angle, double* background, double* peak_above_background,
+                    double* fwhm_x, double* fwhm_y, double* object_coord_x, double* object_coord_y);
 
 // Median of the image (window); *sigma receives the median absolute deviation.
 double SigmaHuxImage(const hux_image* image, double* sigma);

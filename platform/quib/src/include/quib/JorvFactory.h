@@ -20,19 +20,16 @@ class JorvFactory {
     return getQuib(uri)->createServer(uri, qos, properties);
   }
   template <class I>
-  std::unique_ptr<I> getClient(const network::uri& uri, const rr::qos::QoSList& qos,
-                               const QuibProperties& properties) {
+  std::unique_ptr<I> getClient(const network::uri& uri, const rr::qos::QoSList& qos, const QuibProperties& properties) {
     return getQuib(uri)->template getClient<I>(uri, qos, properties);
   }
   template <class T>
-  std::unique_ptr<ps::Publisher<T>> getPublisher(const network::uri& uri,
-                                                 const ps::qos::QoSList& qos,
+  std::unique_ptr<ps::Publisher<T>> getPublisher(const network::uri& uri, const ps::qos::QoSList& qos,
                                                  const QuibProperties& properties) {
     return getQuib(uri)->template getPublisher<T>(uri, qos, properties);
   }
   template <class T>
-  std::unique_ptr<ps::Subscriber<T>> getSubscriber(const network::uri& uri,
-                                                   const ps::qos::QoSList& qos,
+  std::unique_ptr<ps::Subscriber<T>> getSubscriber(const network::uri& uri, const ps::qos::QoSList& qos,
                                                    const QuibProperties& properties) {
     return getQuib(uri)->template getSubscriber<T>(uri, qos, properties);
   }

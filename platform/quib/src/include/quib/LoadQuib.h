@@ -12,10 +12,8 @@ namespace quib {
 // The factory of the middleware that the URI's scheme selects: "rux.rr" and "rux.ps" select
 // ZeroMQ+protobuf. Throws QuibException for another scheme and network::uri_syntax_error for
 // a text that is no URI. One factory per middleware and process.
-std::shared_ptr<JorvFactory> loadQuibForUri(const std::string& uri,
-                                            const QuibProperties& properties);
-std::shared_ptr<JorvFactory> loadQuibForUri(const network::uri& uri,
-                                            const QuibProperties& properties);
+std::shared_ptr<JorvFactory> loadQuibForUri(const std::string& uri, const QuibProperties& properties);
+std::shared_ptr<JorvFactory> loadQuibForUri(const network::uri& uri, const QuibProperties& properties);
 
 }  // namespace quib
 }  // namespace tavo

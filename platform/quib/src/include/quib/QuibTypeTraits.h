@@ -21,8 +21,7 @@ namespace detail {
 template <class T, bool S, class = void>
 struct HasQuibTypeTraits : std::false_type {};
 template <class T, bool S>
-struct HasQuibTypeTraits<T, S, std::void_t<decltype(QuibTypeTraits<T, S>::name)>>
-    : std::true_type {};
+struct HasQuibTypeTraits<T, S, std::void_t<decltype(QuibTypeTraits<T, S>::name)>> : std::true_type {};
 }  // namespace detail
 
 // The traits of T: the <T, true> specialisation when there is one, else <T, false>.

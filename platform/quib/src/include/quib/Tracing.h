@@ -18,8 +18,7 @@ bool enabled();
 std::unique_ptr<opentracing::Span> startClientSpan(const std::string& operation);
 // A span of kind "rpc server", child of the serialized context; null when tracing is off or
 // the context is empty or unreadable.
-std::unique_ptr<opentracing::Span> startServerSpan(const std::string& operation,
-                                                   const std::string& parentContext);
+std::unique_ptr<opentracing::Span> startServerSpan(const std::string& operation, const std::string& parentContext);
 // A span of kind "producer" for a publication (null when tracing is off).
 std::unique_ptr<opentracing::Span> startProducerSpan(const std::string& operation);
 // Serialized context of the span ("" for null).

@@ -28,8 +28,7 @@ struct PixelEncoding {
 PixelEncoding EncodingOf(const hux_propertylist* header, const hux_image* image);
 
 // Appends the image's pixels, row after row, x fastest, as elements of the encoding's type.
-void AppendPixels(const hux_image* image, const PixelEncoding& encoding,
-                  std::vector<unsigned char>& out);
+void AppendPixels(const hux_image* image, const PixelEncoding& encoding, std::vector<unsigned char>& out);
 
 }  // namespace simulator
 }  // namespace vyx

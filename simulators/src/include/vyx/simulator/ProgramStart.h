@@ -18,8 +18,7 @@ std::unique_ptr<VyxLogger> StartSimulator(const std::string& name, int argc, cha
 // Parses the command line into the parser's variables. True to go on (the debug switch lowers
 // the logger's threshold to debug); false after the help text or a bad command line, with the
 // program's exit status in *exit_status (0 after help).
-bool ParseCommandLine(CommandLineParser& parser, VyxLogger& logger, int argc, char** argv,
-                      int* exit_status);
+bool ParseCommandLine(CommandLineParser& parser, VyxLogger& logger, int argc, char** argv, int* exit_status);
 
 }  // namespace simulator
 }  // namespace vyx

@@ -34,8 +34,7 @@ class ChildProcess {
   std::string output() const;  // standard output so far
   std::string errors() const;  // standard error so far
   // Waits until standard output (or error) contains the text or the process ended.
-  bool waitForOutput(const std::string& text,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(15));
+  bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
   // Folder of the project's programs and libraries (the build's output folder).
   static std::string OutputDir();

@@ -46,18 +46,18 @@ enum class FitsCompression { None, Rice, Gzip, Gzip2, Hcompress, Plio };
 
 // An image HDU (primary or extension). An empty axes list writes a header-only HDU (NAXIS 0).
 struct FitsImage {
-  int bitpix = 16;                  // 8, 16, 32, 64, -32 or -64
-  std::vector<long long> axes;      // NAXIS1, NAXIS2, ...
-  std::vector<double> values;       // physical values of all pixels (product of axes), x fastest
-  double bzero = 0.0;               // written as BZERO/BSCALE when not 0/1
+  int bitpix = 16;              // 8, 16, 32, 64, -32 or -64
+  std::vector<long long> axes;  // NAXIS1, NAXIS2, ...
+  std::vector<double> values;   // physical values of all pixels (product of axes), x fastest
+  double bzero = 0.0;           // written as BZERO/BSCALE when not 0/1
   double bscale = 1.0;
-  bool hasBlank = false;            // integer images: BLANK keyword ...
-  long long blank = 0;              // ... with this stored value
+  bool hasBlank = false;               // integer images: BLANK keyword ...
+  long long blank = 0;                 // ... with this stored value
   std::vector<long long> blankPixels;  // indices of pixels written as BLANK (integer images)
-  std::string extname;              // EXTNAME when not empty
+  std::string extname;                 // EXTNAME when not empty
   std::vector<FitsKeyword> keywords;
   FitsCompression compression = FitsCompression::None;  // extensions only: a tile-compressed image
-  std::vector<long long> tile;      // tile sizes (default: one row per tile)
+  std::vector<long long> tile;                          // tile sizes (default: one row per tile)
 };
 
 // One column of a binary table: form as in TFORM ("1J", "1E", "1D", "1K", "1I", "1B", "1L", "3J",

@@ -12,8 +12,8 @@ namespace vyx {
 namespace test {
 
 struct CapturedLine {
-  int level;             // log4cplus level (10000 debug ... 50000 fatal, 0 trace)
-  std::string message;   // the logged text, e.g. "VyxBroker - hello"
+  int level;            // log4cplus level (10000 debug ... 50000 fatal, 0 trace)
+  std::string message;  // the logged text, e.g. "VyxBroker - hello"
 };
 
 // Attaches an appender to a log4cplus logger (the root logger by default) and keeps every
@@ -32,8 +32,7 @@ class LogCapture {
   int count(const std::string& text) const;
   bool contains(const std::string& text) const { return count(text) > 0; }
   // Waits until a line containing the text arrives (lines logged by other threads).
-  bool waitFor(const std::string& text,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   void clear();
   // All captured messages, one per line, for failure output.
   std::string dump() const;

@@ -44,8 +44,7 @@ class TestBroker {
   static const int PORTS = 8;
 
   // `args` replace the broker's URI argument when given.
-  explicit TestBroker(const TestBrokerSettings& settings = TestBrokerSettings(),
-                      std::vector<std::string> args = {});
+  explicit TestBroker(const TestBrokerSettings& settings = TestBrokerSettings(), std::vector<std::string> args = {});
   ~TestBroker();
   TestBroker(const TestBroker&) = delete;
   TestBroker& operator=(const TestBroker&) = delete;
@@ -72,8 +71,7 @@ class TestBroker {
   std::string SegmentPath(const std::string& stream) const;
   // Everything the broker wrote, over all its runs.
   std::string Output() const;
-  bool WaitForOutput(const std::string& text,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
   // The current (or last) run; Start first.
   ChildProcess& process() { return *child; }
   // Whether a sanitizer of a sanitizer build reported an error on standard error.

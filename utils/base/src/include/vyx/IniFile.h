@@ -25,13 +25,12 @@ enum class IniFailureReport {
 // Reads the INI file at `path` for `reader` (the class name in the messages), after the debug
 // line "<reader>: config file: <path>". The parsed file, or nothing with the warnings of
 // `report`; the caller then keeps its defaults.
-std::optional<boost::property_tree::ptree> ReadIniFile(
-    VyxLogger* logger, const std::string& reader, const std::string& path,
-    IniFailureReport report = IniFailureReport::PARSE_ERROR_APART);
+std::optional<boost::property_tree::ptree> ReadIniFile(VyxLogger* logger, const std::string& reader,
+                                                       const std::string& path,
+                                                       IniFailureReport report = IniFailureReport::PARSE_ERROR_APART);
 
 // The key's value when it is present and entirely a whole number in the 32-bit range.
-std::optional<int32_t> IniWholeNumber(const boost::property_tree::ptree& tree,
-                                      const std::string& key);
+std::optional<int32_t> IniWholeNumber(const boost::property_tree::ptree& tree, const std::string& key);
 
 }  // namespace vyx
 

@@ -23,9 +23,8 @@ class CommandLineParser {
   void setOptions(std::string& server_uri, std::string& image_widget, std::string& command,
                   std::vector<std::string>& arguments, int& timeout, bool& infinite);
   // Subscriber simulator.
-  void setOptions(std::string& broker, std::string& data_stream, int& interval,
-                  std::string& remote_broker, int& mode, bool& statistics, bool& dump_data,
-                  std::string& dump_folder);
+  void setOptions(std::string& broker, std::string& data_stream, int& interval, std::string& remote_broker, int& mode,
+                  bool& statistics, bool& dump_data, std::string& dump_folder);
   // Publisher simulator.
   void setOptions(std::string& broker, std::string& data_stream, int& interval, int& buffer_size,
                   std::string& image_folder, int& mode, bool& checksum);

@@ -17,10 +17,8 @@ std::string CurrentExceptionText();
 
 // Logs a caught exception at `severity` as "EXCEPTION: <what>" followed by "thrown in <where>"
 // (the second line left out when `where` is empty). A null logger logs nothing.
-void LogCaughtException(VyxLogger* logger, int severity, const std::string& what,
-                        const std::string& where);
-void LogCaughtException(VyxLogger* logger, int severity, const std::exception& e,
-                        const std::string& where);
+void LogCaughtException(VyxLogger* logger, int severity, const std::string& what, const std::string& where);
+void LogCaughtException(VyxLogger* logger, int severity, const std::exception& e, const std::string& where);
 
 }  // namespace vyx
 

@@ -28,8 +28,7 @@ const int STATISTICS_TEXT_COUNT = 7;
 
 // Milliseconds since the epoch (truncated).
 inline uint64_t MillisecondsSinceEpoch(VyxStatistics::TimePoint time) {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
 }
 
 // Latency of one sample: arrival minus source time, 0 when the source clock is ahead.

@@ -16,8 +16,7 @@
 // interface's forms, the bindings' own (vyx/icd/rux/) for the bindings.
 
 // virtual result name(parameters) = 0;  (the synchronous form)
-#define VYX_ICD_SYNC_OPERATION(RESULT, NAME, PARAMETERS, ARGUMENTS) \
-  virtual RESULT NAME PARAMETERS = 0;
+#define VYX_ICD_SYNC_OPERATION(RESULT, NAME, PARAMETERS, ARGUMENTS) virtual RESULT NAME PARAMETERS = 0;
 
 // virtual future<result> name(parameters) = 0;  (the asynchronous form)
 #define VYX_ICD_ASYNC_OPERATION(RESULT, NAME, PARAMETERS, ARGUMENTS) \

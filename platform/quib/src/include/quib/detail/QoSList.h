@@ -18,7 +18,7 @@ class QoSList {
   class Item {
    public:
     template <class Q, class = std::enable_if_t<std::is_base_of<Base, Q>::value>>
-    Item(const Q& qos) : ptr_(std::make_shared<Q>(qos)) {}  // NOLINT: implicit by design
+    Item(const Q& qos) : ptr_(std::make_shared<Q>(qos)) {}           // NOLINT: implicit by design
     Item(std::shared_ptr<const Base> qos) : ptr_(std::move(qos)) {}  // NOLINT
     const std::shared_ptr<const Base>& get() const { return ptr_; }
 
@@ -43,12 +43,8 @@ class QoSList {
   }
   bool empty() const { return items_.empty(); }
   std::size_t size() const { return items_.size(); }
-  typename std::vector<std::shared_ptr<const Base>>::const_iterator begin() const {
-    return items_.begin();
-  }
-  typename std::vector<std::shared_ptr<const Base>>::const_iterator end() const {
-    return items_.end();
-  }
+  typename std::vector<std::shared_ptr<const Base>>::const_iterator begin() const { return items_.begin(); }
+  typename std::vector<std::shared_ptr<const Base>>::const_iterator end() const { return items_.end(); }
 
  private:
   std::vector<std::shared_ptr<const Base>> items_;

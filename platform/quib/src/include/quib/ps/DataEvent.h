@@ -18,10 +18,14 @@ enum InstanceEvent : std::int32_t { CREATED = 0, UPDATED = 1, REMOVED = 2 };
 template <class T>
 class DataEvent {
  public:
-  DataEvent(std::shared_ptr<T> data, bool validData, InstanceState state, InstanceEvent event,
-            double sourceTimestamp, std::uint64_t sequence = 0)
-      : data_(std::move(data)), valid_(validData), state_(state), event_(event),
-        timestamp_(sourceTimestamp), sequence_(sequence) {}
+  DataEvent(std::shared_ptr<T> data, bool validData, InstanceState state, InstanceEvent event, double sourceTimestamp,
+            std::uint64_t sequence = 0)
+      : data_(std::move(data)),
+        valid_(validData),
+        state_(state),
+        event_(event),
+        timestamp_(sourceTimestamp),
+        sequence_(sequence) {}
 
   bool hasValidData() const { return valid_ && data_ != nullptr; }
   const std::shared_ptr<T>& getData() const { return data_; }

@@ -16,8 +16,7 @@ template <class T>
 class DataEventFilter {
  public:
   DataEventFilter() = default;
-  DataEventFilter(std::shared_ptr<T> instance, InstanceState state,
-                  std::set<InstanceEvent> events)
+  DataEventFilter(std::shared_ptr<T> instance, InstanceState state, std::set<InstanceEvent> events)
       : instance_(std::move(instance)), state_(state), events_(std::move(events)) {}
 
   void setInstance(std::shared_ptr<T> instance) { instance_ = std::move(instance); }

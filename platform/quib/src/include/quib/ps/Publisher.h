@@ -18,8 +18,7 @@ class InstancePublisher {
   // sourceTimestamp is passed to the subscribers as is; timeoutMs is accepted for
   // compatibility (rux never waits). The sample's key is replaced by the instance's.
   virtual void publish(double sourceTimestamp, const T& sample, std::int64_t timeoutMs = 0) = 0;
-  void publish(double sourceTimestamp, const std::shared_ptr<T>& sample,
-               std::int64_t timeoutMs = 0) {
+  void publish(double sourceTimestamp, const std::shared_ptr<T>& sample, std::int64_t timeoutMs = 0) {
     publish(sourceTimestamp, *sample, timeoutMs);
   }
   // A new empty value of the binding's implementation.

@@ -24,8 +24,7 @@ class Subscriber {
   // Delivers the events that pass the filter to the listener, on a framework thread (one
   // thread per subscriber, events in arrival order). Each subscription keeps its own table
   // of instances (one per key) for CREATED/UPDATED/REMOVED.
-  virtual std::unique_ptr<Subscription> subscribeAsync(const DataEventFilter<T>& filter,
-                                                       Listener listener) = 0;
+  virtual std::unique_ptr<Subscription> subscribeAsync(const DataEventFilter<T>& filter, Listener listener) = 0;
 };
 
 // A subscriber that keeps the most recent sample of every instance.

@@ -29,13 +29,11 @@ class Server {
   void registerService(const std::string& serviceName, const std::shared_ptr<T>& service,
                        const std::string& instanceName = std::string()) {
     using Traits = TraitsOf<T>;
-    registerService(serviceName, std::shared_ptr<RrEntity>(service), Traits::name,
-                    Traits::libraryName, instanceName);
+    registerService(serviceName, std::shared_ptr<RrEntity>(service), Traits::name, Traits::libraryName, instanceName);
   }
 
   // Untyped form: the type-trait name and library name given by the caller.
-  virtual void registerService(const std::string& serviceName,
-                               const std::shared_ptr<RrEntity>& service,
+  virtual void registerService(const std::string& serviceName, const std::shared_ptr<RrEntity>& service,
                                const std::string& typeName, const std::string& libraryName,
                                const std::string& instanceName = std::string()) = 0;
 

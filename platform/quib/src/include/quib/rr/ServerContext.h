@@ -15,8 +15,7 @@ namespace rr {
 class ServerContext {
  public:
   ServerContext(std::shared_ptr<Quib> quib, std::string serviceName, std::string clientId)
-      : quib_(std::move(quib)), serviceName_(std::move(serviceName)),
-        clientId_(std::move(clientId)) {}
+      : quib_(std::move(quib)), serviceName_(std::move(serviceName)), clientId_(std::move(clientId)) {}
   virtual ~ServerContext() = default;
   const std::shared_ptr<Quib>& getQuib() const { return quib_; }
   const std::string& getServiceName() const { return serviceName_; }

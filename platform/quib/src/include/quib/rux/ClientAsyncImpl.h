@@ -42,10 +42,10 @@ boost::exception_ptr replyCodeException(int code, bool hasMessage, const std::st
 template <class I, class Request, class Reply>
 class ClientAsyncImpl : public virtual I {
  public:
-  ClientAsyncImpl(const network::uri& uri, const qos::QoSList& qos,
-                  const QuibProperties& properties, const std::shared_ptr<RuxQuib>& quib)
-      : connection_(std::make_shared<RuxClientConnection>(
-            quib, uri, static_cast<std::uint32_t>(I::typeHash()), qos, properties)) {}
+  ClientAsyncImpl(const network::uri& uri, const qos::QoSList& qos, const QuibProperties& properties,
+                  const std::shared_ptr<RuxQuib>& quib)
+      : connection_(std::make_shared<RuxClientConnection>(quib, uri, static_cast<std::uint32_t>(I::typeHash()), qos,
+                                                          properties)) {}
   ~ClientAsyncImpl() override { connection_->close(); }
 
   std::shared_ptr<Quib> getQuib() override { return connection_->getQuib(); }
@@ -66,9 +66,9 @@ class ClientAsyncImpl : public virtual I {
   future<R> call(const char* operation, Request& request, Extract extract) {
     auto result = std::make_shared<promise<R>>();
     future<R> f = result->get_future();
-    sendRequest(operation, request, [result, extract](const Reply& reply) mutable {
-      setValue<R>(*result, extract, reply);
-    }, [result](const boost::exception_ptr& error) { result->set_exception(error); });
+    sendRequest(
+        operation, request, [result, extract](const Reply& reply) mutable { setValue<R>(*result, extract, reply); },
+        [result](const boost::exception_ptr& error) { result->set_exception(error); });
     return f;
   }
   template <class R>
@@ -88,46 +88,41 @@ class ClientAsyncImpl : public virtual I {
     zmq::message_t payload(request.ByteSizeLong());
     request.SerializePartialToArray(payload.data(), static_cast<int>(payload.size()));
     std::shared_ptr<opentracing::Span> shared(std::move(span));
-    connection_->send(std::move(payload), context,
-                      [onReply, onError, shared](RuxClientConnection::Outcome& outcome) mutable {
-                        if (shared) shared->Finish();
-                        if (outcome.error) {
-                          onError(outcome.error);
-                          return;
-                        }
-                        Reply reply;
-                        if (!reply.ParseFromArray(outcome.payload.data(),
-                                                  static_cast<int>(outcome.payload.size()))) {
-                          onError(boost::copy_exception(
-                              QuibException("Invalid Reply: Reply parsing failed")));
-                          return;
-                        }
-                        const int code = reply.has_header() ? reply.header().code() : 0;
-                        if (code != 0) {
-                          onError(replyCodeException(code, reply.header().has_exceptionmessage(),
-                                                     reply.header().exceptionmessage()));
-                          return;
-                        }
-                        try {
-                          onReply(reply);
-                        } catch (...) {
-                          onError(boost::current_exception());
-                        }
-                      });
+    connection_->send(
+        std::move(payload), context, [onReply, onError, shared](RuxClientConnection::Outcome& outcome) mutable {
+          if (shared) shared->Finish();
+          if (outcome.error) {
+            onError(outcome.error);
+            return;
+          }
+          Reply reply;
+          if (!reply.ParseFromArray(outcome.payload.data(), static_cast<int>(outcome.payload.size()))) {
+            onError(boost::copy_exception(QuibException("Invalid Reply: Reply parsing failed")));
+            return;
+          }
+          const int code = reply.has_header() ? reply.header().code() : 0;
+          if (code != 0) {
+            onError(replyCodeException(code, reply.header().has_exceptionmessage(), reply.header().exceptionmessage()));
+            return;
+          }
+          try {
+            onReply(reply);
+          } catch (...) {
+            onError(boost::current_exception());
+          }
+        });
   }
 
   RuxClientConnection& connection() { return *connection_; }
 
  private:
   template <class R, class Extract>
-  static std::enable_if_t<std::is_void<R>::value> setValue(promise<R>& p, Extract& extract,
-                                                          const Reply& reply) {
+  static std::enable_if_t<std::is_void<R>::value> setValue(promise<R>& p, Extract& extract, const Reply& reply) {
     extract(reply);
     p.set_value();
   }
   template <class R, class Extract>
-  static std::enable_if_t<!std::is_void<R>::value> setValue(promise<R>& p, Extract& extract,
-                                                           const Reply& reply) {
+  static std::enable_if_t<!std::is_void<R>::value> setValue(promise<R>& p, Extract& extract, const Reply& reply) {
     p.set_value(extract(reply));
   }
 
@@ -141,8 +136,8 @@ class ClientAsyncImpl : public virtual I {
 template <class ISync, class AsyncImpl>
 class ClientSyncImpl : public virtual ISync {
  public:
-  ClientSyncImpl(const network::uri& uri, const qos::QoSList& qos,
-                 const QuibProperties& properties, const std::shared_ptr<RuxQuib>& quib)
+  ClientSyncImpl(const network::uri& uri, const qos::QoSList& qos, const QuibProperties& properties,
+                 const std::shared_ptr<RuxQuib>& quib)
       : m_delegate(uri, qos, properties, quib), m_timeoutMs(m_delegate.getReplyTimeMs()) {}
 
   std::shared_ptr<Quib> getQuib() override { return m_delegate.getQuib(); }

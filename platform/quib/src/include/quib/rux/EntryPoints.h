@@ -46,19 +46,15 @@
 
 #define QUIB_RUX_ENTRY __attribute__((visibility("default")))
 
-#define QUIB_RUX_SERVER_PARAMS                                                        \
-  ::tavo::quib::rr::RuxServer *server,                                                \
-      const std::shared_ptr<::tavo::quib::rr::RrEntity>&rrEntity,                     \
-      const std::string &serviceName, const std::string &instanceName,                \
-      const std::shared_ptr<::tavo::quib::Quib>&quib
-#define QUIB_RUX_CLIENT_PARAMS                                                        \
-  const ::network::uri &uri, const ::tavo::quib::rr::qos::QoSList &standardQoS,        \
-      const ::tavo::quib::QuibProperties &quibSpecificProperties,                      \
-      const std::shared_ptr<::tavo::quib::RuxQuib>&ruxQuib
-#define QUIB_RUX_PS_PARAMS                                                            \
-  const ::network::uri &uri, const ::tavo::quib::ps::qos::QoSList &standardQoS,        \
-      const ::tavo::quib::QuibProperties &quibSpecificProperties,                      \
-      const std::shared_ptr<::tavo::quib::RuxQuib>&quib
+#define QUIB_RUX_SERVER_PARAMS                                                                     \
+  ::tavo::quib::rr::RuxServer *server, const std::shared_ptr<::tavo::quib::rr::RrEntity>&rrEntity, \
+      const std::string &serviceName, const std::string &instanceName, const std::shared_ptr<::tavo::quib::Quib>&quib
+#define QUIB_RUX_CLIENT_PARAMS                                                  \
+  const ::network::uri &uri, const ::tavo::quib::rr::qos::QoSList &standardQoS, \
+      const ::tavo::quib::QuibProperties &quibSpecificProperties, const std::shared_ptr<::tavo::quib::RuxQuib>&ruxQuib
+#define QUIB_RUX_PS_PARAMS                                                      \
+  const ::network::uri &uri, const ::tavo::quib::ps::qos::QoSList &standardQoS, \
+      const ::tavo::quib::QuibProperties &quibSpecificProperties, const std::shared_ptr<::tavo::quib::RuxQuib>&quib
 
 namespace tavo {
 namespace quib {
@@ -81,9 +77,8 @@ namespace rr {
 // Serves `rrEntity` (which must be a ServiceForm, else QuibException with `wrongTypeText`)
 // through a new Dispatcher(server, service, quib) registered under serviceName.
 template <class ServiceForm, class Dispatcher>
-void registerDispatcher(RuxServer* server, const std::shared_ptr<RrEntity>& rrEntity,
-                        const std::string& serviceName, const std::shared_ptr<Quib>& quib,
-                        const std::string& wrongTypeText) {
+void registerDispatcher(RuxServer* server, const std::shared_ptr<RrEntity>& rrEntity, const std::string& serviceName,
+                        const std::shared_ptr<Quib>& quib, const std::string& wrongTypeText) {
   std::shared_ptr<ServiceForm> service = std::dynamic_pointer_cast<ServiceForm>(rrEntity);
   if (!service) boost::throw_exception(QuibException(wrongTypeText));
   std::shared_ptr<RuxRrEntity> dispatcher = std::make_shared<Dispatcher>(*server, service, quib);
@@ -93,8 +88,7 @@ void registerDispatcher(RuxServer* server, const std::shared_ptr<RrEntity>& rrEn
 // A new client Impl, returned as a pointer to its form Form (what the framework casts back).
 template <class Form, class Impl>
 void* newClient(QUIB_RUX_CLIENT_PARAMS) {
-  return static_cast<void*>(
-      static_cast<Form*>(new Impl(uri, standardQoS, quibSpecificProperties, ruxQuib)));
+  return static_cast<void*>(static_cast<Form*>(new Impl(uri, standardQoS, quibSpecificProperties, ruxQuib)));
 }
 
 }  // namespace rr
@@ -103,18 +97,18 @@ namespace ps {
 
 template <class T, class Impl>
 void* newPublisher(QUIB_RUX_PS_PARAMS) {
-  return static_cast<void*>(static_cast<Publisher<T>*>(
-      new RuxPublisher<T, Impl>(uri, standardQoS, quibSpecificProperties, quib)));
+  return static_cast<void*>(
+      static_cast<Publisher<T>*>(new RuxPublisher<T, Impl>(uri, standardQoS, quibSpecificProperties, quib)));
 }
 template <class T, class Impl>
 void* newSubscriber(QUIB_RUX_PS_PARAMS) {
-  return static_cast<void*>(static_cast<Subscriber<T>*>(
-      new RuxSubscriber<T, Impl>(uri, standardQoS, quibSpecificProperties, quib)));
+  return static_cast<void*>(
+      static_cast<Subscriber<T>*>(new RuxSubscriber<T, Impl>(uri, standardQoS, quibSpecificProperties, quib)));
 }
 template <class T, class Impl>
 void* newMrvSubscriber(QUIB_RUX_PS_PARAMS) {
-  return static_cast<void*>(static_cast<MrvSubscriber<T>*>(
-      new RuxMrvSubscriber<T, Impl>(uri, standardQoS, quibSpecificProperties, quib)));
+  return static_cast<void*>(
+      static_cast<MrvSubscriber<T>*>(new RuxMrvSubscriber<T, Impl>(uri, standardQoS, quibSpecificProperties, quib)));
 }
 template <class T, class Impl>
 void* newDataEntity() {

@@ -24,9 +24,7 @@ class InstanceTable {
     }
     return nullptr;
   }
-  void insert(std::size_t hash, std::shared_ptr<T> value) {
-    buckets_[hash].push_back(std::move(value));
-  }
+  void insert(std::size_t hash, std::shared_ptr<T> value) { buckets_[hash].push_back(std::move(value)); }
   // Removes the entry whose key equals value's; false when there was none.
   bool erase(std::size_t hash, const T& value) {
     auto it = buckets_.find(hash);

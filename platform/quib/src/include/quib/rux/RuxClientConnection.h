@@ -39,14 +39,13 @@ namespace rr {
 class RuxClientConnection {
  public:
   struct Outcome {
-    zmq::message_t payload;     // the reply's payload frame (when error is empty)
-    boost::exception_ptr error; // TimeoutException / QuibException
+    zmq::message_t payload;      // the reply's payload frame (when error is empty)
+    boost::exception_ptr error;  // TimeoutException / QuibException
   };
   using Completion = std::function<void(Outcome& outcome)>;
 
-  RuxClientConnection(std::shared_ptr<RuxQuib> quib, const network::uri& uri,
-                      std::uint32_t typeHash, const qos::QoSList& qos,
-                      const QuibProperties& properties);
+  RuxClientConnection(std::shared_ptr<RuxQuib> quib, const network::uri& uri, std::uint32_t typeHash,
+                      const qos::QoSList& qos, const QuibProperties& properties);
   ~RuxClientConnection();  // closes
   RuxClientConnection(const RuxClientConnection&) = delete;
   RuxClientConnection& operator=(const RuxClientConnection&) = delete;

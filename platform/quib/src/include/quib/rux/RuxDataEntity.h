@@ -58,12 +58,8 @@ class RuxMessageEntity : public virtual RuxDataEntity<T> {
     message.rebuild(size);
     return m_ruxObj->SerializePartialToArray(message.data(), static_cast<int>(size));
   }
-  bool toByteArray(std::string& bytes) const override {
-    return m_ruxObj->SerializePartialToString(&bytes);
-  }
-  bool fromByteArray(const std::string& bytes) override {
-    return m_ruxObj->ParseFromString(bytes);
-  }
+  bool toByteArray(std::string& bytes) const override { return m_ruxObj->SerializePartialToString(&bytes); }
+  bool fromByteArray(const std::string& bytes) override { return m_ruxObj->ParseFromString(bytes); }
   bool fromByteArray(const void* data, std::size_t size) override {
     return m_ruxObj->ParseFromArray(data, static_cast<int>(size));
   }

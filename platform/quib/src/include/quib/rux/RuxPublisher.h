@@ -30,17 +30,15 @@ class RuxInstancePublisher : public InstancePublisher<T> {
 
   void publish(double sourceTimestamp, const T& sample, std::int64_t /*timeoutMs*/) override {
     if (!this->getKey()->keyEquals(sample)) {
-      boost::throw_exception(QuibException("sample key differs from the instance key of topic " +
-                                           endpoint_->getTopic()));
+      boost::throw_exception(
+          QuibException("sample key differs from the instance key of topic " + endpoint_->getTopic()));
     }
     std::unique_ptr<opentracing::Span> span = tracing::startProducerSpan(endpoint_->getTopic());
     zmq::message_t payload;
     if (!serialize(sample, payload)) {
-      boost::throw_exception(QuibException("sample of topic " + endpoint_->getTopic() +
-                                           " cannot be serialized"));
+      boost::throw_exception(QuibException("sample of topic " + endpoint_->getTopic() + " cannot be serialized"));
     }
-    endpoint_->send(std::move(payload), sourceTimestamp, false,
-                    tracing::serializeContext(span.get()));
+    endpoint_->send(std::move(payload), sourceTimestamp, false, tracing::serializeContext(span.get()));
     if (span) span->Finish();
   }
   using InstancePublisher<T>::publish;
@@ -63,16 +61,15 @@ class RuxInstancePublisher : public InstancePublisher<T> {
 template <class T, class Impl>
 class RuxPublisher : public Publisher<T> {
  public:
-  RuxPublisher(const network::uri& uri, const qos::QoSList& /*qos*/,
-               const QuibProperties& properties, const std::shared_ptr<RuxQuib>& quib)
-      : endpoint_(std::make_shared<RuxPublisherEndpoint>(
-            quib, uri, static_cast<std::uint32_t>(Impl::typeHash()), properties)) {}
+  RuxPublisher(const network::uri& uri, const qos::QoSList& /*qos*/, const QuibProperties& properties,
+               const std::shared_ptr<RuxQuib>& quib)
+      : endpoint_(std::make_shared<RuxPublisherEndpoint>(quib, uri, static_cast<std::uint32_t>(Impl::typeHash()),
+                                                         properties)) {}
 
   std::shared_ptr<T> createDataEntity() override { return std::make_shared<Impl>(); }
   std::unique_ptr<InstancePublisher<T>> createInstancePublisher(const T& key) override {
     std::shared_ptr<T> ownKey(key.cloneKey());
-    return std::unique_ptr<InstancePublisher<T>>(
-        new RuxInstancePublisher<T, Impl>(endpoint_, std::move(ownKey)));
+    return std::unique_ptr<InstancePublisher<T>>(new RuxInstancePublisher<T, Impl>(endpoint_, std::move(ownKey)));
   }
   using Publisher<T>::createInstancePublisher;
 

@@ -34,16 +34,15 @@ class RuxPubSocket {
 // Thread-safe; shared by the publisher and its instance publishers.
 class RuxPublisherEndpoint {
  public:
-  RuxPublisherEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri,
-                       std::uint32_t typeHash, const QuibProperties& properties);
+  RuxPublisherEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri, std::uint32_t typeHash,
+                       const QuibProperties& properties);
   ~RuxPublisherEndpoint();
   RuxPublisherEndpoint(const RuxPublisherEndpoint&) = delete;
   RuxPublisherEndpoint& operator=(const RuxPublisherEndpoint&) = delete;
 
   // Sends one sample (dispose: the payload is the key of a disposed instance). False when it
   // was dropped.
-  bool send(zmq::message_t&& payload, double sourceTimestamp, bool dispose,
-            const std::string& traceContext);
+  bool send(zmq::message_t&& payload, double sourceTimestamp, bool dispose, const std::string& traceContext);
   const std::string& getTopic() const { return topic_; }
 
  private:

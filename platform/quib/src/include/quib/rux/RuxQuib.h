@@ -37,28 +37,22 @@ class RuxQuib : public Quib {
   // The PUB socket bound to the URI's host and port, shared by every publisher of this process
   // on that endpoint (topics are told apart by the topic frame). Binds on first use; throws
   // QuibException when the bind fails.
-  std::shared_ptr<ps::RuxPubSocket> getPubSocket(const network::uri& uri,
-                                                 const QuibProperties& properties);
+  std::shared_ptr<ps::RuxPubSocket> getPubSocket(const network::uri& uri, const QuibProperties& properties);
 
   std::unique_ptr<rr::Server> createServer(const network::uri& uri, const rr::qos::QoSList& qos,
                                            const QuibProperties& properties) override;
-  void* createClient(const std::string& typeName, const std::string& libraryName,
-                     const network::uri& uri, const rr::qos::QoSList& qos,
-                     const QuibProperties& properties) override;
-  void* createPublisher(const std::string& typeName, const std::string& libraryName,
-                        const network::uri& uri, const ps::qos::QoSList& qos,
-                        const QuibProperties& properties) override;
-  void* createSubscriber(const std::string& typeName, const std::string& libraryName,
-                         const network::uri& uri, const ps::qos::QoSList& qos,
-                         const QuibProperties& properties) override;
-  void* createMrvSubscriber(const std::string& typeName, const std::string& libraryName,
-                            const network::uri& uri, const ps::qos::QoSList& qos,
-                            const QuibProperties& properties) override;
+  void* createClient(const std::string& typeName, const std::string& libraryName, const network::uri& uri,
+                     const rr::qos::QoSList& qos, const QuibProperties& properties) override;
+  void* createPublisher(const std::string& typeName, const std::string& libraryName, const network::uri& uri,
+                        const ps::qos::QoSList& qos, const QuibProperties& properties) override;
+  void* createSubscriber(const std::string& typeName, const std::string& libraryName, const network::uri& uri,
+                         const ps::qos::QoSList& qos, const QuibProperties& properties) override;
+  void* createMrvSubscriber(const std::string& typeName, const std::string& libraryName, const network::uri& uri,
+                            const ps::qos::QoSList& qos, const QuibProperties& properties) override;
   void* createDataEntity(const std::string& typeName, const std::string& libraryName) override;
   // The binding's entry point generated_rux_<role>_<typeName> (QuibException when missing).
   template <class Entry>
-  Entry entry(const std::string& role, const std::string& typeName,
-              const std::string& libraryName);
+  Entry entry(const std::string& role, const std::string& typeName, const std::string& libraryName);
 
  private:
   std::shared_ptr<PluginResolver> resolver_;

@@ -31,10 +31,9 @@ class RuxReplyChannel;
 // destroyed without a reply is answered with UNKNOWN_EXCEPTION "no reply from service".
 class RuxRequest {
  public:
-  RuxRequest(std::shared_ptr<RuxReplyChannel> channel, std::shared_ptr<Quib> quib,
-             zmq::message_t identity, zmq::message_t path, zmq::message_t header,
-             ::tavo::quib::rux::rr::RuxHeader parsedHeader, zmq::message_t payload,
-             std::string serviceName);
+  RuxRequest(std::shared_ptr<RuxReplyChannel> channel, std::shared_ptr<Quib> quib, zmq::message_t identity,
+             zmq::message_t path, zmq::message_t header, ::tavo::quib::rux::rr::RuxHeader parsedHeader,
+             zmq::message_t payload, std::string serviceName);
   ~RuxRequest();
   RuxRequest(const RuxRequest&) = delete;
   RuxRequest& operator=(const RuxRequest&) = delete;

@@ -23,8 +23,7 @@ namespace rr {
 // Properties: "rux.rr.maxThreads" (default 64).
 class RuxServer : public Server {
  public:
-  RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri,
-            const QuibProperties& properties);
+  RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri, const QuibProperties& properties);
   ~RuxServer() override;
 
   using Server::registerService;

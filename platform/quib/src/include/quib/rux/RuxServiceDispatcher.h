@@ -44,18 +44,15 @@ class RuxServiceDispatcher : public RuxRrEntity {
  public:
   using Return = std::remove_pointer_t<decltype(std::declval<Reply&>().mutable_data())>;
 
-  RuxServiceDispatcher(RuxServer& server, std::shared_ptr<Service> entity,
-                       std::shared_ptr<Quib> quib)
-      : m_ruxServer(server), m_entity(std::move(entity)), m_quib(std::move(quib)),
-        executor_(server.getExecutor()) {}
+  RuxServiceDispatcher(RuxServer& server, std::shared_ptr<Service> entity, std::shared_ptr<Quib> quib)
+      : m_ruxServer(server), m_entity(std::move(entity)), m_quib(std::move(quib)), executor_(server.getExecutor()) {}
 
   std::uint32_t typeHash() const override { return static_cast<std::uint32_t>(Service::typeHash()); }
 
   void processRequest(const std::shared_ptr<RuxRequest>& request) final {
     Request message;
     if (request->payloadSize() == 0 || !request->parsePayload(message)) {
-      request->sendError(::tavo::quib::rux::rr::INVALID_ARGUMENT,
-                         "Invalid Request: Request parsing failed");
+      request->sendError(::tavo::quib::rux::rr::INVALID_ARGUMENT, "Invalid Request: Request parsing failed");
       return;
     }
     if (!dispatch(message, request)) {
@@ -76,22 +73,19 @@ class RuxServiceDispatcher : public RuxRrEntity {
   // A ready future is answered at once on this thread; a pending one from the thread that
   // completes it, through the server's pool; the request loop is never held up.
   template <class R, class Call, class Fill>
-  void invoke(const std::shared_ptr<RuxRequest>& context, const char* spanName, Call&& call,
-              Fill fill) {
-    std::shared_ptr<opentracing::Span> span(
-        tracing::startServerSpan(spanName, context->getTraceContext()));
+  void invoke(const std::shared_ptr<RuxRequest>& context, const char* spanName, Call&& call, Fill fill) {
+    std::shared_ptr<opentracing::Span> span(tracing::startServerSpan(spanName, context->getTraceContext()));
     future<R> result;
     {
       tracing::ActiveSpanScope active(span.get());
-      ServerContextProvider::setInstance(new ServerContextRux<R>(
-          m_quib, context->getServiceName(), context->getClientId()));
+      ServerContextProvider::setInstance(
+          new ServerContextRux<R>(m_quib, context->getServiceName(), context->getClientId()));
       try {
         result = call();
       } catch (...) {
         ServerContextProvider::setInstance(nullptr);
         if (span) span->Finish();
-        context->sendError(::tavo::quib::rux::rr::UNKNOWN_EXCEPTION,
-                           describeException(std::current_exception()));
+        context->sendError(::tavo::quib::rux::rr::UNKNOWN_EXCEPTION, describeException(std::current_exception()));
         return;
       }
       ServerContextProvider::setInstance(nullptr);
@@ -103,9 +97,7 @@ class RuxServiceDispatcher : public RuxRrEntity {
     RuxServer::Executor executor = executor_;
     result.then(boost::launch::sync, [executor, context, span, fill](future<R> done) mutable {
       auto shared = std::make_shared<future<R>>(std::move(done));
-      executor([context, span, fill, shared]() mutable {
-        complete<R>(context, span, std::move(*shared), fill);
-      });
+      executor([context, span, fill, shared]() mutable { complete<R>(context, span, std::move(*shared), fill); });
     });
   }
 
@@ -117,17 +109,15 @@ class RuxServiceDispatcher : public RuxRrEntity {
   RuxServer::Executor executor_;  // outlives the server (pending futures complete later)
 
   template <class R, class Fill>
-  static void complete(const std::shared_ptr<RuxRequest>& context,
-                       const std::shared_ptr<opentracing::Span>& span, future<R> done,
-                       Fill& fill) {
+  static void complete(const std::shared_ptr<RuxRequest>& context, const std::shared_ptr<opentracing::Span>& span,
+                       future<R> done, Fill& fill) {
     Reply reply;
     try {
       if (!done.valid()) throw std::runtime_error("service returned no future");
       fillResult<R>(done, *reply.mutable_data(), fill);
     } catch (...) {
       if (span) span->Finish();
-      context->sendError(::tavo::quib::rux::rr::UNKNOWN_EXCEPTION,
-                         describeException(std::current_exception()));
+      context->sendError(::tavo::quib::rux::rr::UNKNOWN_EXCEPTION, describeException(std::current_exception()));
       return;
     }
     reply.mutable_header()->set_code(::tavo::quib::rux::rr::COMPLETED);
@@ -136,14 +126,12 @@ class RuxServiceDispatcher : public RuxRrEntity {
   }
 
   template <class R, class Fill>
-  static std::enable_if_t<std::is_void<R>::value> fillResult(future<R>& done, Return& ret,
-                                                             Fill& fill) {
+  static std::enable_if_t<std::is_void<R>::value> fillResult(future<R>& done, Return& ret, Fill& fill) {
     done.get();
     fill(ret);
   }
   template <class R, class Fill>
-  static std::enable_if_t<!std::is_void<R>::value> fillResult(future<R>& done, Return& ret,
-                                                              Fill& fill) {
+  static std::enable_if_t<!std::is_void<R>::value> fillResult(future<R>& done, Return& ret, Fill& fill) {
     R value = done.get();
     fill(ret, value);
   }

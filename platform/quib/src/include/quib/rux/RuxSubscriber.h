@@ -25,8 +25,8 @@ namespace ps {
 template <class T, class Impl>
 class RuxSubscriber : public Subscriber<T> {
  public:
-  RuxSubscriber(const network::uri& uri, const qos::QoSList& /*qos*/,
-                const QuibProperties& properties, const std::shared_ptr<RuxQuib>& quib)
+  RuxSubscriber(const network::uri& uri, const qos::QoSList& /*qos*/, const QuibProperties& properties,
+                const std::shared_ptr<RuxQuib>& quib)
       : shared_(std::make_shared<Shared>()) {
     shared_->owner = this;
     std::weak_ptr<Shared> weak = shared_;
@@ -100,8 +100,7 @@ class RuxSubscriber : public Subscriber<T> {
         instanceState = ALIVE;
       }
       if (!state.filter.passes(instanceState, event)) return;
-      DataEvent<T> dataEvent(data, !header.dispose(), instanceState, event, header.timestamp(),
-                             header.sampleseq());
+      DataEvent<T> dataEvent(data, !header.dispose(), instanceState, event, header.timestamp(), header.sampleseq());
       try {
         state.listener(*owner, dataEvent);
       } catch (...) {
@@ -110,8 +109,7 @@ class RuxSubscriber : public Subscriber<T> {
 
     void remove(const std::shared_ptr<State>& state) {
       std::lock_guard<std::mutex> lock(mutex);
-      subscriptions.erase(std::remove(subscriptions.begin(), subscriptions.end(), state),
-                          subscriptions.end());
+      subscriptions.erase(std::remove(subscriptions.begin(), subscriptions.end(), state), subscriptions.end());
     }
   };
 
@@ -138,8 +136,8 @@ class RuxSubscriber : public Subscriber<T> {
 template <class T, class Impl>
 class RuxMrvSubscriber : public MrvSubscriber<T> {
  public:
-  RuxMrvSubscriber(const network::uri& uri, const qos::QoSList& /*qos*/,
-                   const QuibProperties& properties, const std::shared_ptr<RuxQuib>& quib)
+  RuxMrvSubscriber(const network::uri& uri, const qos::QoSList& /*qos*/, const QuibProperties& properties,
+                   const std::shared_ptr<RuxQuib>& quib)
       : shared_(std::make_shared<Shared>()) {
     std::weak_ptr<Shared> weak = shared_;
     endpoint_.reset(new RuxSubscriberEndpoint(

@@ -26,11 +26,10 @@ namespace ps {
 // "rux.ps.disableTypeHashCheck" is true) to the sink. The sink runs on the receive thread.
 class RuxSubscriberEndpoint {
  public:
-  using Sink = std::function<void(const ::tavo::quib::rux::rr::RuxHeader& header,
-                                  const zmq::message_t& payload)>;
+  using Sink = std::function<void(const ::tavo::quib::rux::rr::RuxHeader& header, const zmq::message_t& payload)>;
 
-  RuxSubscriberEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri,
-                        std::uint32_t typeHash, const QuibProperties& properties, Sink sink);
+  RuxSubscriberEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri, std::uint32_t typeHash,
+                        const QuibProperties& properties, Sink sink);
   ~RuxSubscriberEndpoint();  // stops and joins the receive thread
   RuxSubscriberEndpoint(const RuxSubscriberEndpoint&) = delete;
   RuxSubscriberEndpoint& operator=(const RuxSubscriberEndpoint&) = delete;

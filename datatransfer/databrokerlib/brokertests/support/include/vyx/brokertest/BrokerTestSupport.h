@@ -40,8 +40,7 @@ struct BrokerIni : TestBrokerSettings {
 };
 
 // A client of a test broker, connected (or null after 10 s).
-std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> Connect(
-    const TestBroker& broker);
+std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> Connect(const TestBroker& broker);
 
 // A private configuration folder holding a "databroker.ini".
 class BrokerConfigFolder {
@@ -92,8 +91,8 @@ class NotificationRecorder {
 // The publishing program's part: registers a stream and writes samples into its segment.
 class TestPublisher {
  public:
-  TestPublisher(DataBrokerRegistration& broker, std::string stream, int max_sample_size,
-                int number_of_samples, bool checksum = false);
+  TestPublisher(DataBrokerRegistration& broker, std::string stream, int max_sample_size, int number_of_samples,
+                bool checksum = false);
   ~TestPublisher();
   // RegisterPublisher, then opens the segment (when the answer is 1).
   int32_t Register(const std::string& publishing_uri = "");
@@ -120,8 +119,7 @@ class TestSubscriber {
   // RegisterSubscriber; on 1 opens the segment and subscribes to the notifications.
   int32_t Register();
   // The next sample's bytes (valid length), or false after the time-out.
-  bool NextSample(std::string* bytes,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  bool NextSample(std::string* bytes, std::chrono::milliseconds timeout = std::chrono::seconds(20));
   const NotificationRecorder& notifications() const { return *recorder; }
   const std::string& uuid() const { return uuid_; }
 

@@ -31,8 +31,8 @@ struct CapturedLogger {
 // The broker service with some of its inner operations opened for tests.
 class InspectableService : public VyxConnectionManager {
  public:
-  using VyxConnectionManager::VyxConnectionManager;
   using VyxConnectionManager::CreateSubscriptionUri;
+  using VyxConnectionManager::VyxConnectionManager;
   // The body of a segment-freeing thread, run on the caller's thread.
   void RunFreeShmThread(const std::string& stream, int timeout, uint64_t generation) {
     ++thread_counter;
@@ -64,13 +64,10 @@ class InspectableService : public VyxConnectionManager {
 class ServiceUnderTest {
  public:
   explicit ServiceUnderTest(BrokerIni ini = QuickIni(), int broker_port = FreePort())
-      : config(ini),
-        port(std::to_string(broker_port)),
-        uri("rux.rr://127.0.0.1:" + port + "/broker") {
+      : config(ini), port(std::to_string(broker_port)), uri("rux.rr://127.0.0.1:" + port + "/broker") {
     ProcessConfig();
     memory_manager = std::make_unique<VyxMemoryManager>(&log.logger, port);
-    service = std::make_unique<InspectableService>(memory_manager.get(), &log.logger, uri,
-                                                   config.file(), clock);
+    service = std::make_unique<InspectableService>(memory_manager.get(), &log.logger, uri, config.file(), clock);
   }
   ~ServiceUnderTest() {
     if (service) {

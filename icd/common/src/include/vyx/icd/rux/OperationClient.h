@@ -36,8 +36,7 @@ class OperationClient : public ::tavo::quib::rr::ClientAsyncImpl<I, Request, Rep
     const auto& wire = wireOperation<Call, Return, Method>(name);
     using Result = typename std::decay_t<decltype(wire)>::Result;
     Request request;
-    std::apply([&](const auto&... values) { wire.fillCall(*request.mutable_data(), values...); },
-               arguments);
+    std::apply([&](const auto&... values) { wire.fillCall(*request.mutable_data(), values...); }, arguments);
     if constexpr (std::is_void<Result>::value) {
       return this->template call<Result>(name, request);
     } else {

@@ -39,8 +39,8 @@ class OperationDispatcher : public ::tavo::quib::rr::RuxServiceDispatcher<Servic
   // server span named `spanName` and replies with its result (see RuxServiceDispatcher::invoke).
   // Always true: the request is answered.
   template <auto Method>
-  bool serve(const std::shared_ptr<::tavo::quib::rr::RuxRequest>& context, const char* name,
-             const char* spanName, const Call& call) {
+  bool serve(const std::shared_ptr<::tavo::quib::rr::RuxRequest>& context, const char* name, const char* spanName,
+             const Call& call) {
     using Wire = WireOperation<Call, Return, decltype(Method)>;
     const Wire* wire = nullptr;
     try {
@@ -52,11 +52,8 @@ class OperationDispatcher : public ::tavo::quib::rr::RuxServiceDispatcher<Servic
     this->template invoke<typename Wire::Result>(
         context, spanName,
         [&] {
-          return std::apply(
-              [&](const auto&... arguments) {
-                return (this->m_entity.get()->*Method)(arguments...);
-              },
-              wire->arguments(call));
+          return std::apply([&](const auto&... arguments) { return (this->m_entity.get()->*Method)(arguments...); },
+                            wire->arguments(call));
         },
         [wire](Return& ret, const auto&... result) { wire->fillReturn(ret, result...); });
     return true;

@@ -18,10 +18,9 @@ namespace icd {
 //   std::string: string, std::int32_t: sfixed32, std::uint64_t: fixed64, bool: bool,
 //   std::vector<std::string>: repeated string.
 template <class T>
-constexpr bool kIsWireValue =
-    std::is_same<T, std::string>::value || std::is_same<T, std::int32_t>::value ||
-    std::is_same<T, std::uint64_t>::value || std::is_same<T, bool>::value ||
-    std::is_same<T, std::vector<std::string>>::value;
+constexpr bool kIsWireValue = std::is_same<T, std::string>::value || std::is_same<T, std::int32_t>::value ||
+                              std::is_same<T, std::uint64_t>::value || std::is_same<T, bool>::value ||
+                              std::is_same<T, std::vector<std::string>>::value;
 
 // Whether `field` carries values of type T.
 template <class T>
@@ -40,8 +39,7 @@ bool fieldCarries(const google::protobuf::FieldDescriptor& field) {
 
 // Sets `field` (one that carries T) of `message` to `value`.
 template <class T>
-void writeField(google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field,
-                const T& value) {
+void writeField(google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field, const T& value) {
   static_assert(kIsWireValue<T>, "no wire field for this type");
   const google::protobuf::Reflection& reflection = *message.GetReflection();
   if constexpr (std::is_same<T, std::vector<std::string>>::value) {
@@ -60,8 +58,7 @@ void writeField(google::protobuf::Message& message, const google::protobuf::Fiel
 
 // The value of `field` (one that carries T) of `message`; the field's default when unset.
 template <class T>
-T readField(const google::protobuf::Message& message,
-            const google::protobuf::FieldDescriptor& field) {
+T readField(const google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field) {
   static_assert(kIsWireValue<T>, "no wire field for this type");
   const google::protobuf::Reflection& reflection = *message.GetReflection();
   if constexpr (std::is_same<T, std::vector<std::string>>::value) {

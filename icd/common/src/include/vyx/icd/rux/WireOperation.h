@@ -50,8 +50,7 @@ class WireOperation<Call, Return, ::tavo::quib::future<R> (Service::*)(Params...
 
   // Throws std::logic_error naming the operation when the schema does not match it.
   explicit WireOperation(const std::string& name)
-      : callMember_(unionMember(Call::descriptor(), name)),
-        returnMember_(unionMember(Return::descriptor(), name)) {
+      : callMember_(unionMember(Call::descriptor(), name)), returnMember_(unionMember(Return::descriptor(), name)) {
     const google::protobuf::Descriptor& in = *callMember_->message_type();
     if (in.field_count() != static_cast<int>(sizeof...(Params))) mismatch(name, "parameters");
     findParameters(in, name, std::index_sequence_for<Params...>());
@@ -68,22 +67,20 @@ class WireOperation<Call, Return, ::tavo::quib::future<R> (Service::*)(Params...
 
   // Sets the operation's member of `call` to the arguments.
   void fillCall(Call& call, const std::decay_t<Params>&... arguments) const {
-    fillIn(*call.GetReflection()->MutableMessage(&call, callMember_),
-           std::index_sequence_for<Params...>(), arguments...);
+    fillIn(*call.GetReflection()->MutableMessage(&call, callMember_), std::index_sequence_for<Params...>(),
+           arguments...);
   }
 
   // The arguments in the operation's member of `call`.
   Arguments arguments(const Call& call) const {
-    return argumentsIn(call.GetReflection()->GetMessage(call, callMember_),
-                       std::index_sequence_for<Params...>());
+    return argumentsIn(call.GetReflection()->GetMessage(call, callMember_), std::index_sequence_for<Params...>());
   }
 
   // Sets the operation's member of `ret` to the result (to an empty member for R = void).
   template <class... Value>
   void fillReturn(Return& ret, const Value&... value) const {
     static_assert(sizeof...(Value) == (std::is_void<R>::value ? 0 : 1), "one result, or none");
-    [[maybe_unused]] google::protobuf::Message& out =
-        *ret.GetReflection()->MutableMessage(&ret, returnMember_);
+    [[maybe_unused]] google::protobuf::Message& out = *ret.GetReflection()->MutableMessage(&ret, returnMember_);
     (writeField(out, *retval_, value), ...);
   }
 
@@ -91,16 +88,16 @@ class WireOperation<Call, Return, ::tavo::quib::future<R> (Service::*)(Params...
   // `ret` is null or holds another operation's member.
   template <class T = R>
   T result(const Return* ret) const {
-    if (!ret || ret->GetReflection()->GetOneofFieldDescriptor(
-                    *ret, returnMember_->containing_oneof()) != returnMember_) {
+    if (!ret ||
+        ret->GetReflection()->GetOneofFieldDescriptor(*ret, returnMember_->containing_oneof()) != returnMember_) {
       return T();
     }
     return readField<T>(ret->GetReflection()->GetMessage(*ret, returnMember_), *retval_);
   }
 
  private:
-  static const google::protobuf::FieldDescriptor* unionMember(
-      const google::protobuf::Descriptor* unionMessage, const std::string& name) {
+  static const google::protobuf::FieldDescriptor* unionMember(const google::protobuf::Descriptor* unionMessage,
+                                                              const std::string& name) {
     const google::protobuf::FieldDescriptor* member = unionMessage->FindFieldByName(name);
     if (!member || !member->containing_oneof() || !member->message_type()) {
       mismatch(name, unionMessage->name() + " member");
@@ -109,8 +106,8 @@ class WireOperation<Call, Return, ::tavo::quib::future<R> (Service::*)(Params...
   }
 
   template <std::size_t... I>
-  void findParameters([[maybe_unused]] const google::protobuf::Descriptor& in,
-                      [[maybe_unused]] const std::string& name, std::index_sequence<I...>) {
+  void findParameters([[maybe_unused]] const google::protobuf::Descriptor& in, [[maybe_unused]] const std::string& name,
+                      std::index_sequence<I...>) {
     (findParameter<I, std::decay_t<Params>>(in, name), ...);
   }
   template <std::size_t I, class T>
@@ -128,8 +125,7 @@ class WireOperation<Call, Return, ::tavo::quib::future<R> (Service::*)(Params...
   }
 
   template <std::size_t... I>
-  Arguments argumentsIn([[maybe_unused]] const google::protobuf::Message& in,
-                        std::index_sequence<I...>) const {
+  Arguments argumentsIn([[maybe_unused]] const google::protobuf::Message& in, std::index_sequence<I...>) const {
     return Arguments(readField<std::decay_t<Params>>(in, *parameters_[I])...);
   }
 

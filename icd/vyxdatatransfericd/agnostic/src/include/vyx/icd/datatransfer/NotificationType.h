@@ -17,9 +17,7 @@ enum NotificationType : std::int32_t {
   SHM_DEL = 3     // the stream's segment was deleted
 };
 
-inline bool isValidNotificationType(std::int64_t value) {
-  return value >= NEW_DATA && value <= SHM_DEL;
-}
+inline bool isValidNotificationType(std::int64_t value) { return value >= NEW_DATA && value <= SHM_DEL; }
 
 // Setters call this: a value outside the enum cannot be encoded on the wire.
 inline void checkNotificationType(std::int64_t value) {

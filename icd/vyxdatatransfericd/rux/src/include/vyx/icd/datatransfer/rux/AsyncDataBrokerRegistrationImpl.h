@@ -14,14 +14,12 @@ namespace rux {
 
 // Server dispatcher: turns a request into a call of the served asynchronous broker service
 // and replies once its future is ready.
-class AsyncDataBrokerRegistrationImpl
-    : public icd::OperationDispatcher<AsyncDataBrokerRegistration, Request, Reply> {
+class AsyncDataBrokerRegistrationImpl : public icd::OperationDispatcher<AsyncDataBrokerRegistration, Request, Reply> {
  public:
   using OperationDispatcher::OperationDispatcher;
 
  protected:
-  bool dispatch(const Request& request,
-                const std::shared_ptr<::tavo::quib::rr::RuxRequest>& context) override;
+  bool dispatch(const Request& request, const std::shared_ptr<::tavo::quib::rr::RuxRequest>& context) override;
 };
 
 }  // namespace rux

@@ -12,8 +12,7 @@ namespace rux {
 
 // Asynchronous client of the broker service: each call sends one request and returns the
 // future of its reply.
-class DataBrokerRegistrationAsyncImpl
-    : public icd::OperationClient<DataBrokerRegistrationAsync, Request, Reply> {
+class DataBrokerRegistrationAsyncImpl : public icd::OperationClient<DataBrokerRegistrationAsync, Request, Reply> {
  public:
   using OperationClient::OperationClient;
 

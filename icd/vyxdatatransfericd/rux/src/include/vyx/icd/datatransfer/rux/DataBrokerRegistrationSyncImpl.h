@@ -15,8 +15,7 @@ namespace rux {
 // Synchronous client of the broker service: waits for the asynchronous delegate's reply at
 // most the reply time.
 class DataBrokerRegistrationSyncImpl
-    : public ::tavo::quib::rr::ClientSyncImpl<DataBrokerRegistrationSync,
-                                              DataBrokerRegistrationAsyncImpl> {
+    : public ::tavo::quib::rr::ClientSyncImpl<DataBrokerRegistrationSync, DataBrokerRegistrationAsyncImpl> {
  public:
   using ClientSyncImpl::ClientSyncImpl;
 

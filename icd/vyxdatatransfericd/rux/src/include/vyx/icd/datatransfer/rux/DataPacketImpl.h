@@ -22,8 +22,7 @@ class DataPacketImpl : public StreamKeyedValue<DataPacket, DataPacketImpl, wire:
   explicit DataPacketImpl(std::shared_ptr<wire::DataPacket> message);
   explicit DataPacketImpl(const wire::DataPacket& message);
   DataPacketImpl(const std::string& data_stream_identifier, NotificationType notification_type,
-                 std::int32_t sample_length, std::int32_t writer_index, std::uint64_t timestamp,
-                 const Sample& sample);
+                 std::int32_t sample_length, std::int32_t writer_index, std::uint64_t timestamp, const Sample& sample);
   DataPacketImpl(const DataPacketImpl& other);
   DataPacketImpl& operator=(const DataPacketImpl& other);
   using DataPacket::operator=;

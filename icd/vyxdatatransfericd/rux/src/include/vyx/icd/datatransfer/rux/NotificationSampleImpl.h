@@ -15,14 +15,13 @@ namespace datatransfer {
 namespace rux {
 
 // NotificationSample over its wire message.
-class NotificationSampleImpl : public StreamKeyedValue<NotificationSample, NotificationSampleImpl,
-                                                       wire::NotificationSample> {
+class NotificationSampleImpl
+    : public StreamKeyedValue<NotificationSample, NotificationSampleImpl, wire::NotificationSample> {
  public:
   NotificationSampleImpl();
   explicit NotificationSampleImpl(std::shared_ptr<wire::NotificationSample> message);
   explicit NotificationSampleImpl(const wire::NotificationSample& message);
-  NotificationSampleImpl(const std::string& data_stream_identifier,
-                         NotificationType notification_type);
+  NotificationSampleImpl(const std::string& data_stream_identifier, NotificationType notification_type);
   NotificationSampleImpl(const NotificationSampleImpl& other);
   NotificationSampleImpl& operator=(const NotificationSampleImpl& other);
   using NotificationSample::operator=;

@@ -35,8 +35,7 @@ class RuxValue : public virtual T, public ::tavo::quib::ps::RuxMessageEntity<T, 
  protected:
   RuxValue() { completeMessage(*this->m_ruxObj); }
   // Adopts the message (which may be a view into an outer one) and completes it.
-  explicit RuxValue(std::shared_ptr<Msg> message)
-      : ::tavo::quib::ps::RuxMessageEntity<T, Msg>(std::move(message)) {
+  explicit RuxValue(std::shared_ptr<Msg> message) : ::tavo::quib::ps::RuxMessageEntity<T, Msg>(std::move(message)) {
     completeMessage(*this->m_ruxObj);
   }
   explicit RuxValue(const Msg& message) : RuxValue(std::make_shared<Msg>(message)) {}

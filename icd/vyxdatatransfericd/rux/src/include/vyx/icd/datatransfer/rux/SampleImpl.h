@@ -22,9 +22,8 @@ class SampleImpl : public RuxValue<Sample, SampleImpl, wire::Sample> {
   SampleImpl();
   explicit SampleImpl(std::shared_ptr<wire::Sample> message);
   explicit SampleImpl(const wire::Sample& message);
-  SampleImpl(std::int32_t topic_id, std::int32_t meta_data_length,
-             const ::tavo::quib::types::Blob& meta_data, std::int32_t sample_id,
-             std::int32_t data_length, const ::tavo::quib::types::Blob& data);
+  SampleImpl(std::int32_t topic_id, std::int32_t meta_data_length, const ::tavo::quib::types::Blob& meta_data,
+             std::int32_t sample_id, std::int32_t data_length, const ::tavo::quib::types::Blob& data);
   SampleImpl(const SampleImpl& other);
   SampleImpl& operator=(const SampleImpl& other);
   using Sample::operator=;

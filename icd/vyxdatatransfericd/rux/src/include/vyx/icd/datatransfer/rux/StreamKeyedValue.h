@@ -31,9 +31,7 @@ class StreamKeyedValue : public RuxValue<T, Impl, Msg> {
     return key;
   }
 
-  std::string getData_stream_identifier() const override {
-    return this->m_ruxObj->data_stream_identifier();
-  }
+  std::string getData_stream_identifier() const override { return this->m_ruxObj->data_stream_identifier(); }
   void setData_stream_identifier(const std::string& data_stream_identifier) override {
     this->m_ruxObj->set_data_stream_identifier(data_stream_identifier);
   }

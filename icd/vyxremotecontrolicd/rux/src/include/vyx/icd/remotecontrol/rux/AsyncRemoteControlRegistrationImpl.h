@@ -20,8 +20,7 @@ class AsyncRemoteControlRegistrationImpl
   using OperationDispatcher::OperationDispatcher;
 
  protected:
-  bool dispatch(const Request& request,
-                const std::shared_ptr<::tavo::quib::rr::RuxRequest>& context) override;
+  bool dispatch(const Request& request, const std::shared_ptr<::tavo::quib::rr::RuxRequest>& context) override;
 };
 
 }  // namespace rux

@@ -15,8 +15,7 @@ namespace remotecontrol {
 // the calling thread and returns a ready future (exceptions as icd::callAsFuture turns them).
 class AsyncRemoteControlRegistrationImplWrapper : public AsyncRemoteControlRegistration {
  public:
-  explicit AsyncRemoteControlRegistrationImplWrapper(
-      std::shared_ptr<RemoteControlRegistration> entity);
+  explicit AsyncRemoteControlRegistrationImplWrapper(std::shared_ptr<RemoteControlRegistration> entity);
 
   VYX_REMOTE_CONTROL_OPERATIONS(VYX_ICD_OPERATION_AS_FUTURE)
 

@@ -11,8 +11,7 @@ namespace remotecontrol {
 namespace rux {
 
 // Asynchronous client: each call sends one request and returns the future of its reply.
-class RemoteControlRegistrationAsyncImpl
-    : public icd::OperationClient<RemoteControlRegistrationAsync, Request, Reply> {
+class RemoteControlRegistrationAsyncImpl : public icd::OperationClient<RemoteControlRegistrationAsync, Request, Reply> {
  public:
   using OperationClient::OperationClient;
 

@@ -14,8 +14,7 @@ namespace rux {
 
 // Synchronous client: waits for the asynchronous delegate's reply at most the reply time.
 class RemoteControlRegistrationSyncImpl
-    : public ::tavo::quib::rr::ClientSyncImpl<RemoteControlRegistrationSync,
-                                              RemoteControlRegistrationAsyncImpl> {
+    : public ::tavo::quib::rr::ClientSyncImpl<RemoteControlRegistrationSync, RemoteControlRegistrationAsyncImpl> {
  public:
   using ClientSyncImpl::ClientSyncImpl;
 
