@@ -112,12 +112,14 @@ TEST(PeriodicThread, ATickMayStopItsOwnThread) {
 }
 
 TEST(PeriodicThread, APauseInATickEndsAtOnceOnStop) {
+  std::atomic<bool> first{true};
   std::atomic<bool> pausing{false};
   std::atomic<bool> pause_result{true};
   PeriodicThread thread;
   ASSERT_TRUE(thread.Start(milliseconds(1), [&] {
-    if (pausing.exchange(true)) return;
+    if (!first.exchange(false)) return;
     EXPECT_FALSE(thread.StopRequested());
+    pausing = true;
     pause_result = thread.Pause(NEVER);
   }));
   ASSERT_TRUE(WaitUntil([&] { return pausing.load(); }));
