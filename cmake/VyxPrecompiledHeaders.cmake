@@ -2,25 +2,15 @@
 # code (library code -fPIC, programs -fPIE) in a donor target; the targets of that kind reuse it
 # (REUSE_FROM). vyx_precompile_headers_in, called by the top-level CMakeLists.txt, assigns every
 # compiled target its set:
-#   middleware  libraries that link the middleware framework directly (boost.thread futures and
-#               signals, protobuf, ZeroMQ)
 #   test        test programs (GoogleTest and GoogleMock)
-#   middleware-test  test programs over the middleware: both sets
 #   qt          display code that links Qt5::Widgets
 #   qt-test     headless Qt test programs: qt and test
 # GCC warns (-Winvalid-pch) and reads the headers as text where a PCH does not fit.
 set(VYX_PCH_STANDARD <algorithm> <atomic> <chrono> <functional> <map> <memory> <mutex> <string>
                      <thread> <vector>)
-set(VYX_PCH_MIDDLEWARE ${VYX_PCH_STANDARD} <boost/thread/future.hpp> <boost/signals2/signal.hpp>
-                       <google/protobuf/message.h> <zmq.hpp>)
 set(VYX_PCH_TEST ${VYX_PCH_STANDARD} <gtest/gtest.h> <gmock/gmock.h>)
-set(VYX_PCH_MIDDLEWARE_TEST ${VYX_PCH_MIDDLEWARE} <gtest/gtest.h> <gmock/gmock.h>)
 set(VYX_PCH_QT ${VYX_PCH_STANDARD} <QtCore> <QtGui> <QtWidgets>)
 set(VYX_PCH_QT_TEST ${VYX_PCH_QT} <gtest/gtest.h> <gmock/gmock.h>)
-
-# Targets that make a program using the middleware framework.
-set(VYX_PCH_MIDDLEWARE_TARGETS quib-common quib quib-rux quib-icd-vyxdatatransfericd
-                               quib-icd-vyxremotecontrolicd)
 
 # A ccache launcher caches PCH users only from the preprocessed text with the PCH marker
 # (scripts/build.sh sets the matching sloppiness).
@@ -29,37 +19,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(vyx_pch_options INTERFACE -fpch-preprocess)
 endif()
 
-# vyx_linked_targets(<out> <target>): every target <target> links, directly or through others.
-function(vyx_linked_targets out target)
-  set(seen "")
-  set(queue ${target})
-  while(queue)
-    list(POP_FRONT queue current)
-    get_target_property(type ${current} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY" OR current STREQUAL target)
-      set(property INTERFACE_LINK_LIBRARIES)
-      if(current STREQUAL target)
-        set(property LINK_LIBRARIES)
-      endif()
-    else()
-      set(property INTERFACE_LINK_LIBRARIES)
-    endif()
-    get_target_property(links ${current} ${property})
-    foreach(link IN LISTS links)
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-      if(TARGET ${link} AND NOT link MATCHES "::" AND NOT link IN_LIST seen)
-        list(APPEND seen ${link})
-        list(APPEND queue ${link})
-      endif()
-    endforeach()
-  endwhile()
-  set(${out} ${seen} PARENT_SCOPE)
-endfunction()
-
 # What a donor of each header set links for the headers' folders and compile definitions.
-set(VYX_PCH_MIDDLEWARE_LINKS quib-boost)
 set(VYX_PCH_TEST_LINKS GTest::gmock)
-set(VYX_PCH_MIDDLEWARE_TEST_LINKS quib-boost GTest::gmock)
 set(VYX_PCH_QT_LINKS Qt5::Widgets)
 set(VYX_PCH_QT_TEST_LINKS Qt5::Widgets GTest::gmock)
 
@@ -95,7 +56,6 @@ function(vyx_precompile_headers_for target)
     set(kind program)
   endif()
   get_target_property(direct ${target} LINK_LIBRARIES)
-  vyx_linked_targets(linked ${target})
   get_target_property(is_test ${target} VYX_TEST)
   get_target_property(is_qt_test ${target} VYX_QT_TEST)
   set(set "")
@@ -105,15 +65,6 @@ function(vyx_precompile_headers_for target)
     set(set QT)
   elseif(is_test)
     set(set TEST)
-    if(target STREQUAL "quib-common" OR "quib-common" IN_LIST linked)
-      set(set MIDDLEWARE_TEST)
-    endif()
-  elseif(kind STREQUAL "library")
-    foreach(middleware IN LISTS VYX_PCH_MIDDLEWARE_TARGETS)
-      if(target STREQUAL "quib-common" OR middleware IN_LIST direct)
-        set(set MIDDLEWARE)
-      endif()
-    endforeach()
   endif()
   if(set)
     vyx_pch_donor(donor ${set} ${kind})
