@@ -1,9 +1,11 @@
 #include "dialogs/DialogParts.h"
 
+#include <QBoxLayout>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +58,30 @@ QDoubleSpinBox* MakeValueBox(QWidget* parent, double minimum, double maximum, in
   box->setKeyboardTracking(false);
   box->setMinimumWidth(110);
   return box;
+}
+
+QPushButton* AddButton(QWidget* parent, QBoxLayout* row, const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  button->setAutoDefault(false);
+  row->addWidget(button);
+  return button;
+}
+
+void SendCutPair(VyxDialog* dialog, const QString& key, const QDoubleSpinBox* low, const QDoubleSpinBox* high,
+                 QLabel* message) {
+  if (low->value() >= high->value()) {
+    message->setText(QObject::tr("The low cut must be below the high cut."));
+    return;
+  }
+  message->clear();
+  Send(dialog, key, QVariantList{low->value(), high->value()});
+}
+
+void ShowCutPair(const QVariant& value, QDoubleSpinBox* low, QDoubleSpinBox* high) {
+  const std::vector<double> cuts = ToDoubles(value);
+  if (cuts.size() != 2) return;
+  low->setValue(cuts[0]);
+  high->setValue(cuts[1]);
 }
 
 ResultLines::ResultLines(QWidget* parent, QFormLayout* form, const Captions& names) {

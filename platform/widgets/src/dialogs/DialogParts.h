@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+class QBoxLayout;
 class QDoubleSpinBox;
 class QFormLayout;
+class QPushButton;
 class VyxDialog;
 
 namespace vyx_dialogs {
@@ -38,6 +40,15 @@ QDoubleSpinBox* MakeValueBox(QWidget* parent, double minimum = -1e12, double max
 
 // (payload name, caption) pairs.
 using Captions = std::vector<std::pair<QString, QString>>;
+
+// A push button added to row that does not take Return from the dialog.
+QPushButton* AddButton(QWidget* parent, QBoxLayout* row, const QString& text);
+
+// Sends {low, high} from two boxes when low lies below high; otherwise explains it in message.
+void SendCutPair(VyxDialog* dialog, const QString& key, const QDoubleSpinBox* low, const QDoubleSpinBox* high,
+                 QLabel* message);
+// Shows a {low, high} payload in two boxes; anything else is ignored.
+void ShowCutPair(const QVariant& value, QDoubleSpinBox* low, QDoubleSpinBox* high);
 
 // Read-only result lines ("caption: value") filled from a named payload.
 class ResultLines {

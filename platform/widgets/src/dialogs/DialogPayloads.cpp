@@ -131,8 +131,8 @@ QVariantMap TabularPayload(vyx::ImageHandling& facade, int x, int y, int size) {
     row_numbers.append(row);
     QVariantList row_values;
     for (int column = x - half; column <= x + half; ++column) {
-      const double value =
-          OnImage(facade, column, row) ? facade.ImagePixelFromImage(column, row) : std::numeric_limits<double>::quiet_NaN();
+      const double value = OnImage(facade, column, row) ? facade.ImagePixelFromImage(column, row)
+                                                        : std::numeric_limits<double>::quiet_NaN();
       if (OnImage(facade, column, row)) summary.Add(value);
       row_values.append(value);
       values.append(value);

@@ -45,32 +45,22 @@ void VyxCutValuesDialog::CreateDialog() {
   form->addRow(tr("Low:"), low_box);
   form->addRow(tr("High:"), high_box);
   main_layout->addLayout(form);
-  auto* apply = new QPushButton(tr("Apply"), this);
-  apply->setAutoDefault(false);
-  connect(apply, &QPushButton::clicked, this, [this] { ApplyPressed(); });
-  main_layout->addWidget(apply);
+  connect(vyx_dialogs::AddButton(this, main_layout, tr("Apply")), &QPushButton::clicked, this,
+          [this] { ApplyPressed(); });
   message = new QLabel(this);
   main_layout->addWidget(message);
   AddDefaultButtonsToLayout(main_layout, false, false, true);
 }
 
 void VyxCutValuesDialog::ApplyPressed() {
-  if (low_box->value() >= high_box->value()) {
-    message->setText(tr("The low cut must be below the high cut."));
-    return;
-  }
-  message->clear();
-  Send(this, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, QVariantList{low_box->value(), high_box->value()});
+  vyx_dialogs::SendCutPair(this, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, low_box, high_box, message);
 }
 
 void VyxCutValuesDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
 
 void VyxCutValuesDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_CURRENT_CUT_VALUES) {
-    const std::vector<double> cuts = vyx_dialogs::ToDoubles(value);
-    if (cuts.size() != 2) return;
-    low_box->setValue(cuts[0]);
-    high_box->setValue(cuts[1]);
+    vyx_dialogs::ShowCutPair(value, low_box, high_box);
   } else if (key == VYX_DIALOG_PARAM_CURRENT_CUT_TYPE) {
     QAbstractButton* button = type_group->button(value.toInt());
     if (button != nullptr) {

@@ -63,8 +63,8 @@ void VyxDataStreamDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_NAME_DATA_STREAM) {
     if (!value.toString().isEmpty()) stream_edit->setText(value.toString());
   } else if (key == VYX_DIALOG_PARAM_STATUS_DATA_STREAM) {
-    const int status = value.canConvert<ConnectionStatus>() ? static_cast<int>(value.value<ConnectionStatus>())
-                                                            : value.toInt();
+    const int status =
+        value.canConvert<ConnectionStatus>() ? static_cast<int>(value.value<ConnectionStatus>()) : value.toInt();
     switch (status) {
       case CONNECTION_ATTACHED:
         status_label->setText(tr("attached"));

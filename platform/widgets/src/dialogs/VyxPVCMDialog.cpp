@@ -45,9 +45,7 @@ void VyxPVCMDialog::CreateDialog() {
   percentage->addItems({"90", "95", "98", "99", "99.5", "99.9", "100"});
   percentage->setCurrentText(QStringLiteral("99.5"));
   percent_row->addWidget(percentage);
-  auto* set = new QPushButton(tr("Set"), this);
-  set->setAutoDefault(false);
-  percent_row->addWidget(set);
+  auto* set = vyx_dialogs::AddButton(this, percent_row, tr("Set"));
   main_layout->addLayout(percent_row);
   connect(set, &QPushButton::clicked, this, [this] {
     bool ok = false;
@@ -70,21 +68,11 @@ void VyxPVCMDialog::CreateDialog() {
   main_layout->addLayout(form);
 
   auto* row = new QHBoxLayout;
-  auto* apply = new QPushButton(tr("Apply"), this);
-  auto* reset = new QPushButton(tr("Reset"), this);
-  apply->setAutoDefault(false);
-  reset->setAutoDefault(false);
-  row->addWidget(apply);
-  row->addWidget(reset);
+  auto* apply = vyx_dialogs::AddButton(this, row, tr("Apply"));
+  auto* reset = vyx_dialogs::AddButton(this, row, tr("Reset"));
   main_layout->addLayout(row);
-  connect(apply, &QPushButton::clicked, this, [this] {
-    if (low_box->value() >= high_box->value()) {
-      message->setText(tr("The low cut must be below the high cut."));
-      return;
-    }
-    message->clear();
-    Send(this, VYX_DIALOG_PARAM_PVCM_CUT_VALUES, QVariantList{low_box->value(), high_box->value()});
-  });
+  connect(apply, &QPushButton::clicked, this,
+          [this] { vyx_dialogs::SendCutPair(this, VYX_DIALOG_PARAM_PVCM_CUT_VALUES, low_box, high_box, message); });
   connect(reset, &QPushButton::clicked, this, [this] { Send(this, VYX_DIALOG_PARAM_PVCM_RESET, true); });
   message = new QLabel(this);
   main_layout->addWidget(message);
@@ -111,10 +99,7 @@ void VyxPVCMDialog::SetChangedParameter(QString key, QVariant value) {
     histogram->SetValues(vyx_dialogs::ToDoubles(payload.value(QStringLiteral("counts"))));
     UpdateMarkers();
   } else if (key == VYX_DIALOG_PARAM_PVCM_CUT_VALUES) {
-    const std::vector<double> cuts = vyx_dialogs::ToDoubles(value);
-    if (cuts.size() != 2) return;
-    low_box->setValue(cuts[0]);
-    high_box->setValue(cuts[1]);
+    vyx_dialogs::ShowCutPair(value, low_box, high_box);
     UpdateMarkers();
   } else if (key == VYX_DIALOG_PARAM_PVCM_MEDIAN) {
     median_label->setText(vyx_dialogs::NumberText(value.toDouble()));

@@ -16,16 +16,7 @@
 
 using vyx_dialogs::Send;
 
-namespace {
-
-QPushButton* AddButton(QWidget* parent, QBoxLayout* row, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  button->setAutoDefault(false);
-  row->addWidget(button);
-  return button;
-}
-
-}  // namespace
+using vyx_dialogs::AddButton;
 
 VyxScaleRotateCutDialog::VyxScaleRotateCutDialog(QWidget* parent)
     : VyxDialog(parent),
@@ -96,14 +87,8 @@ void VyxScaleRotateCutDialog::CreateDialog() {
   cuts_layout->addWidget(low_box);
   cuts_layout->addWidget(new QLabel(tr("High:"), cuts));
   cuts_layout->addWidget(high_box);
-  connect(AddButton(cuts, cuts_layout, tr("Apply")), &QPushButton::clicked, this, [this] {
-    if (low_box->value() >= high_box->value()) {
-      message->setText(tr("The low cut must be below the high cut."));
-      return;
-    }
-    message->clear();
-    Send(this, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, QVariantList{low_box->value(), high_box->value()});
-  });
+  connect(AddButton(cuts, cuts_layout, tr("Apply")), &QPushButton::clicked, this,
+          [this] { vyx_dialogs::SendCutPair(this, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, low_box, high_box, message); });
   main_layout->addWidget(cuts);
   message = new QLabel(this);
   main_layout->addWidget(message);
@@ -150,9 +135,6 @@ void VyxScaleRotateCutDialog::SetChangedParameter(QString key, QVariant value) {
   } else if (key == VYX_DIALOG_PARAM_AUTO_SCALE) {
     auto_scale->setChecked(value.toBool());
   } else if (key == VYX_DIALOG_PARAM_CURRENT_CUT_VALUES) {
-    const std::vector<double> cuts = vyx_dialogs::ToDoubles(value);
-    if (cuts.size() != 2) return;
-    low_box->setValue(cuts[0]);
-    high_box->setValue(cuts[1]);
+    vyx_dialogs::ShowCutPair(value, low_box, high_box);
   }
 }

@@ -59,11 +59,11 @@ void VyxStatisticDialog::CreateDialog() {
 
   auto* form = new QFormLayout;
   results = std::make_unique<vyx_dialogs::ResultLines>(this, form,
-                                                   vyx_dialogs::Captions{{"min", tr("Minimum")},
-                                          {"max", tr("Maximum")},
-                                          {"mean", tr("Mean")},
-                                          {"rms", tr("RMS")},
-                                          {"npix", tr("Pixels")}});
+                                                       vyx_dialogs::Captions{{"min", tr("Minimum")},
+                                                                             {"max", tr("Maximum")},
+                                                                             {"mean", tr("Mean")},
+                                                                             {"rms", tr("RMS")},
+                                                                             {"npix", tr("Pixels")}});
   main_layout->addLayout(form);
   auto* cuts = new QPushButton(tr("Use min/max as cuts"), this);
   cuts->setAutoDefault(false);

@@ -141,9 +141,9 @@ TEST_F(DialogPayloadsTest, TabularRegionTopRowFirstWithOffImageCells) {
   EXPECT_EQ(corner.value("n").toInt(), 5);
   const QVariantList corner_values = corner.value("values").toList();
   ASSERT_EQ(corner_values.size(), 25);
-  EXPECT_TRUE(std::isnan(corner_values[0].toDouble()));       // (-1, 3)
-  EXPECT_EQ(corner_values[2].toDouble(), Value(1, 3));         // top row, centre column
-  EXPECT_EQ(corner.value("npix").toInt(), 9);                  // 3 x 3 on the image
+  EXPECT_TRUE(std::isnan(corner_values[0].toDouble()));  // (-1, 3)
+  EXPECT_EQ(corner_values[2].toDouble(), Value(1, 3));   // top row, centre column
+  EXPECT_EQ(corner.value("npix").toInt(), 9);            // 3 x 3 on the image
 }
 
 TEST_F(DialogPayloadsTest, ProfileAlongALineAtUnitSteps) {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSignalSpy>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogFactory.hpp"
+#include "vyx/dialogs/vyxDialogIds.hpp"
 
 namespace vyx {
 namespace test {
@@ -40,6 +42,15 @@ inline void Click(QWidget* dialog, const QString& text) {
   QAbstractButton* button = ButtonNamed(dialog, text);
   ASSERT_NE(button, nullptr) << "no button " << text.toStdString();
   button->click();
+}
+
+// The names of the eighteen dialogs.
+inline QStringList AllDialogNames() {
+  return {VYX_DIALOG_COLOURMAP,         VYX_DIALOG_PICKOBJECT,      VYX_DIALOG_MAGNIFICATION, VYX_DIALOG_BIAS,
+          VYX_DIALOG_TABULARREGION,     VYX_DIALOG_STATISTIC,       VYX_DIALOG_HDU,           VYX_DIALOG_FITSHEADER,
+          VYX_DIALOG_FITSTABLE,         VYX_DIALOG_REFERENCELINE,   VYX_DIALOG_DISTANCE,      VYX_DIALOG_PVCM,
+          VYX_DIALOG_GRAPHICALELEMENTS, VYX_DIALOG_GRAPHICSCONTROL, VYX_DIALOG_SLIT,          VYX_DIALOG_CUTVALUES,
+          VYX_DIALOG_SCALEROTATECUT,    VYX_DIALOG_DATASTREAM};
 }
 
 // A dialog made by the factory with a recorder of what it sends.
