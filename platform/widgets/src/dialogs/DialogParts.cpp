@@ -48,7 +48,7 @@ QStringList ToTexts(const QVariant& value) {
 
 QString NumberText(double value) {
   if (std::isnan(value)) return QStringLiteral("nan");
-  return QString::number(value, 'g', 10);
+  return QString::number(value, 'g', 8);
 }
 
 QDoubleSpinBox* MakeValueBox(QWidget* parent, double minimum, double maximum, int decimals) {
@@ -115,7 +115,12 @@ QString ResultLines::Text(const QString& name) const {
 }
 
 CurvePlot::CurvePlot(Style plot_style, QWidget* parent)
-    : QWidget(parent), style(plot_style), marker_low(-1.0), marker_high(-1.0) {
+    : QWidget(parent),
+      style(plot_style),
+      marker_low(-1.0),
+      marker_high(-1.0),
+      axis_first(std::nan("")),
+      axis_last(std::nan("")) {
   setMinimumSize(240, 120);
 }
 
@@ -127,6 +132,12 @@ void CurvePlot::SetValues(const std::vector<double>& new_values) {
 void CurvePlot::SetMarkers(double low, double high) {
   marker_low = low;
   marker_high = high;
+  update();
+}
+
+void CurvePlot::SetAxis(double first, double last) {
+  axis_first = first;
+  axis_last = last;
   update();
 }
 
@@ -145,7 +156,7 @@ void CurvePlot::paintEvent(QPaintEvent*) {
   const auto range = std::minmax_element(finite.begin(), finite.end());
   const double low = style == Bars ? std::min(0.0, *range.first) : *range.first;
   const double high = *range.second;
-  const QRectF area = QRectF(rect()).adjusted(4, 16, -4, -4);
+  const QRectF area = QRectF(rect()).adjusted(4, 16, -4, -18);
   const double span = high > low ? high - low : 1.0;
   const double count = static_cast<double>(values.size());
   auto xAt = [&](double index) { return area.left() + area.width() * index / std::max(1.0, count - 1.0); };
@@ -184,8 +195,13 @@ void CurvePlot::paintEvent(QPaintEvent*) {
     painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
   }
   painter.setPen(Qt::black);
-  painter.drawText(QRectF(rect()).adjusted(4, 1, -4, 0), Qt::AlignLeft | Qt::AlignTop, NumberText(low));
-  painter.drawText(QRectF(rect()).adjusted(4, 1, -4, 0), Qt::AlignRight | Qt::AlignTop, NumberText(high));
+  const QRectF text_area = QRectF(rect()).adjusted(4, 1, -4, -2);
+  painter.drawText(text_area, Qt::AlignLeft | Qt::AlignTop, tr("max %1").arg(NumberText(high)));
+  painter.drawText(text_area, Qt::AlignRight | Qt::AlignTop, tr("min %1").arg(NumberText(low)));
+  const double first = std::isnan(axis_first) ? 0.0 : axis_first;
+  const double last = std::isnan(axis_last) ? count - 1.0 : axis_last;
+  painter.drawText(text_area, Qt::AlignLeft | Qt::AlignBottom, NumberText(first));
+  painter.drawText(text_area, Qt::AlignRight | Qt::AlignBottom, NumberText(last));
 }
 
 }  // namespace vyx_dialogs

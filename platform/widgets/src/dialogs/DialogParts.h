@@ -32,7 +32,7 @@ QVariantList FromDoubles(const std::vector<double>& values);
 // Texts of a list payload (QStringList or a QVariantList of texts).
 QStringList ToTexts(const QVariant& value);
 
-// A number as shown in the dialogs (10 significant digits, C locale).
+// A number as shown in the dialogs (8 significant digits, C locale).
 QString NumberText(double value);
 
 // A spin box for image values and positions: wide range, 6 decimals.
@@ -72,6 +72,8 @@ class CurvePlot : public QWidget {
   void SetValues(const std::vector<double>& values);
   // Two vertical markers at fractions of the width (0..1); negative hides them.
   void SetMarkers(double low, double high);
+  // The x values of the first and the last entry, written under the plot.
+  void SetAxis(double first, double last);
   const std::vector<double>& Values() const { return values; }
   QSize sizeHint() const override;
 
@@ -83,6 +85,8 @@ class CurvePlot : public QWidget {
   std::vector<double> values;
   double marker_low;
   double marker_high;
+  double axis_first;
+  double axis_last;
 };
 
 }  // namespace vyx_dialogs

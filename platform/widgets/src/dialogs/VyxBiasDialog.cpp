@@ -89,7 +89,8 @@ void VyxBiasDialog::CreateDialog() {
           [this] { Send(this, VYX_DIALOG_PARAM_BIAS_DISPLAY_SELECTED, SelectedSlot()); });
   enable_box = new QCheckBox(tr("Subtract bias"), this);
   use_row->addWidget(enable_box);
-  connect(enable_box, &QCheckBox::toggled, this, [this](bool on) { Send(this, VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS, on); });
+  connect(enable_box, &QCheckBox::toggled, this,
+          [this](bool on) { Send(this, VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS, on); });
   connect(AddButton(this, clear_row, tr("Clear")), &QPushButton::clicked, this,
           [this] { Send(this, VYX_DIALOG_PARAM_BIAS_CLEAR_SELECTED, SelectedSlot()); });
   connect(AddButton(this, clear_row, tr("Clear all")), &QPushButton::clicked, this,
@@ -105,8 +106,8 @@ void VyxBiasDialog::ShowSlots() {
   const int selected = slot_list->currentRow();
   slot_list->clear();
   for (int slot = 0; slot < kSlots; ++slot) {
-    QString text = QStringLiteral("%1: %2").arg(slot + 1).arg(slot_names[slot].isEmpty() ? tr("(empty)")
-                                                                                           : slot_names[slot]);
+    QString text =
+        QStringLiteral("%1: %2").arg(slot + 1).arg(slot_names[slot].isEmpty() ? tr("(empty)") : slot_names[slot]);
     if (slot == applied_slot) text += tr("  [applied]");
     slot_list->addItem(text);
   }

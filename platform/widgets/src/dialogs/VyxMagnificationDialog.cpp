@@ -11,8 +11,7 @@
 #include "dialogs/DialogParts.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
 
-VyxMagnificationDialog::VyxMagnificationDialog(QWidget* parent)
-    : VyxDialog(parent), factor(nullptr), picture(nullptr) {
+VyxMagnificationDialog::VyxMagnificationDialog(QWidget* parent) : VyxDialog(parent), factor(nullptr), picture(nullptr) {
   CreateDialog();
 }
 

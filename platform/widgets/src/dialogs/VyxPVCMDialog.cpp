@@ -97,6 +97,7 @@ void VyxPVCMDialog::SetChangedParameter(QString key, QVariant value) {
     histogram_min = payload.value(QStringLiteral("min")).toDouble();
     histogram_max = payload.value(QStringLiteral("max")).toDouble();
     histogram->SetValues(vyx_dialogs::ToDoubles(payload.value(QStringLiteral("counts"))));
+    histogram->SetAxis(histogram_min, histogram_max);
     UpdateMarkers();
   } else if (key == VYX_DIALOG_PARAM_PVCM_CUT_VALUES) {
     vyx_dialogs::ShowCutPair(value, low_box, high_box);

@@ -73,8 +73,9 @@ void VyxPickObjectDialog::CreateDialog() {
   magnify_factor->addItems({"2", "4", "8"});
   magnify_factor->setCurrentIndex(1);
   settings->addRow(tr("Magnification:"), magnify_factor);
-  connect(magnify_factor, QOverload<int>::of(&QComboBox::activated), this,
-          [this](int index) { Send(this, VYX_DIALOG_PARAM_PICK_MAGNIFY_FACTOR, magnify_factor->itemText(index).toInt()); });
+  connect(magnify_factor, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+    Send(this, VYX_DIALOG_PARAM_PICK_MAGNIFY_FACTOR, magnify_factor->itemText(index).toInt());
+  });
   samples = new QSpinBox(this);
   samples->setRange(1, 100);
   samples->setKeyboardTracking(false);

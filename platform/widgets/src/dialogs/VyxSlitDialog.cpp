@@ -19,7 +19,10 @@ const char* const kSlitNames[5] = {"x", "y", "width", "height", "angle"};
 }  // namespace
 
 VyxSlitDialog::VyxSlitDialog(QWidget* parent)
-    : VyxDialog(parent), boxes{nullptr, nullptr, nullptr, nullptr, nullptr}, centre_line(nullptr), placed(false),
+    : VyxDialog(parent),
+      boxes{nullptr, nullptr, nullptr, nullptr, nullptr},
+      centre_line(nullptr),
+      placed(false),
       message(nullptr) {
   CreateDialog();
 }

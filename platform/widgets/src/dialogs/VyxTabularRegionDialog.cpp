@@ -38,12 +38,12 @@ void VyxTabularRegionDialog::CreateDialog() {
   position_label->setObjectName(QStringLiteral("position"));
   row->addWidget(position_label, 1);
   main_layout->addLayout(row);
-  connect(size_box, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-    Send(this, VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, size_box->itemText(index).toInt());
-  });
+  connect(size_box, QOverload<int>::of(&QComboBox::activated), this,
+          [this](int index) { Send(this, VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, size_box->itemText(index).toInt()); });
   table = new QTableWidget(this);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   table->setMinimumSize(480, 220);
   main_layout->addWidget(table);
   auto* form = new QFormLayout;

@@ -342,9 +342,11 @@ TEST(DialogProtocol, WhatEachControlSends) {
       {"scale threshold", &VYX_DIALOG_GRAPHICALELEMENTS,
        [](VyxDialog* d) {
          d->SetInitialParameter(VYX_DIALOG_PARAM_SCALE_THRESHOLD_LIST, QStringList{"1/4", "1/2", "[2]"});
-         emit NthChild<QComboBox>(d, 4)->activated(1);
+         emit NthChild<QComboBox>(d, 4)->activated(2);
        },
        &VYX_DIALOG_PARAM_SCALE_THRESHOLD, 0.5, true},
+      {"scale threshold any", &VYX_DIALOG_GRAPHICALELEMENTS,
+       [](VyxDialog* d) { emit NthChild<QComboBox>(d, 4)->activated(0); }, &VYX_DIALOG_PARAM_SCALE_THRESHOLD, 0.0, true},
       {"delete selected", &VYX_DIALOG_GRAPHICALELEMENTS, [](VyxDialog* d) { Click(d, "Delete selected"); },
        &VYX_DIALOG_PARAM_DELETE_ELEMENT, QStringLiteral("selected_item"), true},
       {"delete all", &VYX_DIALOG_GRAPHICALELEMENTS, [](VyxDialog* d) { Click(d, "Delete all"); },
