@@ -40,25 +40,23 @@ void VyxDistanceDialog::CreateDialog() {
 }
 
 void VyxDistanceDialog::ConfirmPressed() {
-  if (!current.contains(QStringLiteral("pixels"))) {
-    message->setText(tr("Draw a line first."));
-    return;
+  if (vyx_dialogs::SendResult(this, current.contains(QStringLiteral("pixels")), message, tr("Draw a line first."),
+                              VYX_DIALOG_PARAM_DISTANCE_RETURN_VALUES, current)) {
+    done(QDialog::Accepted);
   }
-  message->clear();
-  Send(this, VYX_DIALOG_PARAM_DISTANCE_RETURN_VALUES, current);
-  VyxDialog::ConfirmPressed();
 }
 
 void VyxDistanceDialog::CancelPressed() {
   Send(this, VYX_DIALOG_PARAM_DISTANCE_CLOSED, true);
-  VyxDialog::CancelPressed();
+  done(QDialog::Rejected);
 }
 
 void VyxDistanceDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
 
 void VyxDistanceDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_DISTANCE_VALUES || key == VYX_DIALOG_PARAM_DISTANCE_INITIAL_VALUES) {
-    current = value.toMap();
+    current = vyx_dialogs::NamedValues(value, {"dx", "dy", "pixels", "degrees"});
+    if (current.value(QStringLiteral("degrees"), 0.0).toDouble() < 0.0) current.remove(QStringLiteral("degrees"));
     message->clear();
     results->Show(current);
   }

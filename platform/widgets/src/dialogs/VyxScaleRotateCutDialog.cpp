@@ -95,16 +95,9 @@ void VyxScaleRotateCutDialog::CreateDialog() {
   AddDefaultButtonsToLayout(main_layout, true, true, true);
 }
 
-void VyxScaleRotateCutDialog::ConfirmPressed() {
-  Send(this, VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ,
-       QVariantList{flip_vertical->isChecked(), flip_horizontal->isChecked()});
-  VyxDialog::ConfirmPressed();
-}
+void VyxScaleRotateCutDialog::ConfirmPressed() { done(QDialog::Accepted); }
 
-void VyxScaleRotateCutDialog::CancelPressed() {
-  Send(this, VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, QVariant());
-  VyxDialog::CancelPressed();
-}
+void VyxScaleRotateCutDialog::CancelPressed() { done(QDialog::Rejected); }
 
 void VyxScaleRotateCutDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
 
