@@ -71,9 +71,9 @@ void VyxImageWidget::ShowContextMenu(const QPoint& position) {
 
 void VyxImageWidget::runMenuEntry(const QString& name) {
   if (name == VYX_DIALOG_FILEOPEN || name == VYX_DIALOG_FILEOPENEXT) {
-    const QString file = QFileDialog::getOpenFileName(this, tr("Open FITS file"),
-                                                      last_folder.isEmpty() ? QDir::homePath() : last_folder,
-                                                      tr("FITS (*.fits *.fit *.fts);;All files (*)"));
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr("Open FITS file"), last_folder.isEmpty() ? QDir::homePath() : last_folder,
+                                     tr("FITS (*.fits *.fit *.fts);;All files (*)"));
     if (file.isEmpty()) return;
     last_folder = QFileInfo(file).absolutePath();
     if (name == VYX_DIALOG_FILEOPENEXT && dialogs.contains(VYX_DIALOG_HDU)) {
@@ -84,9 +84,8 @@ void VyxImageWidget::runMenuEntry(const QString& name) {
     }
     AttachDataFile(file);
   } else if (name == VYX_DIALOG_FILESAVE) {
-    const QString file = QFileDialog::getSaveFileName(this, tr("Save image as FITS"),
-                                                      last_folder.isEmpty() ? QDir::homePath() : last_folder,
-                                                      tr("FITS (*.fits)"));
+    const QString file = QFileDialog::getSaveFileName(
+        this, tr("Save image as FITS"), last_folder.isEmpty() ? QDir::homePath() : last_folder, tr("FITS (*.fits)"));
     if (!file.isEmpty()) saveImage(file);
   } else if (name == VYX_DIALOG_MARK_POSITIONS) {
     setDrawMode("mark");

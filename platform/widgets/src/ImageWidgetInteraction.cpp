@@ -79,7 +79,7 @@ QRect VyxImageWidget::imageWindow(const QPointF& start, const QPointF& end) cons
 }
 
 QStringList VyxImageWidget::interactiveDialogs() const {
-  return {VYX_DIALOG_STATISTIC,     VYX_DIALOG_SLIT,          VYX_DIALOG_DISTANCE,       VYX_DIALOG_PICKOBJECT,
+  return {VYX_DIALOG_STATISTIC,     VYX_DIALOG_SLIT,          VYX_DIALOG_DISTANCE,      VYX_DIALOG_PICKOBJECT,
           VYX_DIALOG_TABULARREGION, VYX_DIALOG_REFERENCELINE, VYX_DIALOG_SCALEROTATECUT};
 }
 
@@ -138,8 +138,8 @@ void VyxImageWidget::SceneClicked(QPointF point) {
   if (picture == nullptr) return;
   if (interaction_mode == "mark") {
     marked_points.append(sceneToImage(point));
-    overlay->AddGraphicalElement(get_overlay_properties(), point.x() - 3, point.y() - 3, point.x() + 3,
-                                 point.y() + 3, "cross", QString());
+    overlay->AddGraphicalElement(get_overlay_properties(), point.x() - 3, point.y() - 3, point.x() + 3, point.y() + 3,
+                                 "cross", QString());
     redrawOverlay();
   } else if (interaction_mode == "pick" || interaction_mode == "tabular") {
     clicked_point = point;
@@ -150,9 +150,8 @@ void VyxImageWidget::SceneClicked(QPointF point) {
     } else {
       emit SetChangedDialogParameter(VYX_DIALOG_PARAM_TABULAR_REGION_DATA, tabularValues(point));
       const QPointF pixel = sceneToImage(point);
-      emit SetChangedDialogParameter(
-          VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA,
-          QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(tabular_size)});
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA,
+                                     QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(tabular_size)});
     }
   }
 }
@@ -164,9 +163,8 @@ QVariantList VyxImageWidget::statisticValues(const QPointF& start, const QPointF
   std::unique_ptr<HuxStatistics> statistics(
       image_handling->GetStatisticsHuxImageWindow(window.left(), window.top(), window.right(), window.bottom()));
   if (!statistics) return {};
-  return {window.left(),        window.top(),         window.right(),         window.bottom(),
-          statistics->min_val, statistics->max_val, statistics->mean_val, statistics->rms_val,
-          statistics->pix_num};
+  return {window.left(),       window.top(),         window.right(),      window.bottom(),    statistics->min_val,
+          statistics->max_val, statistics->mean_val, statistics->rms_val, statistics->pix_num};
 }
 
 QVariantList VyxImageWidget::tabularValues(const QPointF& point) const {
@@ -256,14 +254,13 @@ std::string VyxImageWidget::interactionResult() {
   if (pending_word == "distance" && gesture_done) {
     values = distanceValues(gesture_start, gesture_end);
     if (values.size() == 4 && values.at(3).toDouble() < 0.0) {
-      return "OK: " + JoinNumbers({values.at(0).toDouble(), values.at(1).toDouble(), values.at(2).toDouble()}) +
-             " -";
+      return "OK: " + JoinNumbers({values.at(0).toDouble(), values.at(1).toDouble(), values.at(2).toDouble()}) + " -";
     }
   }
   if (pending_word == "tabular" && clicked) {
     const QPointF pixel = sceneToImage(clicked_point);
-    values = QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(tabular_size)} +
-             tabularValues(clicked_point);
+    values =
+        QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(tabular_size)} + tabularValues(clicked_point);
   }
   if (values.isEmpty()) return nothing;
   std::vector<double> numbers;
