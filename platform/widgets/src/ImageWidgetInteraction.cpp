@@ -132,6 +132,9 @@ void VyxImageWidget::showModeDialog() {
 
 void VyxImageWidget::SceneClicked(QPointF point) {
   if (interaction_mode.isEmpty() || isElementKeyword(interaction_mode)) {
+    // The view's own press handling may have selected the element already; a click selects the
+    // element under it alone, a click beside every element selects none.
+    scene->clearSelection();
     overlay->SelectGraphicalElements(point.x(), point.y(), view);
     return;
   }
