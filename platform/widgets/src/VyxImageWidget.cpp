@@ -53,6 +53,7 @@ VyxImageWidget::VyxImageWidget(QWidget* parent)
       current_scale_label("1"),
       timestamp_display(false),
       magnification(4),
+      connection_status(CONNECTION_DETACHED),
       awaiting_first_image(false),
       current_hdu(0),
       use_opengl(false),
@@ -63,7 +64,8 @@ VyxImageWidget::VyxImageWidget(QWidget* parent)
       scale_factor_list_text(vyx_widgets::ScaleFactorList::DEFAULT_LIST),
       default_colourmap("real"),
       colour_maps_loaded(false),
-      default_bias_tried(false) {
+      default_bias_tried(false),
+      state_announced(false) {
   renderers[VYX_RENDERING_PLUGIN_HUX_IMAGES].reset(new VyxRenderingPluginHUXImages);
   view->setScene(scene);
   view->setBackgroundBrush(Qt::black);
@@ -72,14 +74,27 @@ VyxImageWidget::VyxImageWidget(QWidget* parent)
   layout->addWidget(view);
   connect(view, &VyxGraphicsView::SceneMouseMoved, this, &VyxImageWidget::CursorMoved);
   connect(view, &VyxGraphicsView::WheelSteps, this, &VyxImageWidget::WheelZoom);
+  connect(view, &VyxGraphicsView::ViewChanged, this, &VyxImageWidget::emitViewChanged);
+  connect(view, &VyxGraphicsView::GestureFinished, this, &VyxImageWidget::GestureFinished);
+  connect(view, &VyxGraphicsView::SceneClicked, this, &VyxImageWidget::SceneClicked);
+  connect(view, &VyxGraphicsView::DeleteRequested, this, &VyxImageWidget::deleteSelectedElements);
+  connect(view, &VyxGraphicsView::FinishRequested, this, &VyxImageWidget::confirmInteraction);
+  connect(view, &VyxGraphicsView::CancelRequested, this, &VyxImageWidget::cancelInteraction);
+  connect(this, &QWidget::customContextMenuRequested, this, &VyxImageWidget::ShowContextMenu);
   bridge->widget = this;
   connectFacade();
   loadColourMaps();
 }
 
 VyxImageWidget::~VyxImageWidget() {
+  disconnect(view, nullptr, this, nullptr);
+  // Every command is answered while whoever waits for the reply still exists.
+  CloseAllDialogs();
+  for (int queued = queued_commands->exchange(0); queued > 0; --queued) reply("ERROR: cancelled");
   disconnectFacade();
+  if (!current_stream.isEmpty()) image_handling->DetachDataStream(current_stream.toStdString());
   image_handling.reset();
+  overlay->GetGraphicalOverlay()->RemoveElementsOfType(VYX_OVERLAY_ALL);
   overlay.reset();
   delete picture_item;
   picture_item = nullptr;
@@ -100,6 +115,12 @@ void VyxImageWidget::set_logger(vyx::VyxLogger* const in_logger) {
 void VyxImageWidget::showEvent(QShowEvent* event) {
   VyxWidget::showEvent(event);
   loadDefaultBias();
+  if (state_announced) return;
+  // The controls are connected by now; properties set before that reached none of them.
+  state_announced = true;
+  emit ScaleFactorListChanged(scale_factors->Labels());
+  emit UpdateScaleFactor(current_scale_label);
+  emit UpdateAutoScale(auto_scale);
 }
 
 void VyxImageWidget::RegisterLastSegmentCallback(const std::function<void()>& callback) {
