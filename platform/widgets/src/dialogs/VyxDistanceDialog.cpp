@@ -42,13 +42,13 @@ void VyxDistanceDialog::CreateDialog() {
 void VyxDistanceDialog::ConfirmPressed() {
   if (vyx_dialogs::SendResult(this, current.contains(QStringLiteral("pixels")), message, tr("Draw a line first."),
                               VYX_DIALOG_PARAM_DISTANCE_RETURN_VALUES, current)) {
-    done(QDialog::Accepted);
+    VyxDialog::ConfirmPressed();
   }
 }
 
 void VyxDistanceDialog::CancelPressed() {
   Send(this, VYX_DIALOG_PARAM_DISTANCE_CLOSED, true);
-  done(QDialog::Rejected);
+  VyxDialog::CancelPressed();
 }
 
 void VyxDistanceDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }

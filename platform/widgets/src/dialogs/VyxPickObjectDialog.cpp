@@ -118,13 +118,13 @@ void VyxPickObjectDialog::CreateDialog() {
 void VyxPickObjectDialog::ConfirmPressed() {
   if (vyx_dialogs::SendResult(this, !current.isEmpty(), message, tr("Pick an object first."),
                               VYX_DIALOG_PARAM_PICK_RETURN_VALUES, current)) {
-    done(QDialog::Accepted);
+    VyxDialog::ConfirmPressed();
   }
 }
 
 void VyxPickObjectDialog::CancelPressed() {
   Send(this, VYX_DIALOG_PARAM_PICK_CANCELLED, true);
-  done(QDialog::Rejected);
+  VyxDialog::CancelPressed();
 }
 
 void VyxPickObjectDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }

@@ -95,10 +95,6 @@ void VyxScaleRotateCutDialog::CreateDialog() {
   AddDefaultButtonsToLayout(main_layout, true, true, true);
 }
 
-void VyxScaleRotateCutDialog::ConfirmPressed() { done(QDialog::Accepted); }
-
-void VyxScaleRotateCutDialog::CancelPressed() { done(QDialog::Rejected); }
-
 void VyxScaleRotateCutDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
 
 void VyxScaleRotateCutDialog::SetChangedParameter(QString key, QVariant value) {

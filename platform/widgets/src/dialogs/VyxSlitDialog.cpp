@@ -77,13 +77,13 @@ void VyxSlitDialog::ShowSlit(const QVariantMap& slit) {
 void VyxSlitDialog::ConfirmPressed() {
   if (vyx_dialogs::SendResult(this, placed, message, tr("Place a slit first."), VYX_DIALOG_PARAM_SLIT_RETURN_VALUES,
                               TypedSlit())) {
-    done(QDialog::Accepted);
+    VyxDialog::ConfirmPressed();
   }
 }
 
 void VyxSlitDialog::CancelPressed() {
   Send(this, VYX_DIALOG_PARAM_SLIT_CLOSED, true);
-  done(QDialog::Rejected);
+  VyxDialog::CancelPressed();
 }
 
 void VyxSlitDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }

@@ -98,13 +98,13 @@ void VyxStatisticDialog::ConfirmPressed() {
   const bool ready = current.contains(QStringLiteral("npix")) && current.contains(QStringLiteral("llx"));
   if (vyx_dialogs::SendResult(this, ready, message, tr("Draw a rectangle first."),
                               VYX_DIALOG_PARAM_STATISTIC_RETURN_VALUES, current)) {
-    done(QDialog::Accepted);
+    VyxDialog::ConfirmPressed();
   }
 }
 
 void VyxStatisticDialog::CancelPressed() {
   Send(this, VYX_DIALOG_PARAM_STATISTIC_CLOSED, true);
-  done(QDialog::Rejected);
+  VyxDialog::CancelPressed();
 }
 
 void VyxStatisticDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }

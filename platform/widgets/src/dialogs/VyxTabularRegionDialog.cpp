@@ -142,13 +142,13 @@ void VyxTabularRegionDialog::ConfirmPressed() {
   }
   if (vyx_dialogs::SendResult(this, !current.isEmpty(), message, tr("Click a pixel on the image first."),
                               VYX_DIALOG_PARAM_TABULAR_REGION_DATA, result)) {
-    done(QDialog::Accepted);
+    VyxDialog::ConfirmPressed();
   }
 }
 
 void VyxTabularRegionDialog::CancelPressed() {
   Send(this, VYX_DIALOG_PARAM_TABULAR_REGION_DATA, QVariant());
-  done(QDialog::Rejected);
+  VyxDialog::CancelPressed();
 }
 
 void VyxTabularRegionDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }

@@ -32,8 +32,6 @@ class VyxScaleRotateCutDialog : public VyxDialog {
   void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
-  void ConfirmPressed() override;
-  void CancelPressed() override;
 
  public slots:
   void SetChangedParameter(QString key, QVariant value) override;
