@@ -112,6 +112,24 @@ Captions StatisticsCaptions() {
           {"npix", QObject::tr("Pixels")}};
 }
 
+void ValueSummary::Add(double value) {
+  if (!std::isfinite(value)) return;
+  minimum = count == 0 ? value : std::min(minimum, value);
+  maximum = count == 0 ? value : std::max(maximum, value);
+  sum += value;
+  squares += value * value;
+  ++count;
+}
+
+QVariantMap ValueSummary::Payload() const {
+  if (count == 0) return {};
+  return {{"min", minimum},
+          {"max", maximum},
+          {"mean", sum / static_cast<double>(count)},
+          {"rms", std::sqrt(squares / static_cast<double>(count))},
+          {"npix", count}};
+}
+
 ResultLines::ResultLines(QWidget* parent, QFormLayout* form, const Captions& names) {
   for (const auto& name : names) {
     auto* label = new QLabel(QStringLiteral("-"), parent);

@@ -60,6 +60,21 @@ void ShowCutPair(const QVariant& value, QDoubleSpinBox* low, QDoubleSpinBox* hig
 bool SendResult(VyxDialog* dialog, bool ready, QLabel* message, const QString& hint, const QString& key,
                 const QVariant& value);
 
+// Minimum, maximum, mean, root mean square and count of the finite values added.
+class ValueSummary {
+ public:
+  void Add(double value);
+  // {min, max, mean, rms, npix}; empty when no finite value was added.
+  QVariantMap Payload() const;
+
+ private:
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double sum = 0.0;
+  double squares = 0.0;
+  qlonglong count = 0;
+};
+
 // Read-only result lines ("caption: value") filled from a named payload.
 class ResultLines {
  public:

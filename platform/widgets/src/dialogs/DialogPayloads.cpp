@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "dialogs/DialogParts.h"
 #include "vyx/DataFile.h"
 #include "vyx/ImageHandling.h"
 
@@ -21,34 +22,6 @@ constexpr double kDegree = kPi / 180.0;
 void Merge(QVariantMap& payload, const QVariantMap& entries) {
   for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) payload.insert(entry.key(), entry.value());
 }
-
-// Minimum, maximum, mean and root mean square of the finite values added.
-class ValueSummary {
- public:
-  void Add(double value) {
-    if (!std::isfinite(value)) return;
-    minimum = std::min(minimum, value);
-    maximum = std::max(maximum, value);
-    sum += value;
-    squares += value * value;
-    ++count;
-  }
-  void Into(QVariantMap& payload) const {
-    if (count == 0) return;
-    Merge(payload, {{"min", minimum},
-                    {"max", maximum},
-                    {"mean", sum / static_cast<double>(count)},
-                    {"rms", std::sqrt(squares / static_cast<double>(count))},
-                    {"npix", count}});
-  }
-
- private:
-  double minimum = std::numeric_limits<double>::infinity();
-  double maximum = -std::numeric_limits<double>::infinity();
-  double sum = 0.0;
-  double squares = 0.0;
-  qlonglong count = 0;
-};
 
 bool HasImage(vyx::ImageHandling& facade) { return facade.get_Image() != nullptr; }
 
@@ -113,7 +86,7 @@ QVariantMap StatisticsPayload(vyx::ImageHandling& facade, double x1, double y1, 
     for (int x = llx; x <= urx; ++x) summary.Add(facade.ImagePixelFromImage(x, y));
   }
   payload = {{"llx", llx}, {"lly", lly}, {"urx", urx}, {"ury", ury}};
-  summary.Into(payload);
+  Merge(payload, summary.Payload());
   return payload;
 }
 
@@ -147,7 +120,7 @@ QVariantMap TabularPayload(vyx::ImageHandling& facade, int x, int y, int size) {
              {"rows", rows},
              {"columns", columns},
              {"row_numbers", row_numbers}};
-  summary.Into(payload);
+  Merge(payload, summary.Payload());
   return payload;
 }
 

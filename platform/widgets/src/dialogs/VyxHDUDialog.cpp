@@ -50,8 +50,9 @@ void VyxHDUDialog::CreateDialog() {
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->verticalHeader()->hide();
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table->horizontalHeader()->setStretchLastSection(true);
-  table->setMinimumSize(440, 180);
+  table->setMinimumSize(480, 180);
   main_layout->addWidget(table);
 
   auto* load_row = new QHBoxLayout;

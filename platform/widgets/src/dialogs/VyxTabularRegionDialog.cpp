@@ -17,29 +17,6 @@
 
 using vyx_dialogs::Send;
 
-namespace {
-
-// Minimum, maximum, mean, rms and count of the finite values.
-QVariantMap Summary(const std::vector<double>& values) {
-  double low = 0.0;
-  double high = 0.0;
-  double sum = 0.0;
-  double squares = 0.0;
-  int count = 0;
-  for (double value : values) {
-    if (!std::isfinite(value)) continue;
-    low = count == 0 ? value : std::min(low, value);
-    high = count == 0 ? value : std::max(high, value);
-    sum += value;
-    squares += value * value;
-    ++count;
-  }
-  if (count == 0) return {};
-  return {{"min", low}, {"max", high}, {"mean", sum / count}, {"rms", std::sqrt(squares / count)}, {"npix", count}};
-}
-
-}  // namespace
-
 VyxTabularRegionDialog::VyxTabularRegionDialog(QWidget* parent)
     : VyxDialog(parent), size_box(nullptr), position_label(nullptr), table(nullptr), message(nullptr) {
   CreateDialog();
@@ -131,7 +108,9 @@ void VyxTabularRegionDialog::ShowTable(const QVariantMap& region) {
   if (region.contains(QStringLiteral("npix"))) {
     statistics->Show(region);
   } else {
-    statistics->Show(Summary(values));
+    vyx_dialogs::ValueSummary summary;
+    for (double v : values) summary.Add(v);
+    statistics->Show(summary.Payload());
   }
 }
 

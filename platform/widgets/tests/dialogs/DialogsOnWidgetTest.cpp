@@ -89,9 +89,7 @@ class DialogsOnWidget : public vyx::test::ImageWidgetFixture {
     QTest::mouseMove(view->viewport(), At(x2, y2));
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x2, y2));
   }
-  void ClickPixel(double x, double y) {
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y));
-  }
+  void ClickPixel(double x, double y) { QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y)); }
   Words Run(const std::string& word) {
     const std::size_t before = replies.size();
     widget->ProcessRemoteCommand(word, {});
@@ -146,26 +144,24 @@ TEST_F(DialogsOnWidget, WhatAPersonDoesInADialogReachesTheWidget) {
          SetBoxes(d, {150, 400});
          Click(d, "Apply");
        },
-       [](const Shown& s) {
-         return s.facade->get_CutLevelMin() == 150 && s.facade->get_CutLevelMax() == 400;
-       }},
+       [](const Shown& s) { return s.facade->get_CutLevelMin() == 150 && s.facade->get_CutLevelMax() == 400; }},
       {"min/max cuts", &VYX_DIALOG_CUTVALUES, [](VyxDialog* d) { Click(d, "Min/Max"); },
        [](const Shown& s) {
-         return s.facade->get_CutLevelMin() == s.facade->get_ImagePixelMin() && s.facade->get_CutLevelMax() == s.facade->get_ImagePixelMax();
+         return s.facade->get_CutLevelMin() == s.facade->get_ImagePixelMin() &&
+                s.facade->get_CutLevelMax() == s.facade->get_ImagePixelMax();
        }},
       {"quarter turn", &VYX_DIALOG_SCALEROTATECUT, [](VyxDialog* d) { Click(d, "Rotate +90°"); },
        [](const Shown& s) { return s.facade->get_RotateFlag(); }},
       {"scale", &VYX_DIALOG_SCALEROTATECUT, [](VyxDialog* d) { Click(d, "+"); },
-       [](const Shown& s) {
-         return std::abs(s.view->transform().m11() - 6.0) < 1e-9;
-       }},
+       [](const Shown& s) { return std::abs(s.view->transform().m11() - 6.0) < 1e-9; }},
       {"bias store", &VYX_DIALOG_BIAS,
        [](VyxDialog* d) {
          NthChild<QLineEdit>(d, 0)->setText("dark");
          Click(d, "Store current image");
        },
        [](const Shown& s) {
-         return s.facade->GetBiasSlotName(0) == "dark" && NthChild<QListWidget>(s.dialog, 0)->item(0)->text() == "1: dark";
+         return s.facade->GetBiasSlotName(0) == "dark" &&
+                NthChild<QListWidget>(s.dialog, 0)->item(0)->text() == "1: dark";
        }},
       {"percentage cuts", &VYX_DIALOG_PVCM,
        [](VyxDialog* d) {
@@ -179,23 +175,15 @@ TEST_F(DialogsOnWidget, WhatAPersonDoesInADialogReachesTheWidget) {
                 high - low < s.facade->get_ImagePixelMax() - s.facade->get_ImagePixelMin();
        }},
       {"draw mode", &VYX_DIALOG_GRAPHICALELEMENTS, [](VyxDialog* d) { Click(d, "Ellipse"); },
-       [](const Shown& s) {
-         return s.view->GetDraw()->get_DrawMode() == "ellipse";
-       }},
+       [](const Shown& s) { return s.view->GetDraw()->get_DrawMode() == "ellipse"; }},
       {"line width", &VYX_DIALOG_GRAPHICALELEMENTS, [](VyxDialog* d) { NthChild<QSpinBox>(d, 0)->setValue(5); },
-       [](const Shown& s) {
-         return s.widget->get_overlay_properties().line_width_px == 5;
-       }},
+       [](const Shown& s) { return s.widget->get_overlay_properties().line_width_px == 5; }},
       {"statistic rectangle mode", &VYX_DIALOG_STATISTIC, [](VyxDialog* d) { Click(d, "Draw rectangle"); },
-       [](const Shown& s) {
-         return s.view->GetDraw()->get_DrawMode() == "statistic";
-       }},
+       [](const Shown& s) { return s.view->GetDraw()->get_DrawMode() == "statistic"; }},
       {"pick mode", &VYX_DIALOG_PICKOBJECT, [](VyxDialog* d) { Click(d, "Pick"); },
        [](const Shown& s) { return s.view->GetDraw()->get_DrawMode() == "pick"; }},
       {"distance mode", &VYX_DIALOG_DISTANCE, [](VyxDialog* d) { Click(d, "Draw line"); },
-       [](const Shown& s) {
-         return s.view->GetDraw()->get_DrawMode() == "distance";
-       }},
+       [](const Shown& s) { return s.view->GetDraw()->get_DrawMode() == "distance"; }},
   };
   for (const EffectCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,10 +325,12 @@ TEST_F(DialogsOnWidget, TabularDistanceSlitAndScaleReplyOnConfirm) {
 }
 
 TEST_F(DialogsOnWidget, CancelEscOrClosingTheDialogRepliesCancelledOnce) {
-  const std::pair<const char*, const QString*> commands[] = {
-      {"statistics", &VYX_DIALOG_STATISTIC}, {"pick", &VYX_DIALOG_PICKOBJECT},
-      {"tabular", &VYX_DIALOG_TABULARREGION}, {"distance", &VYX_DIALOG_DISTANCE},
-      {"slit", &VYX_DIALOG_SLIT},           {"scale_rotate_cut", &VYX_DIALOG_SCALEROTATECUT}};
+  const std::pair<const char*, const QString*> commands[] = {{"statistics", &VYX_DIALOG_STATISTIC},
+                                                             {"pick", &VYX_DIALOG_PICKOBJECT},
+                                                             {"tabular", &VYX_DIALOG_TABULARREGION},
+                                                             {"distance", &VYX_DIALOG_DISTANCE},
+                                                             {"slit", &VYX_DIALOG_SLIT},
+                                                             {"scale_rotate_cut", &VYX_DIALOG_SCALEROTATECUT}};
   for (const auto& command : commands) {
     for (const char* how : {"Cancel", "Esc", "close"}) {
       SCOPED_TRACE(std::string(command.first) + " " + how);
