@@ -68,8 +68,8 @@ vyx::colorMapARGB_t VyxHUXInversGraphicsItem::InvertedPackedColours(const vyx::c
     const auto channel = [](float component) {
       return static_cast<std::uint32_t>(static_cast<float>(255.0f - 255.0f * component));
     };
-    packed[i] = 0xFF000000u + channel(color_map[i][0]) * 65536u + channel(color_map[i][1]) * 256u +
-                channel(color_map[i][2]);
+    packed[i] =
+        0xFF000000u + channel(color_map[i][0]) * 65536u + channel(color_map[i][1]) * 256u + channel(color_map[i][2]);
   }
   return packed;
 }

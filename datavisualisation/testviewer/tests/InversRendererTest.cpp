@@ -24,7 +24,8 @@ vyx::scalingLut_t IdentityTable() {
   vyx::scalingLut_t lut{};
   lut.offset = 0;
   lut.factor = 1;
-  for (std::size_t i = 0; i < lut.lut.size(); ++i) lut.lut[i] = static_cast<std::uint32_t>(std::min<std::size_t>(i, 255));
+  for (std::size_t i = 0; i < lut.lut.size(); ++i)
+    lut.lut[i] = static_cast<std::uint32_t>(std::min<std::size_t>(i, 255));
   return lut;
 }
 
