@@ -21,8 +21,8 @@ std::unique_ptr<ViewerRemoteControl> ViewerRemoteControl::Start(QWidget* window,
   return std::make_unique<ViewerRemoteControl>(window, widgets, uri, logger);
 }
 
-ViewerRemoteControl::ViewerRemoteControl(QWidget* in_window, const QList<VyxImageWidget*>& widgets,
-                                         const QString& uri, VyxLogger* in_logger)
+ViewerRemoteControl::ViewerRemoteControl(QWidget* in_window, const QList<VyxImageWidget*>& widgets, const QString& uri,
+                                         VyxLogger* in_logger)
     : window(in_window), logger(in_logger) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Adding remote server port on: " + uri.toStdString());
   remote_server = std::make_unique<VyxRemoteControl>(uri.toStdString(), logger);
@@ -34,8 +34,8 @@ ViewerRemoteControl::ViewerRemoteControl(QWidget* in_window, const QList<VyxImag
   cancel_connection = remote_server->remote_cancel_signal.connect([this] { Withdraw(); });
   for (VyxImageWidget* widget : widgets) {
     VyxRemoteControl* reply_to = remote_server.get();
-    response_connections.push_back(
-        widget->remote_response_signal.connect([reply_to](const std::string& reply) { reply_to->ProcessResponse(reply); }));
+    response_connections.push_back(widget->remote_response_signal.connect(
+        [reply_to](const std::string& reply) { reply_to->ProcessResponse(reply); }));
   }
 }
 
@@ -56,7 +56,8 @@ void ViewerRemoteControl::HandOver(const std::string& image_widget_name, const s
     if (handing_over) {
       const std::uint64_t number = ++handed;
       QMetaObject::invokeMethod(
-          &gui_context, [this, number, image_widget_name, command, arguments] {
+          &gui_context,
+          [this, number, image_widget_name, command, arguments] {
             Deliver(number, image_widget_name, command, arguments);
           },
           Qt::QueuedConnection);

@@ -47,8 +47,8 @@ bool VyxViewer::Init(int argc, char** argv) {
   startup = vyx::ViewerStartup();
   logger.reset();
   if (ParseCommandline(argc, argv)) return false;
-  logger = vyx::StartViewerLogger("VyxStandardViewer", argv[0], "VYXStandardViewer", startup.debug,
-                                  "VYX Standard Viewer");
+  logger =
+      vyx::StartViewerLogger("VyxStandardViewer", argv[0], "VYXStandardViewer", startup.debug, "VYX Standard Viewer");
   InitHux();
   ui->setupUi(this);
   RegisterMetaTypes();

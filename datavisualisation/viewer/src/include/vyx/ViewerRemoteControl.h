@@ -30,8 +30,7 @@ class ViewerRemoteControl {
  public:
   // On the GUI thread. Starts the server at uri and connects the replies of the widgets, in
   // their order, to it.
-  ViewerRemoteControl(QWidget* window, const QList<VyxImageWidget*>& widgets, const QString& uri,
-                      VyxLogger* logger);
+  ViewerRemoteControl(QWidget* window, const QList<VyxImageWidget*>& widgets, const QString& uri, VyxLogger* logger);
   // Logs "No remote server port activated." and gives null for an empty uri.
   static std::unique_ptr<ViewerRemoteControl> Start(QWidget* window, const QList<VyxImageWidget*>& widgets,
                                                     const QString& uri, VyxLogger* logger);

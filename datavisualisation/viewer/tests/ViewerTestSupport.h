@@ -1,0 +1,114 @@
+#ifndef VYX_VIEWER_TESTS_VIEWER_TEST_SUPPORT_H
+#define VYX_VIEWER_TESTS_VIEWER_TEST_SUPPORT_H
+
+// Helpers of the viewer tests: a command line to hand to Init, waiting while the GUI thread
+// serves its events, the log of a viewer, and a program started as a user would start it.
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vyx/testsupport/ChildProcess.h"
+#include "vyx/testsupport/LogCapture.h"
+#include "vyx/testsupport/WaitUntil.h"
+
+namespace vyx {
+namespace test {
+
+// argv for Init: the program name, then the arguments.
+class CommandLine {
+ public:
+  explicit CommandLine(std::vector<std::string> arguments, const std::string& program = "vyxViewer")
+      : texts(std::move(arguments)) {
+    texts.insert(texts.begin(), program);
+    for (std::string& text : texts) pointers.push_back(&text[0]);
+    pointers.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(texts.size()); }
+  char** argv() { return pointers.data(); }
+
+ private:
+  std::vector<std::string> texts;
+  std::vector<char*> pointers;
+};
+
+// Waits for done while the GUI thread serves its events.
+inline bool ServeUntil(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+  return WaitUntil(
+      [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+      },
+      timeout, std::chrono::milliseconds(1));
+}
+
+// Every line logged through the log4cplus logger of that name.
+inline log4cplus::Logger ViewerLog4cplus(const std::string& name) { return log4cplus::Logger::getInstance(name); }
+
+// The names of the signals a viewer emits, in order.
+struct SignalRecord {
+  std::vector<std::string> names;
+  std::vector<QString> texts;
+};
+
+template <typename Viewer>
+void RecordStartupSignals(Viewer* viewer, SignalRecord* record) {
+  QObject::connect(viewer, &Viewer::AttachDataFile, [record](QString text) {
+    record->names.push_back("AttachDataFile");
+    record->texts.push_back(text);
+  });
+  QObject::connect(viewer, &Viewer::AttachDataStream, [record](QString text) {
+    record->names.push_back("AttachDataStream");
+    record->texts.push_back(text);
+  });
+  QObject::connect(viewer, &Viewer::DetachStream, [record] {
+    record->names.push_back("DetachStream");
+    record->texts.push_back(QString());
+  });
+  QObject::connect(viewer, &Viewer::SetDataStream, [record](QString text) {
+    record->names.push_back("SetDataStream");
+    record->texts.push_back(text);
+  });
+  QObject::connect(viewer, &Viewer::SetImageScale, [record](QString text) {
+    record->names.push_back("SetImageScale");
+    record->texts.push_back(text);
+  });
+  QObject::connect(viewer, &Viewer::SetNoWaitNewData, [record](bool) {
+    record->names.push_back("SetNoWaitNewData");
+    record->texts.push_back(QString());
+  });
+}
+
+// vyxRemoteClient of the build, sending one command; its reply line is "Response received: ...".
+inline std::unique_ptr<ChildProcess> StartRemoteClient(const std::string& uri, const std::string& widget,
+                                                       const std::string& command,
+                                                       const std::vector<std::string>& arguments = {}) {
+  std::vector<std::string> args{"-s", uri, "-i", widget, "-c", command};
+  if (!arguments.empty()) {
+    args.push_back("-a");
+    args.insert(args.end(), arguments.begin(), arguments.end());
+  }
+  return std::make_unique<ChildProcess>(ChildProcess::OutputDir() + "/vyxRemoteClient", args);
+}
+
+// The reply the client printed, served by this thread's viewer meanwhile; "" when none came.
+inline std::string ServeRemoteClient(ChildProcess& client) {
+  const std::string prefix = "Response received: ";
+  ServeUntil([&] { return !client.running(); });
+  const std::string output = client.output();
+  const auto start = output.find(prefix);
+  if (start == std::string::npos) return std::string();
+  const auto end = output.find('\n', start);
+  return output.substr(start + prefix.size(), end - start - prefix.size());
+}
+
+}  // namespace test
+}  // namespace vyx
+
+#endif
