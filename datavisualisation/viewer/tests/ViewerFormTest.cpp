@@ -151,14 +151,10 @@ TEST_F(ViewerForm, LayoutCells) {
     const char* name;
     std::vector<int> cell;
   } cells[] = {
-      {top, "gridLayoutViewer", {0, 0, 1, 6}},
-      {top, "horizontalLayoutImage", {9, 0, 1, 6}},
-      {top, "horizontalLayoutColourbar", {10, 0, 1, 6}},
-      {panel, "verticalLayoutMagnification", {2, 0, 1, 1}},
-      {panel, "verticalLayoutCursorInfo", {2, 1, 1, 1}},
-      {panel, "verticalLayoutWidgets", {2, 2, 1, 1}},
-      {panel, "verticalLayoutPanning", {2, 4, 1, 1}},
-      {panel, "verticalLayoutScaleWidget", {4, 2, 1, 1}},
+      {top, "gridLayoutViewer", {0, 0, 1, 6}},           {top, "horizontalLayoutImage", {9, 0, 1, 6}},
+      {top, "horizontalLayoutColourbar", {10, 0, 1, 6}}, {panel, "verticalLayoutMagnification", {2, 0, 1, 1}},
+      {panel, "verticalLayoutCursorInfo", {2, 1, 1, 1}}, {panel, "verticalLayoutWidgets", {2, 2, 1, 1}},
+      {panel, "verticalLayoutPanning", {2, 4, 1, 1}},    {panel, "verticalLayoutScaleWidget", {4, 2, 1, 1}},
       {panel, "vyxCutValuesWidget", {4, 0, 1, 2}},
   };
   for (const auto& c : cells) EXPECT_EQ(cellOf(c.grid, c.name), c.cell) << c.name;

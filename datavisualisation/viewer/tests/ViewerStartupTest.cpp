@@ -26,7 +26,14 @@ struct StartupCase {
 
 std::vector<StartupCase> StartupCases() {
   return {
-      {"no options", {}, true, 0, false, {}, {}, {"VYX Standard Viewer was started.", "No remote server port activated."}},
+      {"no options",
+       {},
+       true,
+       0,
+       false,
+       {},
+       {},
+       {"VYX Standard Viewer was started.", "No remote server port activated."}},
       {"file and stream",
        {"-F", "/nonexistent/a.fits", "-s", "images_a"},
        true,
