@@ -15,6 +15,7 @@
 
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/LogCapture.h"
+#include "vyx/testsupport/TempDir.h"
 #include "vyx/testsupport/WaitUntil.h"
 
 namespace vyx {
@@ -84,6 +85,36 @@ void RecordStartupSignals(Viewer* viewer, SignalRecord* record) {
     record->texts.push_back(QString());
   });
 }
+
+// A logging folder for viewer programs started by a test: every line at once on standard error.
+class ProgramLogConfig {
+ public:
+  ProgramLogConfig() {
+    for (const char* program : {"vyxviewer", "vyxtestviewer"}) {
+      folder.write(std::string("log4cplus_") + program + ".properties",
+                   "log4cplus.rootLogger=TRACE, STDERR\n"
+                   "log4cplus.appender.STDERR=log4cplus::ConsoleAppender\n"
+                   "log4cplus.appender.STDERR.logToStdErr=true\n"
+                   "log4cplus.appender.STDERR.ImmediateFlush=true\n"
+                   "log4cplus.appender.STDERR.layout=log4cplus::PatternLayout\n"
+                   "log4cplus.appender.STDERR.layout.ConversionPattern=%p %m%n\n");
+    }
+  }
+  // The environment of such a program, headless unless a display is given.
+  std::vector<std::string> Env(const std::string& display = std::string()) const {
+    std::vector<std::string> env{"VYX_LOGCONFIG_PATH=" + folder.path()};
+    if (display.empty()) {
+      env.push_back("QT_QPA_PLATFORM=offscreen");
+    } else {
+      env.push_back("QT_QPA_PLATFORM=xcb");
+      env.push_back("DISPLAY=" + display);
+    }
+    return env;
+  }
+
+ private:
+  TempDir folder{"viewer-log"};
+};
 
 // vyxRemoteClient of the build, sending one command; its reply line is "Response received: ...".
 inline std::unique_ptr<ChildProcess> StartRemoteClient(const std::string& uri, const std::string& widget,
