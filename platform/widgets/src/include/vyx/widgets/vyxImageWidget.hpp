@@ -233,6 +233,7 @@ class VyxImageWidget : public VyxWidget {
   QString list_context_menu;
   QString default_bias_image;
   bool default_bias_tried;
+  bool state_announced;
 };
 
 #endif
