@@ -16,54 +16,37 @@
 #include "vyx/ViewerDialogs.h"
 #include "vyx/ViewerRemoteControl.h"
 #include "vyx/VyxLogger.h"
-#include "vyx/initHux.h"
 #include "vyx/vyxRenderingPluginHUXInvers.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
 #include "vyx/widgets/vyxPanningWidget.hpp"
 #include "vyx/widgets/vyxScaleButtonsWidget.hpp"
 
-VyxTestViewer::VyxTestViewer(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui_VyxTestViewerForm>()) {
-  startup_values_timer.setSingleShot(true);
-  startup_values_timer.setInterval(vyx::STARTUP_DELAY_MS);
-  connect(&startup_values_timer, &QTimer::timeout, this, &VyxTestViewer::HandleArguments);
-}
+VyxTestViewer::VyxTestViewer(QWidget* parent)
+    : QMainWindow(parent),
+      session("VyxTestViewer", "VYXTestViewer", "VYX Test Viewer"),
+      ui(std::make_unique<Ui_VyxTestViewerForm>()) {}
 
 VyxTestViewer::~VyxTestViewer() {
-  vyx::VyxLogger::writeToLogger(logger.get(), vyx::VyxLogger::VYX_INFO, "VYX Test Viewer was stopped.");
-  if (remote) remote->StopHandOver();
-  // The widgets (with their dialogs and renderers) and the pick dialog go while the server, the
-  // image library and the logger still exist.
+  session.BeginShutdown();
   delete pick_object_dialog;
   pick_object_dialog = nullptr;
   delete centralWidget();
   ui.reset();
-  remote.reset();
-  EndHux();
-  logger.reset();
+  session.EndShutdown();
 }
 
 bool VyxTestViewer::Init(int argc, char** argv) {
-  startup = vyx::ViewerStartup();
-  logger.reset();
   pick_object_dialog = nullptr;
   inverted_renderer = nullptr;
   active_renderer = 0;
-  if (ParseCommandline(argc, argv)) return false;
-  logger = vyx::StartViewerLogger("VyxTestViewer", argv[0], "VYXTestViewer", startup.debug, "VYX Test Viewer");
-  InitHux();
+  if (!session.Begin(argc, argv)) return false;
   ui->setupUi(this);
   CreateDialogsLeft();
   CreateDialogsRight();
   RegisterMetaTypes();
   ConnectWidgets();
   ConnectRemoteControl();
-  if (startup.hasStartupValues()) startup_values_timer.start();
   return true;
-}
-
-bool VyxTestViewer::ParseCommandline(int argc, char** argv) {
-  startup = vyx::ParseViewerCommandline(argc, argv);
-  return startup.stops();
 }
 
 void VyxTestViewer::CreateDialogsLeft() {
@@ -82,10 +65,6 @@ void VyxTestViewer::RegisterMetaTypes() {
   qRegisterMetaType<QList<QString>>("QList<QString>");
 }
 
-void VyxTestViewer::logDebug(const char* text) {
-  vyx::VyxLogger::writeToLogger(logger.get(), vyx::VyxLogger::VYX_DEBUG, text);
-}
-
 void VyxTestViewer::ConnectWidgets() {
   ConnectWidgetPanning();
   ConnectWidgetScaleButton();
@@ -94,53 +73,51 @@ void VyxTestViewer::ConnectWidgets() {
 }
 
 void VyxTestViewer::ConnectWidgetPanning() {
-  logDebug("Attach signals/slots of VYX Panning Widget.");
+  session.Debug("Attach signals/slots of VYX Panning Widget.");
   vyx::ConnectPanning(ui->vyxLeftImageWidget, ui->vyxLeftPanningWidget);
   vyx::ConnectPanning(ui->vyxRightImageWidget, ui->vyxRightPanningWidget);
 }
 
 void VyxTestViewer::ConnectWidgetScaleButton() {
-  logDebug("Attach signals/slots of VYX Scale Buttons Widget.");
+  session.Debug("Attach signals/slots of VYX Scale Buttons Widget.");
   vyx::ConnectScaleButtons(ui->vyxLeftScaleButtonsWidget, ui->vyxLeftImageWidget);
   vyx::ConnectScaleButtons(ui->vyxRightScaleButtonsWidget, ui->vyxRightImageWidget);
 }
 
 void VyxTestViewer::ConnectWidgetLeftImageWidget() {
-  logDebug("Attach signals/slots of VYX Left Image Widget.");
+  session.Debug("Attach signals/slots of VYX Left Image Widget.");
   VyxImageWidget* image = ui->vyxLeftImageWidget;
-  image->set_logger(logger.get());
+  image->set_logger(session.logger());
   vyx::ConnectStartupSignals(this, image);
   connect(ui->pushButtonPNG, SIGNAL(clicked()), this, SLOT(LoadTransparentPNG()));
   connect(ui->pushButtonDialogTest, SIGNAL(clicked()), this, SLOT(ShowModifiedDialog()));
   connect(ui->pushButtonRendering, SIGNAL(clicked()), this, SLOT(SwitchRendering()));
   image->RegisterLastSegmentCallback([this] { LastSegment(); });
-  if (startup.timestamp) image->ActivateTimestampDisplay();
+  if (session.startup().timestamp) image->ActivateTimestampDisplay();
 }
 
 void VyxTestViewer::ConnectWidgetRightImageWidget() {
-  logDebug("Attach signals/slots of VYX Right Image Widget.");
+  session.Debug("Attach signals/slots of VYX Right Image Widget.");
   VyxImageWidget* image = ui->vyxRightImageWidget;
-  image->set_logger(logger.get());
+  image->set_logger(session.logger());
   vyx::ConnectStartupSignals(this, image);
   image->RegisterLastSegmentCallback([this] { LastSegment(); });
-  if (startup.timestamp) image->ActivateTimestampDisplay();
+  if (session.startup().timestamp) image->ActivateTimestampDisplay();
 }
 
 void VyxTestViewer::ConnectRemoteControl() {
-  remote = vyx::ViewerRemoteControl::Start(this, {ui->vyxLeftImageWidget, ui->vyxRightImageWidget},
-                                           startup.remote_control_uri, logger.get());
+  session.Connect(this, {ui->vyxLeftImageWidget, ui->vyxRightImageWidget}, [this] { HandleArguments(); });
 }
 
-void VyxTestViewer::HandleArguments() { vyx::EmitStartupValues(this, startup); }
+void VyxTestViewer::HandleArguments() { vyx::EmitStartupValues(this, session.startup()); }
 
 void VyxTestViewer::ProcessRemoteCommand(const std::string& image_widget_name, const std::string& command,
                                          const std::vector<std::string>& arguments) {
-  if (remote) remote->HandOver(image_widget_name, command, arguments);
+  if (session.remote_control() != nullptr) session.remote_control()->HandOver(image_widget_name, command, arguments);
 }
 
 void VyxTestViewer::LastSegment() {
-  vyx::VyxLogger::writeToLogger(logger.get(), vyx::VyxLogger::VYX_INFO,
-                                "VYX Test Viewer received last segment info =============================");
+  session.Info("VYX Test Viewer received last segment info =============================");
 }
 
 void VyxTestViewer::SwitchRendering() {
@@ -149,9 +126,7 @@ void VyxTestViewer::SwitchRendering() {
     ui->vyxLeftImageWidget->AddRenderingPlugins(inverted_renderer);
   }
   active_renderer = active_renderer == 0 ? VYX_RENDERING_PLUGIN_HUX_RESERVED_1 : 0;
-  vyx::VyxLogger::writeToLogger(
-      logger.get(), vyx::VyxLogger::VYX_INFO,
-      QString("Switch to rendering plugin with ID: %1. Please reload image now.").arg(active_renderer).toStdString());
+  session.Info(QString("Switch to rendering plugin with ID: %1. Please reload image now.").arg(active_renderer));
   ui->vyxLeftImageWidget->SetActiveRenderingPlugin(active_renderer);
 }
 

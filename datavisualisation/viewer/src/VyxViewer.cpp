@@ -12,7 +12,6 @@
 #include "vyx/ViewerDialogs.h"
 #include "vyx/ViewerRemoteControl.h"
 #include "vyx/VyxLogger.h"
-#include "vyx/initHux.h"
 #include "vyx/widgets/vyxColourmapWidget.hpp"
 #include "vyx/widgets/vyxCubeNavigationWidget.hpp"
 #include "vyx/widgets/vyxCursorInfoWidget.hpp"
@@ -25,43 +24,26 @@
 #include "vyx/widgets/vyxPanningWidget.hpp"
 #include "vyx/widgets/vyxScaleButtonsWidget.hpp"
 
-VyxViewer::VyxViewer(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui_VyxViewerForm>()) {
-  startup_values_timer.setSingleShot(true);
-  startup_values_timer.setInterval(vyx::STARTUP_DELAY_MS);
-  connect(&startup_values_timer, &QTimer::timeout, this, &VyxViewer::HandleArguments);
-}
+VyxViewer::VyxViewer(QWidget* parent)
+    : QMainWindow(parent),
+      session("VyxStandardViewer", "VYXStandardViewer", "VYX Standard Viewer"),
+      ui(std::make_unique<Ui_VyxViewerForm>()) {}
 
 VyxViewer::~VyxViewer() {
-  vyx::VyxLogger::writeToLogger(logger.get(), vyx::VyxLogger::VYX_INFO, "VYX Standard Viewer was stopped.");
-  if (remote) remote->StopHandOver();
-  // The widgets, their dialogs and their streams go while the server, the image library and
-  // the logger still exist: closing a dialog may still answer a remote command.
+  session.BeginShutdown();
   delete centralWidget();
   ui.reset();
-  remote.reset();
-  EndHux();
-  logger.reset();
+  session.EndShutdown();
 }
 
 bool VyxViewer::Init(int argc, char** argv) {
-  startup = vyx::ViewerStartup();
-  logger.reset();
-  if (ParseCommandline(argc, argv)) return false;
-  logger =
-      vyx::StartViewerLogger("VyxStandardViewer", argv[0], "VYXStandardViewer", startup.debug, "VYX Standard Viewer");
-  InitHux();
+  if (!session.Begin(argc, argv)) return false;
   ui->setupUi(this);
   RegisterMetaTypes();
   CreateDialogs();
   ConnectWidgets();
   ConnectRemoteControl();
-  if (startup.hasStartupValues()) startup_values_timer.start();
   return true;
-}
-
-bool VyxViewer::ParseCommandline(int argc, char** argv) {
-  startup = vyx::ParseViewerCommandline(argc, argv);
-  return startup.stops();
 }
 
 void VyxViewer::RegisterMetaTypes() {
@@ -76,45 +58,41 @@ void VyxViewer::CreateDialogs() {
   ui->vyxImageWidget->InitializeDialogMap(dialogs);
 }
 
-void VyxViewer::logDebug(const char* text) {
-  vyx::VyxLogger::writeToLogger(logger.get(), vyx::VyxLogger::VYX_DEBUG, text);
-}
-
 void VyxViewer::ConnectWidgets() {
   VyxImageWidget* image = ui->vyxImageWidget;
 
-  logDebug("Attach signals/slots of VYX Data Stream Widget.");
+  session.Debug("Attach signals/slots of VYX Data Stream Widget.");
   connect(ui->vyxDataStreamWidget, SIGNAL(AttachDataStream(QString)), image, SLOT(AttachDataStream(QString)));
   connect(ui->vyxDataStreamWidget, SIGNAL(DetachDataStream(QString)), image, SLOT(DetachDataStream(QString)));
   connect(this, SIGNAL(SetDataStream(QString)), ui->vyxDataStreamWidget, SLOT(SetDataStream(QString)));
   connect(image, SIGNAL(CurrentConnectStatus(QString, ConnectionStatus)), ui->vyxDataStreamWidget,
           SLOT(CurrentStatus(QString, ConnectionStatus)));
-  ui->vyxDataStreamWidget->set_logger(logger.get());
+  ui->vyxDataStreamWidget->set_logger(session.logger());
 
-  logDebug("Attach signals/slots of VYX Flip Rotate Widget.");
+  session.Debug("Attach signals/slots of VYX Flip Rotate Widget.");
   connect(ui->vyxFlipRotateWidget, SIGNAL(RotateImage(int)), image, SLOT(RotateImage(int)));
   connect(ui->vyxFlipRotateWidget, SIGNAL(FlipImage(bool, bool)), image, SLOT(FlipImage(bool, bool)));
   connect(image, SIGNAL(UpdateFlipStatus(bool, bool)), ui->vyxFlipRotateWidget, SLOT(UpdateFlipStatus(bool, bool)));
   connect(image, SIGNAL(Swap()), ui->vyxFlipRotateWidget, SLOT(SwapFLipButtons()), Qt::QueuedConnection);
 
-  logDebug("Attach signals/slots of VYX Panning Widget.");
+  session.Debug("Attach signals/slots of VYX Panning Widget.");
   vyx::ConnectPanning(image, ui->vyxPanningWidget);
 
-  logDebug("Attach signals/slots of VYX Magnification Widget.");
+  session.Debug("Attach signals/slots of VYX Magnification Widget.");
   connect(image, SIGNAL(MagnifiedImage(QImage)), ui->vyxMagnificationWidget, SLOT(MagnifiedImage(QImage)));
   connect(ui->vyxMagnificationWidget, SIGNAL(SetMagnificationFactor(QString)), image,
           SLOT(SetMagnificationFactor(QString)));
 
-  logDebug("Attach signals/slots of VYX Cube Navigation Widget.");
+  session.Debug("Attach signals/slots of VYX Cube Navigation Widget.");
   connect(ui->vyxCubeNavigationWidget, SIGNAL(DecrementLayer(const int)), image, SLOT(DecrementLayer(const int)));
   connect(ui->vyxCubeNavigationWidget, SIGNAL(IncrementLayer(const int)), image, SLOT(IncrementLayer(const int)));
   connect(image, SIGNAL(CurrentLayer(const int, const int)), ui->vyxCubeNavigationWidget,
           SLOT(CurrentLayer(const int, const int)));
 
-  logDebug("Attach signals/slots of VYX Scale Buttons Widget.");
+  session.Debug("Attach signals/slots of VYX Scale Buttons Widget.");
   vyx::ConnectScaleButtons(ui->vyxScaleButtonsWidget, image);
 
-  logDebug("Attach signals/slots of VYX Image Scale Widget.");
+  session.Debug("Attach signals/slots of VYX Image Scale Widget.");
   connect(image, SIGNAL(ScaleFactorListChanged(QList<QString>)), ui->vyxImageScaleWidget,
           SLOT(NewScaleFactors(QList<QString>)));
   connect(ui->vyxImageScaleWidget, SIGNAL(SelectScale(QString)), image, SLOT(SelectNewScale(QString)));
@@ -122,44 +100,43 @@ void VyxViewer::ConnectWidgets() {
   connect(image, SIGNAL(UpdateAutoScale(bool)), ui->vyxImageScaleWidget, SLOT(NewAutoScaleState(bool)));
   connect(ui->vyxImageScaleWidget, SIGNAL(SetAutoScale(bool)), image, SLOT(SetAutoScaleState(bool)));
 
-  logDebug("Attach signals/slots of VYX Cursor Info Widget.");
+  session.Debug("Attach signals/slots of VYX Cursor Info Widget.");
   connect(image, SIGNAL(CursorInfo(double, double, double, QString, QString)), ui->vyxCursorInfoWidget,
           SLOT(CursorInfo(double, double, double, QString, QString)));
 
-  logDebug("Attach signals/slots of VYX Cut Values Widget.");
+  session.Debug("Attach signals/slots of VYX Cut Values Widget.");
   connect(image, SIGNAL(CurrentCutValues(double, double)), ui->vyxCutValuesWidget,
           SLOT(CurrentCutValues(double, double)), Qt::DirectConnection);
   connect(ui->vyxCutValuesWidget, SIGNAL(SetCutValues(double, double)), image, SLOT(SetCutValues(double, double)));
   connect(ui->vyxCutValuesWidget, SIGNAL(SetAutoCuts()), image, SLOT(SetAutoCuts()));
   connect(ui->vyxCutValuesWidget, SIGNAL(SetMinMaxCuts()), image, SLOT(SetMinMaxCuts()));
 
-  logDebug("Attach signals/slots of VYX Colourmap Widget.");
+  session.Debug("Attach signals/slots of VYX Colourmap Widget.");
   connect(image, SIGNAL(SetCurrentColourmap(QVector<QRgb>)), ui->vyxColourmapWidget,
           SLOT(SetCurrentColourmap(QVector<QRgb>)));
   connect(image, SIGNAL(UpdateColourbarAxis(double, double, int)), ui->vyxColourmapWidget,
           SLOT(UpdateColourbarAxis(double, double, int)));
 
-  logDebug("Attach signals/slots of VYX Image Widget.");
-  image->set_logger(logger.get());
+  session.Debug("Attach signals/slots of VYX Image Widget.");
+  image->set_logger(session.logger());
   vyx::ConnectStartupSignals(this, image);
   image->RegisterLastSegmentCallback([this] { LastSegment(); });
-  if (startup.timestamp) image->ActivateTimestampDisplay();
+  if (session.startup().timestamp) image->ActivateTimestampDisplay();
 }
 
 void VyxViewer::ConnectRemoteControl() {
-  remote = vyx::ViewerRemoteControl::Start(this, {ui->vyxImageWidget}, startup.remote_control_uri, logger.get());
+  session.Connect(this, {ui->vyxImageWidget}, [this] { HandleArguments(); });
 }
 
-void VyxViewer::HandleArguments() { vyx::EmitStartupValues(this, startup); }
+void VyxViewer::HandleArguments() { vyx::EmitStartupValues(this, session.startup()); }
 
 void VyxViewer::ProcessRemoteCommand(const std::string& image_widget_name, const std::string& command,
                                      const std::vector<std::string>& arguments) {
-  if (remote) remote->HandOver(image_widget_name, command, arguments);
+  if (session.remote_control() != nullptr) session.remote_control()->HandOver(image_widget_name, command, arguments);
 }
 
 void VyxViewer::LastSegment() {
-  vyx::VyxLogger::writeToLogger(logger.get(), vyx::VyxLogger::VYX_INFO,
-                                "VYX Standard Viewer received last segment info =============================");
+  session.Info("VYX Standard Viewer received last segment info =============================");
 }
 
 void VyxViewer::closeEvent(QCloseEvent* event) {

@@ -10,18 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "vyx/ViewerStartup.h"
+#include "vyx/ViewerSession.h"
 
 class MyPickObjectDialog;
 class QCloseEvent;
 class Ui_VyxTestViewerForm;
 class VyxDialog;
 class VyxRenderingPluginHUXInvers;
-
-namespace vyx {
-class VyxLogger;
-class ViewerRemoteControl;
-}  // namespace vyx
 
 // The test viewer's main window: two image widgets side by side, each with its panning widget,
 // scale buttons and eighteen dialogs, and three buttons that test the left one: the switch
@@ -36,15 +31,15 @@ class VyxTestViewer : public QMainWindow {
   ~VyxTestViewer() override;
 
   bool Init(int argc, char** argv);
-  int exit_status() const { return startup.stop_status < 0 ? 0 : startup.stop_status; }
+  int exit_status() const { return session.exit_status(); }
   void ProcessRemoteCommand(const std::string& image_widget_name, const std::string& command,
                             const std::vector<std::string>& arguments);
   void LastSegment();
 
-  const QTimer& startup_timer() const { return startup_values_timer; }
+  const QTimer& startup_timer() const { return session.startup_timer(); }
   int active_renderer_id() const { return active_renderer; }
   MyPickObjectDialog* pick_dialog() const { return pick_object_dialog; }
-  vyx::ViewerRemoteControl* remote_control() const { return remote.get(); }
+  vyx::ViewerRemoteControl* remote_control() const { return session.remote_control(); }
 
  public slots:
   void HandleArguments();
@@ -64,7 +59,6 @@ class VyxTestViewer : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  bool ParseCommandline(int argc, char** argv);
   void CreateDialogsLeft();
   void CreateDialogsRight();
   void RegisterMetaTypes();
@@ -74,20 +68,16 @@ class VyxTestViewer : public QMainWindow {
   void ConnectWidgetLeftImageWidget();
   void ConnectWidgetRightImageWidget();
   void ConnectRemoteControl();
-  void logDebug(const char* text);
 
-  std::unique_ptr<vyx::VyxLogger> logger;
-  std::unique_ptr<vyx::ViewerRemoteControl> remote;
+  vyx::ViewerSession session;
   std::unique_ptr<Ui_VyxTestViewerForm> ui;
   QMap<QString, VyxDialog*> left_dialogs;
   QMap<QString, VyxDialog*> right_dialogs;
-  vyx::ViewerStartup startup;
   // Owned; deleted when the window closes.
   MyPickObjectDialog* pick_object_dialog = nullptr;
   // Handed to the left image widget, which owns it.
   VyxRenderingPluginHUXInvers* inverted_renderer = nullptr;
   int active_renderer = 0;
-  QTimer startup_values_timer;
 };
 
 #endif

@@ -10,16 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "vyx/ViewerStartup.h"
+#include "vyx/ViewerSession.h"
 
 class QCloseEvent;
 class Ui_VyxViewerForm;
 class VyxDialog;
-
-namespace vyx {
-class VyxLogger;
-class ViewerRemoteControl;
-}  // namespace vyx
 
 // The standard viewer's main window: one image widget, ten control widgets and the image
 // widget's eighteen dialogs, the start-up values of the command line and, with a remote-control
@@ -35,7 +30,7 @@ class VyxViewer : public QMainWindow {
   // The start-up sequence; false when the program shall end without a window (see exit_status).
   bool Init(int argc, char** argv);
   // The status for a start-up that stopped: 0 after the help text, 2 after a bad command line.
-  int exit_status() const { return startup.stop_status < 0 ? 0 : startup.stop_status; }
+  int exit_status() const { return session.exit_status(); }
 
   // The handler of the server's commands (any thread): hands the command to the image widget
   // of that name on the GUI thread; any other name gets "ERROR: Image Widget '<name>' not found!".
@@ -45,9 +40,9 @@ class VyxViewer : public QMainWindow {
   void LastSegment();
 
   // The timer that applies the start-up values; active from Init until it fires.
-  const QTimer& startup_timer() const { return startup_values_timer; }
+  const QTimer& startup_timer() const { return session.startup_timer(); }
   const QMap<QString, VyxDialog*>& dialog_map() const { return dialogs; }
-  vyx::ViewerRemoteControl* remote_control() const { return remote.get(); }
+  vyx::ViewerRemoteControl* remote_control() const { return session.remote_control(); }
 
  public slots:
   void HandleArguments();
@@ -64,19 +59,14 @@ class VyxViewer : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  bool ParseCommandline(int argc, char** argv);
   void RegisterMetaTypes();
   void CreateDialogs();
   void ConnectWidgets();
   void ConnectRemoteControl();
-  void logDebug(const char* text);
 
-  std::unique_ptr<vyx::VyxLogger> logger;
-  std::unique_ptr<vyx::ViewerRemoteControl> remote;
+  vyx::ViewerSession session;
   std::unique_ptr<Ui_VyxViewerForm> ui;
   QMap<QString, VyxDialog*> dialogs;
-  vyx::ViewerStartup startup;
-  QTimer startup_values_timer;
 };
 
 #endif
