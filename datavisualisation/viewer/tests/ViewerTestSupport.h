@@ -60,30 +60,24 @@ struct SignalRecord {
 
 template <typename Viewer>
 void RecordStartupSignals(Viewer* viewer, SignalRecord* record) {
-  QObject::connect(viewer, &Viewer::AttachDataFile, [record](QString text) {
-    record->names.push_back("AttachDataFile");
-    record->texts.push_back(text);
-  });
-  QObject::connect(viewer, &Viewer::AttachDataStream, [record](QString text) {
-    record->names.push_back("AttachDataStream");
-    record->texts.push_back(text);
-  });
-  QObject::connect(viewer, &Viewer::DetachStream, [record] {
-    record->names.push_back("DetachStream");
-    record->texts.push_back(QString());
-  });
-  QObject::connect(viewer, &Viewer::SetDataStream, [record](QString text) {
-    record->names.push_back("SetDataStream");
-    record->texts.push_back(text);
-  });
-  QObject::connect(viewer, &Viewer::SetImageScale, [record](QString text) {
-    record->names.push_back("SetImageScale");
-    record->texts.push_back(text);
-  });
-  QObject::connect(viewer, &Viewer::SetNoWaitNewData, [record](bool) {
-    record->names.push_back("SetNoWaitNewData");
-    record->texts.push_back(QString());
-  });
+  const auto with_text = [record](const char* name) {
+    return [record, name](QString text) {
+      record->names.push_back(name);
+      record->texts.push_back(text);
+    };
+  };
+  const auto without_text = [record](const char* name) {
+    return [record, name] {
+      record->names.push_back(name);
+      record->texts.push_back(QString());
+    };
+  };
+  QObject::connect(viewer, &Viewer::AttachDataFile, with_text("AttachDataFile"));
+  QObject::connect(viewer, &Viewer::AttachDataStream, with_text("AttachDataStream"));
+  QObject::connect(viewer, &Viewer::DetachStream, without_text("DetachStream"));
+  QObject::connect(viewer, &Viewer::SetDataStream, with_text("SetDataStream"));
+  QObject::connect(viewer, &Viewer::SetImageScale, with_text("SetImageScale"));
+  QObject::connect(viewer, &Viewer::SetNoWaitNewData, without_text("SetNoWaitNewData"));
 }
 
 // A logging folder for viewer programs started by a test: every line at once on standard error.
