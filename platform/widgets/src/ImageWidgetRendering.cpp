@@ -67,6 +67,7 @@ void VyxImageWidget::RenderNow() {
     rendered_announcement = bridge->announced.load();
   }
   replacePicture(item);
+  shown_timestamp = timestamp;
   if (auto_scale) fitToView();
 
   emit UpdatedImage(picture, view->transform(), orientation->Horizontal() != orientation->Vertical(),
@@ -81,7 +82,7 @@ void VyxImageWidget::RenderNow() {
   overlay->RedrawOverlay(scene, QString::fromStdString(timestamp_display ? timestamp : std::string()));
   if (awaiting_first_image && !current_stream.isEmpty()) {
     awaiting_first_image = false;
-    emit CurrentConnectStatus(current_stream, CONNECTION_RECEIVING);
+    setConnectionStatus(current_stream, CONNECTION_RECEIVING);
   }
   if (last_segment && last_segment_callback) last_segment_callback();
 }
