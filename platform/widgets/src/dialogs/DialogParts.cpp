@@ -37,6 +37,15 @@ QVariantList FromDoubles(const std::vector<double>& values) {
   return list;
 }
 
+QVariantMap NamedValues(const QVariant& value, const QStringList& names) {
+  if (value.type() == QVariant::Map) return value.toMap();
+  QVariantMap named;
+  const QVariantList list = value.toList();
+  if (list.size() != names.size()) return named;
+  for (int i = 0; i < names.size(); ++i) named.insert(names[i], list[i]);
+  return named;
+}
+
 QStringList ToTexts(const QVariant& value) {
   if (value.type() == QVariant::StringList) return value.toStringList();
   QStringList texts;
@@ -48,7 +57,7 @@ QStringList ToTexts(const QVariant& value) {
 
 QString NumberText(double value) {
   if (std::isnan(value)) return QStringLiteral("nan");
-  return QString::number(value, 'g', 10);
+  return QString::number(value, 'g', 8);
 }
 
 QDoubleSpinBox* MakeValueBox(QWidget* parent, double minimum, double maximum, int decimals) {
@@ -84,6 +93,25 @@ void ShowCutPair(const QVariant& value, QDoubleSpinBox* low, QDoubleSpinBox* hig
   high->setValue(cuts[1]);
 }
 
+bool SendResult(VyxDialog* dialog, bool ready, QLabel* message, const QString& hint, const QString& key,
+                const QVariant& value) {
+  if (!ready) {
+    message->setText(hint);
+    return false;
+  }
+  message->clear();
+  Send(dialog, key, value);
+  return true;
+}
+
+Captions StatisticsCaptions() {
+  return {{"min", QObject::tr("Minimum")},
+          {"max", QObject::tr("Maximum")},
+          {"mean", QObject::tr("Mean")},
+          {"rms", QObject::tr("RMS")},
+          {"npix", QObject::tr("Pixels")}};
+}
+
 ResultLines::ResultLines(QWidget* parent, QFormLayout* form, const Captions& names) {
   for (const auto& name : names) {
     auto* label = new QLabel(QStringLiteral("-"), parent);
@@ -115,7 +143,12 @@ QString ResultLines::Text(const QString& name) const {
 }
 
 CurvePlot::CurvePlot(Style plot_style, QWidget* parent)
-    : QWidget(parent), style(plot_style), marker_low(-1.0), marker_high(-1.0) {
+    : QWidget(parent),
+      style(plot_style),
+      marker_low(-1.0),
+      marker_high(-1.0),
+      axis_first(std::nan("")),
+      axis_last(std::nan("")) {
   setMinimumSize(240, 120);
 }
 
@@ -127,6 +160,12 @@ void CurvePlot::SetValues(const std::vector<double>& new_values) {
 void CurvePlot::SetMarkers(double low, double high) {
   marker_low = low;
   marker_high = high;
+  update();
+}
+
+void CurvePlot::SetAxis(double first, double last) {
+  axis_first = first;
+  axis_last = last;
   update();
 }
 
@@ -145,7 +184,7 @@ void CurvePlot::paintEvent(QPaintEvent*) {
   const auto range = std::minmax_element(finite.begin(), finite.end());
   const double low = style == Bars ? std::min(0.0, *range.first) : *range.first;
   const double high = *range.second;
-  const QRectF area = QRectF(rect()).adjusted(4, 16, -4, -4);
+  const QRectF area = QRectF(rect()).adjusted(4, 16, -4, -18);
   const double span = high > low ? high - low : 1.0;
   const double count = static_cast<double>(values.size());
   auto xAt = [&](double index) { return area.left() + area.width() * index / std::max(1.0, count - 1.0); };
@@ -184,8 +223,13 @@ void CurvePlot::paintEvent(QPaintEvent*) {
     painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
   }
   painter.setPen(Qt::black);
-  painter.drawText(QRectF(rect()).adjusted(4, 1, -4, 0), Qt::AlignLeft | Qt::AlignTop, NumberText(low));
-  painter.drawText(QRectF(rect()).adjusted(4, 1, -4, 0), Qt::AlignRight | Qt::AlignTop, NumberText(high));
+  const QRectF text_area = QRectF(rect()).adjusted(4, 1, -4, -2);
+  painter.drawText(text_area, Qt::AlignLeft | Qt::AlignTop, tr("max %1").arg(NumberText(high)));
+  painter.drawText(text_area, Qt::AlignRight | Qt::AlignTop, tr("min %1").arg(NumberText(low)));
+  const double first = std::isnan(axis_first) ? 0.0 : axis_first;
+  const double last = std::isnan(axis_last) ? count - 1.0 : axis_last;
+  painter.drawText(text_area, Qt::AlignLeft | Qt::AlignBottom, NumberText(first));
+  painter.drawText(text_area, Qt::AlignRight | Qt::AlignBottom, NumberText(last));
 }
 
 }  // namespace vyx_dialogs

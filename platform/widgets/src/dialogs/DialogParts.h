@@ -29,10 +29,14 @@ void Send(VyxDialog* dialog, const QString& key, const QVariant& value);
 // The numbers of a vector payload (QVariantList, QList<double>, QVector<double>); empty otherwise.
 std::vector<double> ToDoubles(const QVariant& value);
 QVariantList FromDoubles(const std::vector<double>& values);
+// A named payload: a QVariantMap as it is, or a QVariantList of as many values as names, in their
+// order; empty otherwise.
+QVariantMap NamedValues(const QVariant& value, const QStringList& names);
+
 // Texts of a list payload (QStringList or a QVariantList of texts).
 QStringList ToTexts(const QVariant& value);
 
-// A number as shown in the dialogs (10 significant digits, C locale).
+// A number as shown in the dialogs (8 significant digits, C locale).
 QString NumberText(double value);
 
 // A spin box for image values and positions: wide range, 6 decimals.
@@ -40,6 +44,8 @@ QDoubleSpinBox* MakeValueBox(QWidget* parent, double minimum = -1e12, double max
 
 // (payload name, caption) pairs.
 using Captions = std::vector<std::pair<QString, QString>>;
+// The lines of a statistics payload: min, max, mean, rms, npix.
+Captions StatisticsCaptions();
 
 // A push button added to row that does not take Return from the dialog.
 QPushButton* AddButton(QWidget* parent, QBoxLayout* row, const QString& text);
@@ -49,6 +55,10 @@ void SendCutPair(VyxDialog* dialog, const QString& key, const QDoubleSpinBox* lo
                  QLabel* message);
 // Shows a {low, high} payload in two boxes; anything else is ignored.
 void ShowCutPair(const QVariant& value, QDoubleSpinBox* low, QDoubleSpinBox* high);
+
+// Sends the dialog's result when ready and returns true; otherwise shows hint in message.
+bool SendResult(VyxDialog* dialog, bool ready, QLabel* message, const QString& hint, const QString& key,
+                const QVariant& value);
 
 // Read-only result lines ("caption: value") filled from a named payload.
 class ResultLines {
@@ -72,6 +82,8 @@ class CurvePlot : public QWidget {
   void SetValues(const std::vector<double>& values);
   // Two vertical markers at fractions of the width (0..1); negative hides them.
   void SetMarkers(double low, double high);
+  // The x values of the first and the last entry, written under the plot.
+  void SetAxis(double first, double last);
   const std::vector<double>& Values() const { return values; }
   QSize sizeHint() const override;
 
@@ -83,6 +95,8 @@ class CurvePlot : public QWidget {
   std::vector<double> values;
   double marker_low;
   double marker_high;
+  double axis_first;
+  double axis_last;
 };
 
 }  // namespace vyx_dialogs

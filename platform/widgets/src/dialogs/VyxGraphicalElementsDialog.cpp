@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -42,16 +44,13 @@ double ScaleValue(QString label) {
   return numerator / denominator;
 }
 
-// A colour combo of named colours; "Other…" asks for any colour.
-QComboBox* MakeColourBox(QWidget* parent, const QColor& initial) {
-  auto* box = new QComboBox(parent);
-  for (const char* name : {"red", "green", "blue", "yellow", "cyan", "magenta", "white", "black", "orange", "gray"}) {
-    const QColor colour(QString::fromLatin1(name));
-    box->addItem(QString::fromLatin1(name), colour);
-  }
-  box->addItem(QObject::tr("Other…"));
-  box->setCurrentIndex(box->findData(initial));
-  return box;
+// The first entry of the threshold list: elements shown at every scale.
+const char* const kAnyScale = "any";
+
+QIcon Swatch(const QColor& colour) {
+  QPixmap pixmap(12, 12);
+  pixmap.fill(colour);
+  return QIcon(pixmap);
 }
 
 // Shows colour in box, adding it when it is not listed.
@@ -60,10 +59,22 @@ void ShowColour(QComboBox* box, const QColor& colour) {
   const QSignalBlocker blocker(box);
   int index = box->findData(colour);
   if (index < 0) {
-    box->insertItem(box->count() - 1, colour.name(), colour);
+    box->insertItem(box->count() - 1, Swatch(colour), colour.name(), colour);
     index = box->count() - 2;
   }
   box->setCurrentIndex(index);
+}
+
+// A colour combo of named colours; "Other…" asks for any colour.
+QComboBox* MakeColourBox(QWidget* parent, const QColor& initial) {
+  auto* box = new QComboBox(parent);
+  for (const char* name : {"red", "green", "blue", "yellow", "cyan", "magenta", "white", "black", "orange", "gray"}) {
+    const QColor colour(QString::fromLatin1(name));
+    box->addItem(Swatch(colour), QString::fromLatin1(name), colour);
+  }
+  box->addItem(QObject::tr("Other…"));
+  ShowColour(box, initial);
+  return box;
 }
 
 }  // namespace
@@ -71,7 +82,6 @@ void ShowColour(QComboBox* box, const QColor& colour) {
 VyxGraphicalElementsDialog::VyxGraphicalElementsDialog(QWidget* parent)
     : VyxDialog(parent),
       mode_group(nullptr),
-      text_edit(nullptr),
       thickness(nullptr),
       line_colour(nullptr),
       line_style(nullptr),
@@ -105,19 +115,14 @@ void VyxGraphicalElementsDialog::CreateDialog() {
   connect(mode_group, &QButtonGroup::idClicked, this, [this] { SendDrawMode(); });
 
   auto* form = new QFormLayout;
-  text_edit = new QLineEdit(this);
-  text_edit->setPlaceholderText(tr("text of text elements"));
-  form->addRow(tr("Text:"), text_edit);
-  connect(text_edit, &QLineEdit::editingFinished, this, [this] {
-    if (mode_group->checkedId() == 5) SendDrawMode();
-  });
   thickness = new QSpinBox(this);
   thickness->setRange(1, 20);
   thickness->setKeyboardTracking(false);
   form->addRow(tr("Line width:"), thickness);
   connect(thickness, QOverload<int>::of(&QSpinBox::valueChanged), this,
           [this](int width) { Send(this, VYX_DIALOG_PARAM_LINE_THICKNESS, width); });
-  line_colour = MakeColourBox(this, Qt::green);
+  thickness->setValue(2);
+  line_colour = MakeColourBox(this, QColor(Qt::white));
   form->addRow(tr("Line colour:"), line_colour);
   line_style = new QComboBox(this);
   line_style->addItem(tr("Solid"), static_cast<int>(Qt::SolidLine));
@@ -130,7 +135,7 @@ void VyxGraphicalElementsDialog::CreateDialog() {
   auto* fill_row = new QHBoxLayout;
   fill_enabled = new QCheckBox(tr("Fill"), this);
   fill_row->addWidget(fill_enabled);
-  fill_colour = MakeColourBox(this, Qt::yellow);
+  fill_colour = MakeColourBox(this, QColor(Qt::yellow));
   fill_row->addWidget(fill_colour, 1);
   form->addRow(tr("Fill:"), fill_row);
   connect(fill_enabled, &QCheckBox::toggled, this, [this](bool on) { Send(this, VYX_DIALOG_PARAM_FILL_ENABLED, on); });
@@ -167,27 +172,24 @@ void VyxGraphicalElementsDialog::CreateDialog() {
   connect(rotation, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
           [this](double angle) { Send(this, VYX_DIALOG_PARAM_ROTATION_ANGLE, angle); });
   threshold = new QComboBox(this);
-  threshold->addItems({"1/16", "1/8", "1/4", "1/2", "1", "2", "4"});
+  threshold->addItems({QString::fromLatin1(kAnyScale), "1/16", "1/8", "1/4", "1/2", "1", "2", "4"});
   form->addRow(tr("Shown from scale:"), threshold);
   connect(threshold, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-    const double value = ScaleValue(threshold->itemText(index));
-    if (value > 0.0) Send(this, VYX_DIALOG_PARAM_SCALE_THRESHOLD, value);
+    const double value = index == 0 ? 0.0 : ScaleValue(threshold->itemText(index));
+    if (index == 0 || value > 0.0) Send(this, VYX_DIALOG_PARAM_SCALE_THRESHOLD, value);
   });
   main_layout->addLayout(form);
 
   auto* delete_row = new QHBoxLayout;
   connect(AddButton(this, delete_row, tr("Delete selected")), &QPushButton::clicked, this,
           [this] { Send(this, VYX_DIALOG_PARAM_DELETE_ELEMENT, QStringLiteral("selected_item")); });
-  connect(AddButton(this, delete_row, tr("Delete all")), &QPushButton::clicked, this,
-          [this] { Send(this, VYX_DIALOG_PARAM_DELETE_ELEMENT, QStringLiteral("all")); });
   main_layout->addLayout(delete_row);
   AddDefaultButtonsToLayout(main_layout, false, false, true);
 }
 
 void VyxGraphicalElementsDialog::SendDrawMode() {
   const int id = std::max(0, mode_group->checkedId());
-  Send(this, VYX_DIALOG_PARAM_DRAW_MODE,
-       QVariantMap{{"mode", QString::fromLatin1(kModes[id])}, {"text", id == 5 ? text_edit->text() : QString()}});
+  Send(this, VYX_DIALOG_PARAM_DRAW_MODE, QString::fromLatin1(kModes[id]));
 }
 
 void VyxGraphicalElementsDialog::SendFont() {
@@ -203,20 +205,19 @@ void VyxGraphicalElementsDialog::SetChangedParameter(QString key, QVariant value
     const QSignalBlocker blocker(threshold);
     const QString current = threshold->currentText();
     threshold->clear();
+    threshold->addItem(QString::fromLatin1(kAnyScale));
     threshold->addItems(vyx_dialogs::ToTexts(value));
     threshold->setCurrentIndex(std::max(0, threshold->findText(current)));
   } else if (key == VYX_DIALOG_PARAM_SCALE_THRESHOLD) {
     for (int i = 0; i < threshold->count(); ++i) {
-      if (qFuzzyCompare(ScaleValue(threshold->itemText(i)), value.toDouble())) {
+      if (qFuzzyCompare(1.0 + ScaleValue(threshold->itemText(i)), 1.0 + value.toDouble())) {
         const QSignalBlocker blocker(threshold);
         threshold->setCurrentIndex(i);
       }
     }
   } else if (key == VYX_DIALOG_PARAM_DRAW_MODE) {
-    const QString mode = value.type() == QVariant::Map ? value.toMap().value(QStringLiteral("mode")).toString()
-                                                       : value.toString();
     for (int id = 0; id < 6; ++id) {
-      if (mode == QString::fromLatin1(kModes[id])) mode_group->button(id)->setChecked(true);
+      if (value.toString() == QString::fromLatin1(kModes[id])) mode_group->button(id)->setChecked(true);
     }
   } else if (key == VYX_DIALOG_PARAM_LINE_THICKNESS) {
     const QSignalBlocker blocker(thickness);

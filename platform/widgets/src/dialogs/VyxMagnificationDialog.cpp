@@ -11,8 +11,7 @@
 #include "dialogs/DialogParts.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
 
-VyxMagnificationDialog::VyxMagnificationDialog(QWidget* parent)
-    : VyxDialog(parent), factor(nullptr), picture(nullptr) {
+VyxMagnificationDialog::VyxMagnificationDialog(QWidget* parent) : VyxDialog(parent), factor(nullptr), picture(nullptr) {
   CreateDialog();
 }
 
@@ -31,7 +30,7 @@ void VyxMagnificationDialog::CreateDialog() {
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(tr("Factor:"), this));
   factor = new QComboBox(this);
-  factor->addItems({"2", "4", "8", "16"});
+  factor->addItems({"2", "4", "8"});
   factor->setCurrentIndex(2);
   row->addWidget(factor);
   row->addStretch(1);

@@ -9,12 +9,36 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dialogs/DialogParts.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
 
 using vyx_dialogs::Send;
+
+namespace {
+
+// Minimum, maximum, mean, rms and count of the finite values.
+QVariantMap Summary(const std::vector<double>& values) {
+  double low = 0.0;
+  double high = 0.0;
+  double sum = 0.0;
+  double squares = 0.0;
+  int count = 0;
+  for (double value : values) {
+    if (!std::isfinite(value)) continue;
+    low = count == 0 ? value : std::min(low, value);
+    high = count == 0 ? value : std::max(high, value);
+    sum += value;
+    squares += value * value;
+    ++count;
+  }
+  if (count == 0) return {};
+  return {{"min", low}, {"max", high}, {"mean", sum / count}, {"rms", std::sqrt(squares / count)}, {"npix", count}};
+}
+
+}  // namespace
 
 VyxTabularRegionDialog::VyxTabularRegionDialog(QWidget* parent)
     : VyxDialog(parent), size_box(nullptr), position_label(nullptr), table(nullptr), message(nullptr) {
@@ -38,21 +62,16 @@ void VyxTabularRegionDialog::CreateDialog() {
   position_label->setObjectName(QStringLiteral("position"));
   row->addWidget(position_label, 1);
   main_layout->addLayout(row);
-  connect(size_box, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-    Send(this, VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, size_box->itemText(index).toInt());
-  });
+  connect(size_box, QOverload<int>::of(&QComboBox::activated), this,
+          [this](int index) { Send(this, VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, size_box->itemText(index).toInt()); });
   table = new QTableWidget(this);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   table->setMinimumSize(480, 220);
   main_layout->addWidget(table);
   auto* form = new QFormLayout;
-  statistics = std::make_unique<vyx_dialogs::ResultLines>(this, form,
-                                                          vyx_dialogs::Captions{{"min", tr("Minimum")},
-                                                                                {"max", tr("Maximum")},
-                                                                                {"mean", tr("Mean")},
-                                                                                {"rms", tr("RMS")},
-                                                                                {"npix", tr("Pixels")}});
+  statistics = std::make_unique<vyx_dialogs::ResultLines>(this, form, vyx_dialogs::StatisticsCaptions());
   main_layout->addLayout(form);
   message = new QLabel(this);
   main_layout->addWidget(message);
@@ -109,20 +128,22 @@ void VyxTabularRegionDialog::ShowTable(const QVariantMap& region) {
     const int index = size_box->findText(QString::number(n));
     if (index >= 0) size_box->setCurrentIndex(index);
   }
-  if (region.contains(QStringLiteral("npix"))) statistics->Show(region);
+  if (region.contains(QStringLiteral("npix"))) {
+    statistics->Show(region);
+  } else {
+    statistics->Show(Summary(values));
+  }
 }
 
 void VyxTabularRegionDialog::ConfirmPressed() {
-  if (current.isEmpty()) {
-    message->setText(tr("Click a pixel on the image first."));
-    return;
-  }
   QVariantMap result;
   for (const char* name : {"x", "y", "n", "values"}) {
     result.insert(QString::fromLatin1(name), current.value(QString::fromLatin1(name)));
   }
-  Send(this, VYX_DIALOG_PARAM_TABULAR_REGION_DATA, result);
-  VyxDialog::ConfirmPressed();
+  if (vyx_dialogs::SendResult(this, !current.isEmpty(), message, tr("Click a pixel on the image first."),
+                              VYX_DIALOG_PARAM_TABULAR_REGION_DATA, result)) {
+    VyxDialog::ConfirmPressed();
+  }
 }
 
 void VyxTabularRegionDialog::CancelPressed() {
@@ -134,9 +155,28 @@ void VyxTabularRegionDialog::SetInitialParameter(QString key, QVariant value) { 
 
 void VyxTabularRegionDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_TABULAR_REGION_DATA) {
-    ShowTable(value.toMap());
+    if (value.type() == QVariant::Map) {
+      ShowTable(value.toMap());
+      return;
+    }
+    // The values alone: the position follows as TABULAR_REGION_ROWCOLDATA.
+    const QVariantList values = value.toList();
+    const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(values.size()))));
+    ShowTable(QVariantMap{{"x", current.value(QStringLiteral("x"))},
+                          {"y", current.value(QStringLiteral("y"))},
+                          {"n", n},
+                          {"values", values}});
   } else if (key == VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA) {
-    ShowHeaders(value.toMap());
+    if (value.type() == QVariant::Map) {
+      ShowHeaders(value.toMap());
+      return;
+    }
+    const std::vector<double> position = vyx_dialogs::ToDoubles(value);
+    if (position.size() != 3 || current.isEmpty()) return;
+    QVariantMap region = current;
+    region.insert(QStringLiteral("x"), static_cast<int>(position[0]));
+    region.insert(QStringLiteral("y"), static_cast<int>(position[1]));
+    ShowTable(region);
   } else if (key == VYX_DIALOG_PARAM_TABULAR_REGION_STATISTICDATA) {
     statistics->Show(value.toMap());
   } else if (key == VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE) {
