@@ -311,7 +311,10 @@ screenshot() {
 # Sends one remote command to the viewer's image widget and prints the reply.
 remote_command() {
   local reply
-  if reply=$("$out/vyxRemoteClient" -s "$remote_uri" -i vyxImageWidget -c "$@" 2>&1 | grep "^Response received: "); then
+  # The reply runs from "Response received: " to the client's last line (list_commands has many).
+  reply=$("$out/vyxRemoteClient" -s "$remote_uri" -i vyxImageWidget -c "$@" 2>/dev/null |
+    sed -n '/^Response received: /,/^VyxRemoteClient stopped$/p' | sed '$d')
+  if [ -n "$reply" ]; then
     echo "main: remote $*: ${reply#Response received: }"
   else
     echo "main: remote $*: no reply" >&2
