@@ -8,27 +8,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "vyx/FormParts.h"
 #include "vyx/widgets/vyxImageWidget.hpp"
 #include "vyx/widgets/vyxPanningWidget.hpp"
 #include "vyx/widgets/vyxScaleButtonsWidget.hpp"
 
+using vyx::NewFormLayout;
+using vyx::NewFormWidget;
+
 namespace {
 
 VyxPanningWidget* newPanningWidget(QWidget* parent, const char* name) {
-  auto* widget = new VyxPanningWidget(parent);
-  widget->setObjectName(QString::fromUtf8(name));
-  QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  policy.setHeightForWidth(widget->sizePolicy().hasHeightForWidth());
-  widget->setSizePolicy(policy);
-  widget->setMinimumSize(QSize(150, 150));
-  widget->setMaximumSize(QSize(150, 150));
-  return widget;
-}
-
-template <typename Widget>
-Widget* newWidget(QWidget* parent, const char* name) {
-  auto* widget = new Widget(parent);
-  widget->setObjectName(QString::fromUtf8(name));
+  auto* widget = NewFormWidget<VyxPanningWidget>(parent, name);
+  vyx::FixFormSize(widget, QSize(150, 150), QSize(150, 150));
   return widget;
 }
 
@@ -37,42 +29,32 @@ Widget* newWidget(QWidget* parent, const char* name) {
 void Ui_VyxTestViewerForm::setupUi(QMainWindow* window) {
   if (window->objectName().isEmpty()) window->setObjectName(QString::fromUtf8("VyxTestViewerForm"));
   window->resize(794, 748);
-  viewerWidget = newWidget<QWidget>(window, "viewerWidget");
-  gridLayout = new QGridLayout(viewerWidget);
-  gridLayout->setSpacing(0);
-  gridLayout->setObjectName(QString::fromUtf8("gridLayout"));
+  viewerWidget = NewFormWidget<QWidget>(window, "viewerWidget");
+  gridLayout = NewFormLayout<QGridLayout>("gridLayout", viewerWidget);
   gridLayout->setContentsMargins(0, 0, 0, 0);
-  gridLayoutViewer = new QGridLayout();
-  gridLayoutViewer->setSpacing(0);
-  gridLayoutViewer->setObjectName(QString::fromUtf8("gridLayoutViewer"));
-  horizontalLayoutControlWidgets = new QHBoxLayout();
-  horizontalLayoutControlWidgets->setSpacing(0);
-  horizontalLayoutControlWidgets->setObjectName(QString::fromUtf8("horizontalLayoutControlWidgets"));
+  gridLayoutViewer = NewFormLayout<QGridLayout>("gridLayoutViewer");
+  horizontalLayoutControlWidgets = NewFormLayout<QHBoxLayout>("horizontalLayoutControlWidgets");
   vyxLeftPanningWidget = newPanningWidget(viewerWidget, "vyxLeftPanningWidget");
   horizontalLayoutControlWidgets->addWidget(vyxLeftPanningWidget);
-  verticalLayout = new QVBoxLayout();
-  verticalLayout->setSpacing(0);
-  verticalLayout->setObjectName(QString::fromUtf8("verticalLayout"));
-  vyxLeftScaleButtonsWidget = newWidget<VyxScaleButtonsWidget>(viewerWidget, "vyxLeftScaleButtonsWidget");
+  verticalLayout = NewFormLayout<QVBoxLayout>("verticalLayout");
+  vyxLeftScaleButtonsWidget = NewFormWidget<VyxScaleButtonsWidget>(viewerWidget, "vyxLeftScaleButtonsWidget");
   verticalLayout->addWidget(vyxLeftScaleButtonsWidget);
-  pushButtonRendering = newWidget<QPushButton>(viewerWidget, "pushButtonRendering");
+  pushButtonRendering = NewFormWidget<QPushButton>(viewerWidget, "pushButtonRendering");
   verticalLayout->addWidget(pushButtonRendering);
-  pushButtonDialogTest = newWidget<QPushButton>(viewerWidget, "pushButtonDialogTest");
+  pushButtonDialogTest = NewFormWidget<QPushButton>(viewerWidget, "pushButtonDialogTest");
   verticalLayout->addWidget(pushButtonDialogTest);
-  pushButtonPNG = newWidget<QPushButton>(viewerWidget, "pushButtonPNG");
+  pushButtonPNG = NewFormWidget<QPushButton>(viewerWidget, "pushButtonPNG");
   verticalLayout->addWidget(pushButtonPNG);
   horizontalLayoutControlWidgets->addLayout(verticalLayout);
-  vyxRightScaleButtonsWidget = newWidget<VyxScaleButtonsWidget>(viewerWidget, "vyxRightScaleButtonsWidget");
+  vyxRightScaleButtonsWidget = NewFormWidget<VyxScaleButtonsWidget>(viewerWidget, "vyxRightScaleButtonsWidget");
   horizontalLayoutControlWidgets->addWidget(vyxRightScaleButtonsWidget);
   vyxRightPanningWidget = newPanningWidget(viewerWidget, "vyxRightPanningWidget");
   horizontalLayoutControlWidgets->addWidget(vyxRightPanningWidget);
   gridLayoutViewer->addLayout(horizontalLayoutControlWidgets, 0, 0, 1, 1);
-  horizontalLayoutImageWidgets = new QHBoxLayout();
-  horizontalLayoutImageWidgets->setSpacing(0);
-  horizontalLayoutImageWidgets->setObjectName(QString::fromUtf8("horizontalLayoutImageWidgets"));
-  vyxLeftImageWidget = newWidget<VyxImageWidget>(viewerWidget, "vyxLeftImageWidget");
+  horizontalLayoutImageWidgets = NewFormLayout<QHBoxLayout>("horizontalLayoutImageWidgets");
+  vyxLeftImageWidget = NewFormWidget<VyxImageWidget>(viewerWidget, "vyxLeftImageWidget");
   horizontalLayoutImageWidgets->addWidget(vyxLeftImageWidget);
-  vyxRightImageWidget = newWidget<VyxImageWidget>(viewerWidget, "vyxRightImageWidget");
+  vyxRightImageWidget = NewFormWidget<VyxImageWidget>(viewerWidget, "vyxRightImageWidget");
   horizontalLayoutImageWidgets->addWidget(vyxRightImageWidget);
   gridLayoutViewer->addLayout(horizontalLayoutImageWidgets, 1, 0, 1, 1);
   gridLayout->addLayout(gridLayoutViewer, 0, 0, 1, 2);
