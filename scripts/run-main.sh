@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# The main job: builds its programs, then runs the data road on generated data with no outside files.
-# A data broker on a free loopback port, one publisher simulator per folder of generated FITS
-# images (one folder and stream per pixel type, three image sizes each) and one subscriber
-# simulator per stream with statistics and FITS dumps. Their log lines are printed as they come.
-# Stops after VYX_MAIN_SECONDS seconds or on Ctrl-C: subscribers first, then the publishers,
-# then the broker. Exit status 0 when every program ran and ended normally, every stream arrived
-# and every image stream was dumped.
+# The main job (the demo): builds its programs, then runs the system on generated data with no
+# outside files. A data broker on a free loopback port, one publisher simulator per folder of
+# generated FITS images (one folder and stream per pixel type, three image sizes each), one
+# subscriber simulator per stream with statistics and FITS dumps, and the standard viewer
+# vyxViewer attached to one stream, with its remote-control server on 127.0.0.1. With a display
+# (DISPLAY set) the viewer's window opens there; without one the viewer runs on a virtual display
+# (Xvfb) and the job saves screenshots of it into its work folder and prints their paths. The job
+# also drives the viewer through vyxRemoteClient (list_commands, zoom, flip, rotate, scale) and
+# prints the replies. Log lines are printed as they come.
+# Stops after VYX_MAIN_SECONDS seconds or on Ctrl-C: the viewer and the subscribers first, then
+# the publishers, then the broker. Exit status 0 when every program ran and ended normally, every
+# stream arrived, every image stream was dumped, every remote command was answered and, on the
+# virtual display, every screenshot was saved.
 #   VYX_MAIN_SECONDS      run time in seconds (default 20)
 #   VYX_MAIN_INTERVAL_MS  publishing interval of the publishers in ms (default 1000)
-#   VYX_MAIN_KEEP=1       keep the work folder (images, dumps, logs)
+#   VYX_MAIN_KEEP=1       keep the work folder (images, dumps, logs, screenshots)
+#   VYX_MAIN_XVFB=1       use the virtual display (and make screenshots) even when DISPLAY is set
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-programs=(vyxBroker vyxPublisherSimulator vyxSubscriberSimulator vyxFitsImageGenerator)
+programs=(vyxBroker vyxPublisherSimulator vyxSubscriberSimulator vyxFitsImageGenerator vyxViewer vyxRemoteClient
+  vyxScreenshot)
 # Only the programs it runs (and the plug-ins they load), not the tests and benchmarks.
 VYX_BUILD_TARGETS="${programs[*]}" "$root/scripts/build.sh"
 echo "built into ${VYX_BUILD_DIR:-$root/build}/out"
@@ -37,6 +45,8 @@ stream_kinds=("8" "16" "32" "-32" "-64" "16 unsigned")
 work=$(mktemp -d "${TMPDIR:-/tmp}/vyx-main.XXXXXX")
 mkdir -p "$work/config" "$work/logconfig" "$work/logs"
 broker_pid=""
+viewer_pid=""
+xvfb_pid=""
 publisher_pids=()
 subscriber_pids=()
 interrupted=0
@@ -70,14 +80,22 @@ stop_group() {
   return $result
 }
 
-# Stops what still runs: the subscribers, then the publishers, then the broker.
+# Stops what still runs: the viewer and the subscribers, then the publishers, then the broker.
+# The viewer answers SIGINT with its "Application was terminated!" box, which closes by itself
+# after 10 s when nobody answers it.
 stop_all() {
-  stop_group "${subscriber_pids[@]}" || failed=1
+  stop_group $viewer_pid "${subscriber_pids[@]}" || failed=1
+  viewer_pid=""
   subscriber_pids=()
   stop_group "${publisher_pids[@]}" || failed=1
   publisher_pids=()
   stop_group $broker_pid || failed=1
   broker_pid=""
+  if [ -n "$xvfb_pid" ]; then
+    kill -TERM "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  fi
   wait_for_output
 }
 
@@ -85,6 +103,10 @@ cleanup() {
   stop_all
   if [ "${VYX_MAIN_KEEP:-0}" = 1 ]; then
     echo "main: work folder kept: $work"
+  elif [ -n "$(ls -A "$work/screenshots" 2>/dev/null)" ]; then
+    # The screenshots stay for a person to look at.
+    find "$work" -mindepth 1 -maxdepth 1 ! -name screenshots -exec rm -rf {} +
+    echo "main: screenshots kept in $work/screenshots"
   else
     rm -rf "$work"
   fi
@@ -101,7 +123,8 @@ start_program() {
   shift 2
   setsid "$@" </dev/null > >(
     trap '' INT TERM
-    tee "$log" | awk -v name="$name" '{ print "[" name "] " $0; fflush() }'
+    # sed -u passes each line on at once (awk may hold a quiet program's lines back).
+    tee "$log" | sed -u -e "s|^|[$name] |"
     : >"$log.done"
   ) 2>&1 &
   started_pid=$!
@@ -120,7 +143,8 @@ wait_for_output() {
   done
 }
 
-# The first of 24 free loopback ports: the broker's port and the ports of its stream topics.
+# The first of 26 free loopback ports: the broker's port, the ports of its stream topics and, the
+# last one, the viewer's remote-control port.
 port=$(/usr/bin/python3 -c '
 import random, socket, sys
 
@@ -136,12 +160,13 @@ def free(port):
 
 for _ in range(200):
     first = random.randint(20000, 59000)
-    if all(free(p) for p in range(first, first + 24)):
+    if all(free(p) for p in range(first, first + 26)):
         print(first)
         sys.exit(0)
 sys.exit(1)
 ')
 uri="rux.rr://127.0.0.1:$port"
+remote_uri="rux.rr://127.0.0.1:$((port + 25))"
 
 printf '[databroker]\nshm_timeout=10\nwaiting_time=1000\nreply_time=2\nheartbeat_interval=1\nheartbeat_timeout=10\nmin_port=%d\nmax_port=%d\n' \
   $((port + 1)) $((port + 23)) >"$work/config/databroker.ini"
@@ -165,6 +190,24 @@ for program in vyxbroker vyxpublishersimulator vyxsubscribersimulator; do
     echo "log4cplus.appender.STDOUT.filters.2.AcceptOnMatch=true"
   } >"$work/logconfig/log4cplus_$program.properties"
 done
+# The viewer: its start and stop, the remote-control lines and warnings; not the lines per sample.
+{
+  echo "log4cplus.rootLogger=DEBUG, STDOUT"
+  echo "log4cplus.appender.STDOUT=log4cplus::ConsoleAppender"
+  echo "log4cplus.appender.STDOUT.ImmediateFlush=true"
+  echo "log4cplus.appender.STDOUT.layout=log4cplus::SimpleLayout"
+  filter=0
+  for text in "Remote" "Standard Viewer was"; do
+    filter=$((filter + 1))
+    echo "log4cplus.appender.STDOUT.filters.$filter=log4cplus::spi::StringMatchFilter"
+    echo "log4cplus.appender.STDOUT.filters.$filter.StringToMatch=$text"
+    echo "log4cplus.appender.STDOUT.filters.$filter.AcceptOnMatch=true"
+  done
+  echo "log4cplus.appender.STDOUT.filters.3=log4cplus::spi::LogLevelRangeFilter"
+  echo "log4cplus.appender.STDOUT.filters.3.LogLevelMin=WARN"
+  echo "log4cplus.appender.STDOUT.filters.3.LogLevelMax=FATAL"
+  echo "log4cplus.appender.STDOUT.filters.3.AcceptOnMatch=true"
+} >"$work/logconfig/log4cplus_vyxviewer.properties"
 export VYX_TRANSFERCONFIG_PATH="$work/config"
 export VYX_LOGCONFIG_PATH="$work/logconfig"
 
@@ -213,10 +256,86 @@ for i in "${!stream_names[@]}"; do
   subscriber_pids+=("$started_pid")
 done
 
+# The viewer: on the display in use, else on a virtual display of its own.
+viewer_stream=images_bitpix16
+if [ -n "${DISPLAY:-}" ] && [ "${VYX_MAIN_XVFB:-0}" != 1 ]; then
+  viewer_display=$DISPLAY
+  screenshots=0
+else
+  # Xvfb picks a free display number and writes it to the given descriptor.
+  Xvfb -displayfd 3 -screen 0 1024x800x24 -nolisten tcp 3>"$work/xvfb.display" 2>"$work/logs/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/xvfb.display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    pause 0.1
+  done
+  if ! [ -s "$work/xvfb.display" ]; then
+    echo "main: the virtual display (Xvfb) did not start" >&2
+    exit 1
+  fi
+  viewer_display=":$(head -n 1 "$work/xvfb.display")"
+  screenshots=1
+  mkdir -p "$work/screenshots"
+  echo "main: virtual display $viewer_display for the viewer"
+fi
+start_program viewer "$work/logs/viewer.log" env DISPLAY="$viewer_display" QT_QPA_PLATFORM=xcb "$out/vyxViewer" \
+  -s "$uri $viewer_stream" -R "$remote_uri" -i 4
+viewer_pid=$started_pid
+for _ in $(seq 300); do
+  grep -q "Remote Control Server ready" "$work/logs/viewer.log" 2>/dev/null && break
+  kill -0 "$viewer_pid" 2>/dev/null || break
+  pause 0.1
+done
+if ! grep -q "Remote Control Server ready" "$work/logs/viewer.log" 2>/dev/null; then
+  echo "main: the viewer did not start" >&2
+  exit 1
+fi
+echo "main: viewer attached to $viewer_stream, remote control at $remote_uri"
+
+# Saves a screenshot of the virtual display; false when it could not be made.
+screenshot_count=0
+screenshot() {
+  [ "$screenshots" = 1 ] || return 0
+  screenshot_count=$((screenshot_count + 1))
+  local file
+  file="$work/screenshots/$(printf '%02d' $screenshot_count)-$1.png"
+  if DISPLAY="$viewer_display" QT_QPA_PLATFORM=xcb "$out/vyxScreenshot" "$file"; then
+    echo "main: screenshot $file"
+  else
+    echo "main: screenshot $file could not be made" >&2
+    failed=1
+  fi
+}
+
+# Sends one remote command to the viewer's image widget and prints the reply.
+remote_command() {
+  local reply
+  # The reply runs from "Response received: " to the client's last line (list_commands has many).
+  reply=$("$out/vyxRemoteClient" -s "$remote_uri" -i vyxImageWidget -c "$@" 2>/dev/null |
+    sed -n '/^Response received: /,/^VyxRemoteClient stopped$/p' | sed '$d')
+  if [ -n "$reply" ]; then
+    echo "main: remote $*: ${reply#Response received: }"
+  else
+    echo "main: remote $*: no reply" >&2
+    failed=1
+  fi
+}
+
 echo "main: running for $seconds s (Ctrl-C stops earlier)"
 end=$((SECONDS + seconds))
+# The viewer shows its first images, then the remote commands change the view.
+pause 3
+screenshot first-images
+remote_command list_commands
+remote_command zoom -a i
+remote_command flip -a h
+remote_command rotate -a c
+screenshot zoomed-flipped-rotated
+remote_command scale -a f
+screenshot fitted
 while [ $interrupted -eq 0 ] && [ $SECONDS -lt $end ]; do
-  for pid in $broker_pid "${publisher_pids[@]}" "${subscriber_pids[@]}"; do
+  for pid in $broker_pid $viewer_pid "${publisher_pids[@]}" "${subscriber_pids[@]}"; do
     if ! kill -0 "$pid" 2>/dev/null; then
       echo "main: process $pid ended by itself" >&2
       failed=1
@@ -225,7 +344,8 @@ while [ $interrupted -eq 0 ] && [ $SECONDS -lt $end ]; do
   done
   pause 1
 done
-echo "main: stopping the subscribers, the publishers and the broker"
+screenshot last
+echo "main: stopping the viewer, the subscribers, the publishers and the broker"
 stop_all
 
 for name in "${stream_names[@]}"; do

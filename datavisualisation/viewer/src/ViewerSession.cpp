@@ -1,0 +1,54 @@
+#include "vyx/ViewerSession.h"
+
+#include "vyx/ViewerRemoteControl.h"
+#include "vyx/VyxLogger.h"
+#include "vyx/initHux.h"
+
+namespace vyx {
+
+ViewerSession::ViewerSession(const char* in_logger_name, const char* in_module_name, const QString& in_title)
+    : logger_name(in_logger_name), module_name(in_module_name), title(in_title) {
+  startup_values_timer.setSingleShot(true);
+  startup_values_timer.setInterval(STARTUP_DELAY_MS);
+}
+
+ViewerSession::~ViewerSession() { EndShutdown(); }
+
+bool ViewerSession::Begin(int argc, char** argv) {
+  startup_values = ParseViewerCommandline(argc, argv);
+  if (startup_values.stops()) return false;
+  session_logger = StartViewerLogger(logger_name, argv[0], module_name, startup_values.debug, title);
+  InitHux();
+  return true;
+}
+
+void ViewerSession::Connect(QWidget* window, const QList<VyxImageWidget*>& widgets,
+                            const std::function<void()>& apply_startup_values) {
+  remote = ViewerRemoteControl::Start(window, widgets, startup_values.remote_control_uri, session_logger.get());
+  QObject::connect(&startup_values_timer, &QTimer::timeout, window, apply_startup_values);
+  if (startup_values.hasStartupValues()) startup_values_timer.start();
+}
+
+void ViewerSession::BeginShutdown() {
+  Info(title + " was stopped.");
+  if (remote) remote->StopHandOver();
+}
+
+void ViewerSession::EndShutdown() {
+  if (ended) return;
+  ended = true;
+  remote.reset();
+  // Also after a start-up that stopped early.
+  EndHux();
+  session_logger.reset();
+}
+
+void ViewerSession::Debug(const char* text) const {
+  VyxLogger::writeToLogger(session_logger.get(), VyxLogger::VYX_DEBUG, text);
+}
+
+void ViewerSession::Info(const QString& text) const {
+  VyxLogger::writeToLogger(session_logger.get(), VyxLogger::VYX_INFO, text.toStdString());
+}
+
+}  // namespace vyx

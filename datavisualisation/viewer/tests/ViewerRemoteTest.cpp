@@ -1,0 +1,104 @@
+// Remote commands through a real server on 127.0.0.1, sent by vyxRemoteClient: routing by the
+// image widget's object name, the hand-over to the GUI thread, one reply per command, and a
+// command withdrawn by "stop_remote" before the GUI thread took it.
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+
+#include "ViewerTestSupport.h"
+#include "vyx/VyxRemoteControl.h"
+#include "vyx/ViewerRemoteControl.h"
+#include "vyx/VyxViewer.h"
+#include "vyx/testsupport/Loopback.h"
+#include "vyx/widgets/vyxImageWidget.hpp"
+
+namespace vyx {
+namespace test {
+namespace {
+
+class ViewerRemote : public ::testing::Test {
+ protected:
+  ViewerRemote() : uri("rux.rr://127.0.0.1:" + std::to_string(FreePort())) {
+    CommandLine line({"-R", uri});
+    EXPECT_TRUE(viewer.Init(line.argc(), line.argv()));
+    image = viewer.findChild<VyxImageWidget*>("vyxImageWidget");
+    recorder = image->remote_response_signal.connect([this](const std::string& reply) {
+      widget_replies.push_back(reply);
+      if (QThread::currentThread() != viewer.thread()) replies_off_gui_thread++;
+    });
+  }
+
+  // What the image widget itself answers to a command, called directly.
+  std::string DirectReply(const std::string& command, const std::vector<std::string>& arguments) {
+    const std::size_t before = widget_replies.size();
+    image->ProcessRemoteCommand(command, arguments);
+    EXPECT_EQ(widget_replies.size(), before + 1);
+    const std::string reply = widget_replies.back();
+    widget_replies.resize(before);
+    return reply;
+  }
+
+  std::string uri;
+  VyxViewer viewer;
+  VyxImageWidget* image = nullptr;
+  std::vector<std::string> widget_replies;
+  std::atomic<int> replies_off_gui_thread{0};
+  boost::signals2::scoped_connection recorder;
+};
+
+TEST_F(ViewerRemote, CommandsReachOnlyTheImageWidgetOfThatName) {
+  // Commands that change nothing, so that the widget's direct reply is the expected one.
+  const std::string widget_reply = DirectReply("rotate", {"x"});
+  const struct {
+    std::string widget;
+    std::string reply;
+    std::size_t widget_replies;
+  } cases[] = {
+      {"vyxImageWidget", widget_reply, 1},
+      {"vyxCutValuesWidget", "ERROR: Image Widget 'vyxCutValuesWidget' not found!", 0},
+      {"VyxImageWidget", "ERROR: Image Widget 'VyxImageWidget' not found!", 0},
+      {"vyxImageWidget ", "ERROR: Image Widget 'vyxImageWidget ' not found!", 0},
+      {"vyxImageWidget", widget_reply, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.widget);
+    widget_replies.clear();
+    auto client = StartRemoteClient(uri, c.widget, "rotate", {"x"});
+    EXPECT_EQ(ServeRemoteClient(*client), c.reply) << client->output() << client->errors();
+    EXPECT_EQ(widget_replies.size(), c.widget_replies);
+    EXPECT_FALSE(viewer.remote_control()->server()->is_busy()) << "the command got its one reply";
+  }
+  EXPECT_EQ(replies_off_gui_thread, 0) << "the widget is called on the GUI thread only";
+}
+
+TEST_F(ViewerRemote, WithdrawnCommandNeverReachesTheWidget) {
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  // The GUI thread serves no events while the first command waits for it.
+  auto first = StartRemoteClient(uri, "vyxImageWidget", "rotate", {"x"});
+  ASSERT_TRUE(log.waitFor("VyxViewer::ProcessRemoteCommand: Image widget: vyxImageWidget")) << log.dump();
+  auto stop = StartRemoteClient(uri, "vyxImageWidget", "stop_remote");
+  EXPECT_EQ(stop->wait(std::chrono::seconds(60)), 0);
+  EXPECT_NE(stop->output().find("Response received: Remote command stopped."), std::string::npos) << stop->output();
+  EXPECT_EQ(first->wait(std::chrono::seconds(60)), 0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(widget_replies.empty()) << "the withdrawn command was answered by the server already";
+
+  // The next command gets its own reply, not a late one of the withdrawn command.
+  const std::string widget_reply = DirectReply("rotate", {"x"});
+  auto next = StartRemoteClient(uri, "vyxImageWidget", "rotate", {"x"});
+  EXPECT_EQ(ServeRemoteClient(*next), widget_reply);
+  EXPECT_EQ(widget_replies.size(), 1u);
+}
+
+TEST_F(ViewerRemote, CommandsAfterTheHandOverStoppedGetTheNotFoundReply) {
+  viewer.remote_control()->StopHandOver();
+  auto client = StartRemoteClient(uri, "vyxImageWidget", "rotate", {"x"});
+  EXPECT_EQ(ServeRemoteClient(*client), "ERROR: Image Widget 'vyxImageWidget' not found!");
+  EXPECT_TRUE(widget_replies.empty());
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vyx

@@ -1,0 +1,163 @@
+// The standard viewer's start-up: command lines, the start-up timer, the signals it emits and their
+// order, and the log lines.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "ViewerTestSupport.h"
+#include "vyx/VyxViewer.h"
+#include "vyx/testsupport/Loopback.h"
+#include "vyx/testsupport/TempDir.h"
+
+namespace vyx {
+namespace test {
+namespace {
+
+struct StartupCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  bool starts;
+  int exit_status;
+  bool timer;
+  std::vector<std::string> signals_emitted;
+  std::vector<QString> texts;
+  std::vector<std::string> log_lines;
+};
+
+std::vector<StartupCase> StartupCases() {
+  return {
+      {"no options",
+       {},
+       true,
+       0,
+       false,
+       {},
+       {},
+       {"VYX Standard Viewer was started.", "No remote server port activated."}},
+      {"file and stream",
+       {"-F", "/nonexistent/a.fits", "-s", "images_a"},
+       true,
+       0,
+       true,
+       {"AttachDataFile"},
+       {"/nonexistent/a.fits"},
+       {}},
+      {"stream alone",
+       {"-s", "images_a"},
+       true,
+       0,
+       true,
+       {"SetDataStream", "AttachDataStream"},
+       {"images_a", "images_a"},
+       {}},
+      {"scale alone", {"-i", "1/4"}, true, 0, true, {"SetImageScale"}, {"1/4"}, {}},
+      {"scale and file",
+       {"-i", "1/4", "-F", "/nonexistent/a.fits"},
+       true,
+       0,
+       true,
+       {"SetImageScale", "AttachDataFile"},
+       {"1/4", "/nonexistent/a.fits"},
+       {}},
+      {"help", {"-h"}, false, 0, false, {}, {}, {}},
+      {"bad option", {"--no-such-option"}, false, 2, false, {}, {}, {}},
+  };
+}
+
+TEST(ViewerStartup, CommandLineTable) {
+  for (const StartupCase& c : StartupCases()) {
+    SCOPED_TRACE(c.name);
+    LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+    SignalRecord record;
+    {
+      VyxViewer viewer;
+      RecordStartupSignals(&viewer, &record);
+      CommandLine line(c.arguments);
+      ASSERT_EQ(viewer.Init(line.argc(), line.argv()), c.starts);
+      EXPECT_EQ(viewer.exit_status(), c.exit_status);
+      EXPECT_EQ(viewer.startup_timer().isActive(), c.timer);
+      EXPECT_EQ(viewer.startup_timer().interval(), 500);
+      EXPECT_TRUE(record.names.empty()) << "nothing before the timer";
+      // Let the timer fire (or show that none does).
+      QTest::qWait(800);
+      EXPECT_FALSE(viewer.startup_timer().isActive());
+      EXPECT_EQ(record.names, c.signals_emitted);
+      EXPECT_EQ(record.texts, c.texts);
+      for (const std::string& line_text : c.log_lines) EXPECT_TRUE(log.contains(line_text)) << log.dump();
+      EXPECT_EQ(viewer.remote_control(), nullptr);
+    }
+    if (c.starts) {
+      EXPECT_TRUE(log.contains("VYX Standard Viewer was stopped.")) << log.dump();
+    }
+  }
+}
+
+TEST(ViewerStartup, RemoteControlUriAloneStartsTheServerAndNoTimer) {
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  const std::string uri = "rux.rr://127.0.0.1:" + std::to_string(FreePort());
+  VyxViewer viewer;
+  CommandLine line({"-R", uri});
+  ASSERT_TRUE(viewer.Init(line.argc(), line.argv()));
+  EXPECT_FALSE(viewer.startup_timer().isActive());
+  EXPECT_NE(viewer.remote_control(), nullptr);
+  EXPECT_TRUE(log.contains("Adding remote server port on: " + uri)) << log.dump();
+  EXPECT_FALSE(log.contains("No remote server port activated."));
+}
+
+// The viewer's logging configured at information level, as a deployment would.
+class ViewerLogLevel : public ::testing::Test {
+ protected:
+  ViewerLogLevel() {
+    config.write("log4cplus_vyxviewer.properties",
+                 "log4cplus.rootLogger=INFO, STDOUT\n"
+                 "log4cplus.appender.STDOUT=log4cplus::ConsoleAppender\n");
+    setenv("VYX_LOGCONFIG_PATH", config.path().c_str(), 1);
+  }
+  ~ViewerLogLevel() override { unsetenv("VYX_LOGCONFIG_PATH"); }
+  TempDir config{"viewer-log"};
+};
+
+TEST_F(ViewerLogLevel, DebugSwitchLogsTheWiringStepsInOrder) {
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  VyxViewer viewer;
+  CommandLine line({"-d"});
+  ASSERT_TRUE(viewer.Init(line.argc(), line.argv()));
+  const std::vector<std::string> steps{
+      "Debug log level enabled.",
+      "Attach signals/slots of VYX Data Stream Widget.",
+      "Attach signals/slots of VYX Flip Rotate Widget.",
+      "Attach signals/slots of VYX Panning Widget.",
+      "Attach signals/slots of VYX Magnification Widget.",
+      "Attach signals/slots of VYX Cube Navigation Widget.",
+      "Attach signals/slots of VYX Scale Buttons Widget.",
+      "Attach signals/slots of VYX Image Scale Widget.",
+      "Attach signals/slots of VYX Cursor Info Widget.",
+      "Attach signals/slots of VYX Cut Values Widget.",
+      "Attach signals/slots of VYX Colourmap Widget.",
+      "Attach signals/slots of VYX Image Widget.",
+  };
+  std::vector<std::string> found;
+  for (const CapturedLine& captured : log.lines()) {
+    for (const std::string& step : steps) {
+      if (captured.message == "VYXStandardViewer - " + step) {
+        EXPECT_EQ(captured.level, 10000) << step;
+        found.push_back(step);
+      }
+    }
+  }
+  EXPECT_EQ(found, steps) << log.dump();
+}
+
+TEST_F(ViewerLogLevel, WithoutDebugTheStepsStayHidden) {
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  VyxViewer viewer;
+  CommandLine line({});
+  ASSERT_TRUE(viewer.Init(line.argc(), line.argv()));
+  EXPECT_TRUE(log.contains("VYX Standard Viewer was started.")) << log.dump();
+  EXPECT_FALSE(log.contains("Debug log level enabled.")) << log.dump();
+  EXPECT_FALSE(log.contains("Attach signals/slots of"));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vyx
