@@ -23,6 +23,8 @@ function(vyx_add_test name)
     list(APPEND environment "QT_QPA_PLATFORM=offscreen")
     set_target_properties(${name} PROPERTIES VYX_QT_TEST ON)
   endif()
+  # Escaped so that the two-entry list stays one property value beside the LABELS that follow.
+  string(REPLACE ";" "\\;" environment "${environment}")
   set(properties TIMEOUT 300 ENVIRONMENT "${environment}")
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
