@@ -283,9 +283,11 @@ int32_t VyxConnectionManager::UnregisterPublisher(const std::string& data_stream
 }
 
 void VyxConnectionManager::StartFreeShmThread(const std::shared_ptr<VyxStreamRecord>& record,
-                                              const std::string& data_stream_identifier, uint64_t generation) {
+                                              const std::string& data_stream_identifier, uint64_t generation,
+                                              bool leftover) {
   ++thread_counter;
-  std::thread(&VyxConnectionManager::FreeShmThread, this, record, data_stream_identifier, shm_timeout, generation)
+  std::thread(&VyxConnectionManager::FreeShmThread, this, record, data_stream_identifier, shm_timeout, generation,
+              leftover)
       .detach();
 }
 
@@ -303,7 +305,7 @@ bool VyxConnectionManager::PublisherReturned(VyxStreamRecord& record, uint64_t g
 
 void VyxConnectionManager::FreeShmThread(const std::shared_ptr<VyxStreamRecord>& record,
                                          const std::string& data_stream_identifier, int timeout,
-                                         uint64_t generation) {
+                                         uint64_t generation, bool leftover) {
   bool keep = false;
   if (timeout > 0) {
     // Woken when the publisher comes back, the consumer goes or the service stops.
@@ -314,7 +316,7 @@ void VyxConnectionManager::FreeShmThread(const std::shared_ptr<VyxStreamRecord>&
       if (stop_threads) return true;
       bool has_consumer = false;
       streams.Visit(*record, [&](VyxStreamRecord& held) { has_consumer = held.consumer != nullptr; });
-      if (!has_consumer) return true;  // nobody reads: delete now
+      if (!has_consumer && !leftover) return true;  // nobody reads: delete now
       returned = PublisherReturned(*record, generation);
       return returned;
     });
@@ -358,7 +360,7 @@ void VyxConnectionManager::RemoveLeftoverSegments() {
                                      " is removed unless its Publisher registers within " +
                                      std::to_string(shm_timeout) + " s");
     const auto record = streams.Get(stream);
-    StartFreeShmThread(record, stream, record->generation());
+    StartFreeShmThread(record, stream, record->generation(), true);
   }
 }
 

@@ -137,11 +137,12 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // Body of a segment-freeing thread: keeps the segment up to `timeout` seconds for the
   // publisher's return; `generation` is the stream's lifecycle generation at the publisher's
   // unregistration. The thread is handed the stream's record when it is started, so that the
-  // record (and its generation) lives as long as the thread.
+  // record (and its generation) lives as long as the thread. A segment without readers goes at
+  // once, unless it is a leftover of an earlier broker (`leftover`), which waits the whole time.
   void FreeShmThread(const std::shared_ptr<VyxStreamRecord>& record, const std::string& data_stream_identifier,
-                     int timeout, uint64_t generation);
+                     int timeout, uint64_t generation, bool leftover = false);
   void StartFreeShmThread(const std::shared_ptr<VyxStreamRecord>& record, const std::string& data_stream_identifier,
-                          uint64_t generation);
+                          uint64_t generation, bool leftover = false);
   // Wakes the segment-freeing threads: a publisher came back, a consumer went, or the service
   // stops.
   void WakeSegmentReleases();
