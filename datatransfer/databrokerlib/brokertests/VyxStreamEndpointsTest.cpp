@@ -193,7 +193,10 @@ TEST_F(PortRangeTest, LoopbackBrokerHostsKeepTopicsOnTheLoopback) {
   for (const char* host : {"127.0.0.1", "localhost"}) {
     VyxPublisher::set_bind_host(host);
     VyxDataProducer producer(UniqueName("cam"), 10000, 10, "", &log.logger);
-    EXPECT_EQ(ListenerAddress(first), "0100007F") << host;
+    const std::string uri = producer.get_publishing_uri();  // rux.ps://*:<port>/<stream>
+    const int port = std::stoi(uri.substr(uri.rfind(':') + 1));
+    EXPECT_GE(port, first);
+    EXPECT_EQ(ListenerAddress(port), "0100007F") << host;
   }
   VyxPublisher::set_bind_host("");
 }

@@ -73,8 +73,7 @@ bool VyxConnectionManager::CheckPublisherReregistration(const std::string& data_
   return false;
 }
 
-bool VyxConnectionManager::CheckStreamIdentifier(const std::string& data_stream_identifier,
-                                                 const std::string& where) {
+bool VyxConnectionManager::CheckStreamIdentifier(const std::string& data_stream_identifier, const std::string& where) {
   if (IsValidStreamIdentifier(data_stream_identifier)) return true;
   // The name itself is not logged: it may hold anything.
   LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Invalid data stream identifier (letters, digits and ._- up to " +
@@ -304,8 +303,8 @@ bool VyxConnectionManager::PublisherReturned(VyxStreamRecord& record, uint64_t g
 }
 
 void VyxConnectionManager::FreeShmThread(const std::shared_ptr<VyxStreamRecord>& record,
-                                         const std::string& data_stream_identifier, int timeout,
-                                         uint64_t generation, bool leftover) {
+                                         const std::string& data_stream_identifier, int timeout, uint64_t generation,
+                                         bool leftover) {
   bool keep = false;
   if (timeout > 0) {
     // Woken when the publisher comes back, the consumer goes or the service stops.

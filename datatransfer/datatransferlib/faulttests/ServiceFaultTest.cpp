@@ -157,6 +157,8 @@ TEST(TopicPorts, PortInTimeWaitServesANewTopic) {
 // descriptors go with it), and the number of remote-broker clients is bounded.
 TEST_F(ServiceFaultTest, UnreachableRemoteBrokerLeavesNoClient) {
   const std::string unreachable = "rux.rr://127.0.0.1:" + std::to_string(FreePort()) + "/broker/Broker1";
+  // The middleware's own threads and descriptors start with its first client and stay.
+  EXPECT_FALSE(service().CheckRemotePublisherExists(unreachable, UniqueName("cam")));
   const int threads = ThreadCount();
   const int descriptors = OpenDescriptorCount();
   EXPECT_EQ(service().RegisterSubscriber(UniqueName("uuid"), UniqueName("cam"), unreachable, 10000, 10), -1);
@@ -167,7 +169,8 @@ TEST_F(ServiceFaultTest, UnreachableRemoteBrokerLeavesNoClient) {
 
   service().LimitRemoteBrokerClients(0);
   EXPECT_EQ(service().RegisterSubscriber(UniqueName("uuid"), UniqueName("cam"), unreachable, 10000, 10), -1);
-  EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: Clients of 0 remote Brokers in use. Subscriber refused"));
+  EXPECT_TRUE(
+      broker.log.capture.contains("VyxConnectionManager: Clients of 0 remote Brokers in use. Subscriber refused"));
   EXPECT_EQ(service().RemoteBrokerClients(), 0u);
 }
 

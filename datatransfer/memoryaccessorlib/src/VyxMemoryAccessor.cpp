@@ -102,8 +102,8 @@ int VyxMemoryAccessor::OpenSharedMemory() {
 int VyxMemoryAccessor::CreateNewShm() {
   if (managed_shm != nullptr) return 1;
   if (InspectSegmentFile(shm_id) == SegmentFileState::INCOMPLETE) {
-    Log(VyxLogger::VYX_WARN, "VyxMemoryAccessor: Error opening shared memory with exception: " + shm_id +
-                                 " is not a complete segment");
+    Log(VyxLogger::VYX_WARN,
+        "VyxMemoryAccessor: Error opening shared memory with exception: " + shm_id + " is not a complete segment");
     return -1;
   }
   try {
@@ -235,7 +235,7 @@ bool VyxMemoryAccessor::WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_i
   }
   *sample_index = wi >= 0 ? wi : writer_index->load();
   segment::StoreWriterIndexMark(slot, SLOT_BEING_WRITTEN);
-  segment::OrderStoresAfterMark();
+  segment::SlotFence(std::memory_order_release);
   slot.data_stream_identifier.assign(data_stream_identifier.data(), data_stream_identifier.size());
   slot.sample_length = datavec_size;
   slot.sample.sample_id = sample_id;

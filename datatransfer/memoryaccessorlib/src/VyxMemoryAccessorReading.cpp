@@ -307,7 +307,7 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   AdviseHugePages(sample->data.data(), buffers.data_size);
   sample->data.assign(buffers.data, buffers.data + buffers.data_size);
 
-  segment::OrderLoadsBeforeSecondLook();
+  segment::SlotFence(std::memory_order_acquire);
   const int64_t mark_after = segment::LoadWriterIndexMark(slot);
   const long after = writer_index->load();
   if (CopyMayBeTorn(before, after, RingIndex(entry.sequence, entry.capacity), entry.capacity, mark_before, mark_after))

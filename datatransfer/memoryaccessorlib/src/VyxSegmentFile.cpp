@@ -41,7 +41,8 @@ SegmentFileState InspectSegmentFile(const std::string& shm_id) {
   if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < MINIMUM_BYTES)
     return SegmentFileState::INCOMPLETE;
   uint32_t mark = 0;
-  if (::pread(file.fd, &mark, sizeof(mark), 0) != static_cast<ssize_t>(sizeof(mark))) return SegmentFileState::INCOMPLETE;
+  if (::pread(file.fd, &mark, sizeof(mark), 0) != static_cast<ssize_t>(sizeof(mark)))
+    return SegmentFileState::INCOMPLETE;
   return mark == INITIALISED_MARK ? SegmentFileState::COMPLETE : SegmentFileState::INCOMPLETE;
 }
 

@@ -24,8 +24,8 @@ const size_t MAX_STREAM_IDENTIFIER_LENGTH = 200;
 inline bool IsValidStreamIdentifier(const std::string& identifier) {
   if (identifier.empty() || identifier.size() > MAX_STREAM_IDENTIFIER_LENGTH) return false;
   for (const char c : identifier) {
-    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                      c == '_' || c == '-';
+    const bool safe =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
     if (!safe) return false;
   }
   return true;
@@ -125,22 +125,15 @@ inline void StoreWriterIndexMark(DataPacketShared& slot, int64_t index) {
   __atomic_store_n(&slot.writer_index, index, __ATOMIC_RELEASE);
 }
 
-// Orders the writer's stores: the mark before the slot's fields. (ThreadSanitizer does not
-// model thread fences; it cannot see into another process's writes anyway.)
-inline void OrderStoresAfterMark() {
+// A thread fence around a slot's mark: release after the writer's mark (the mark before the
+// slot's fields), acquire before the reader's second look at it (no read of the copy moves past
+// it). ThreadSanitizer does not model thread fences; it cannot see into another process's writes
+// anyway.
+inline void SlotFence(std::memory_order order) {
 #if defined(__SANITIZE_THREAD__)
-  std::atomic_signal_fence(std::memory_order_release);
+  std::atomic_signal_fence(order);
 #else
-  std::atomic_thread_fence(std::memory_order_release);
-#endif
-}
-
-// Orders the reader's loads: no read of a copied slot moves past the second look at its mark.
-inline void OrderLoadsBeforeSecondLook() {
-#if defined(__SANITIZE_THREAD__)
-  std::atomic_signal_fence(std::memory_order_acquire);
-#else
-  std::atomic_thread_fence(std::memory_order_acquire);
+  std::atomic_thread_fence(order);
 #endif
 }
 
