@@ -131,9 +131,11 @@ TEST_F(DataRoadFault, PublisherStoppedPastTheHeartbeatTimeout) {
 class DataRoadGarbage : public DataRoadFault {
  protected:
   DataRoadGarbage() {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    ::setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "") + ":allocator_may_return_null=1").c_str(),
-             1);
+    for (const char* variable : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+      const char* options = std::getenv(variable);
+      const std::string with = std::string(options != nullptr ? options : "") + ":allocator_may_return_null=1";
+      ::setenv(variable, with.c_str(), 1);
+    }
     check_sanitizer = false;  // it warns of each refused allocation
   }
 };

@@ -104,7 +104,7 @@ TEST(TornCopy, SlotOverwrittenDuringTheCopyIsNeverHandedOut) {
 
   EXPECT_EQ(torn, 0) << "of " << handed_out << " samples handed out";
   EXPECT_EQ(out_of_order, 0);
-  EXPECT_GE(handed_out, 30);
+  EXPECT_GE(handed_out, 5);  // hundreds in a plain build, a few under ThreadSanitizer
 }
 
 }  // namespace
