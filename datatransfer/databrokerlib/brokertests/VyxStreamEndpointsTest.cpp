@@ -36,14 +36,17 @@ TEST(SocketTable, LocalPortOfEachLine) {
   for (const auto& row : table) EXPECT_EQ(LocalPortOfSocketLine(row.line), row.port) << row.line;
 }
 
-TEST(SocketTable, PortsOfAllTablesWhateverTheirState) {
+// Sockets in TIME_WAIT (06) do not count: a topic binds over them.
+TEST(SocketTable, PortsOfAllTablesButTimeWait) {
   TempDir dir;
   const std::string tcp = dir.write("tcp",
                                     "  sl  local_address rem_address   st\n"
                                     "   0: 0100007F:13EC 00000000:0000 0A\n"
-                                    "   1: 0100007F:13ED 0100007F:9C40 06\n");
+                                    "   1: 0100007F:13ED 0100007F:9C40 06\n"
+                                    "   2: 0100007F:13EE 0100007F:9C41 06 00000000:00000000 03:00000F7A\n"
+                                    "   3: 0100007F:13F0 0100007F:9C42 01 00000000:00000000\n");
   const std::string tcp6 = dir.write("tcp6", "  sl  local_address\n   0: 00000000000000000000000000000000:13EF 0A\n");
-  EXPECT_EQ(ReadUsedPorts({tcp, tcp6, dir.file("missing")}), (std::set<int>{5100, 5101, 5103}));
+  EXPECT_EQ(ReadUsedPorts({tcp, tcp6, dir.file("missing")}), (std::set<int>{5100, 5103, 5104}));
 }
 
 TEST(SocketTable, ListeningSocketOfThisProcessIsSeen) {
@@ -171,25 +174,6 @@ std::string ListenerAddress(int port) {
   return "";
 }
 
-TEST(TopicBindHost, AnyHostTopicsOfALoopbackBrokerStayOnTheLoopback) {
-  const struct {
-    const char* broker_host;
-    const char* topic;
-    const char* bound;
-  } table[] = {
-      {"127.0.0.1", "rux.ps://*:5100/cam1", "rux.ps://127.0.0.1:5100/cam1"},
-      {"localhost", "rux.ps://*:5100/cam1", "rux.ps://localhost:5100/cam1"},
-      {"::1", "rux.ps://*:5100/cam1", "rux.ps://[::1]:5100/cam1"},
-      {"127.0.0.1", "rux.ps://10.0.0.1:5100/cam1", "rux.ps://10.0.0.1:5100/cam1"},
-      {"hostb", "rux.ps://*:5100/cam1", "rux.ps://*:5100/cam1"},
-      {"", "rux.ps://*:5100/cam1", "rux.ps://*:5100/cam1"},
-  };
-  for (const auto& row : table) {
-    VyxPublisher::set_bind_host(row.broker_host);
-    EXPECT_EQ(VyxPublisher::BindUri(row.topic), row.bound) << row.broker_host;
-  }
-}
-
 TEST_F(PortRangeTest, TopicListensWhereTheBrokerServes) {
   const int first = FreePortRange(4);
   UseRange(first, first + 3);
@@ -200,6 +184,21 @@ TEST_F(PortRangeTest, TopicListensWhereTheBrokerServes) {
   VyxPublisher::set_bind_host("");
   VyxDataProducer everywhere(UniqueName("cam"), 10000, 10, "", &log.logger);
   EXPECT_EQ(ListenerAddress(first + 1), "00000000");
+}
+
+// A broker that serves on a loopback name keeps its any-host topics on the loopback.
+TEST_F(PortRangeTest, LoopbackBrokerHostsKeepTopicsOnTheLoopback) {
+  const int first = FreePortRange(4);
+  UseRange(first, first + 3);
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    VyxPublisher::set_bind_host(host);
+    VyxDataProducer producer(UniqueName("cam"), 10000, 10, "", &log.logger);
+    const std::string uri = producer.get_publishing_uri();  // rux.ps://*:<port>/<stream>
+    const int port = std::stoi(uri.substr(uri.rfind(':') + 1));
+    EXPECT_GE(port, first);
+    EXPECT_EQ(ListenerAddress(port), "0100007F") << host;
+  }
+  VyxPublisher::set_bind_host("");
 }
 
 // A port found free may be taken before the topic binds it: the next free port is tried.

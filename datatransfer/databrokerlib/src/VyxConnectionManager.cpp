@@ -46,8 +46,11 @@ VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vy
 VyxConnectionManager::~VyxConnectionManager() {
   StopHeartbeat();
   stop_threads = true;
-  while (thread_counter > 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    // Segment-freeing threads end at once now (deleting their segments).
+    std::unique_lock<std::mutex> lock(release_mutex);
+    release_wakeup.notify_all();
+    release_wakeup.wait(lock, [this] { return thread_counter == 0; });
   }
   // Forwarding threads, endpoints and clients still held are stopped here, outside the locks:
   // their threads call into this object.

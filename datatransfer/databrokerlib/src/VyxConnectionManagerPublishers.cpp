@@ -12,6 +12,7 @@
 #include "vyx/VyxMemoryAccessor.h"
 #include "vyx/VyxMemoryAccessorTypes.h"
 #include "vyx/VyxMemoryManager.h"
+#include "vyx/VyxSegment.h"
 #include "vyx/VyxStreamForwarder.h"
 
 namespace vyx {
@@ -19,8 +20,6 @@ namespace vyx {
 namespace {
 // Pause between two attempts to copy a queued sample out of the segment.
 const int PUBLISHING_PAUSE_MS = 1;
-// Poll period of a segment-freeing thread.
-const int FREE_SHM_POLL_MS = 100;
 
 // Calls on_local at the first LOCAL subscriber and on_remote at the first REMOTE one, in the
 // order in which the two kinds first appear.
@@ -42,6 +41,7 @@ void ForFirstOfEachKind(const std::map<std::string, SubscriberType>& subscribers
 }  // namespace
 
 bool VyxConnectionManager::CheckPubRegistrationPermitted(const std::string& data_stream_identifier) {
+  if (!IsValidStreamIdentifier(data_stream_identifier)) return false;
   bool permitted = true;
   if (CheckPublisherExists(data_stream_identifier)) {
     permitted = heartbeat_interval > 0 && CheckPublisherReregistration(data_stream_identifier);
@@ -73,10 +73,34 @@ bool VyxConnectionManager::CheckPublisherReregistration(const std::string& data_
   return false;
 }
 
+bool VyxConnectionManager::CheckStreamIdentifier(const std::string& data_stream_identifier, const std::string& where) {
+  if (IsValidStreamIdentifier(data_stream_identifier)) return true;
+  // The name itself is not logged: it may hold anything.
+  LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Invalid data stream identifier (letters, digits and ._- up to " +
+                                   std::to_string(MAX_STREAM_IDENTIFIER_LENGTH) + " characters). " + where +
+                                   " refused");
+  return false;
+}
+
+bool VyxConnectionManager::PublisherRegistrationPermitted(const std::string& data_stream_identifier,
+                                                          const std::string& publishing_uri) {
+  bool registered = false;
+  std::shared_ptr<VyxDataProducer> producer;
+  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) {
+    registered = record.publisher_registered;
+    producer = record.producer;
+  });
+  if (!registered) return true;
+  // The registered publisher registers again with the data topic it was given.
+  if (!publishing_uri.empty() && producer && producer->get_publishing_uri() == publishing_uri) return true;
+  return heartbeat_interval > 0 && CheckPublisherReregistration(data_stream_identifier);
+}
+
 int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_identifier, int32_t latency,
                                                 int32_t deadline, int32_t max_data_sample_size,
                                                 int32_t number_of_samples, bool compute_checksum,
                                                 const std::string& publishing_uri) {
+  if (!CheckStreamIdentifier(data_stream_identifier, "Publisher")) return -1;
   const auto record = streams.Get(data_stream_identifier);
   {
     std::lock_guard<std::mutex> life_lock(record->lifecycle());
@@ -86,10 +110,25 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
                                        " is received from a remote Broker. Publisher refused");
       return -1;
     }
+    // Checked and reserved in one step: one writer per stream.
+    if (!PublisherRegistrationPermitted(data_stream_identifier, publishing_uri)) {
+      LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Data stream " + data_stream_identifier +
+                                       " has a registered Publisher. Publisher refused");
+      return -1;
+    }
+    bool registered_before = false;
+    streams.Visit(*record, [&](VyxStreamRecord& held) {
+      registered_before = held.publisher_registered;
+      held.publisher_registered = true;
+    });
+    const auto refuse = [&](int32_t result) {
+      streams.Visit(*record, [&](VyxStreamRecord& held) { held.publisher_registered = registered_before; });
+      return result;
+    };
     if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
       const int32_t result =
           memory_manager->CreateSharedMemory(data_stream_identifier, max_data_sample_size, number_of_samples);
-      if (result != 1) return result;
+      if (result != 1) return refuse(result);
       ResetStatistics(data_stream_identifier);
     }
     const auto accessor = memory_manager->get_memory_accessor(data_stream_identifier);
@@ -109,16 +148,16 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
     } catch (const std::exception& e) {
       LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterPublisher()");
       // The segment follows the rules of a publisher that left.
-      StartFreeShmThread(data_stream_identifier, record->Advance());
-      return -1;
+      StartFreeShmThread(record, data_stream_identifier, record->Advance());
+      return refuse(-1);
     }
     record->Advance();
   }
+  WakeSegmentReleases();
 
   if (waiting_time > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waiting_time));
   const auto consumer = streams.Consumer(data_stream_identifier);
   if (consumer) NotifySubscribers(data_stream_identifier, *consumer);
-  streams.Visit(*record, [](VyxStreamRecord& held) { held.publisher_registered = true; });
   RecordHeartbeat(data_stream_identifier);
   CreateStatistics(data_stream_identifier, number_of_samples);
   LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Publisher registered for data stream " + data_stream_identifier);
@@ -206,6 +245,7 @@ void VyxConnectionManager::Publish(const std::string& data_stream_identifier, Vy
 }
 
 int32_t VyxConnectionManager::UnregisterPublisher(const std::string& data_stream_identifier) {
+  if (!IsValidStreamIdentifier(data_stream_identifier)) return 1;  // never registered
   const auto record = streams.Get(data_stream_identifier);
   std::lock_guard<std::mutex> life_lock(record->lifecycle());
   // A refused publisher of a stream received from another broker cannot end it.
@@ -237,13 +277,22 @@ int32_t VyxConnectionManager::UnregisterPublisher(const std::string& data_stream
   }
   LogLine(VyxLogger::VYX_INFO,
           "VyxConnectionManager: Publisher unregistered for data stream " + data_stream_identifier);
-  StartFreeShmThread(data_stream_identifier, record->Advance());
+  StartFreeShmThread(record, data_stream_identifier, record->Advance());
   return 1;
 }
 
-void VyxConnectionManager::StartFreeShmThread(const std::string& data_stream_identifier, uint64_t generation) {
+void VyxConnectionManager::StartFreeShmThread(const std::shared_ptr<VyxStreamRecord>& record,
+                                              const std::string& data_stream_identifier, uint64_t generation,
+                                              bool leftover) {
   ++thread_counter;
-  std::thread(&VyxConnectionManager::FreeShmThread, this, data_stream_identifier, shm_timeout, generation).detach();
+  std::thread(&VyxConnectionManager::FreeShmThread, this, record, data_stream_identifier, shm_timeout, generation,
+              leftover)
+      .detach();
+}
+
+void VyxConnectionManager::WakeSegmentReleases() {
+  { std::lock_guard<std::mutex> lock(release_mutex); }
+  release_wakeup.notify_all();
 }
 
 bool VyxConnectionManager::PublisherReturned(VyxStreamRecord& record, uint64_t generation) {
@@ -253,29 +302,37 @@ bool VyxConnectionManager::PublisherReturned(VyxStreamRecord& record, uint64_t g
   return has_producer;
 }
 
-void VyxConnectionManager::FreeShmThread(const std::string& data_stream_identifier, int timeout, uint64_t generation) {
-  const auto record = streams.Get(data_stream_identifier);
-  const auto start = std::chrono::steady_clock::now();
+void VyxConnectionManager::FreeShmThread(const std::shared_ptr<VyxStreamRecord>& record,
+                                         const std::string& data_stream_identifier, int timeout, uint64_t generation,
+                                         bool leftover) {
   bool keep = false;
-  while (timeout > 0 && !stop_threads) {
-    if (!streams.Consumer(data_stream_identifier)) break;  // nobody reads: delete now
-    if (PublisherReturned(*record, generation)) {
-      keep = !stop_threads;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(FREE_SHM_POLL_MS));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() >= timeout) break;
+  if (timeout > 0) {
+    // Woken when the publisher comes back, the consumer goes or the service stops.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+    bool returned = false;
+    std::unique_lock<std::mutex> lock(release_mutex);
+    release_wakeup.wait_until(lock, deadline, [&] {
+      if (stop_threads) return true;
+      bool has_consumer = false;
+      streams.Visit(*record, [&](VyxStreamRecord& held) { has_consumer = held.consumer != nullptr; });
+      if (!has_consumer && !leftover) return true;  // nobody reads: delete now
+      returned = PublisherReturned(*record, generation);
+      return returned;
+    });
+    keep = returned && !stop_threads;
   }
-  if (!keep) ReleaseSegment(data_stream_identifier, generation);
+  if (!keep) ReleaseSegment(*record, data_stream_identifier, generation);
+  // The last step: the destructor waits for the count to reach 0.
+  std::lock_guard<std::mutex> lock(release_mutex);
   --thread_counter;
+  release_wakeup.notify_all();
 }
 
-void VyxConnectionManager::ReleaseSegment(const std::string& data_stream_identifier, uint64_t generation) {
-  const auto record = streams.Get(data_stream_identifier);
-  std::lock_guard<std::mutex> life_lock(record->lifecycle());
+void VyxConnectionManager::ReleaseSegment(VyxStreamRecord& record, const std::string& data_stream_identifier,
+                                          uint64_t generation) {
+  std::lock_guard<std::mutex> life_lock(record.lifecycle());
   // Re-checked under the lifecycle lock: a publisher that registered again keeps its segment.
-  if (!stop_threads && PublisherReturned(*record, generation)) return;
+  if (!stop_threads && PublisherReturned(record, generation)) return;
   const auto consumer = streams.Consumer(data_stream_identifier);
   if (consumer) {
     SendNotice("FreeShmThread", [&] { consumer->Notify(VyxDataConsumer::SHM_DEL); });
@@ -284,6 +341,25 @@ void VyxConnectionManager::ReleaseSegment(const std::string& data_stream_identif
   if (memory_manager->CheckIfShmExists(data_stream_identifier)) {
     DeleteSegment(data_stream_identifier);
     ResetStatistics(data_stream_identifier);
+  } else if (memory_manager->DeleteSharedMemory(data_stream_identifier)) {
+    // Left by an earlier broker, and no publisher took it over.
+    LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Leftover shared memory " +
+                                     memory_manager->get_shm_id(data_stream_identifier) + " removed");
+  }
+}
+
+void VyxConnectionManager::RemoveLeftoverSegments() {
+  for (const auto& stream : memory_manager->LeftoverStreams()) {
+    if (!IsValidStreamIdentifier(stream)) {
+      memory_manager->DeleteSharedMemory(stream);
+      LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Leftover shared memory of an invalid stream name removed");
+      continue;
+    }
+    LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Leftover shared memory " + memory_manager->get_shm_id(stream) +
+                                     " is removed unless its Publisher registers within " +
+                                     std::to_string(shm_timeout) + " s");
+    const auto record = streams.Get(stream);
+    StartFreeShmThread(record, stream, record->generation(), true);
   }
 }
 

@@ -34,6 +34,7 @@ void VyxConnectionManager::PubRegNotification(const std::string& data_stream_ide
     LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: PubRegNotification()");
   }
   record->Advance();  // a segment-freeing thread now keeps the local segment
+  WakeSegmentReleases();
 
   // The publisher may have come back with other sizes.
   try {
@@ -71,7 +72,7 @@ void VyxConnectionManager::PubUnregNotification(const std::string& data_stream_i
   if (consumer) {
     SendNotice("PubUnregNotification", [&] { consumer->Notify(VyxDataConsumer::PUB_UNREG); });
   }
-  StartFreeShmThread(data_stream_identifier, record->Advance());
+  StartFreeShmThread(record, data_stream_identifier, record->Advance());
 }
 
 }  // namespace vyx

@@ -13,6 +13,7 @@
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
 #include "vyx/VyxMemoryManager.h"
+#include "vyx/VyxSegment.h"
 
 namespace vyx {
 
@@ -20,6 +21,7 @@ int32_t VyxConnectionManager::RegisterSubscriber(const std::string& subscriber_u
                                                  const std::string& data_stream_identifier,
                                                  const std::string& remote_broker_uri, int32_t latency,
                                                  int32_t deadline) {
+  if (!CheckStreamIdentifier(data_stream_identifier, "Subscriber")) return -1;
   const int32_t answer = remote_broker_uri.empty()
                              ? RegisterLocalSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline)
                              : RegisterLocalSubscriberRemote(subscriber_uuid, data_stream_identifier, remote_broker_uri,
@@ -83,9 +85,10 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
   } catch (const std::exception& e) {
     LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterLocalSubscriberRemote()");
   }
-  // Failed: the uuid is taken back, a local copy made for it goes again.
-  std::shared_ptr<VyxClient> unused;
-  if (client) unused = TakeBackRemoteUuid(remote_broker_uri, subscriber_uuid);
+  // Failed: the uuid is taken back, a local copy made for it goes again, and a client that no
+  // subscriber needs (an unreachable broker, for instance) goes too.
+  std::shared_ptr<VyxClient> unused =
+      client ? TakeBackRemoteUuid(remote_broker_uri, subscriber_uuid) : TakeUnusedClient(remote_broker_uri);
   if (segment_created && !streams.Consumer(data_stream_identifier)) {
     DeleteSegment(data_stream_identifier);
   }
@@ -143,6 +146,11 @@ int32_t VyxConnectionManager::CheckPublisherUsingStream(std::string data_stream_
   std::lock_guard<std::mutex> lock(vyx_clients_mutex);
   auto it = vyx_clients.find(remote_broker_uri);
   if (it == vyx_clients.end()) {
+    if (vyx_clients.size() >= max_remote_broker_clients) {
+      LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Clients of " + std::to_string(vyx_clients.size()) +
+                                       " remote Brokers in use. Subscriber refused");
+      return -1;
+    }
     auto made = std::make_shared<VyxClient>(remote_broker_uri, reply_time, heartbeat_interval, heartbeat_timeout,
                                             broker_uri, logger);
     it = vyx_clients.emplace(remote_broker_uri, std::move(made)).first;
@@ -168,6 +176,15 @@ std::shared_ptr<VyxClient> VyxConnectionManager::TakeBackRemoteUuid(const std::s
   if (it == vyx_clients.end()) return nullptr;
   it->second->UnregisterSubscriber(subscriber_uuid);
   if (!it->second->CheckIfEmpty()) return nullptr;
+  auto unused = it->second;
+  vyx_clients.erase(it);
+  return unused;
+}
+
+std::shared_ptr<VyxClient> VyxConnectionManager::TakeUnusedClient(const std::string& remote_broker_uri) {
+  std::lock_guard<std::mutex> lock(vyx_clients_mutex);
+  auto it = vyx_clients.find(remote_broker_uri);
+  if (it == vyx_clients.end() || !it->second->CheckIfEmpty()) return nullptr;
   auto unused = it->second;
   vyx_clients.erase(it);
   return unused;
@@ -221,6 +238,7 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
                                                        const std::string& subscriber_uuid,
                                                        const std::string& data_stream_identifier, int32_t latency,
                                                        int32_t deadline) {
+  if (!CheckStreamIdentifier(data_stream_identifier, "Remote Subscriber")) return -1;
   const auto record = streams.Get(data_stream_identifier);
   std::lock_guard<std::mutex> life_lock(record->lifecycle());
   const bool segment_exists = memory_manager->CheckIfShmExists(data_stream_identifier);
@@ -292,6 +310,7 @@ int32_t VyxConnectionManager::UnregisterSubscriber(const std::string& data_strea
     }
   }
   if (removed) {
+    WakeSegmentReleases();  // a segment kept for its readers goes now
     removed->StopSubscription();
     removed.reset();
     LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: Consumer object deleted");

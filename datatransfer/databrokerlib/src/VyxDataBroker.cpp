@@ -168,6 +168,7 @@ int VyxDataBroker::Run() {
     server->registerService<tavo::vyx::datatransfer::DataBrokerRegistration>(
         SERVICE_NAME, std::shared_ptr<tavo::vyx::datatransfer::DataBrokerRegistration>(
                           connection_manager, [](tavo::vyx::datatransfer::DataBrokerRegistration*) {}));
+    connection_manager->RemoveLeftoverSegments();
     tavo::quib::rr::Server* serving = server.get();
     std::thread(CleanUp).detach();
     vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_INFO, "Server ready");

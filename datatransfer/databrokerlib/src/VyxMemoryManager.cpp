@@ -6,12 +6,15 @@
 #include <boost/interprocess/shared_memory_object.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
 #include "vyx/VyxSegment.h"
+#include "vyx/VyxSegmentFile.h"
 
 namespace bip = boost::interprocess;
 
@@ -132,6 +135,13 @@ int VyxMemoryManager::CreateSharedMemory(std::string data_stream_identifier, int
 
 bool VyxMemoryManager::AdoptExistingSharedMemory(const std::string& stream, const std::string& name,
                                                  int32_t max_data_sample_size, int32_t number_of_samples) {
+  if (InspectSegmentFile(name) == SegmentFileState::INCOMPLETE) {
+    // A creator that crashed half-way, or a file someone else put there.
+    Log(VyxLogger::VYX_WARN,
+        "VyxMemoryManager: Existing shared memory " + name + " is not a complete segment and is created anew");
+    Unlink(name);
+    return false;
+  }
   std::unique_ptr<bip::managed_shared_memory> shm;
   try {
     shm.reset(new bip::managed_shared_memory(bip::open_only, name.c_str()));
@@ -190,6 +200,20 @@ void VyxMemoryManager::ReleaseRecord(const std::string& stream) {
   it->second.memory_accessor.reset();
   delete it->second.managed_shm;
   shm_map.erase(it);
+}
+
+std::vector<std::string> VyxMemoryManager::LeftoverStreams() {
+  const std::string prefix = get_shm_id("");
+  std::vector<std::string> leftovers;
+  std::error_code error;
+  std::lock_guard<std::mutex> lock(shm_mutex);
+  for (std::filesystem::directory_iterator it(SHM_PATH, error), end; !error && it != end; it.increment(error)) {
+    const std::string file = it->path().filename().string();
+    if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string stream = file.substr(prefix.size());
+    if (shm_map.count(stream) == 0) leftovers.push_back(stream);
+  }
+  return leftovers;
 }
 
 uint64_t VyxMemoryManager::GetAvailableSpace() {

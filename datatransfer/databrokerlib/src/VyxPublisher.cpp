@@ -69,7 +69,9 @@ std::unique_ptr<VyxPublisher::NotificationPublisher> VyxPublisher::CreateNotifie
 
 void VyxPublisher::set_bind_host(const std::string& broker_host) {
   std::lock_guard<std::mutex> lock(bind_host_mutex);
-  bind_host = IsLoopbackHost(broker_host) ? broker_host : std::string();
+  // The topic layer binds addresses, not names: "localhost" is the address that local
+  // subscribers connect to.
+  bind_host = !IsLoopbackHost(broker_host) ? std::string() : broker_host == "localhost" ? "127.0.0.1" : broker_host;
 }
 
 std::string VyxPublisher::BindUri(const std::string& uri) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -206,8 +207,25 @@ TEST_F(MemoryManagerTest, PossibleBufferSizeFromTheFreeSpace) {
   EXPECT_EQ(none.GetMaxPossibleBufferSize(1), 0);
   FixedSpaceManager huge(nullptr, uint64_t(1) << 62);
   EXPECT_EQ(huge.GetMaxPossibleBufferSize(1), INT32_MAX);
+}
+
+// The real manager counts what /dev/shm has free (as df shows it), give or take what parallel
+// tests take meanwhile.
+TEST_F(MemoryManagerTest, PossibleBufferSizeFollowsTheFreeSpaceOfDevShm) {
+  const int32_t size = 1 << 20;
+  const auto from_df = [size] {
+    struct statvfs info {};
+    if (::statvfs("/dev/shm", &info) != 0) return int64_t(-1);
+    const uint64_t free_bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize / 1024 * 1024;
+    return static_cast<int64_t>(free_bytes / (static_cast<uint64_t>(size) + ADDITIONAL_SPACE)) - 1;
+  };
   VyxMemoryManager real(nullptr, PORT);
-  EXPECT_GE(real.GetMaxPossibleBufferSize(1), 0);
+  const int64_t before = from_df();
+  const int32_t possible = real.GetMaxPossibleBufferSize(size);
+  const int64_t after = from_df();
+  ASSERT_GT(before, 0);
+  EXPECT_GT(possible, 0);
+  EXPECT_NEAR(possible, (before + after) / 2, 2 + (before + after) / 100);
 }
 
 TEST_F(MemoryManagerTest, ExactlyEnoughFreeSpaceAdmitsTheSegment) {

@@ -75,5 +75,37 @@ bool Peer::WaitForSamples(size_t count, milliseconds timeout) {
   return WaitUntil([&] { return SampleIds().size() >= count; }, timeout);
 }
 
+std::vector<std::string> Args(const TransferBroker& broker, const PublisherArgs& a) {
+  return {"broker=" + broker.Uri(),
+          "stream=" + a.stream,
+          "size=" + std::to_string(a.size),
+          "ring=" + std::to_string(a.ring),
+          "count=" + std::to_string(a.count),
+          "period_ms=" + std::to_string(a.period_ms),
+          "crc=" + std::string(a.crc ? "1" : "0"),
+          "first_id=" + std::to_string(a.first_id),
+          "go_file=" + a.go_file,
+          "hold=" + std::string(a.hold ? "1" : "0"),
+          "forever=" + std::string(a.forever ? "1" : "0")};
+}
+
+std::vector<std::string> Args(const TransferBroker& broker, const SubscriberArgs& a) {
+  return {"broker=" + broker.Uri(),
+          "stream=" + a.stream,
+          "size=" + std::to_string(a.size),
+          "interval_ms=" + std::to_string(a.interval_ms),
+          "remote=" + a.remote,
+          "delay_first_read_ms=" + std::to_string(a.delay_first_read_ms),
+          "stall_after_first_ms=" + std::to_string(a.stall_after_first_ms),
+          "stats_after=" + std::to_string(a.stats_after)};
+}
+
+std::unique_ptr<Peer> Registered(const TransferBroker& broker, const std::string& mode, std::vector<std::string> args) {
+  auto peer = std::make_unique<Peer>(broker, mode, std::move(args));
+  if (peer->WaitFor("REGISTERED 1")) return peer;
+  ADD_FAILURE() << mode << " did not register:\n" << peer->Output() << broker.Output();
+  return nullptr;
+}
+
 }  // namespace test
 }  // namespace vyx

@@ -9,6 +9,7 @@
 #include "vyx/Crc32.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxSegment.h"
+#include "vyx/VyxSegmentFile.h"
 
 namespace bip = boost::interprocess;
 
@@ -100,6 +101,11 @@ int VyxMemoryAccessor::OpenSharedMemory() {
 
 int VyxMemoryAccessor::CreateNewShm() {
   if (managed_shm != nullptr) return 1;
+  if (InspectSegmentFile(shm_id) == SegmentFileState::INCOMPLETE) {
+    Log(VyxLogger::VYX_WARN,
+        "VyxMemoryAccessor: Error opening shared memory with exception: " + shm_id + " is not a complete segment");
+    return -1;
+  }
   try {
     managed_shm = new bip::managed_shared_memory(bip::open_only, shm_id.c_str());
   } catch (const bip::interprocess_exception& e) {
@@ -190,19 +196,23 @@ bool VyxMemoryAccessor::WriteData(int32_t wi, int32_t topic_id, int32_t sample_i
                                   int32_t datavec_size, const uint8_t* metadatavec, int32_t metadatavec_size,
                                   uint64_t timestamp) {
   std::lock_guard<std::mutex> ring(circ_buffer_mutex);
-  if (!WriteSlot(wi, topic_id, sample_id, datavec, datavec_size, metadatavec, metadatavec_size, timestamp))
+  int64_t sample_index = 0;
+  if (!WriteSlot(wi, topic_id, sample_id, datavec, datavec_size, metadatavec, metadatavec_size, timestamp,
+                 &sample_index))
     return false;
-  PrintData();
   // Only this segment's one writer changes the counter: load and store, no read-modify-write.
   const long written = writer_index->load() + 1;
   writer_index->store(written);
+  // The mark goes last: a reader that saw it, or sees the counter move, drops its copy.
+  segment::StoreWriterIndexMark((*circ_buffer)[static_cast<size_t>(local_index)], sample_index);
+  PrintData();
   local_index = static_cast<int32_t>(RingIndex(written, circ_buf_capacity));
   return true;
 }
 
 bool VyxMemoryAccessor::WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec,
                                   int32_t datavec_size, const uint8_t* metadatavec, int32_t metadatavec_size,
-                                  uint64_t timestamp) {
+                                  uint64_t timestamp, int64_t* sample_index) {
   const bool sizes_admitted = datavec_size >= 0 && metadatavec_size >= 0 && datavec_size <= max_data_sample_size &&
                               metadatavec_size <= META_DATA_LENGTH && (datavec != nullptr || datavec_size == 0) &&
                               (metadatavec != nullptr || metadatavec_size == 0);
@@ -223,6 +233,9 @@ bool VyxMemoryAccessor::WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_i
     Log(VyxLogger::VYX_ERROR, SIZE_ERROR);
     return false;
   }
+  *sample_index = wi >= 0 ? wi : writer_index->load();
+  segment::StoreWriterIndexMark(slot, SLOT_BEING_WRITTEN);
+  segment::SlotFence(std::memory_order_release);
   slot.data_stream_identifier.assign(data_stream_identifier.data(), data_stream_identifier.size());
   slot.sample_length = datavec_size;
   slot.sample.sample_id = sample_id;
@@ -230,7 +243,6 @@ bool VyxMemoryAccessor::WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_i
   slot.sample.topic_id = topic_id;
   slot.sample.meta_data_length = metadatavec_size;
   if (metadatavec_size > 0) std::memcpy(buffers.meta_data, metadatavec, static_cast<size_t>(metadatavec_size));
-  slot.writer_index = wi >= 0 ? wi : writer_index->load();
   slot.checksum = compute_checksum ? ComputeChecksum(&slot.sample) : 0;
   slot.timestamp = timestamp;
   return true;

@@ -286,7 +286,8 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   if (located) fields->stream.assign(buffers.identifier, buffers.identifier_size);
   fields->checksum = slot.checksum;
   fields->sample_length = slot.sample_length;
-  fields->writer_index = slot.writer_index;
+  const int64_t mark_before = segment::LoadWriterIndexMark(slot);
+  fields->writer_index = mark_before;
   fields->timestamp = slot.timestamp;
   const int32_t meta_data_length = slot.sample.meta_data_length;
   const bool intact = located && buffers.meta_data_size == META_DATA_LENGTH &&
@@ -294,6 +295,7 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
                       meta_data_length <= META_DATA_LENGTH && fields->sample_length >= 0 &&
                       fields->sample_length <= entry.data_size;
   if (!intact) return CopyResult::DAMAGED;
+  if (mark_before == SLOT_BEING_WRITTEN) return CopyResult::REWRITTEN;
   if (held <= last_copied_sequence) return CopyResult::ALREADY_READ;
 
   // Both buffers are copied straight into freshly allocated vectors (no zero fill first).
@@ -305,15 +307,10 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   AdviseHugePages(sample->data.data(), buffers.data_size);
   sample->data.assign(buffers.data, buffers.data + buffers.data_size);
 
-  // No read of the slot may move past the second look at the counter. (ThreadSanitizer does
-  // not model thread fences; it cannot see into another process's writes anyway.)
-#if defined(__SANITIZE_THREAD__)
-  std::atomic_signal_fence(std::memory_order_acquire);
-#else
-  std::atomic_thread_fence(std::memory_order_acquire);
-#endif
+  segment::SlotFence(std::memory_order_acquire);
+  const int64_t mark_after = segment::LoadWriterIndexMark(slot);
   const long after = writer_index->load();
-  if (SlotRewrittenDuringCopy(before, after, RingIndex(entry.sequence, entry.capacity), entry.capacity))
+  if (CopyMayBeTorn(before, after, RingIndex(entry.sequence, entry.capacity), entry.capacity, mark_before, mark_after))
     return CopyResult::REWRITTEN;
   last_copied_sequence = held;
   *copy = std::move(sample);

@@ -1,11 +1,13 @@
 // Reader thread and copying samples out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "AccessorTestSupport.h"
+#include "vyx/testsupport/ProcessResources.h"
 
 namespace vyx {
 namespace test {
@@ -233,7 +235,8 @@ TEST_F(AccessorReadTest, AnnouncementsAheadNeverRepeatASample) {
   EXPECT_EQ(Read(*reader).sample->sample_id, 1);
 }
 
-// A queued slot the writer laps before it is copied holds another sample by then: dropped.
+// A queued slot the writer laps before it is copied holds a newer sample by then: that one is
+// handed out in its place, once.
 TEST_F(AccessorReadTest, SlotLappedAfterQueueingGivesItsNewerSampleOnce) {
   SetUpSegment(4);
   for (int32_t id = 0; id < 2; ++id) Write(id, 10);
@@ -350,10 +353,16 @@ TEST_F(AccessorReadTest, RestartsAndStopsInQuickSuccession) {
     reader->StopReading();
     EXPECT_FALSE(reader->get_reading_active());
   }
+  const int threads = ThreadCount();
   for (int round = 0; round < 30; ++round) {
     VyxMemoryAccessor short_lived(segment->name(), segment->stream(), nullptr, 0, 1);
     short_lived.StartReading();
+    EXPECT_TRUE(short_lived.get_reading_active());
   }
+  // Each destruction waited for its reader: the threads are gone (a detached thread may still
+  // be on its way out for a moment).
+  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threads; }, std::chrono::seconds(5)))
+      << ThreadCount() << " threads, " << threads << " before";
 }
 
 // The publisher leaves and comes back while the reader is about to end: the start that
@@ -467,31 +476,27 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"DataBufferShrunk", [](DataPacketShared& s) { s.sample.data.resize(100); }}),
     [](const ::testing::TestParamInfo<DamageCase>& param_info) { return std::string(param_info.param.name); });
 
-// With checksums off, a copy taken while the writer moves on to the same slot is dropped:
-// here the counter moves throughout the copy of the ring's only slot. Copies taken while the
-// counter stands still are kept.
-TEST_F(AccessorReadTest, CopyOverwrittenWhileReadIsDropped) {
-  SetUpSegment(1);
-  Write(0, 10);
+// With checksums off, a copy of a slot the writer has begun to fill (its counter has not moved
+// yet) is dropped; the slot's sample is handed out once the write is complete.
+TEST_F(AccessorReadTest, CopyOfASlotBeingFilledIsDropped) {
+  SetUpSegment(2);
+  for (int32_t id = 0; id < 2; ++id) Write(id, 100);
+  reader->NewData();
+  reader->NewData();
   reader->StartReading();
-  EXPECT_TRUE(AnnounceAndRead().sample);
-
-  std::atomic<bool> moving{true};
-  std::thread mover([&] {
-    while (moving) segment->counter().store(segment->counter().load() + 1);
-  });
-  bool dropped = false;
-  for (int attempt = 0; attempt < 2000 && !dropped; ++attempt) {
-    const ReadResult r = AnnounceAndRead();
-    // A copy is also refused as already read when the counter stood still since the last one.
-    dropped = !r.sample && reader->get_number_of_corrupted_samples() > 0;
-  }
-  moving = false;
-  mover.join();
-  EXPECT_TRUE(dropped);
-  EXPECT_GE(reader->get_number_of_corrupted_samples(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_number_of_unread_elements() == 0; }));
+  reader->StopReading();
+  // The writer is halfway through sample 2 in slot 0 (sample 0's), as WriteData fills it.
+  DataPacketShared& slot = segment->slot(0);
+  slot.writer_index = SLOT_BEING_WRITTEN;
+  slot.sample.sample_id = 2;
+  std::fill(slot.sample.data.begin(), slot.sample.data.begin() + 50, 0xEE);
+  EXPECT_FALSE(Read(*reader).sample);
+  EXPECT_EQ(reader->get_number_of_corrupted_samples(), 1);
   EXPECT_TRUE(capture.contains("VyxMemoryAccessor: Data Sample overwritten while read, from stream id "));
-  EXPECT_TRUE(AnnounceAndRead().sample);
+  const ReadResult second = Read(*reader);
+  ASSERT_TRUE(second.sample);
+  EXPECT_EQ(second.sample->sample_id, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #define VYX_CONNECTION_MANAGER_H
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -83,6 +84,11 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   std::vector<std::string> GetRegisteredStreams() override;
   std::vector<std::string> GetConnectedBrokers() override;
 
+  // Start-up: the segments of this broker's name prefix that an earlier broker left get the
+  // time-out of a publisher that left; those whose stream gets no publisher within it are
+  // removed.
+  void RemoveLeftoverSegments();
+
   // Shutdown: every publisher, every subscriber (nobody is told).
   int32_t UnregisterPublishers();
   int32_t UnregisterSubscribers();
@@ -105,6 +111,12 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   void ResetStatistics(const std::string& data_stream_identifier);
 
   bool CheckStreamIdInUse(const std::string& data_stream_identifier);
+  // Whether a publisher may register the stream: no publisher is registered (or registering),
+  // or the registered one registers again (it names the stream's data topic, or it missed
+  // heartbeats). Called under the stream's lifecycle lock.
+  bool PublisherRegistrationPermitted(const std::string& data_stream_identifier, const std::string& publishing_uri);
+  // False, with one log line, for an identifier outside the safe set of stream names.
+  bool CheckStreamIdentifier(const std::string& data_stream_identifier, const std::string& where);
   // PUB_REG to the local subscribers and the subscribing brokers of the stream.
   void NotifySubscribers(const std::string& data_stream_identifier, VyxDataConsumer& consumer);
   // Announces a sample to the subscribing brokers: wakes the stream's forwarding thread.
@@ -124,14 +136,21 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
 
   // Body of a segment-freeing thread: keeps the segment up to `timeout` seconds for the
   // publisher's return; `generation` is the stream's lifecycle generation at the publisher's
-  // unregistration.
-  void FreeShmThread(const std::string& data_stream_identifier, int timeout, uint64_t generation);
-  void StartFreeShmThread(const std::string& data_stream_identifier, uint64_t generation);
+  // unregistration. The thread is handed the stream's record when it is started, so that the
+  // record (and its generation) lives as long as the thread. A segment without readers goes at
+  // once, unless it is a leftover of an earlier broker (`leftover`), which waits the whole time.
+  void FreeShmThread(const std::shared_ptr<VyxStreamRecord>& record, const std::string& data_stream_identifier,
+                     int timeout, uint64_t generation, bool leftover = false);
+  void StartFreeShmThread(const std::shared_ptr<VyxStreamRecord>& record, const std::string& data_stream_identifier,
+                          uint64_t generation, bool leftover = false);
+  // Wakes the segment-freeing threads: a publisher came back, a consumer went, or the service
+  // stops.
+  void WakeSegmentReleases();
   // Whether the publisher came back since `generation`.
   bool PublisherReturned(VyxStreamRecord& record, uint64_t generation);
   // SHM_DEL to the local subscribers and deletion of the segment, unless the publisher came
   // back meanwhile.
-  void ReleaseSegment(const std::string& data_stream_identifier, uint64_t generation);
+  void ReleaseSegment(VyxStreamRecord& record, const std::string& data_stream_identifier, uint64_t generation);
   // Stops the broker's reader of the stream's segment and deletes the segment.
   void DeleteSegment(const std::string& data_stream_identifier);
 
@@ -157,6 +176,9 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // caller with no lock held).
   std::shared_ptr<VyxClient> TakeBackRemoteUuid(const std::string& remote_broker_uri,
                                                 const std::string& subscriber_uuid);
+  // The remote broker's client when it holds no uuid (taken out of vyx_clients, to be destroyed
+  // by the caller with no lock held).
+  std::shared_ptr<VyxClient> TakeUnusedClient(const std::string& remote_broker_uri);
   std::string CreateSubscriptionUri(std::string publishing_uri, std::string remote_broker_uri) const;
   bool CheckSharedMemoryRecreation(const std::string& data_stream_identifier, int32_t max_data_sample_size,
                                    int32_t number_of_samples);
@@ -204,6 +226,9 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
 
   std::atomic<bool> stop_threads{false};
   std::atomic<int32_t> thread_counter{0};
+  // Segment-freeing threads wait on release_wakeup; the last one to end notifies it too.
+  std::mutex release_mutex;
+  std::condition_variable release_wakeup;
   // Checks the heartbeats every heartbeat_interval seconds.
   std::unique_ptr<PeriodicThread> heartbeat;
 
@@ -213,6 +238,8 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   const int32_t HEARTBEAT_INTERVAL_MIN = 0;
   const int32_t HEARTBEAT_TIMEOUT_MIN = 3;
   const int32_t NUM_RETRIES = 30;
+  // Clients of remote brokers kept at most at a time.
+  size_t max_remote_broker_clients = 16;
 };
 
 }  // namespace vyx

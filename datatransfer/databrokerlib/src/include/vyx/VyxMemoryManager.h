@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vyx {
 
@@ -47,6 +48,9 @@ class VyxMemoryManager {
   int32_t get_max_data_sample_size(std::string data_stream_identifier);
   int32_t get_number_of_samples(std::string data_stream_identifier);
   std::shared_ptr<VyxMemoryAccessor> get_memory_accessor(std::string data_stream_identifier);
+  // Streams whose segment of this manager's name prefix is in /dev/shm without a record (left
+  // by an earlier broker on the same port).
+  std::vector<std::string> LeftoverStreams();
   // Number of samples of that size that a new segment in the free space of /dev/shm can hold.
   int32_t GetMaxPossibleBufferSize(int32_t max_data_sample_size);
 

@@ -133,7 +133,7 @@ class VyxMemoryAccessor {
   // Drops the queue, the ring and counter addresses and the mapping; ring lock held.
   void ReleaseMapping();
   bool WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec, int32_t datavec_size,
-                 const uint8_t* metadatavec, int32_t metadatavec_size, uint64_t timestamp);
+                 const uint8_t* metadatavec, int32_t metadatavec_size, uint64_t timestamp, int64_t* sample_index);
   void PrintData();
   void ReadingLoop(std::future<void> stop);
   // Clears reading_active (reading_mutex held); the thread touches nothing after its locks.

@@ -5,6 +5,7 @@
 // one slot per sample) and the counter "WriterIndex" (samples written since creation).
 // Sizing, building, index rules and the checks of a segment mapped from another process.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,20 @@ namespace vyx {
 
 const char* const SHM_RING_NAME = "vyxcb";
 const char* const SHM_WRITER_INDEX_NAME = "WriterIndex";
+
+// Stream identifiers are part of segment names, topic URIs and log lines: letters, digits and
+// ._- only, at least one and at most MAX_STREAM_IDENTIFIER_LENGTH of them.
+const size_t MAX_STREAM_IDENTIFIER_LENGTH = 200;
+
+inline bool IsValidStreamIdentifier(const std::string& identifier) {
+  if (identifier.empty() || identifier.size() > MAX_STREAM_IDENTIFIER_LENGTH) return false;
+  for (const char c : identifier) {
+    const bool safe =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    if (!safe) return false;
+  }
+  return true;
+}
 
 // Segments are limited to what a signed 32-bit size holds.
 const int64_t MAX_SEGMENT_SIZE = 2147483647;
@@ -32,20 +47,33 @@ inline int64_t RingIndex(int64_t counter, int64_t capacity) {
   return index < 0 ? index + capacity : index;
 }
 
-// True when the writer may have rewritten ring slot `slot` while a reader copied it: the
-// counter, read `before` and `after` the copy, moved and passed through a value whose write
-// goes to that slot (the writer writes sample c into slot c mod capacity while the counter
-// reads c). A counter that stood still means no write was completed during the copy.
+// Writer index of a slot while the writer fills it (and of a slot never written).
+const int64_t SLOT_BEING_WRITTEN = -1;
+
+// True when the counter, read `before` and `after` a copy of ring slot `slot`, cannot rule out
+// a write into that slot during the copy: the writer fills slot c mod capacity while the counter
+// still reads c, so every c from `before` to `after` may have touched the slot (the write of
+// `after` possibly still in progress). A counter that went back is not trusted.
 inline bool SlotRewrittenDuringCopy(int64_t before, int64_t after, int64_t slot, int64_t capacity) {
-  if (after == before) return false;
   if (after < before || after - before >= capacity) return true;
   return RingIndex(slot - before, capacity) <= after - before;
 }
 
+// True when a copy of ring slot `slot` may mix two samples. The writer marks the slot's writer
+// index SLOT_BEING_WRITTEN before it fills the slot, stores the counter, then the sample's index
+// (WriteData). `mark_before` and `mark_after` are the slot's writer index read before and after
+// the copy, inside the two looks at the counter: a mark seen or changed means a write touched the
+// slot; stable marks leave the writes the counter shows completed during the copy.
+inline bool CopyMayBeTorn(int64_t before, int64_t after, int64_t slot, int64_t capacity, int64_t mark_before,
+                          int64_t mark_after) {
+  if (mark_before == SLOT_BEING_WRITTEN || mark_after != mark_before) return true;
+  return after != before && SlotRewrittenDuringCopy(before, after - 1, slot, capacity);
+}
+
 // True when ring slot `sequence` mod capacity still holds sample `sequence`: the writer has
 // written it (the counter passed it) and has not completed a later sample into that slot (the
-// counter has not passed sequence + capacity). A write in progress over the slot shows as a
-// counter that moves during the copy (see SlotRewrittenDuringCopy).
+// counter has not passed sequence + capacity). A write in progress over the slot is seen by
+// the copy (CopyMayBeTorn).
 inline bool SampleInRing(int64_t counter, int64_t sequence, int64_t capacity) {
   return sequence >= 0 && sequence < counter && counter - sequence <= capacity;
 }
@@ -86,6 +114,27 @@ inline bool RingUsable(const boost::interprocess::managed_shared_memory& shm, co
   const auto two = ring.array_two();
   return one.second + two.second == capacity && Contains(shm, one.first.get(), one.second * sizeof(DataPacketShared)) &&
          (two.second == 0 || Contains(shm, two.first.get(), two.second * sizeof(DataPacketShared)));
+}
+
+// The slot's writer index, which marks a write in progress (SLOT_BEING_WRITTEN), read and stored
+// as an atomic: a writer in another process changes it while a copy is taken.
+inline int64_t LoadWriterIndexMark(const DataPacketShared& slot) {
+  return __atomic_load_n(&slot.writer_index, __ATOMIC_ACQUIRE);
+}
+inline void StoreWriterIndexMark(DataPacketShared& slot, int64_t index) {
+  __atomic_store_n(&slot.writer_index, index, __ATOMIC_RELEASE);
+}
+
+// A thread fence around a slot's mark: release after the writer's mark (the mark before the
+// slot's fields), acquire before the reader's second look at it (no read of the copy moves past
+// it). ThreadSanitizer does not model thread fences; it cannot see into another process's writes
+// anyway.
+inline void SlotFence(std::memory_order order) {
+#if defined(__SANITIZE_THREAD__)
+  std::atomic_signal_fence(order);
+#else
+  std::atomic_thread_fence(order);
+#endif
 }
 
 // Where a slot's stream identifier and buffers are, read once from the slot.

@@ -36,9 +36,14 @@ class InspectableService : public VyxConnectionManager {
   // The body of a segment-freeing thread, run on the caller's thread.
   void RunFreeShmThread(const std::string& stream, int timeout, uint64_t generation) {
     ++thread_counter;
-    FreeShmThread(stream, timeout, generation);
+    FreeShmThread(streams.Get(stream), stream, timeout, generation);
   }
   uint64_t Generation(const std::string& stream) { return streams.Get(stream)->generation(); }
+  size_t RemoteBrokerClients() {
+    std::lock_guard<std::mutex> lock(vyx_clients_mutex);
+    return vyx_clients.size();
+  }
+  void LimitRemoteBrokerClients(size_t limit) { max_remote_broker_clients = limit; }
 
   // Counts the heartbeats received per identifier.
   void UpdateHeartbeat(const std::string& identifier) override {

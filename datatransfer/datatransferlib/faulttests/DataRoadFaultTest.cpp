@@ -1,0 +1,182 @@
+// The data road between processes when they are killed, stopped, restarted or sent garbage.
+// Every case ends with the same three checks: the surviving processes still serve, no sample
+// was delivered torn or twice, and /dev/shm holds only the segments of live streams.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <system_error>
+
+#include "TransferTestSupport.h"
+#include "vyx/brokertest/BrokerTestSupport.h"
+
+namespace vyx {
+namespace test {
+namespace {
+
+TestBrokerSettings FaultSettings() {
+  TestBrokerSettings settings = TransferBrokerSettings();
+  settings.shm_timeout = 2;
+  settings.heartbeat_timeout = 4;
+  return settings;
+}
+
+class DataRoadFault : public DataRoad {
+ protected:
+  DataRoadFault() : DataRoad(FaultSettings()) {}
+
+  PublisherArgs Endless() const {
+    PublisherArgs a = Publisher();
+    a.forever = true;
+    a.period_ms = 20;
+    return a;
+  }
+  // The streams whose segments of this broker are in /dev/shm.
+  std::set<std::string> SegmentStreams() const {
+    const std::string prefix = "vyx-" + std::to_string(broker.port()) + "_";
+    std::set<std::string> streams;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/dev/shm", error), end; !error && it != end; it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      if (name.rfind(prefix, 0) == 0) streams.insert(name.substr(prefix.size()));
+    }
+    return streams;
+  }
+  void ExpectSoundEnd(const std::vector<Peer*>& readers, const std::set<std::string>& live) {
+    const auto client = Connect(broker);
+    ASSERT_TRUE(client) << broker.Output();
+    EXPECT_GT(client->get_heartbeat_timeout(), 0);
+    for (Peer* reader : readers) {
+      const std::vector<int> ids = reader->SampleIds();
+      EXPECT_TRUE(reader->AllIntact()) << reader->Output();
+      EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), [](int a, int b) { return b <= a; }) == ids.end())
+          << "a sample came twice or out of order:\n"
+          << reader->Output();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return SegmentStreams() == live; }, seconds(20)))
+        << SegmentStreams().size() << " segments of this broker in /dev/shm";
+    if (check_sanitizer) EXPECT_FALSE(broker.SanitizerReported()) << broker.Output();
+  }
+
+  bool check_sanitizer = true;
+};
+
+TEST_F(DataRoadFault, KilledSubscriberAndPublisher) {
+  ASSERT_TRUE(StartRoad(Endless(), Subscriber()));
+  ASSERT_TRUE(subscriber->WaitForSamples(3)) << subscriber->Output();
+  subscriber->Process().signal(SIGKILL);
+  auto second = Registered(broker, "subscribe", Args(broker, Subscriber()));
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(second->WaitForSamples(3)) << second->Output();
+
+  publisher->Process().signal(SIGKILL);
+  ASSERT_TRUE(broker.WaitForOutput("Missing Heartbeat for client: " + stream)) << broker.Output();
+  EXPECT_TRUE(second->WaitFor("PUB_UNREG notification received")) << second->Output();
+  EXPECT_TRUE(second->WaitFor("SHM_DEL notification received")) << second->Output();
+  ExpectSoundEnd({second.get()}, {});
+}
+
+TEST_F(DataRoadFault, KilledBrokerRestartedOnItsPort) {
+  ASSERT_TRUE(StartRoad(Endless(), Subscriber()));
+  ASSERT_TRUE(subscriber->WaitForSamples(3)) << subscriber->Output();
+  broker.process().signal(SIGKILL);
+  ASSERT_EQ(broker.process().wait(), 128 + SIGKILL);
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+  ASSERT_TRUE(publisher->WaitFor("VyxDataPublisher: proceeding")) << publisher->Output();
+  ASSERT_TRUE(subscriber->WaitFor("VyxDataSubscriber: proceeding")) << subscriber->Output();
+  const size_t before = subscriber->SampleIds().size();
+  EXPECT_TRUE(subscriber->WaitForSamples(before + 5)) << subscriber->Output();
+  ExpectSoundEnd({subscriber.get()}, {stream});
+}
+
+TEST_F(DataRoadFault, PublisherStoppedPastTheHeartbeatTimeout) {
+  ASSERT_TRUE(StartRoad(Endless(), Subscriber()));
+  ASSERT_TRUE(subscriber->WaitForSamples(3)) << subscriber->Output();
+  publisher->Process().signal(SIGSTOP);
+  ASSERT_TRUE(broker.WaitForOutput("Missing Heartbeat for client: " + stream)) << broker.Output();
+  const size_t before = subscriber->SampleIds().size();
+  publisher->Process().signal(SIGCONT);
+  // The resumed publisher registers again once it sees its connection was dropped, and the
+  // stream goes on; a publisher that does not come back loses its segment after the time-out.
+  const auto registrations = [&] {
+    const std::string output = broker.Output();
+    const std::string line = "Publisher registered for data stream " + stream;
+    size_t count = 0;
+    for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++count;
+    return count;
+  };
+  const auto shm_deleted = [&] {
+    return subscriber->Output().find("SHM_DEL notification received") != std::string::npos;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return registrations() >= 2 || shm_deleted(); }, seconds(30))) << broker.Output();
+  if (registrations() >= 2) {
+    EXPECT_TRUE(subscriber->WaitForSamples(before + 3)) << subscriber->Output();
+    ExpectSoundEnd({subscriber.get()}, {stream});
+  } else {
+    ExpectSoundEnd({subscriber.get()}, {});
+  }
+}
+
+// The broker of a sanitizer build returns null for an allocation it cannot make, as the plain
+// allocator does (the messaging library allocates what a peer declares and handles a failure),
+// instead of ending the process.
+class DataRoadGarbage : public DataRoadFault {
+ protected:
+  DataRoadGarbage() {
+    for (const char* variable : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+      const char* options = std::getenv(variable);
+      const std::string with = std::string(options != nullptr ? options : "") + ":allocator_may_return_null=1";
+      ::setenv(variable, with.c_str(), 1);
+    }
+    check_sanitizer = false;  // it warns of each refused allocation
+  }
+};
+
+// Bytes that are no request, and requests with hostile values: refused, and the road goes on.
+TEST_F(DataRoadGarbage, GarbageAndHostileValuesOnTheRequestPort) {
+  ASSERT_TRUE(StartRoad(Endless(), Subscriber()));
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(broker.port()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    std::vector<char> bytes(static_cast<size_t>(1 + round * 3000));
+    for (char& b : bytes) b = static_cast<char>(random());
+    if (round % 2 == 0) bytes[0] = static_cast<char>(0xFF);  // a ZMTP-like greeting start
+    (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ::close(fd);
+  }
+  const auto client = Connect(broker);
+  ASSERT_TRUE(client) << broker.Output();
+  const std::string hostile = UniqueName("hostile");
+  EXPECT_EQ(client->RegisterPublisher(hostile, INT_MIN, INT_MIN, INT32_MAX, INT32_MAX, true, ""), -1);
+  EXPECT_EQ(client->RegisterPublisher(hostile, 10000, 10, -1, -1, false, ""), -1);
+  EXPECT_EQ(client->RegisterPublisher("../" + hostile, 10000, 10, 100, 2, false, ""), -1);
+  EXPECT_EQ(client->RegisterPublisher(stream, 10000, 10, 4096, 32, false, ""), -1);  // taken
+  EXPECT_EQ(client->RegisterSubscriber("uuid", hostile + "\n", "", 10000, 10), -1);
+  EXPECT_EQ(client->RegisterSubscriber("uuid", stream, "not a uri", 10000, 10), -3);  // published here
+  EXPECT_EQ(client->UnregisterSubscriber(hostile, "nobody"), 1);
+  EXPECT_EQ(client->GetMaxPossibleBufferSize(INT32_MIN), 0);
+  client->UpdateStatistics(stream, INT32_MIN, UINT64_MAX);
+  client->PublishData(hostile);
+  EXPECT_EQ(client->get_statistics("\n").size(), 7u);
+
+  const size_t before = subscriber->SampleIds().size();
+  EXPECT_TRUE(subscriber->WaitForSamples(before + 5)) << subscriber->Output();
+  ExpectSoundEnd({subscriber.get()}, {stream});
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vyx

@@ -1,0 +1,17 @@
+#ifndef VYX_TESTSUPPORT_PROCESS_RESOURCES_H
+#define VYX_TESTSUPPORT_PROCESS_RESOURCES_H
+
+#include <sys/types.h>
+
+namespace vyx {
+namespace test {
+
+// Threads and open descriptors of a process (this one by default), from /proc; -1 when they
+// cannot be read.
+int ThreadCount(pid_t pid = 0);
+int OpenDescriptorCount(pid_t pid = 0);
+
+}  // namespace test
+}  // namespace vyx
+
+#endif
