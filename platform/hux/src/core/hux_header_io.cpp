@@ -279,36 +279,6 @@ std::string formatCard(const hux_property* p) {
   return text;
 }
 
-hux_propertylist* readHeader(fitsfile* file, const char* where) {
-  int count = 0;
-  int more = 0;
-  int status = 0;
-  fits_get_hdrspace(file, &count, &more, &status);
-  if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
-    return nullptr;
-  }
-  hux_propertylist* list = hux_propertylist_new();
-  if (list == nullptr) {
-    return nullptr;
-  }
-  for (int index = 1; index <= count; ++index) {
-    char card[FLEN_CARD] = {0};
-    fits_read_record(file, index, card, &status);
-    if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
-      hux_propertylist_delete(list);
-      return nullptr;
-    }
-    if (continueString(list, card)) {
-      continue;
-    }
-    hux_property* property = parseCard(card, where);
-    if (property != nullptr) {
-      list->properties.emplace_back(property);
-    }
-  }
-  return list;
-}
-
 bool writeHeader(fitsfile* file, const hux_propertylist* list, const char* where) {
   if (list == nullptr) {
     return true;
