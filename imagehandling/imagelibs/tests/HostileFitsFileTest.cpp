@@ -38,9 +38,12 @@ std::string Table(const std::string& row_bytes, const std::string& rows, const s
 }
 
 std::string ImageExtension(int width, int height, const std::vector<std::string>& extra = {}) {
-  std::vector<std::string> cards = {FitsCard("XTENSION", "'IMAGE   '"), FitsCard("BITPIX", "16"),
-                                    FitsCard("NAXIS", "2"),             FitsCard("NAXIS1", std::to_string(width)),
-                                    FitsCard("NAXIS2", std::to_string(height)), FitsCard("PCOUNT", "0"),
+  std::vector<std::string> cards = {FitsCard("XTENSION", "'IMAGE   '"),
+                                    FitsCard("BITPIX", "16"),
+                                    FitsCard("NAXIS", "2"),
+                                    FitsCard("NAXIS1", std::to_string(width)),
+                                    FitsCard("NAXIS2", std::to_string(height)),
+                                    FitsCard("PCOUNT", "0"),
                                     FitsCard("GCOUNT", "1")};
   cards.insert(cards.end(), extra.begin(), extra.end());
   return FitsHeader(cards) + FitsData(std::string(static_cast<std::size_t>(width * height * 2), '\x01'));
@@ -52,21 +55,23 @@ struct HostileFile {
   const char* name;
   std::string bytes;
   int position;
-  bool table;             // a binary table: the placeholder is shown, the table refused
-  const char* logged;     // part of the error line
+  bool table;          // a binary table: the placeholder is shown, the table refused
+  const char* logged;  // part of the error line
 };
 
 void PrintTo(const HostileFile& c, std::ostream* os) { *os << c.name; }
 
 const HostileFile HOSTILE_FILES[] = {
-    {"ImageBeyondThePixelCap", Primary("8", {"65536", "65536"}) + ONE_BLOCK, 0, false, "Image size 65536 x 65536 is out of range"},
+    {"ImageBeyondThePixelCap", Primary("8", {"65536", "65536"}) + ONE_BLOCK, 0, false,
+     "Image size 65536 x 65536 is out of range"},
     {"ImageUnderTheCapBeyondTheFile", Primary("-64", {"6000", "6000"}) + ONE_BLOCK, 0, false,
      "the file holds 2880 after its header"},
     {"CubePlaneBeyondTheFile", Primary("16", {"4000", "4000", "100"}) + ONE_BLOCK, 0, false, "data bytes"},
     {"VectorBeyondTheFile", Primary("8", {"30000000"}) + ONE_BLOCK, 0, false, "data bytes"},
     {"TruncatedImage", Primary("-32", {"100", "100"}) + ONE_BLOCK, 0, false, "data bytes"},
     {"ImageWithoutHeight",
-     FitsHeader({FitsCard("SIMPLE", "T"), FitsCard("BITPIX", "-32"), FitsCard("NAXIS", "2"), FitsCard("NAXIS1", "100")}) +
+     FitsHeader(
+         {FitsCard("SIMPLE", "T"), FitsCard("BITPIX", "-32"), FitsCard("NAXIS", "2"), FitsCard("NAXIS1", "100")}) +
          ONE_BLOCK,
      0, false, "HDU 0 has a damaged header"},
     {"TableRowsBeyondTheFile", EmptyPrimary() + Table("4", "20000000", "'1J'") + ONE_BLOCK, 1, true, "data bytes"},
@@ -112,17 +117,14 @@ struct DamagedHeader {
 void PrintTo(const DamagedHeader& c, std::ostream* os) { *os << c.name; }
 
 const DamagedHeader DAMAGED_HEADERS[] = {
-    {"BitpixNotANumber",
-     FitsHeader({FitsCard("XTENSION", "'IMAGE   '"), FitsCard("BITPIX", "'abc'"), FitsCard("NAXIS", "2"),
-                 FitsCard("NAXIS1", "3"), FitsCard("NAXIS2", "3")}) +
-         ONE_BLOCK + ONE_BLOCK},
-    {"NoEndCard",
-     std::string(FitsCard("XTENSION", "'IMAGE   '") + FitsCard("BITPIX", "16") + FitsCard("NAXIS", "2")).append(
-         2880 - 240, ' ')},
-    {"NegativeAxis",
-     FitsHeader({FitsCard("XTENSION", "'IMAGE   '"), FitsCard("BITPIX", "16"), FitsCard("NAXIS", "2"),
-                 FitsCard("NAXIS1", "-3"), FitsCard("NAXIS2", "3")}) +
-         ONE_BLOCK},
+    {"BitpixNotANumber", FitsHeader({FitsCard("XTENSION", "'IMAGE   '"), FitsCard("BITPIX", "'abc'"),
+                                     FitsCard("NAXIS", "2"), FitsCard("NAXIS1", "3"), FitsCard("NAXIS2", "3")}) +
+                             ONE_BLOCK + ONE_BLOCK},
+    {"NoEndCard", std::string(FitsCard("XTENSION", "'IMAGE   '") + FitsCard("BITPIX", "16") + FitsCard("NAXIS", "2"))
+                      .append(2880 - 240, ' ')},
+    {"NegativeAxis", FitsHeader({FitsCard("XTENSION", "'IMAGE   '"), FitsCard("BITPIX", "16"), FitsCard("NAXIS", "2"),
+                                 FitsCard("NAXIS1", "-3"), FitsCard("NAXIS2", "3")}) +
+                         ONE_BLOCK},
 };
 
 class DamagedExtensionTest : public test::BufferFixture, public ::testing::WithParamInterface<DamagedHeader> {
@@ -155,7 +157,9 @@ TEST_P(DamagedExtensionTest, LaterExtensionsAreStillListed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDamages, DamagedExtensionTest, ::testing::ValuesIn(DAMAGED_HEADERS),
-                         [](const ::testing::TestParamInfo<DamagedHeader>& param_info) { return param_info.param.name; });
+                         [](const ::testing::TestParamInfo<DamagedHeader>& param_info) {
+                           return param_info.param.name;
+                         });
 
 }  // namespace
 }  // namespace vyx

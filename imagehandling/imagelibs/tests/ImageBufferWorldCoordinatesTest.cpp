@@ -155,9 +155,9 @@ class DumpTest : public test::BufferFixture {
 
 TEST_F(DumpTest, DumpOfACdeltOnlyStreamKeepsTheSkyPositions) {
   FitsImage source = test::MakeImage(-32, {30, 30});
-  source.keywords = {{"CTYPE1", "RA---TAN"}, {"CTYPE2", "DEC--TAN"}, {"CRPIX1", 2.0},  {"CRPIX2", 2.0},
-                     {"CRVAL1", 150.13},     {"CRVAL2", -30.51},     {"CDELT1", -0.01}, {"CDELT2", 0.01},
-                     {"CROTA2", 0.0}};
+  source.keywords = {{"CTYPE1", "RA---TAN"}, {"CTYPE2", "DEC--TAN"}, {"CRPIX1", 2.0},
+                     {"CRPIX2", 2.0},        {"CRVAL1", 150.13},     {"CRVAL2", -30.51},
+                     {"CDELT1", -0.01},      {"CDELT2", 0.01},       {"CROTA2", 0.0}};
   const std::string source_path = files.write("source.fits", source);
 
   const float no_cd[4] = {0.0f, 0.0f, 0.0f, 0.0f};
