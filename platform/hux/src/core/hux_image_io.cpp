@@ -7,9 +7,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <random>
 #include <string>
 
@@ -69,48 +69,73 @@ int fitsDatatype(hux_type type) {
   }
 }
 
-// Marks the pixels flagged in undefined as rejected: 0 in an int image, NaN in a real one.
-bool rejectUndefined(hux_image* image, const std::function<bool(long long)>& undefined, const char* where) {
+// Marks the pixels i for which undefined(i) holds as rejected: 0 in an int image, NaN in a real
+// one. The mask is made only when there is such a pixel.
+template <typename Undefined>
+bool rejectUndefined(hux_image* image, Undefined undefined, const char* where) {
   const long long count = pixelCount(image);
-  hux_mask* mask = nullptr;
-  bool allocated = true;
+  long long first = 0;
+  while (first < count && !undefined(first)) {
+    ++first;
+  }
+  if (first == count) {
+    return true;
+  }
+  hux_mask* mask = maskOf(image);
+  if (mask == nullptr) {
+    hux_error_set_message(where, HUX_ERROR_OUT_OF_MEMORY, nullptr);
+    return false;
+  }
   withPixelType(image->type, [&](auto tag) {
     using T = decltype(tag);
     T* pixels = pixelsOf<T>(image);
     const T blank = std::is_integral_v<T> ? T{} : std::numeric_limits<T>::quiet_NaN();
-    for (long long i = 0; i < count && allocated; ++i) {
-      if (!undefined(i)) {
-        continue;
+    for (long long i = first; i < count; ++i) {
+      if (undefined(i)) {
+        pixels[i] = blank;
+        mask->data[static_cast<size_t>(i)] = HUX_BINARY_1;
       }
-      if (mask == nullptr && (mask = maskOf(image)) == nullptr) {
-        allocated = false;
-        break;
-      }
-      pixels[i] = blank;
-      mask->data[static_cast<size_t>(i)] = HUX_BINARY_1;
     }
   });
-  if (!allocated) {
-    hux_error_set_message(where, HUX_ERROR_OUT_OF_MEMORY, nullptr);
+  return true;
+}
+
+// Index of the first NaN of n values, or n; blocks are tested without branches, so that the test
+// of a whole image costs little next to reading it.
+template <typename T>
+long long firstNan(const T* values, long long n) {
+  constexpr long long kBlockValues = 4096;
+  for (long long start = 0; start < n; start += kBlockValues) {
+    const long long end = std::min(n, start + kBlockValues);
+    bool any = false;
+    for (long long i = start; i < end; ++i) {
+      any |= values[i] != values[i];
+    }
+    if (any) {
+      for (long long i = start; i < end; ++i) {
+        if (values[i] != values[i]) {
+          return i;
+        }
+      }
+    }
   }
-  return allocated;
+  return n;
 }
 
 // Real pixels of a real HDU, read as they stand: NaN is rejected, infinities stay values.
+template <typename T>
 bool readRealPixels(fitsfile* file, hux_image* image, long long* firstPixel, const char* where) {
   int anyUndefined = 0;
   int status = 0;
-  fits_read_pixll(file, fitsDatatype(image->type), firstPixel, pixelCount(image), nullptr, image->pixels, &anyUndefined,
-                  &status);
+  const long long count = pixelCount(image);
+  fits_read_pixll(file, fitsDatatype(image->type), firstPixel, count, nullptr, image->pixels, &anyUndefined, &status);
   if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
     return false;
   }
-  if (image->type == HUX_TYPE_FLOAT) {
-    const float* pixels = pixelsOf<float>(image);
-    return rejectUndefined(
-        image, [pixels](long long i) { return std::isnan(pixels[i]); }, where);
+  const T* pixels = pixelsOf<T>(image);
+  if (firstNan(pixels, count) == count) {
+    return true;
   }
-  const double* pixels = pixelsOf<double>(image);
   return rejectUndefined(
       image, [pixels](long long i) { return std::isnan(pixels[i]); }, where);
 }
@@ -119,8 +144,11 @@ bool readRealPixels(fitsfile* file, hux_image* image, long long* firstPixel, con
 // rejected; they read as 0 in an int image and as NaN in a real one. Infinities of a real HDU read
 // into a real image stay values.
 bool readPixels(fitsfile* file, hux_image* image, int bitpix, long long* firstPixel, const char* where) {
-  if (bitpix < 0 && image->type != HUX_TYPE_INT) {
-    return readRealPixels(file, image, firstPixel, where);
+  if (bitpix < 0 && image->type == HUX_TYPE_FLOAT) {
+    return readRealPixels<float>(file, image, firstPixel, where);
+  }
+  if (bitpix < 0 && image->type == HUX_TYPE_DOUBLE) {
+    return readRealPixels<double>(file, image, firstPixel, where);
   }
   const long long count = pixelCount(image);
   std::unique_ptr<char[]> undefined(new (std::nothrow) char[static_cast<size_t>(count)]);
