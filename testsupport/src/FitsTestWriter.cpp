@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 namespace vyx {
@@ -250,6 +251,34 @@ std::vector<double> Ramp(long long n, double start, double step) {
   std::vector<double> values(static_cast<size_t>(n > 0 ? n : 0));
   for (size_t i = 0; i < values.size(); ++i) values[i] = start + step * static_cast<double>(i);
   return values;
+}
+
+std::string FitsCard(const std::string& key, const std::string& value) {
+  char card[96];
+  std::snprintf(card, sizeof card, "%-8.8s= %s", key.c_str(), value.c_str());
+  std::string text(card);
+  text.resize(80, ' ');
+  return text;
+}
+
+std::string FitsHeader(const std::vector<std::string>& cards) {
+  std::string header;
+  for (const std::string& card : cards) header += card;
+  header += "END";
+  header.resize((header.size() + 2879) / 2880 * 2880, ' ');
+  return header;
+}
+
+std::string FitsData(const std::string& bytes) {
+  std::string data = bytes;
+  data.resize((data.size() + 2879) / 2880 * 2880, '\0');
+  return data;
+}
+
+void WriteFitsBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace test

@@ -39,17 +39,18 @@ std::vector<std::string> InformationMapsAccessFiles::getFileList(std::string inf
 
 void InformationMapsAccessFiles::loadInformationMap(std::string info_map_name) {
   auto tree = std::make_unique<boost::property_tree::ptree>();
-  std::string problem;
   try {
     boost::property_tree::read_json(info_map_name, *tree);
-    problem = detail::InformationMapLayoutProblem(*tree);
   } catch (const std::exception& error) {
-    problem = error.what();
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
+                             "Information map " + info_map_name + " cannot be loaded: " + error.what());
+    return;
   }
+  // Any JSON document is kept; look-ups give only the value's number where the layout differs.
+  const std::string problem = detail::InformationMapLayoutProblem(*tree);
   if (!problem.empty()) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
-                             "Information map " + info_map_name + " cannot be loaded: " + problem);
-    return;
+                             "Information map " + info_map_name + " has another layout: " + problem);
   }
   const std::string name = detail::MapNameOfPath(info_map_name);
   informationMaps.store(name, std::move(tree));

@@ -55,8 +55,9 @@ TEST_F(InformationMapsTest, StoresJsonFilesByName) {
   EXPECT_EQ(maps.get_InformationMap("Valves"), nullptr);
 }
 
-// Malformed maps are logged and skipped; the valid ones of the folder still load.
-TEST_F(InformationMapsTest, MalformedMapsAreSkipped) {
+// Files that are not JSON are logged and skipped; JSON documents of another layout are stored
+// with a warning (look-ups check the layout); the valid ones of the folder still load.
+TEST_F(InformationMapsTest, UnreadableMapsAreSkippedOtherLayoutsAreKept) {
   const struct {
     const char* file;
     const char* content;
@@ -64,31 +65,49 @@ TEST_F(InformationMapsTest, MalformedMapsAreSkipped) {
   } bad[] = {
       {"syntax.json", "{ \"Values\": ", "syntax.json"},
       {"empty.json", "", "empty.json"},
-      {"novalues.json", R"({ "Other": 1 })", "no object \"Values\""},
-      {"noentry.json", R"({ "Values": { "Other": [] } })", "no array \"Entry\""},
-      {"entryobject.json", R"({ "Values": { "Entry": { "a": { "Value": 1 } } } })", "no array \"Entry\""},
-      {"float.json", R"({ "Values": { "Entry": [ { "Value": 3.5 } ] } })", "element 0"},
-      {"text.json", R"({ "Values": { "Entry": [ { "Value": 1 }, { "Value": "three" } ] } })", "element 1"},
-      {"novalue.json", R"({ "Values": { "Entry": [ { "Information": [] } ] } })", "element 0"},
-      {"objectvalue.json", R"({ "Values": { "Entry": [ { "Value": { "x": 1 } } ] } })", "element 0"},
-      {"huge.json", R"({ "Values": { "Entry": [ { "Value": 99999999999 } ] } })", "element 0"},
+  };
+  const struct {
+    const char* name;
+    const char* content;
+    const char* reason;
+  } other[] = {
+      {"novalues", R"({ "Other": 1 })", "no object \"Values\""},
+      {"noentry", R"({ "Values": { "Other": [] } })", "no array \"Entry\""},
+      {"entryobject", R"({ "Values": { "Entry": { "a": { "Value": 1 } } } })", "no array \"Entry\""},
+      {"float", R"({ "Values": { "Entry": [ { "Value": 3.5 } ] } })", "element 0"},
+      {"text", R"({ "Values": { "Entry": [ { "Value": 1 }, { "Value": "three" } ] } })", "element 1"},
+      {"novalue", R"({ "Values": { "Entry": [ { "Information": [] } ] } })", "element 0"},
+      {"objectvalue", R"({ "Values": { "Entry": [ { "Value": { "x": 1 } } ] } })", "element 0"},
+      {"huge", R"({ "Values": { "Entry": [ { "Value": 99999999999 } ] } })", "element 0"},
   };
   for (const auto& b : bad) folder.write(b.file, b.content);
+  for (const auto& o : other) folder.write(std::string(o.name) + ".json", o.content);
   folder.write("good.json", GOOD_MAP);
   folder.write("noinfo.json", R"({ "Values": { "Entry": [ { "Value": -2 } ] } })");
   folder.write("noentries.json", R"({ "Values": { "Entry": [] } })");
 
   ASSERT_NO_THROW(maps.LoadInformationMaps(folder.path()));
 
-  EXPECT_EQ(names(), (std::set<std::string>{"good", "noinfo", "noentries"}));
-  for (const auto& b : bad) {
-    const std::string prefix = "Information map " + folder.file(b.file) + " cannot be loaded: ";
-    bool found = false;
+  std::set<std::string> expected{"good", "noinfo", "noentries"};
+  for (const auto& o : other) expected.insert(o.name);
+  EXPECT_EQ(names(), expected);
+  const auto logged = [this](const std::string& prefix, const std::string& reason) {
     for (const std::string& line : log.capture.messages()) {
       const std::string::size_type at = line.find(prefix);
-      if (at != std::string::npos && line.find(b.reason, at + prefix.size()) != std::string::npos) found = true;
+      if (at != std::string::npos && line.find(reason, at + prefix.size()) != std::string::npos) return true;
     }
-    EXPECT_TRUE(found) << b.file << "\n" << log.capture.dump();
+    return false;
+  };
+  for (const auto& b : bad) {
+    EXPECT_TRUE(logged("Information map " + folder.file(b.file) + " cannot be loaded: ", b.reason))
+        << b.file << "\n"
+        << log.capture.dump();
+  }
+  for (const auto& o : other) {
+    EXPECT_TRUE(
+        logged("Information map " + folder.file(std::string(o.name) + ".json") + " has another layout: ", o.reason))
+        << o.name << "\n"
+        << log.capture.dump();
   }
   EXPECT_FALSE(log.capture.contains("Could not find (valid)"));
 }

@@ -123,7 +123,14 @@ bool SaveHuxImage(const hux_image* image, const char* file_name, hux_propertylis
 
 void DeleteHuxImage(hux_image* image) { hux_image_delete(image); }
 
-void UnwrapHuxImage(hux_image* image) { hux_image_unwrap(image); }
+// An image that owns its pixels hands them back when unwrapped; they are freed with it.
+void UnwrapHuxImage(hux_image* image) {
+  if (hux_image_owns_buffer(image) != 0) {
+    hux_image_delete(image);
+  } else {
+    hux_image_unwrap(image);
+  }
+}
 
 void DeleteHuxPropertyList(const hux_propertylist* propertylist) {
   hux_propertylist_delete(const_cast<hux_propertylist*>(propertylist));

@@ -3,6 +3,7 @@
 #include "vyx/HuxHandles.h"
 
 #include <vyx/testsupport/FitsTestWriter.h>
+#include <vyx/testsupport/MemoryUse.h>
 #include <vyx/testsupport/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,27 @@ TEST_P(CreateFormTest, DeleteNeverFreesABorrowedBuffer) {
   // With a sanitizer build a freed caller buffer shows up when the form's buffer is released.
   DeleteHuxImage(form.create());
   form.setLast();
+}
+
+// Unwrapping an image that owns its pixels (a copying form) frees them; a borrowed buffer stays
+// the caller's.
+TEST(UnwrapHuxImageTest, FreesOnlyPixelsThatTheImageOwns) {
+  std::vector<unsigned char> bytes(1000 * 1000, 7);
+  const long long before = vyx::test::HeapBytesInUse();
+  for (int round = 0; round < 4; ++round) {
+    hux_image* owning = CreateHuxImage(1000, 1000, &bytes);
+    ASSERT_NE(owning, nullptr);
+    ASSERT_NE(hux_image_owns_buffer(owning), 0);
+    UnwrapHuxImage(owning);
+  }
+  EXPECT_LT(vyx::test::HeapBytesInUse() - before, 1 << 20);  // 4 MB per round when leaked
+
+  std::vector<float> floats(6, 1.0f);
+  hux_image* borrowing = CreateHuxImage(2, 3, &floats);
+  ASSERT_NE(borrowing, nullptr);
+  UnwrapHuxImage(borrowing);
+  floats[5] = 2.0f;  // still the caller's (a sanitizer build would report a freed buffer)
+  EXPECT_EQ(floats[5], 2.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllForms, CreateFormTest, ::testing::ValuesIn(AllCreateForms()),

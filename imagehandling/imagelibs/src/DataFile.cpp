@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "HeaderKeys.h"
 #include "ImageLimits.h"
+#include "vyx/HuxHandles.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/imageError.h"
 #include "vyx/imageIO.h"
@@ -34,7 +36,32 @@ FitsExtension summaryOf(const hux_propertylist* header) {
   return summary;
 }
 
+// Mosaic cells as hux_image_load_each hands them over.
+struct CellLoad {
+  std::function<void(hux_size, hux_image*)> place;
+  static void visit(void* context, hux_size i, hux_image* image) { static_cast<CellLoad*>(context)->place(i, image); }
+};
+
 }  // namespace
+
+// The headers of every HDU of a file, read in one pass; null entries for damaged headers.
+class FileHeaders {
+ public:
+  explicit FileHeaders(const std::string& file_name) : lists(hux_fits_load_headers(file_name.c_str(), &count)) {}
+  ~FileHeaders() { hux_fits_headers_delete(lists, count); }
+  FileHeaders(const FileHeaders&) = delete;
+  FileHeaders& operator=(const FileHeaders&) = delete;
+
+  bool readable() const { return lists != nullptr; }
+  int size() const { return static_cast<int>(std::min<hux_size>(count, std::numeric_limits<int>::max())); }
+  const hux_propertylist* at(int position) const {
+    return position >= 0 && position < count ? lists[position] : nullptr;
+  }
+
+ private:
+  hux_size count = 0;
+  hux_propertylist** lists;
+};
 
 DataFile::DataFile()
     : logger(nullptr),
@@ -53,9 +80,11 @@ DataFile::~DataFile() = default;
 
 void DataFile::set_logger(VyxLogger* in_logger) { logger = in_logger; }
 
-void DataFile::logPropertyListError() {
+void DataFile::logPropertyListError() { logHeaderError(GetHuxErrorMessage()); }
+
+void DataFile::logHeaderError(const std::string& reason) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                           "Error loading property list from " + file_name + " : " + GetHuxErrorMessage());
+                           "Error loading property list from " + file_name + " : " + reason);
 }
 
 bool DataFile::OpenFile(const std::string& filename, int position) {
@@ -71,18 +100,22 @@ bool DataFile::OpenFile(const std::string& filename, int position) {
     return false;
   }
 
-  hux_propertylist* header = GetHuxImagePropertyList(file_name.c_str(), position);
+  const FileHeaders headers(file_name);
+  const hux_propertylist* header = headers.at(position);
   if (header == nullptr) {
-    logPropertyListError();
+    if (headers.readable()) {
+      logHeaderError(position < headers.size() ? "HDU " + std::to_string(position) + " has a damaged header"
+                                               : "the file has no HDU " + std::to_string(position));
+    } else {
+      logPropertyListError();
+    }
     return false;
   }
   is_vector = is_image = is_cube = is_bintable = false;
-  const bool classified = classifyHDU(header);
-  DeleteHuxPropertyList(header);
-  if (!classified) return false;
+  if (!classifyHDU(header)) return false;
 
-  recordPrimaryHDU();
-  recordExtensions();
+  recordPrimaryHDU(headers.at(0));
+  recordExtensions(headers);
   return true;
 }
 
@@ -131,36 +164,33 @@ bool DataFile::classifyHDU(const hux_propertylist* header) {
   }
 }
 
-void DataFile::recordPrimaryHDU() {
+void DataFile::recordPrimaryHDU(const hux_propertylist* header) {
   primaryHDU = FitsExtension();
   primaryHDU.extension = "IMAGE";
-  hux_propertylist* header = GetHuxImagePropertyList(file_name.c_str(), 0);
   if (header == nullptr) {
-    logPropertyListError();
+    logHeaderError("HDU 0 has a damaged header");
     return;
   }
   const FitsExtension summary = summaryOf(header);
-  DeleteHuxPropertyList(header);
   primaryHDU.number_axis = summary.number_axis;
   primaryHDU.image_width = summary.image_width;
   primaryHDU.image_height = summary.image_height;
 }
 
-void DataFile::recordExtensions() {
+void DataFile::recordExtensions(const FileHeaders& headers) {
   extensions.clear();
-  number_extensions = GetHuxImageExtensions(file_name.c_str());
+  number_extensions = headers.size() - 1;
   for (int position = 1; position <= number_extensions; ++position) {
-    hux_propertylist* header = GetHuxImagePropertyList(file_name.c_str(), position);
+    const hux_propertylist* header = headers.at(position);
     if (header == nullptr) {
       // A placeholder keeps entry n - 1 describing extension n.
-      logPropertyListError();
+      logHeaderError("HDU " + std::to_string(position) + " has a damaged header");
       extensions.push_back(FitsExtension());
       continue;
     }
     FitsExtension summary = summaryOf(header);
     summary.extension = HeaderText(header, "XTENSION");
     summary.extensionName = hux_propertylist_has(header, "EXTNAME") ? HeaderText(header, "EXTNAME") : summary.extension;
-    DeleteHuxPropertyList(header);
     extensions.push_back(summary);
   }
 }
@@ -183,12 +213,24 @@ hux_image* DataFile::binaryTablePlaceholder() {
   return hux_image_new(1, 1, HUX_TYPE_INT);
 }
 
+bool DataFile::sizeAllowed(std::int64_t width, std::int64_t height) {
+  if (detail::ImageSizeAllowed(width, height)) return true;
+  VyxLogger::writeToLogger(
+      logger, VyxLogger::VYX_ERROR,
+      "Image size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range: " + file_name);
+  return false;
+}
+
 hux_image* DataFile::LoadImage(int plane_number) {
   if (is_bintable) return binaryTablePlaceholder();
+  if (!sizeAllowed(image_width, image_height)) return nullptr;
   return LoadHuxImage(file_name.c_str(), plane_number, file_position);
 }
 
-hux_vector* DataFile::LoadVector() { return LoadHuxVector(file_name.c_str(), file_position); }
+hux_vector* DataFile::LoadVector() {
+  if (!sizeAllowed(image_width, 1)) return nullptr;
+  return LoadHuxVector(file_name.c_str(), file_position);
+}
 
 hux_table* DataFile::LoadBinaryTable(int extension_number) {
   hux_table* table = hux_table_load(file_name.c_str(), extension_number, 0);
@@ -254,22 +296,29 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
   image_width = static_cast<int>(total_width);
   image_height = static_cast<int>(cell_height);
 
+  // One opening of the file for all cells; a cell of another pixel type than the first is
+  // converted to the mosaic's type.
   hux_image* mosaic = nullptr;
-  for (std::size_t j = 0; j < usable.size(); ++j) {
-    hux_image* cell = LoadHuxImage(file_name.c_str(), plane_number, usable[j]);
+  const std::vector<hux_size> hdus(usable.begin(), usable.end());
+  CellLoad load{[&](hux_size j, hux_image* loaded) {
+    HuxImagePtr cell(loaded);
+    const int hdu = usable[static_cast<std::size_t>(j)];
     if (j == 0 && cell != nullptr) {
-      mosaic = hux_image_new(image_width, image_height, hux_image_get_type(cell));
+      mosaic = hux_image_new(image_width, image_height, hux_image_get_type(cell.get()));
+    }
+    if (cell != nullptr && mosaic != nullptr && hux_image_get_type(cell.get()) != hux_image_get_type(mosaic)) {
+      cell.reset(hux_image_cast(cell.get(), hux_image_get_type(mosaic)));
     }
     const std::int64_t x =
-        static_cast<std::int64_t>(j) * cell_width + (cell_width - hux_image_get_size_x(cell)) / 2 + 1;
-    const std::int64_t y = (cell_height - hux_image_get_size_y(cell)) / 2 + 1;
-    if (hux_image_copy(mosaic, cell, x, y) != HUX_ERROR_NONE) {
-      VyxLogger::writeToLogger(
-          logger, VyxLogger::VYX_ERROR,
-          "Error copying HUX image of HDU " + std::to_string(usable[j]) + ": " + GetHuxErrorMessage());
+        static_cast<std::int64_t>(j) * cell_width + (cell_width - hux_image_get_size_x(cell.get())) / 2 + 1;
+    const std::int64_t y = (cell_height - hux_image_get_size_y(cell.get())) / 2 + 1;
+    if (hux_image_copy(mosaic, cell.get(), x, y) != HUX_ERROR_NONE) {
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
+                               "Error copying HUX image of HDU " + std::to_string(hdu) + ": " + GetHuxErrorMessage());
     }
-    DeleteHuxImage(cell);
-  }
+  }};
+  hux_image_load_each(file_name.c_str(), HUX_TYPE_UNSPECIFIED, plane_number, hdus.data(),
+                      static_cast<hux_size>(hdus.size()), &CellLoad::visit, &load);
   return mosaic;
 }
 

@@ -46,7 +46,11 @@ bool ImageBuffer::loadFileLocked(const std::string& file_name, int position) {
   if (current_plane < 0 || current_plane >= next.number_planes) current_plane = 0;
   next.actual_plane = current_plane;
 
-  if (!loadFileData(next.actual_plane)) return false;
+  if (!loadFileData(next.actual_plane)) {
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
+                             "Error loading data of file: " + file_name + " : " + GetHuxErrorMessage());
+    return false;
+  }
   internal_binary_table.reset();
   if (data_file->get_IsBintable()) internal_binary_table.reset(data_file->LoadBinaryTable(position));
   return true;

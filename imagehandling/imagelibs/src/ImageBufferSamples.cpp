@@ -2,6 +2,8 @@
 // coordinates built from metadata, and the logging of metadata.
 #include <hux/hux.h>
 
+#include <cmath>
+
 #include "SampleImage.h"
 #include "SampleTypes.h"
 #include "vyx/ImageBuffer.h"
@@ -217,25 +219,48 @@ void ImageBuffer::addWCSItemsToPropList(hux_propertylist* list, const VyxEncDec*
   hux_propertylist_append_double(list, "CDELT1", decoder->get_wcs_arcsec_pixel_x());
   hux_propertylist_append_double(list, "CDELT2", decoder->get_wcs_arcsec_pixel_y());
   hux_propertylist_append_double(list, "CROTA2", decoder->get_wcs_rotation_x_axis());
-  hux_propertylist_append_double(list, "CD1_1", decoder->get_wcs_cd1_1());
-  hux_propertylist_append_double(list, "CD1_2", decoder->get_wcs_cd1_2());
-  hux_propertylist_append_double(list, "CD2_1", decoder->get_wcs_cd2_1());
-  hux_propertylist_append_double(list, "CD2_2", decoder->get_wcs_cd2_2());
+  // A CD matrix, when present, overrides CDELT/CROTA2 in every FITS reader: an all-zero one means
+  // that the producer gave none.
+  const double cd[] = {decoder->get_wcs_cd1_1(), decoder->get_wcs_cd1_2(), decoder->get_wcs_cd2_1(),
+                       decoder->get_wcs_cd2_2()};
+  if (cd[0] != 0.0 || cd[1] != 0.0 || cd[2] != 0.0 || cd[3] != 0.0) {
+    hux_propertylist_append_double(list, "CD1_1", cd[0]);
+    hux_propertylist_append_double(list, "CD1_2", cd[1]);
+    hux_propertylist_append_double(list, "CD2_1", cd[2]);
+    hux_propertylist_append_double(list, "CD2_2", cd[3]);
+  }
   hux_propertylist_append_string(list, "CTYPE1", decoder->get_wcs_type_1().c_str());
   hux_propertylist_append_string(list, "CTYPE2", decoder->get_wcs_type_2().c_str());
 }
+
+namespace {
+
+double headerDouble(const hux_propertylist* list, const char* key) {
+  return hux_propertylist_has(list, key) ? hux_propertylist_get_double(list, key) : 0.0;
+}
+
+// A non-singular CD matrix, or, without any CD entry, non-zero CDELT1 and CDELT2 (with CROTA2).
+bool linearTransformUsable(const hux_propertylist* list) {
+  const double cd11 = headerDouble(list, "CD1_1");
+  const double cd12 = headerDouble(list, "CD1_2");
+  const double cd21 = headerDouble(list, "CD2_1");
+  const double cd22 = headerDouble(list, "CD2_2");
+  if (cd11 != 0.0 || cd12 != 0.0 || cd21 != 0.0 || cd22 != 0.0) {
+    const double determinant = cd11 * cd22 - cd12 * cd21;
+    return std::isfinite(determinant) && determinant != 0.0;
+  }
+  const double cdelt1 = headerDouble(list, "CDELT1");
+  const double cdelt2 = headerDouble(list, "CDELT2");
+  return std::isfinite(cdelt1) && std::isfinite(cdelt2) && cdelt1 != 0.0 && cdelt2 != 0.0;
+}
+
+}  // namespace
 
 bool ImageBuffer::assignPropListAndWcs(hux_propertylist* list) {
   Slot& next = nextSlot();
   next.property_list.reset(list);
   if (list == nullptr) logInfo("Could not load property list");
-  const auto cd = [list](const char* key) {
-    return hux_propertylist_has(list, key) ? hux_propertylist_get_double(list, key) : 0.0;
-  };
-  // A value that is not a number counts as non-zero.
-  if (list != nullptr && cd("CD1_1") != 0.0 && cd("CD1_2") != 0.0 && cd("CD2_1") != 0.0 && cd("CD2_2") != 0.0) {
-    next.wcs.reset(hux_wcs_new_from_propertylist(list));
-  }
+  if (list != nullptr && linearTransformUsable(list)) next.wcs.reset(hux_wcs_new_from_propertylist(list));
   if (next.wcs != nullptr && list != nullptr) return true;
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "Could not load WCS data");
   return false;

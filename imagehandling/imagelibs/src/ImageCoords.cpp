@@ -3,6 +3,7 @@
 #include <hux/hux_array.h>
 #include <hux/hux_error.h>
 #include <hux/hux_matrix.h>
+#include <hux/hux_vector.h>
 #include <hux/hux_wcs.h>
 
 #include <locale>
@@ -26,17 +27,22 @@ std::string pairText(double a, double b) {
   return text.str();
 }
 
-// One conversion of the pair (first, second) through the world-coordinate object. Outputs are 0
-// unless the library reports success.
+// One conversion of the pair (first, second) through the world-coordinate object. A description
+// of more than two axes gets the other axes at their reference pixel (pixel to world) or reference
+// value (world to pixel). Outputs are 0 unless the library reports success.
 bool convertThroughWcs(const hux_wcs* wcs, double first, double second, hux_wcs_trans_mode mode, double* out_first,
                        double* out_second) {
   *out_first = 0.0;
   *out_second = 0.0;
   if (wcs == nullptr) return false;
-  const HuxMatrixPtr from(hux_matrix_new(1, 2));
+  const int axes = hux_wcs_get_image_naxis(wcs);
+  if (axes < 2) return false;
+  const HuxMatrixPtr from(hux_matrix_new(1, axes));
   if (from == nullptr) return false;
   hux_matrix_set(from.get(), 0, 0, first);
   hux_matrix_set(from.get(), 0, 1, second);
+  const hux_vector* reference = mode == HUX_WCS_PHYS2WORLD ? hux_wcs_get_crpix(wcs) : hux_wcs_get_crval(wcs);
+  for (int axis = 2; axis < axes; ++axis) hux_matrix_set(from.get(), 0, axis, hux_vector_get(reference, axis));
 
   hux_matrix* to = nullptr;
   hux_array* status = nullptr;

@@ -20,6 +20,64 @@ using vyx::HuxStatsPtr;
 
 const unsigned STATS_ALL = HUX_STATS_ALL;
 
+template <typename T, typename Unusable>
+void rejectWhere(hux_image* image, const T* pixels, hux_size width, hux_size height, Unusable unusable) {
+  for (hux_size y = 0; y < height; ++y) {
+    const T* row = pixels + y * width;
+    for (hux_size x = 0; x < width; ++x) {
+      if (unusable(row[x])) hux_image_reject(image, x + 1, y + 1);
+    }
+  }
+}
+
+// Flags every real pixel for which unusable(value) holds as rejected (int pixels are always finite).
+template <typename Unusable>
+void rejectReal(hux_image* image, Unusable unusable) {
+  const hux_size width = hux_image_get_size_x(image);
+  const hux_size height = hux_image_get_size_y(image);
+  if (width < 1 || height < 1) return;
+  switch (hux_image_get_type(image)) {
+    case HUX_TYPE_FLOAT:
+      rejectWhere(image, hux_image_get_data_float_const(image), width, height, unusable);
+      break;
+    case HUX_TYPE_DOUBLE:
+      rejectWhere(image, hux_image_get_data_double_const(image), width, height, unusable);
+      break;
+    default:
+      break;
+  }
+}
+
+void rejectNonFinite(hux_image* image) {
+  rejectReal(image, [](double value) { return !std::isfinite(value); });
+}
+
+template <typename T>
+bool anyInfinite(const T* pixels, hux_size count) {
+  for (hux_size i = 0; i < count; ++i) {
+    if (std::isinf(pixels[i])) return true;
+  }
+  return false;
+}
+
+// compute(image), or, when the image holds infinite values, compute of a copy whose infinite
+// pixels are rejected, so that statistics leave them out as they leave out rejected NaN pixels.
+template <typename Compute>
+auto withFiniteValues(const hux_image* image, Compute compute) -> decltype(compute(image)) {
+  const hux_size count = hux_image_get_size_x(image) * hux_image_get_size_y(image);
+  bool infinite = false;
+  if (count > 0 && hux_image_get_type(image) == HUX_TYPE_FLOAT) {
+    infinite = anyInfinite(hux_image_get_data_float_const(image), count);
+  } else if (count > 0 && hux_image_get_type(image) == HUX_TYPE_DOUBLE) {
+    infinite = anyInfinite(hux_image_get_data_double_const(image), count);
+  }
+  if (!infinite) return compute(image);
+  HuxImagePtr copy(hux_image_duplicate(image));
+  if (!copy) return compute(image);
+  rejectNonFinite(copy.get());
+  return compute(copy.get());
+}
+
 // Reads minimum and maximum, noting the error state after each read.
 void readExtremes(const hux_image* image, bool reset_each, double* min, double* max, hux_error_code* min_code,
                   hux_error_code* max_code) {
@@ -32,17 +90,18 @@ void readExtremes(const hux_image* image, bool reset_each, double* min, double* 
   if (reset_each) hux_error_reset();
 }
 
-// Minimum and maximum; when either is not a number, those of a copy whose NaN pixels are rejected.
+// Minimum and maximum; when either is not finite, those of a copy whose NaN and infinite pixels are
+// rejected.
 bool extremesWithoutNan(const hux_image* image, bool reset_each, double* min, double* max) {
   hux_error_code min_code = HUX_ERROR_NONE;
   hux_error_code max_code = HUX_ERROR_NONE;
   readExtremes(image, reset_each, min, max, &min_code, &max_code);
-  if (std::isnan(*min) || std::isnan(*max)) {
+  if (!std::isfinite(*min) || !std::isfinite(*max)) {
     HuxImagePtr copy(hux_image_duplicate(image));
     if (!copy) {
       min_code = hux_error_get_code();
     } else {
-      CheckForNanValues(copy.get());
+      rejectNonFinite(copy.get());
       readExtremes(copy.get(), reset_each, min, max, &min_code, &max_code);
     }
   }
@@ -54,16 +113,6 @@ bool extremesWithoutNan(const hux_image* image, bool reset_each, double* min, do
   return true;
 }
 
-template <typename T>
-void rejectNan(hux_image* image, const T* pixels, hux_size width, hux_size height) {
-  for (hux_size y = 0; y < height; ++y) {
-    const T* row = pixels + y * width;
-    for (hux_size x = 0; x < width; ++x) {
-      if (std::isnan(row[x])) hux_image_reject(image, x + 1, y + 1);
-    }
-  }
-}
-
 // Largest useful median kernel side: from every pixel it already covers the whole image.
 double kernelLimit(hux_size width, hux_size height) { return 2.0 * static_cast<double>(std::max(width, height)) + 1; }
 
@@ -71,7 +120,9 @@ double kernelLimit(hux_size width, hux_size height) { return 2.0 * static_cast<d
 
 double MaxPixelHuxImage(const hux_image* image) { return hux_image_get_max(image); }
 double MinPixelHuxImage(const hux_image* image) { return hux_image_get_min(image); }
-double MeanPixelHuxImage(const hux_image* image) { return hux_image_get_mean(image); }
+double MeanPixelHuxImage(const hux_image* image) {
+  return withFiniteValues(image, [](const hux_image* usable) { return hux_image_get_mean(usable); });
+}
 
 double MaxPixelHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury) {
   return hux_image_get_max_window(image, llx, lly, urx, ury);
@@ -80,13 +131,18 @@ double MinPixelHuxImageWindow(const hux_image* image, int llx, int lly, int urx,
   return hux_image_get_min_window(image, llx, lly, urx, ury);
 }
 double MeanPixelHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury) {
-  return hux_image_get_mean_window(image, llx, lly, urx, ury);
+  return withFiniteValues(
+      image, [=](const hux_image* usable) { return hux_image_get_mean_window(usable, llx, lly, urx, ury); });
 }
 
-hux_stats* StatsHuxImage(const hux_image* image) { return hux_stats_new_from_image(image, STATS_ALL); }
+hux_stats* StatsHuxImage(const hux_image* image) {
+  return withFiniteValues(image, [](const hux_image* usable) { return hux_stats_new_from_image(usable, STATS_ALL); });
+}
 
 hux_stats* StatsHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury) {
-  return hux_stats_new_from_image_window(image, STATS_ALL, llx, lly, urx, ury);
+  return withFiniteValues(image, [=](const hux_image* usable) {
+    return hux_stats_new_from_image_window(usable, STATS_ALL, llx, lly, urx, ury);
+  });
 }
 
 double RmsValueHuxStats(const hux_stats* stats_hux) {
@@ -139,20 +195,7 @@ bool AperturesHuxImageDump(const char* file_name, const hux_apertures* apertures
 }
 
 void CheckForNanValues(hux_image* image) {
-  const hux_size width = hux_image_get_size_x(image);
-  const hux_size height = hux_image_get_size_y(image);
-  if (width < 1 || height < 1) return;
-  // Only real pixels can hold a value that is not a number.
-  switch (hux_image_get_type(image)) {
-    case HUX_TYPE_FLOAT:
-      rejectNan(image, hux_image_get_data_float_const(image), width, height);
-      break;
-    case HUX_TYPE_DOUBLE:
-      rejectNan(image, hux_image_get_data_double_const(image), width, height);
-      break;
-    default:
-      break;
-  }
+  rejectReal(image, [](double value) { return std::isnan(value); });
 }
 
 bool MinMaxPixelsHuxImage(const hux_image* image, double* min, double* max) {
@@ -189,8 +232,8 @@ bool MedianMinMaxPixelsHuxImage(const hux_image* image, double* min, double* max
   }
   *min = hux_image_get_min(filtered.get());
   *max = hux_image_get_max(filtered.get());
-  if (std::isnan(*min) || std::isnan(*max)) {
-    CheckForNanValues(filtered.get());
+  if (!std::isfinite(*min) || !std::isfinite(*max)) {
+    rejectNonFinite(filtered.get());
     *min = hux_image_get_min(filtered.get());
     *max = hux_image_get_max(filtered.get());
   }
@@ -220,8 +263,11 @@ bool Get_IQE_Values(const hux_image* subImage, double* x_axis_angle, double* bac
   return true;
 }
 
-double SigmaHuxImage(const hux_image* image, double* sigma) { return hux_image_get_mad(image, sigma); }
+double SigmaHuxImage(const hux_image* image, double* sigma) {
+  return withFiniteValues(image, [sigma](const hux_image* usable) { return hux_image_get_mad(usable, sigma); });
+}
 
 double SigmaHuxImageWindow(const hux_image* image, int llx, int lly, int urx, int ury, double* sigma) {
-  return hux_image_get_mad_window(image, llx, lly, urx, ury, sigma);
+  return withFiniteValues(
+      image, [=](const hux_image* usable) { return hux_image_get_mad_window(usable, llx, lly, urx, ury, sigma); });
 }

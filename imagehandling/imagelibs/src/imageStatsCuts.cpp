@@ -52,12 +52,12 @@ bool histogramRange(int64_t min_value, int64_t max_value) {
 }
 
 // Counts the pixel values, made integers by convert, that fall into the binning's range, by
-// entry. Values that are not a number are not counted.
+// entry. Values that are not finite (NaN, infinities) are not counted.
 template <typename Convert>
 std::vector<int64_t> countValues(const hux_image* image, const Binning& binning, Convert convert) {
   std::vector<int64_t> counts(static_cast<std::size_t>(binning.entries), 0);
   ForEachPixelValue(image, [&](double value) {
-    if (std::isnan(value)) return;
+    if (!std::isfinite(value)) return;
     const int64_t integer = convert(value);
     if (integer < binning.lo || integer > binning.hi) return;
     ++counts[static_cast<std::size_t>(binning.entryOf(integer))];
@@ -125,7 +125,7 @@ void GetHistogramBins(const hux_image* image, int64_t min_value, int64_t max_val
 
   std::vector<int64_t> counters(static_cast<std::size_t>(groups), 0);
   ForEachPixelValue(image, [&](double value) {
-    if (std::isnan(value)) return;
+    if (!std::isfinite(value)) return;
     const int64_t rounded = vyx::RoundSaturated<int64_t>(value);
     if (rounded < min_value || rounded > max_value) return;
     const int64_t group = static_cast<int64_t>(static_cast<double>(Span(min_value, rounded)) / binning.bin_width /

@@ -44,6 +44,8 @@ class DataFileTest : public ::testing::Test {
 };
 
 using ImagePtr = HuxImagePtr;
+using test::FitsImage;
+using test::FitsTestWriter;
 
 TEST_F(DataFileTest, PrimaryImage) {
   const std::string path = files.image();
@@ -222,6 +224,28 @@ TEST_F(DataFileTest, MosaicWithoutPrimaryImageShowsTheExtensionAlone) {
   EXPECT_EQ(file.get_invalid_image_hdus(), std::list<int>{0});
   EXPECT_EQ(hux_image_get_size_x(mosaic.get()), 3);
   EXPECT_EQ(at(mosaic.get(), 1, 1), 5);
+}
+
+// Cells of another pixel type than the first are converted to the mosaic's type, not left black.
+TEST_F(DataFileTest, MosaicConvertsCellsOfAnotherPixelType) {
+  const std::string path = files.dir.file("mixed.fits");
+  FitsImage primary = test::MakeImage(16, {2, 2});
+  primary.values.assign(4, 1.0);
+  FitsImage real = test::MakeImage(-32, {2, 2});
+  real.values.assign(4, 3.0);
+  FitsImage wide = test::MakeImage(-64, {2, 2});
+  wide.values.assign(4, -7.0);
+  FitsTestWriter(path).addImage(primary).addImage(real).addImage(wide).close();
+
+  ASSERT_TRUE(file.OpenFile(path, 0));
+  ImagePtr mosaic = HuxOwned(file.LoadImageExtensionsAsOne(0));
+  ASSERT_NE(mosaic, nullptr) << log.capture.dump();
+  EXPECT_EQ(hux_image_get_type(mosaic.get()), HUX_TYPE_INT);
+  EXPECT_EQ(at(mosaic.get(), 1, 1), 1);
+  EXPECT_EQ(at(mosaic.get(), 3, 2), 3);
+  EXPECT_EQ(at(mosaic.get(), 6, 2), -7);
+  EXPECT_TRUE(file.get_invalid_image_hdus().empty());
+  EXPECT_FALSE(log.capture.contains("Error copying HUX image")) << log.capture.dump();
 }
 
 TEST_F(DataFileTest, MosaicOfAPlaneThatTheImagesLackIsNull) {

@@ -80,6 +80,39 @@ TEST_F(ArrayTest, ElementsBecomePixelsThroughTheMap) {
   EXPECT_EQ(buffer->get_TextInformation(5, 1), std::list<std::string>());
 }
 
+// Information maps of another layout are kept at load; a look-up in one gives the value's number,
+// and the entries it can read.
+TEST_F(ArrayTest, InformationMapsOfAnotherLayoutAreCheckedAtLookUp) {
+  const struct {
+    const char* name;
+    const char* json;
+    std::list<std::string> lines_for_3;
+  } maps[] = {
+      {"novalues", R"({ "Other": 1 })", {"3"}},
+      {"entryobject",
+       R"({ "Values": { "Entry": { "a": { "Value": 3, "Information": [ { "Name": "x" } ] } } } })",
+       {"3", "Name = x"}},
+      {"textvalue",
+       R"({ "Values": { "Entry": [ { "Value": "three" }, { "Value": 3, "Information": [ { "N": "y" } ] } ] } })",
+       {"3", "N = y"}},
+      {"floatvalue", R"({ "Values": { "Entry": [ { "Value": 3.5, "Information": [ { "N": "z" } ] } ] } })", {"3"}},
+      {"hugevalue", R"({ "Values": { "Entry": [ { "Value": 99999999999 } ] } })", {"3"}},
+      {"noinformation", R"({ "Values": { "Entry": [ { "Value": 3 } ] } })", {"3"}},
+  };
+  for (const auto& map : maps) {
+    SCOPED_TRACE(map.name);
+    folder.write(std::string(map.name) + ".json", map.json);
+    writeMap(map.name, 32, {1, 1}, {1});
+  }
+  ASSERT_TRUE(buffer->LoadConfigurationMaps(folder.path()));
+  ASSERT_TRUE(buffer->LoadInformationMaps(folder.path()));
+  for (const auto& map : maps) {
+    SCOPED_TRACE(map.name);
+    feed(map.name, {1.0f});
+    EXPECT_EQ(buffer->get_TextInformationForValue(3.2), map.lines_for_3);
+  }
+}
+
 TEST_F(ArrayTest, MapValuesOutsideTheElementsAndUnrepresentableElementsGiveZero) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   writeMap("wild", -32, {3, 2}, {4, -1, nan, 1e30, 2.5, 1});

@@ -251,9 +251,10 @@ TEST_F(BufferFixture, HeaderFromMetadataHoldsTheKeywordsInOrder) {
   EXPECT_NE(buffer->get_Wcs(), nullptr);
 }
 
-TEST_F(BufferFixture, WorldCoordinatesOnlyWhenAllFourCdValuesAreNonZero) {
-  const double cd[][4] = {
-      {0, 1e-5, 1e-5, 1e-4}, {-1e-4, 0, 1e-5, 1e-4}, {-1e-4, 1e-5, 0, 1e-4}, {-1e-4, 1e-5, 1e-5, 0}};
+// A CD matrix that is present (not all zero) must be invertible: a singular one gives no world
+// coordinates, whatever CDELT says (the wider table is in ImageBufferWorldCoordinatesTest).
+TEST_F(BufferFixture, NoWorldCoordinatesFromASingularCdMatrix) {
+  const double cd[][4] = {{0, 0, 1e-5, 1e-4}, {-1e-4, 0, 0, 0}, {0, 1e-5, 0, 1e-4}, {-1e-4, 1e-5, 0, 0}};
   for (const auto& c : cd) {
     log.capture.clear();
     buffer->ProcessDataSample(Sample(withWcs(c[0], c[1], c[2], c[3]), Bytes(std::vector<float>(16, 1.0f))));

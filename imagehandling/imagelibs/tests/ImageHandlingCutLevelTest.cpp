@@ -4,10 +4,13 @@
 #include <hux/hux.h>
 
 #include <fstream>
+#include <limits>
 #include <numeric>
 #include <vector>
 
 #include "FacadeFixture.h"
+#include "vyx/HuxHandles.h"
+#include "vyx/imageStats.h"
 #include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/TempDir.h"
 
@@ -149,6 +152,54 @@ TEST_F(CutLevelTest, AFileIsANewSourceAndSignalsBeforeTheLoadReturns) {
   EXPECT_EQ(4, facade->get_PrimaryHDUInfo().image_width);
   EXPECT_EQ(nullptr, facade->get_FitsExtensionInfo(1));
   EXPECT_EQ(nullptr, facade->get_BinaryTable());
+}
+
+// Infinities of a float file stay pixel values (only NaN is rejected); the levels and the
+// statistics leave them out as they leave out NaN.
+TEST_F(CutLevelTest, InfinitiesAreValuesThatLevelsAndStatisticsLeaveOut) {
+  const double inf = std::numeric_limits<double>::infinity();
+  FitsImage image;
+  image.bitpix = -32;
+  image.axes = {4, 3};
+  image.values = Ramp(12);
+  image.values[1] = inf;
+  image.values[2] = -inf;
+  image.values[3] = std::numeric_limits<double>::quiet_NaN();
+  const std::string path = dir.path() + "/infinite.fits";
+  WriteFitsImage(path, image);
+
+  ASSERT_TRUE(facade->LoadFile(path, 0)) << log.capture.dump();
+  const hux_image* loaded = facade->get_ImageBuffer()->get_Image();
+  int rejected = 0;
+  EXPECT_EQ(inf, hux_image_get(loaded, 2, 1, &rejected));
+  EXPECT_EQ(0, rejected);
+  EXPECT_EQ(-inf, hux_image_get(loaded, 3, 1, &rejected));
+  EXPECT_EQ(0, rejected);
+  hux_image_get(loaded, 4, 1, &rejected);
+  EXPECT_EQ(1, rejected);
+  EXPECT_EQ(inf, Processed(2, 1));
+
+  ExpectLevels(0.0, 11.0);
+  const HuxStatsPtr stats(StatsHuxImage(facade->get_Image()));
+  ASSERT_NE(nullptr, stats);
+  EXPECT_EQ(9, hux_stats_get_npix(stats.get()));
+  EXPECT_DOUBLE_EQ((0.0 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11) / 9, hux_stats_get_mean(stats.get()));
+  // Percentage cuts and histograms as for the same image with NaN in place of the infinities.
+  std::vector<double> with_nan = image.values;
+  with_nan[1] = with_nan[2] = std::numeric_limits<double>::quiet_NaN();
+  const ImagePtr nan_image = MakeImage(HUX_TYPE_FLOAT, 4, 3, with_nan);
+  for (double percentage : {50.0, 90.0, 100.0}) {
+    double min = 0, max = 0, nan_min = 0, nan_max = 0;
+    GetCutValuesPercentage(facade->get_Image(), percentage, &min, &max);
+    GetCutValuesPercentage(nan_image.get(), percentage, &nan_min, &nan_max);
+    EXPECT_EQ(nan_min, min) << percentage;
+    EXPECT_EQ(nan_max, max) << percentage;
+  }
+  std::vector<int> histogram;
+  std::vector<int> nan_histogram;
+  GetHistogram(facade->get_Image(), 0, 11, histogram);
+  GetHistogram(nan_image.get(), 0, 11, nan_histogram);
+  EXPECT_EQ(nan_histogram, histogram);
 }
 
 TEST_F(CutLevelTest, ABiasSlotShownIsANewSource) {

@@ -14,10 +14,16 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
 
-bool HoldsUnknownFields(const Message& message) {
+// True when the message, or a message inside it, holds a field whose number the schema gives
+// but whose wire type differs from the schema's: damage, or a block of another kind. Fields of
+// numbers the schema does not give come from a newer producer's schema and are skipped.
+bool HoldsMistypedFields(const Message& message) {
   const Reflection* reflection = message.GetReflection();
-  if (!reflection->GetUnknownFields(message).empty()) {
-    return true;
+  const google::protobuf::UnknownFieldSet& unknown = reflection->GetUnknownFields(message);
+  for (int i = 0; i < unknown.field_count(); ++i) {
+    if (message.GetDescriptor()->FindFieldByNumber(unknown.field(i).number()) != nullptr) {
+      return true;
+    }
   }
   std::vector<const FieldDescriptor*> fields;
   reflection->ListFields(message, &fields);
@@ -26,13 +32,13 @@ bool HoldsUnknownFields(const Message& message) {
       continue;
     }
     if (!field->is_repeated()) {
-      if (HoldsUnknownFields(reflection->GetMessage(message, field))) {
+      if (HoldsMistypedFields(reflection->GetMessage(message, field))) {
         return true;
       }
       continue;
     }
     for (int i = 0; i < reflection->FieldSize(message, field); ++i) {
-      if (HoldsUnknownFields(reflection->GetRepeatedMessage(message, field, i))) {
+      if (HoldsMistypedFields(reflection->GetRepeatedMessage(message, field, i))) {
         return true;
       }
     }
@@ -62,7 +68,8 @@ bool ReadMetaDataBlock(int length, const std::vector<unsigned char>& bytes, Mess
     return false;
   }
   // The partial parse does not log; completeness is checked here.
-  if (!message.ParsePartialFromArray(bytes.data(), length) || !message.IsInitialized() || HoldsUnknownFields(message)) {
+  if (!message.ParsePartialFromArray(bytes.data(), length) || !message.IsInitialized() ||
+      HoldsMistypedFields(message)) {
     message.Clear();
     return false;
   }

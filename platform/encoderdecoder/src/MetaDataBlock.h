@@ -17,7 +17,8 @@ bool WriteMetaDataBlock(const google::protobuf::Message& message, std::vector<un
 
 // Parses the first length bytes into message. False when length is negative, beyond the
 // bytes or above META_DATA_LENGTH, or when the bytes are damaged, lack a required field or
-// hold fields the message does not know (a block of another kind).
+// hold a known field with another wire type (a block of another kind). Fields of unknown
+// numbers (a newer producer's schema) are skipped.
 bool ReadMetaDataBlock(int length, const std::vector<unsigned char>& bytes, google::protobuf::Message& message);
 
 }  // namespace vyx

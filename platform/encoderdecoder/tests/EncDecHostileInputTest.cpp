@@ -155,6 +155,29 @@ TEST_P(EncDecHostileInput, RandomBlocksAreRefused) {
   }
 }
 
+// A producer with a newer schema adds fields: the block decodes with every known field, as
+// protobuf skips fields of numbers it does not know. A known field with another wire type
+// stays refused.
+TEST_P(EncDecHostileInput, FieldsOfANewerSchemaAreSkipped) {
+  ASSERT_EQ(decode(static_cast<int>(block.size()), block), 1);
+  const uint32_t bytes_per_pixel = decoder->get_bytes_per_pixel();
+  const std::string timestamp = decoder->get_utc_timestamp();
+
+  Bytes newer = block;
+  const Bytes added = {0x90, 0x03, 0x07,                 // field 50, varint 7
+                       0x9A, 0x03, 0x03, 'n', 'e', 'w',  // field 51, text "new"
+                       0xA5, 0x03, 1,    2,   3,   4};   // field 52, fixed32
+  newer.insert(newer.end(), added.begin(), added.end());
+  EXPECT_EQ(decode(static_cast<int>(newer.size()), newer), 1);
+  EXPECT_EQ(decoder->get_bytes_per_pixel(), bytes_per_pixel);
+  EXPECT_EQ(decoder->get_utc_timestamp(), timestamp);
+
+  Bytes mistyped = block;
+  mistyped.insert(mistyped.end(), {0x08, 0x01});  // field 1 (a message) as a varint
+  EXPECT_EQ(decode(static_cast<int>(mistyped.size()), mistyped), -1);
+  ExpectCleared(*decoder);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKinds, EncDecHostileInput, ::testing::ValuesIn(AllKinds()),
                          [](const ::testing::TestParamInfo<Kind>& param_info) {
                            return std::string(param_info.param.name);

@@ -128,8 +128,18 @@ HUX_EXPORT hux_image* hux_image_divide_scalar_create(const hux_image* image, dou
 
 /* Loads plane pnum (from 0) of HDU xtnum (0 the primary) of a FITS file. type HUX_TYPE_UNSPECIFIED
  * keeps the file's type (BITPIX 8, 16, 32 give int; -32 float; -64 and 64 double); otherwise the
- * pixels are converted. BZERO/BSCALE are applied. Tile-compressed images load as images. */
+ * pixels are converted. BZERO/BSCALE are applied. Tile-compressed images load as images. An HDU
+ * whose header declares more data than the file holds is refused (HUX_ERROR_BAD_FILE_FORMAT)
+ * before anything is allocated. Undefined pixels (BLANK, NaN) are rejected; infinities of a real
+ * HDU loaded as a real image stay values. */
 HUX_EXPORT hux_image* hux_image_load(const char* filename, hux_type type, hux_size pnum, hux_size xtnum);
+/* Loads plane pnum of each HDU of xtnums (count entries, ascending) as hux_image_load does, from one
+ * opening of the file, and hands each result to visit(context, i, image) in order: image is the
+ * image of xtnums[i], owned by the callee, or null with the error recorded. A file that cannot be
+ * opened gives null for every entry. Images are loaded one at a time. */
+HUX_EXPORT void hux_image_load_each(const char* filename, hux_type type, hux_size pnum, const hux_size* xtnums,
+                                    hux_size count, void (*visit)(void* context, hux_size i, hux_image* image),
+                                    void* context);
 /* Writes the image with the header header (may be null) to filename. mode HUX_IO_CREATE replaces the
  * file, HUX_IO_EXTEND appends an image extension. type gives BITPIX (HUX_TYPE_UCHAR 8,
  * HUX_TYPE_SHORT 16, HUX_TYPE_USHORT 16 with BZERO 32768, HUX_TYPE_INT 32, HUX_TYPE_FLOAT -32,

@@ -66,7 +66,9 @@ HUX_EXPORT void hux_propertylist_empty(hux_propertylist* list);
 /* Header of HDU position (0 the primary) of a FITS file, card by card. Logical values are BOOL,
  * integers INT (LONG_LONG beyond 32 bits), reals DOUBLE, strings STRING; COMMENT and HISTORY cards
  * are STRING properties of those names; HIERARCH cards are named by the text after HIERARCH;
- * END and blank cards are skipped. */
+ * END and blank cards are skipped. The HDUs before it are walked by their headers, so an HDU after
+ * a damaged header can be read; a damaged header itself gives null with HUX_ERROR_BAD_FILE_FORMAT,
+ * a position beyond the file's HDUs null with HUX_ERROR_DATA_NOT_FOUND. */
 HUX_EXPORT hux_propertylist* hux_propertylist_load(const char* filename, hux_size position);
 
 HUX_END_DECLS

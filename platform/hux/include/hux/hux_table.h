@@ -8,7 +8,8 @@ HUX_BEGIN_DECLS
 
 /* The table of HDU xtnum (>= 1) of a FITS file. check_nulls != 0 marks TNULL values (integer
  * columns) and NaN (real columns) invalid. Integer columns load as INT (LONG_LONG for 64 bits),
- * real columns as FLOAT or DOUBLE, text columns as STRING, logical columns as INT (0/1). */
+ * real columns as FLOAT or DOUBLE, text columns as STRING, logical columns as INT (0/1). Rows x row
+ * bytes beyond what the file holds after the header are refused (HUX_ERROR_BAD_FILE_FORMAT). */
 HUX_EXPORT hux_table* hux_table_load(const char* filename, hux_size xtnum, int check_nulls);
 /* New empty table of nrow rows. */
 HUX_EXPORT hux_table* hux_table_new(hux_size nrow);

@@ -24,7 +24,8 @@ HUX_EXPORT hux_error_code hux_vector_fill(hux_vector* vector, double value);
 HUX_EXPORT hux_vector* hux_vector_new_from_image_row(const hux_image* image, hux_size y);
 HUX_EXPORT hux_vector* hux_vector_new_from_image_column(const hux_image* image, hux_size x);
 /* The data of a one-dimensional HDU xtnum (0 the primary) of a FITS file (NAXIS 1, or NAXIS 2 with
- * NAXIS2 = 1), BZERO/BSCALE applied. */
+ * NAXIS2 = 1), BZERO/BSCALE applied; refused like hux_image_load when the file lacks the declared
+ * data. */
 HUX_EXPORT hux_vector* hux_vector_load(const char* filename, hux_size xtnum);
 
 HUX_END_DECLS

@@ -1,6 +1,8 @@
 // RAII handle of an open FITS file.
 #include "hux_fitsfile.hpp"
 
+#include "hux_hdu_scan.hpp"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -45,7 +47,7 @@ std::unique_ptr<FitsFile> FitsFile::open(const char* filename, Mode mode, const 
     }
     return nullptr;
   }
-  return std::unique_ptr<FitsFile>(new FitsFile(handle));
+  return std::unique_ptr<FitsFile>(new FitsFile(handle, static_cast<long long>(info.st_size)));
 }
 
 std::unique_ptr<FitsFile> FitsFile::create(const std::string& filename, const char* where) {
@@ -55,7 +57,7 @@ std::unique_ptr<FitsFile> FitsFile::create(const std::string& filename, const ch
   if (!fitsOk(status, HUX_ERROR_FILE_NOT_CREATED, where, filename.c_str())) {
     return nullptr;
   }
-  return std::unique_ptr<FitsFile>(new FitsFile(handle));
+  return std::unique_ptr<FitsFile>(new FitsFile(handle, 0));
 }
 
 FitsFile::~FitsFile() {
@@ -80,6 +82,40 @@ bool FitsFile::moveTo(long long hdu, const char* where) {
     return false;
   }
   return fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where);
+}
+
+bool FitsFile::checkDataInFile(const char* where) {
+  const IntegerKey key = [this](const char* name, long long* value) {
+    int status = 0;
+    LONGLONG number = 0;
+    fits_read_key_lnglng(file, name, &number, nullptr, &status);
+    if (status != 0) {
+      fits_clear_errmsg();
+      return false;
+    }
+    *value = number;
+    return true;
+  };
+  const long long declared = declaredDataBytes(key);
+  LONGLONG headerStart = 0;
+  LONGLONG dataStart = 0;
+  LONGLONG dataEnd = 0;
+  int status = 0;
+  fits_get_hduaddrll(file, &headerStart, &dataStart, &dataEnd, &status);
+  if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
+    return false;
+  }
+  if (declared < 0) {
+    hux_error_set_message(where, HUX_ERROR_BAD_FILE_FORMAT, "the HDU's layout keywords give no data size");
+    return false;
+  }
+  const long long held = size > dataStart ? size - dataStart : 0;
+  if (declared > held) {
+    hux_error_set_message(where, HUX_ERROR_BAD_FILE_FORMAT,
+                          "the HDU declares %lld data bytes, the file holds %lld after its header", declared, held);
+    return false;
+  }
+  return true;
 }
 
 int FitsFile::countHdus(const char* where) {

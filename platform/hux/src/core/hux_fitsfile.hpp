@@ -29,14 +29,18 @@ class FitsFile {
 
   // Moves to HDU number hdu (0 the primary); false with HUX_ERROR_DATA_NOT_FOUND when absent.
   bool moveTo(long long hdu, const char* where);
+  // False with HUX_ERROR_BAD_FILE_FORMAT when the current HDU declares more data than the file holds
+  // after its header (checked before anything is allocated for the data).
+  bool checkDataInFile(const char* where);
   // Number of HDUs of the file, or -1 with the error recorded.
   int countHdus(const char* where);
   // Closes the file and reports whether everything written reached it.
   bool close(const char* where);
 
  private:
-  explicit FitsFile(fitsfile* handle) : file(handle) {}
+  FitsFile(fitsfile* handle, long long bytes) : file(handle), size(bytes) {}
   fitsfile* file;
+  long long size;
 };
 
 // Records a cfitsio failure (status != 0) as code under where, with cfitsio's text; gives false.

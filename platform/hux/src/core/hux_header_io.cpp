@@ -2,6 +2,7 @@
 #include "hux_header_io.hpp"
 
 #include "hux_fitsfile.hpp"
+#include "hux_hdu_scan.hpp"
 #include "hux_property_impl.hpp"
 
 #include <cerrno>
@@ -11,6 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <regex>
+#include <algorithm>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include <hux/hux_fits.h>
 
 namespace hux::core {
 
@@ -272,36 +279,6 @@ std::string formatCard(const hux_property* p) {
   return text;
 }
 
-hux_propertylist* readHeader(fitsfile* file, const char* where) {
-  int count = 0;
-  int more = 0;
-  int status = 0;
-  fits_get_hdrspace(file, &count, &more, &status);
-  if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
-    return nullptr;
-  }
-  hux_propertylist* list = hux_propertylist_new();
-  if (list == nullptr) {
-    return nullptr;
-  }
-  for (int index = 1; index <= count; ++index) {
-    char card[FLEN_CARD] = {0};
-    fits_read_record(file, index, card, &status);
-    if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
-      hux_propertylist_delete(list);
-      return nullptr;
-    }
-    if (continueString(list, card)) {
-      continue;
-    }
-    hux_property* property = parseCard(card, where);
-    if (property != nullptr) {
-      list->properties.emplace_back(property);
-    }
-  }
-  return list;
-}
-
 bool writeHeader(fitsfile* file, const hux_propertylist* list, const char* where) {
   if (list == nullptr) {
     return true;
@@ -314,13 +291,151 @@ bool writeHeader(fitsfile* file, const hux_propertylist* list, const char* where
   return true;
 }
 
-}  // namespace hux::core
-
-extern "C" hux_propertylist* hux_propertylist_load(const char* filename, hux_size position) {
-  using namespace hux::core;
-  auto file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
-  if (!file || !file->moveTo(position, __func__)) {
+hux_propertylist* parseHeaderCards(const std::string& cards, const char* where) {
+  hux_propertylist* list = hux_propertylist_new();
+  if (list == nullptr) {
     return nullptr;
   }
-  return readHeader(file->get(), __func__);
+  for (size_t at = 0; at + 80 <= cards.size(); at += 80) {
+    char card[FLEN_CARD] = {0};
+    cards.copy(card, 80, at);
+    for (int end = 79; end >= 0 && card[end] == ' '; --end) {  // as cfitsio hands out a card
+      card[end] = '\0';
+    }
+    if (continueString(list, card)) {
+      continue;
+    }
+    hux_property* property = parseCard(card, where);
+    if (property != nullptr) {
+      list->properties.emplace_back(property);
+    }
+  }
+  return list;
 }
+
+bool forEachHeader(const char* filename, hux_size last, const std::function<bool(hux_size, const HduHeader&)>& visit,
+                   const char* where) {
+  auto scanner = HduScanner::open(filename, where);
+  if (!scanner) {
+    return false;
+  }
+  HduHeader header;
+  for (hux_size index = 0; index <= last; ++index) {
+    switch (scanner->next(header)) {
+      case HduScanner::Step::Error:
+        return false;
+      case HduScanner::Step::End:
+        return true;
+      case HduScanner::Step::Header:
+        if (!visit(index, header)) {
+          return true;
+        }
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace hux::core
+
+extern "C" {
+
+hux_propertylist* hux_propertylist_load(const char* filename, hux_size position) {
+  using namespace hux::core;
+  if (position < 0) {
+    hux_error_set_message(__func__, HUX_ERROR_ACCESS_OUT_OF_RANGE, "HDU %lld", position);
+    return nullptr;
+  }
+  hux_propertylist* list = nullptr;
+  bool found = false;
+  const bool read = forEachHeader(
+      filename, position,
+      [&](hux_size index, const HduHeader& header) {
+        if (index < position) {
+          return true;
+        }
+        found = true;
+        if (header.damaged) {
+          hux_error_set_message(__func__, HUX_ERROR_BAD_FILE_FORMAT, "HDU %lld has a damaged header", position);
+        } else {
+          list = parseHeaderCards(header.cards, __func__);
+        }
+        return false;
+      },
+      __func__);
+  if (read && !found) {
+    hux_error_set_message(__func__, HUX_ERROR_DATA_NOT_FOUND, "the file has no HDU %lld", position);
+  }
+  return list;
+}
+
+hux_size hux_fits_count_extensions(const char* filename) {
+  using namespace hux::core;
+  hux_size count = 0;
+  const bool read = forEachHeader(
+      filename, kMaxHdus - 1,
+      [&count](hux_size, const HduHeader&) {
+        ++count;
+        return true;
+      },
+      __func__);
+  return read && count > 0 ? count - 1 : -1;
+}
+
+hux_propertylist** hux_fits_load_headers(const char* filename, hux_size* count) {
+  using namespace hux::core;
+  if (count == nullptr) {
+    hux_error_set_message(__func__, HUX_ERROR_NULL_INPUT, "count is null");
+    return nullptr;
+  }
+  *count = 0;
+  std::vector<hux_propertylist*> lists;
+  bool complete = true;
+  const bool read = forEachHeader(
+      filename, kMaxHdus - 1,
+      [&](hux_size index, const HduHeader& header) {
+        hux_propertylist* list = nullptr;
+        if (header.damaged) {
+          hux_error_set_message(__func__, HUX_ERROR_BAD_FILE_FORMAT, "HDU %lld has a damaged header", index);
+        } else {
+          list = parseHeaderCards(header.cards, __func__);
+          complete = list != nullptr;
+        }
+        try {
+          lists.push_back(list);
+        } catch (const std::bad_alloc&) {
+          hux_propertylist_delete(list);
+          complete = false;
+        }
+        return complete;
+      },
+      __func__);
+  if (!read || !complete || lists.empty()) {
+    std::for_each(lists.begin(), lists.end(), hux_propertylist_delete);
+    if (read && complete) {
+      hux_error_set_message(__func__, HUX_ERROR_BAD_FILE_FORMAT, "the file has no HDU");
+    }
+    return nullptr;
+  }
+  auto** headers = static_cast<hux_propertylist**>(std::calloc(lists.size(), sizeof(hux_propertylist*)));
+  if (headers == nullptr) {
+    std::for_each(lists.begin(), lists.end(), hux_propertylist_delete);
+    hux_error_set_message(__func__, HUX_ERROR_OUT_OF_MEMORY, nullptr);
+    return nullptr;
+  }
+  std::copy(lists.begin(), lists.end(), headers);
+  *count = static_cast<hux_size>(lists.size());
+  return headers;
+}
+
+void hux_fits_headers_delete(hux_propertylist** headers, hux_size count) {
+  if (headers == nullptr) {
+    return;
+  }
+  for (hux_size i = 0; i < count; ++i) {
+    hux_propertylist_delete(headers[i]);
+  }
+  std::free(headers);
+}
+
+}  // extern "C"

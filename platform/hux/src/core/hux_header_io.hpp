@@ -10,8 +10,8 @@
 
 namespace hux::core {
 
-// Header of the current HDU as a new list; null with the error recorded.
-hux_propertylist* readHeader(fitsfile* file, const char* where);
+// Header of 80-byte cards (as a file holds them) as a new list; null with the error recorded.
+hux_propertylist* parseHeaderCards(const std::string& cards, const char* where);
 // Writes every non-structural property of list into the current HDU; false with the error recorded.
 bool writeHeader(fitsfile* file, const hux_propertylist* list, const char* where);
 // True for keywords that describe the data layout and are written by the library itself.

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -21,6 +22,7 @@ constexpr int kMaxAxes = 9;
 struct ImageLayout {
   int naxis = 0;
   long long axes[kMaxAxes] = {0};
+  int bitpix = 0;
   int equivalentBitpix = 0;
 };
 
@@ -35,7 +37,7 @@ bool readLayout(fitsfile* file, ImageLayout& layout, const char* where) {
     hux_error_set_message(where, HUX_ERROR_BAD_FILE_FORMAT, "the HDU holds no image");
     return false;
   }
-  fits_get_img_paramll(file, kMaxAxes, &layout.equivalentBitpix, &layout.naxis, layout.axes, &status);
+  fits_get_img_paramll(file, kMaxAxes, &layout.bitpix, &layout.naxis, layout.axes, &status);
   fits_get_img_equivtype(file, &layout.equivalentBitpix, &status);
   return fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where);
 }
@@ -67,9 +69,87 @@ int fitsDatatype(hux_type type) {
   }
 }
 
+// Marks the pixels i for which undefined(i) holds as rejected: 0 in an int image, NaN in a real
+// one. The mask is made only when there is such a pixel.
+template <typename Undefined>
+bool rejectUndefined(hux_image* image, Undefined undefined, const char* where) {
+  const long long count = pixelCount(image);
+  long long first = 0;
+  while (first < count && !undefined(first)) {
+    ++first;
+  }
+  if (first == count) {
+    return true;
+  }
+  hux_mask* mask = maskOf(image);
+  if (mask == nullptr) {
+    hux_error_set_message(where, HUX_ERROR_OUT_OF_MEMORY, nullptr);
+    return false;
+  }
+  withPixelType(image->type, [&](auto tag) {
+    using T = decltype(tag);
+    T* pixels = pixelsOf<T>(image);
+    const T blank = std::is_integral_v<T> ? T{} : std::numeric_limits<T>::quiet_NaN();
+    for (long long i = first; i < count; ++i) {
+      if (undefined(i)) {
+        pixels[i] = blank;
+        mask->data[static_cast<size_t>(i)] = HUX_BINARY_1;
+      }
+    }
+  });
+  return true;
+}
+
+// Index of the first NaN of n values, or n; blocks are tested without branches, so that the test
+// of a whole image costs little next to reading it.
+template <typename T>
+long long firstNan(const T* values, long long n) {
+  constexpr long long kBlockValues = 4096;
+  for (long long start = 0; start < n; start += kBlockValues) {
+    const long long end = std::min(n, start + kBlockValues);
+    bool any = false;
+    for (long long i = start; i < end; ++i) {
+      any |= values[i] != values[i];
+    }
+    if (any) {
+      for (long long i = start; i < end; ++i) {
+        if (values[i] != values[i]) {
+          return i;
+        }
+      }
+    }
+  }
+  return n;
+}
+
+// Real pixels of a real HDU, read as they stand: NaN is rejected, infinities stay values.
+template <typename T>
+bool readRealPixels(fitsfile* file, hux_image* image, long long* firstPixel, const char* where) {
+  int anyUndefined = 0;
+  int status = 0;
+  const long long count = pixelCount(image);
+  fits_read_pixll(file, fitsDatatype(image->type), firstPixel, count, nullptr, image->pixels, &anyUndefined, &status);
+  if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
+    return false;
+  }
+  const T* pixels = pixelsOf<T>(image);
+  if (firstNan(pixels, count) == count) {
+    return true;
+  }
+  return rejectUndefined(
+      image, [pixels](long long i) { return std::isnan(pixels[i]); }, where);
+}
+
 // Reads the image's pixels from firstPixel on. Undefined pixels (BLANK, or NaN in a real HDU) are
-// rejected; they read as 0 in an int image and as NaN in a real one.
-bool readPixels(fitsfile* file, hux_image* image, long long* firstPixel, const char* where) {
+// rejected; they read as 0 in an int image and as NaN in a real one. Infinities of a real HDU read
+// into a real image stay values.
+bool readPixels(fitsfile* file, hux_image* image, int bitpix, long long* firstPixel, const char* where) {
+  if (bitpix < 0 && image->type == HUX_TYPE_FLOAT) {
+    return readRealPixels<float>(file, image, firstPixel, where);
+  }
+  if (bitpix < 0 && image->type == HUX_TYPE_DOUBLE) {
+    return readRealPixels<double>(file, image, firstPixel, where);
+  }
   const long long count = pixelCount(image);
   std::unique_ptr<char[]> undefined(new (std::nothrow) char[static_cast<size_t>(count)]);
   if (!undefined) {
@@ -90,23 +170,49 @@ bool readPixels(fitsfile* file, hux_image* image, long long* firstPixel, const c
   if (anyUndefined == 0) {
     return true;
   }
-  hux_mask* mask = maskOf(image);
-  if (mask == nullptr) {
-    hux_error_set_message(where, HUX_ERROR_OUT_OF_MEMORY, nullptr);
-    return false;
+  const char* flags = undefined.get();
+  return rejectUndefined(
+      image, [flags](long long i) { return flags[i] != 0; }, where);
+}
+
+// Plane pnum of HDU xtnum of an open file (type already checked).
+hux_image* loadImage(FitsFile& file, hux_type type, hux_size pnum, hux_size xtnum, const char* where) {
+  ImageLayout layout;
+  if (!file.moveTo(xtnum, where) || !file.checkDataInFile(where) || !readLayout(file.get(), layout, where)) {
+    return nullptr;
   }
-  withPixelType(image->type, [&](auto tag) {
-    using T = decltype(tag);
-    T* pixels = pixelsOf<T>(image);
-    const T blank = std::is_integral_v<T> ? T{} : std::numeric_limits<T>::quiet_NaN();
-    for (long long i = 0; i < count; ++i) {
-      if (undefined[static_cast<size_t>(i)] != 0) {
-        pixels[i] = blank;
-        mask->data[static_cast<size_t>(i)] = HUX_BINARY_1;
-      }
-    }
-  });
-  return true;
+  if (layout.naxis < 1 || layout.naxis > kMaxAxes) {
+    hux_error_set_message(where, HUX_ERROR_DATA_NOT_FOUND, "HDU %lld has NAXIS %d", xtnum, layout.naxis);
+    return nullptr;
+  }
+  const long long nx = layout.axes[0];
+  const long long ny = layout.naxis >= 2 ? layout.axes[1] : 1;
+  long long planes = 1;
+  for (int axis = 2; axis < layout.naxis; ++axis) {
+    planes =
+        layout.axes[axis] > 0 && planes <= HUX_IMAGE_MAX_PIXELS / layout.axes[axis] ? planes * layout.axes[axis] : 0;
+  }
+  if (pnum < 0 || pnum >= planes) {
+    hux_error_set_message(where, HUX_ERROR_ACCESS_OUT_OF_RANGE, "plane %lld of %lld", pnum, planes);
+    return nullptr;
+  }
+  hux_image* image =
+      newImageUninitialised(nx, ny, type == HUX_TYPE_UNSPECIFIED ? naturalType(layout.equivalentBitpix) : type);
+  if (image == nullptr) {
+    return nullptr;
+  }
+  // First pixel of the plane: (1, 1, plane coordinates counted over the axes from the third on).
+  long long firstPixel[kMaxAxes] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  long long rest = pnum;
+  for (int axis = 2; axis < layout.naxis; ++axis) {
+    firstPixel[axis] = rest % layout.axes[axis] + 1;
+    rest /= layout.axes[axis];
+  }
+  if (!readPixels(file.get(), image, layout.bitpix, firstPixel, where)) {
+    hux_image_delete(image);
+    return nullptr;
+  }
+  return image;
 }
 
 // BITPIX of a save type; 0 for a type that cannot be saved.
@@ -212,42 +318,24 @@ hux_image* hux_image_load(const char* filename, hux_type type, hux_size pnum, hu
     return nullptr;
   }
   auto file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
-  ImageLayout layout;
-  if (!file || !file->moveTo(xtnum, __func__) || !readLayout(file->get(), layout, __func__)) {
-    return nullptr;
+  return file ? loadImage(*file, type, pnum, xtnum, __func__) : nullptr;
+}
+
+void hux_image_load_each(const char* filename, hux_type type, hux_size pnum, const hux_size* xtnums, hux_size count,
+                         void (*visit)(void* context, hux_size i, hux_image* image), void* context) {
+  if (visit == nullptr || (xtnums == nullptr && count > 0)) {
+    hux_error_set_message(__func__, HUX_ERROR_NULL_INPUT, "HDU list or visitor is null");
+    return;
   }
-  if (layout.naxis < 1 || layout.naxis > kMaxAxes) {
-    hux_error_set_message(__func__, HUX_ERROR_DATA_NOT_FOUND, "HDU %lld has NAXIS %d", xtnum, layout.naxis);
-    return nullptr;
+  std::unique_ptr<FitsFile> file;
+  if (type != HUX_TYPE_UNSPECIFIED && !isPixelType(type)) {
+    hux_error_set_message(__func__, HUX_ERROR_INVALID_TYPE, "pixel type %d", static_cast<int>(type));
+  } else {
+    file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
   }
-  const long long nx = layout.axes[0];
-  const long long ny = layout.naxis >= 2 ? layout.axes[1] : 1;
-  long long planes = 1;
-  for (int axis = 2; axis < layout.naxis; ++axis) {
-    planes =
-        layout.axes[axis] > 0 && planes <= HUX_IMAGE_MAX_PIXELS / layout.axes[axis] ? planes * layout.axes[axis] : 0;
+  for (hux_size i = 0; i < count; ++i) {
+    visit(context, i, file ? loadImage(*file, type, pnum, xtnums[i], __func__) : nullptr);
   }
-  if (pnum < 0 || pnum >= planes) {
-    hux_error_set_message(__func__, HUX_ERROR_ACCESS_OUT_OF_RANGE, "plane %lld of %lld", pnum, planes);
-    return nullptr;
-  }
-  hux_image* image =
-      newImageUninitialised(nx, ny, type == HUX_TYPE_UNSPECIFIED ? naturalType(layout.equivalentBitpix) : type);
-  if (image == nullptr) {
-    return nullptr;
-  }
-  // First pixel of the plane: (1, 1, plane coordinates counted over the axes from the third on).
-  long long firstPixel[kMaxAxes] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
-  long long rest = pnum;
-  for (int axis = 2; axis < layout.naxis; ++axis) {
-    firstPixel[axis] = rest % layout.axes[axis] + 1;
-    rest /= layout.axes[axis];
-  }
-  if (!readPixels(file->get(), image, firstPixel, __func__)) {
-    hux_image_delete(image);
-    return nullptr;
-  }
-  return image;
 }
 
 hux_error_code hux_image_save(const hux_image* image, const char* filename, hux_type type,
@@ -270,15 +358,6 @@ hux_error_code hux_image_save(const hux_image* image, const char* filename, hux_
     default:
       return hux_error_set_message(__func__, HUX_ERROR_UNSUPPORTED_MODE, "mode %u", mode);
   }
-}
-
-hux_size hux_fits_count_extensions(const char* filename) {
-  auto file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
-  if (!file) {
-    return -1;
-  }
-  const int count = file->countHdus(__func__);
-  return count < 0 ? -1 : count - 1;
 }
 
 }  // extern "C"

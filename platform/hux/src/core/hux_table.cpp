@@ -261,7 +261,7 @@ hux_table* hux_table_load(const char* filename, hux_size xtnum, int check_nulls)
     return nullptr;
   }
   auto file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
-  if (!file || !file->moveTo(xtnum, __func__)) {
+  if (!file || !file->moveTo(xtnum, __func__) || !file->checkDataInFile(__func__)) {
     return nullptr;
   }
   int status = 0;

@@ -145,7 +145,7 @@ hux_vector* hux_vector_new_from_image_column(const hux_image* image, hux_size x)
 
 hux_vector* hux_vector_load(const char* filename, hux_size xtnum) {
   auto file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
-  if (!file || !file->moveTo(xtnum, __func__)) {
+  if (!file || !file->moveTo(xtnum, __func__) || !file->checkDataInFile(__func__)) {
     return nullptr;
   }
   int status = 0;

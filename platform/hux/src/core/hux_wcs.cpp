@@ -11,6 +11,7 @@
 
 #include <wcslib/wcs.h>
 #include <wcslib/wcserr.h>
+#include <wcslib/wcsfix.h>
 #include <wcslib/wcshdr.h>
 
 #include <cstring>
@@ -109,6 +110,9 @@ bool parseHeader(const hux_propertylist* header, hux_wcs* wcs, const char* where
     hux_error_set_message(where, HUX_ERROR_NO_WCS, "no primary world-coordinate description");
     return false;
   }
+  // A CD matrix given for some axes only (the sky axes of a cube) leaves the others at 0: make
+  // their diagonal 1, as FITS readers do, so that the matrix can be inverted.
+  cdfix(&wcs->prm);
   if (wcsset(&wcs->prm) != 0) {
     hux_error_set_message(where, HUX_ERROR_NO_WCS, "%s",
                           wcs->prm.err != nullptr ? wcs->prm.err->msg : "invalid world coordinates");

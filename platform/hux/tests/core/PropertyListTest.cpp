@@ -29,7 +29,7 @@ TEST_F(PropertyListTest, CardsAreTypedByTheirValues) {
                     {"HUGE", 5000000000LL},          {"RATIO", 0.25},
                     {"OBJECT", "O'Brien  "},         {"LONGTEXT", longText},
                     {"UNSET", FitsKeyword::Value{}}, {"COMMENT", "first comment"},
-                    {"HISTORY", "step one"},         {"ESO DET CHIP NAME", "chip 7"}};
+                    {"HISTORY", "step one"},         {"OBS DET CHIP NAME", "chip 7"}};
   const std::string path = dir.file("keys.fits");
   vyx::test::WriteFitsImage(path, image);
 
@@ -57,7 +57,7 @@ TEST_F(PropertyListTest, CardsAreTypedByTheirValues) {
                     std::string(hux_property_get_string(property)) == "first comment";
   }
   EXPECT_TRUE(commentFound);
-  EXPECT_STREQ(hux_propertylist_get_string(list.get(), "ESO DET CHIP NAME"), "chip 7");
+  EXPECT_STREQ(hux_propertylist_get_string(list.get(), "OBS DET CHIP NAME"), "chip 7");
   EXPECT_FALSE(hux_propertylist_has(list.get(), "END"));
   EXPECT_FALSE(hux_propertylist_has(list.get(), "CONTINUE"));
 

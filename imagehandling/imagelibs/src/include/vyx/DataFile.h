@@ -3,6 +3,7 @@
 
 #include <hux/hux_types.h>
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <string>
@@ -11,6 +12,7 @@
 namespace vyx {
 
 class VyxLogger;
+class FileHeaders;
 
 // Summary of one FITS HDU.
 struct FitsExtension {
@@ -73,9 +75,11 @@ class DataFile {
 
  private:
   bool classifyHDU(const hux_propertylist* header);
-  void recordPrimaryHDU();
-  void recordExtensions();
+  void recordPrimaryHDU(const hux_propertylist* header);
+  void recordExtensions(const FileHeaders& headers);
   void logPropertyListError();
+  void logHeaderError(const std::string& reason);
+  bool sizeAllowed(std::int64_t width, std::int64_t height);
   hux_image* binaryTablePlaceholder();
   template <typename Result>
   Result* openAndLoad(const std::string& filename, int position, bool DataFile::*is_kind, const std::string& kind,

@@ -108,6 +108,19 @@ void WriteFitsImage(const std::string& path, const FitsImage& image);
 // n values start, start + step, ...
 std::vector<double> Ramp(long long n, double start = 0.0, double step = 1.0);
 
+// Raw FITS bytes, for files that a FITS library would refuse to write (hostile sizes, damaged
+// headers, truncated data):
+//   WriteFitsBytes(path, FitsHeader({FitsCard("SIMPLE", "T"), FitsCard("BITPIX", "8"), ...}) +
+//                        FitsData(std::string(100, '\x01')));
+// One 80-byte card "KEY     = value" (value as written in the file: "T", "8", "'IMAGE   '").
+std::string FitsCard(const std::string& key, const std::string& value);
+// The cards followed by END, padded with blanks to a multiple of 2880 bytes.
+std::string FitsHeader(const std::vector<std::string>& cards);
+// Data bytes padded with zeros to a multiple of 2880 bytes.
+std::string FitsData(const std::string& bytes);
+// Writes the bytes as they stand (an existing file is replaced).
+void WriteFitsBytes(const std::string& path, const std::string& bytes);
+
 }  // namespace test
 }  // namespace vyx
 

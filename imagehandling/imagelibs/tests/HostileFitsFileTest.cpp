@@ -1,0 +1,165 @@
+// FITS files whose headers cannot be trusted, written byte by byte: declared sizes far beyond
+// the file, truncated data, layouts without a size and damaged extension headers. Each is refused
+// (or the damaged part left out) with a log line, within a small, fixed memory budget. Run under
+// ASan.
+#include <gtest/gtest.h>
+#include <hux/hux.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BufferFixture.h"
+#include "vyx/testsupport/FitsTestWriter.h"
+#include "vyx/testsupport/MemoryUse.h"
+#include "vyx/testsupport/TempDir.h"
+
+namespace vyx {
+namespace {
+
+using test::FitsCard;
+using test::FitsData;
+using test::FitsHeader;
+
+std::string Primary(const std::string& bitpix, const std::vector<std::string>& axes) {
+  std::vector<std::string> cards = {FitsCard("SIMPLE", "T"), FitsCard("BITPIX", bitpix),
+                                    FitsCard("NAXIS", std::to_string(axes.size()))};
+  for (std::size_t i = 0; i < axes.size(); ++i) cards.push_back(FitsCard("NAXIS" + std::to_string(i + 1), axes[i]));
+  return FitsHeader(cards);
+}
+
+std::string EmptyPrimary() { return Primary("8", {}); }
+
+std::string Table(const std::string& row_bytes, const std::string& rows, const std::string& form) {
+  return FitsHeader({FitsCard("XTENSION", "'BINTABLE'"), FitsCard("BITPIX", "8"), FitsCard("NAXIS", "2"),
+                     FitsCard("NAXIS1", row_bytes), FitsCard("NAXIS2", rows), FitsCard("PCOUNT", "0"),
+                     FitsCard("GCOUNT", "1"), FitsCard("TFIELDS", "1"), FitsCard("TTYPE1", "'VALUE'"),
+                     FitsCard("TFORM1", form)});
+}
+
+std::string ImageExtension(int width, int height, const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> cards = {FitsCard("XTENSION", "'IMAGE   '"),
+                                    FitsCard("BITPIX", "16"),
+                                    FitsCard("NAXIS", "2"),
+                                    FitsCard("NAXIS1", std::to_string(width)),
+                                    FitsCard("NAXIS2", std::to_string(height)),
+                                    FitsCard("PCOUNT", "0"),
+                                    FitsCard("GCOUNT", "1")};
+  cards.insert(cards.end(), extra.begin(), extra.end());
+  return FitsHeader(cards) + FitsData(std::string(static_cast<std::size_t>(width * height * 2), '\x01'));
+}
+
+const std::string ONE_BLOCK = FitsData(std::string(2880, '\x01'));
+
+struct HostileFile {
+  const char* name;
+  std::string bytes;
+  int position;
+  bool table;          // a binary table: the placeholder is shown, the table refused
+  const char* logged;  // part of the error line
+};
+
+void PrintTo(const HostileFile& c, std::ostream* os) { *os << c.name; }
+
+const HostileFile HOSTILE_FILES[] = {
+    {"ImageBeyondThePixelCap", Primary("8", {"65536", "65536"}) + ONE_BLOCK, 0, false,
+     "Image size 65536 x 65536 is out of range"},
+    {"ImageUnderTheCapBeyondTheFile", Primary("-64", {"6000", "6000"}) + ONE_BLOCK, 0, false,
+     "the file holds 2880 after its header"},
+    {"CubePlaneBeyondTheFile", Primary("16", {"4000", "4000", "100"}) + ONE_BLOCK, 0, false, "data bytes"},
+    {"VectorBeyondTheFile", Primary("8", {"30000000"}) + ONE_BLOCK, 0, false, "data bytes"},
+    {"TruncatedImage", Primary("-32", {"100", "100"}) + ONE_BLOCK, 0, false, "data bytes"},
+    {"ImageWithoutHeight",
+     FitsHeader(
+         {FitsCard("SIMPLE", "T"), FitsCard("BITPIX", "-32"), FitsCard("NAXIS", "2"), FitsCard("NAXIS1", "100")}) +
+         ONE_BLOCK,
+     0, false, "HDU 0 has a damaged header"},
+    {"TableRowsBeyondTheFile", EmptyPrimary() + Table("4", "20000000", "'1J'") + ONE_BLOCK, 1, true, "data bytes"},
+    {"TextRowsBeyondTheFile", EmptyPrimary() + Table("8", "5000000", "'8A'") + ONE_BLOCK, 1, true, "data bytes"},
+};
+
+class HostileFileTest : public test::BufferFixture, public ::testing::WithParamInterface<HostileFile> {
+ protected:
+  test::TempDir dir{"hostile-fits"};
+};
+
+TEST_P(HostileFileTest, RefusedWithinAFixedMemoryBudget) {
+  const HostileFile& c = GetParam();
+  const std::string path = dir.file("hostile.fits");
+  test::WriteFitsBytes(path, c.bytes);
+
+  const long long before = test::PeakResidentBytes();
+  const bool loaded = buffer->LoadFile(path, c.position);
+  const long long grown = test::PeakResidentBytes() - before;
+
+  EXPECT_LT(grown, 4 * static_cast<long long>(c.bytes.size()) + (32LL << 20));
+  EXPECT_TRUE(log.capture.contains(c.logged)) << log.capture.dump();
+  if (c.table) {
+    EXPECT_EQ(buffer->get_BinaryTable(), nullptr);
+    EXPECT_TRUE(log.capture.contains("Error loading binary table"));
+  } else {
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(signals, 0);
+    EXPECT_EQ(buffer->get_Image(), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFiles, HostileFileTest, ::testing::ValuesIn(HOSTILE_FILES),
+                         [](const ::testing::TestParamInfo<HostileFile>& param_info) { return param_info.param.name; });
+
+// A damaged extension header hides none of the extensions after it: they are counted by walking
+// the headers, the damaged one gets an empty summary and a log line, the rest are listed.
+struct DamagedHeader {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const DamagedHeader& c, std::ostream* os) { *os << c.name; }
+
+const DamagedHeader DAMAGED_HEADERS[] = {
+    {"BitpixNotANumber", FitsHeader({FitsCard("XTENSION", "'IMAGE   '"), FitsCard("BITPIX", "'abc'"),
+                                     FitsCard("NAXIS", "2"), FitsCard("NAXIS1", "3"), FitsCard("NAXIS2", "3")}) +
+                             ONE_BLOCK + ONE_BLOCK},
+    {"NoEndCard", std::string(FitsCard("XTENSION", "'IMAGE   '") + FitsCard("BITPIX", "16") + FitsCard("NAXIS", "2"))
+                      .append(2880 - 240, ' ')},
+    {"NegativeAxis", FitsHeader({FitsCard("XTENSION", "'IMAGE   '"), FitsCard("BITPIX", "16"), FitsCard("NAXIS", "2"),
+                                 FitsCard("NAXIS1", "-3"), FitsCard("NAXIS2", "3")}) +
+                         ONE_BLOCK},
+};
+
+class DamagedExtensionTest : public test::BufferFixture, public ::testing::WithParamInterface<DamagedHeader> {
+ protected:
+  test::TempDir dir{"damaged-fits"};
+};
+
+TEST_P(DamagedExtensionTest, LaterExtensionsAreStillListed) {
+  const std::string path = dir.file("damaged.fits");
+  test::WriteFitsBytes(path, Primary("16", {"4", "3"}) + FitsData(std::string(24, '\x01')) + ImageExtension(5, 2) +
+                                 GetParam().bytes + ImageExtension(6, 2, {FitsCard("EXTNAME", "'LAST    '")}));
+
+  ASSERT_TRUE(buffer->LoadFile(path, 0)) << log.capture.dump();
+  EXPECT_EQ(buffer->get_NumberExtensions(), 3);
+  ASSERT_NE(buffer->get_FitsExtensionInfo(1), nullptr);
+  EXPECT_EQ(buffer->get_FitsExtensionInfo(1)->image_width, 5);
+  ASSERT_NE(buffer->get_FitsExtensionInfo(2), nullptr);
+  EXPECT_EQ(buffer->get_FitsExtensionInfo(2)->extension, "");
+  ASSERT_NE(buffer->get_FitsExtensionInfo(3), nullptr);
+  EXPECT_EQ(buffer->get_FitsExtensionInfo(3)->extensionName, "LAST");
+  EXPECT_EQ(buffer->get_FitsExtensionInfo(3)->image_width, 6);
+  EXPECT_TRUE(log.capture.contains("Error loading property list from " + path + " : HDU 2 has a damaged header"))
+      << log.capture.dump();
+
+  // The damaged HDU itself is refused with a log line; nothing else changes.
+  log.capture.clear();
+  EXPECT_FALSE(buffer->LoadFile(path, 2));
+  EXPECT_TRUE(log.capture.contains("HDU 2 has a damaged header")) << log.capture.dump();
+  EXPECT_EQ(signals, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDamages, DamagedExtensionTest, ::testing::ValuesIn(DAMAGED_HEADERS),
+                         [](const ::testing::TestParamInfo<DamagedHeader>& param_info) {
+                           return param_info.param.name;
+                         });
+
+}  // namespace
+}  // namespace vyx
