@@ -114,7 +114,7 @@ TEST_F(ImageWidgetStream, ABurstWhileTheGuiThreadIsBusyGivesFewRenders) {
   for (int round = 0; round < 3; ++round) {
     const int before = images.count();
     std::this_thread::sleep_for(500ms);  // samples arrive meanwhile, every millisecond
-    QCoreApplication::processEvents();
+    // What was posted during the block: one render (and one more only if a sample came while it ran).
     QCoreApplication::processEvents();
     EXPECT_LE(images.count() - before, 2) << "round " << round;
   }
