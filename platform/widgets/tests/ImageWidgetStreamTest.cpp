@@ -22,16 +22,6 @@ using vyx::test::ChildProcess;
 using vyx::test::ImageWidgetFixture;
 using vyx::test::Ramp;
 using vyx::test::TestBroker;
-using vyx::test::TestBrokerSettings;
-
-TestBrokerSettings StreamBrokerSettings() {
-  TestBrokerSettings settings;
-  settings.reply_time = 2;
-  settings.heartbeat_timeout = 20;
-  settings.transfer_reply_time = 10;
-  settings.log_level = "INFO";
-  return settings;
-}
 
 class ImageWidgetStream : public ImageWidgetFixture {
  protected:
@@ -62,7 +52,7 @@ class ImageWidgetStream : public ImageWidgetFixture {
 
   QString AttachText() const { return QString::fromStdString(broker.Uri() + " " + stream); }
 
-  TestBroker broker{StreamBrokerSettings()};
+  TestBroker broker;
   std::string stream = vyx::test::UniqueName("widget");
   std::string folder;
   std::unique_ptr<ChildProcess> publisher;
