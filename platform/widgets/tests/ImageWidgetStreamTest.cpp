@@ -82,6 +82,7 @@ TEST_F(ImageWidgetStream, AttachedThenReceivingAndThePictureFollowsTheSamples) {
   }
   widget->DetachStream();
   EXPECT_EQ(status.last().at(1).value<ConnectionStatus>(), CONNECTION_DETACHED);
+  QCoreApplication::processEvents();  // a render announced before the detach
   const int renders = cuts.count();
   QTest::qWait(500);
   EXPECT_EQ(cuts.count(), renders) << "nothing shown after the detach";
