@@ -96,6 +96,25 @@ TEST_F(ImageWidgetStream, AttachedThenReceivingAndThePictureFollowsTheSamples) {
   }
 }
 
+TEST_F(ImageWidgetStream, RemoteAttachAndDetach) {
+  StartPublisher(100);
+  std::vector<std::string> replies;
+  widget->remote_response_signal.connect([&](const std::string& text) { replies.push_back(text); });
+  QSignalSpy status(widget.get(), &VyxImageWidget::CurrentConnectStatus);
+  widget->ProcessRemoteCommand("attach", {broker.Uri(), stream});
+  ASSERT_EQ(replies, std::vector<std::string>{"OK"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status.count() >= 2; }, 30000));
+  EXPECT_EQ(status.last().at(1).value<ConnectionStatus>(), CONNECTION_RECEIVING);
+  widget->ProcessRemoteCommand("detach", {});
+  EXPECT_EQ(replies.back(), "OK");
+  EXPECT_EQ(status.last().at(1).value<ConnectionStatus>(), CONNECTION_DETACHED);
+
+  const std::string nowhere = "rux.rr://127.0.0.1:" + std::to_string(broker.port() + TestBroker::PORTS - 1);
+  widget->ProcessRemoteCommand("attach", {nowhere, stream});
+  EXPECT_EQ(replies.back(), "ERROR: Could not attach to data stream '" + nowhere + " " + stream + "'");
+  EXPECT_EQ(replies.size(), 3u);
+}
+
 TEST_F(ImageWidgetStream, ABurstWhileTheGuiThreadIsBusyGivesFewRenders) {
   StartPublisher(1);
   QSignalSpy status(widget.get(), &VyxImageWidget::CurrentConnectStatus);
