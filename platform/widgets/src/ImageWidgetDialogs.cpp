@@ -411,3 +411,17 @@ void VyxImageWidget::loadAllExtensions(const QString& file) {
   current_hdu = 0;
   RenderNow();
 }
+
+void VyxImageWidget::refreshOpenDialogs() {
+  auto open = [this](const QString& name) {
+    VyxDialog* dialog = dialogs.value(name);
+    return dialog != nullptr && dialog->isVisible();
+  };
+  if (gesture_done && interaction_mode == "statistic" && open(VYX_DIALOG_STATISTIC)) {
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues(gesture_start, gesture_end));
+  }
+  for (const QString& name : {VYX_DIALOG_FITSHEADER, VYX_DIALOG_PVCM, VYX_DIALOG_CUTVALUES}) {
+    if (!open(name)) continue;
+    for (const auto& parameter : dialogState(name)) emit SetChangedDialogParameter(parameter.first, parameter.second);
+  }
+}

@@ -147,6 +147,13 @@ TEST_F(ImageWidgetDialogs, HduListAndMagnifiedImageAreAnswered) {
   EXPECT_EQ(magnifier->changed.value(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE).value<QImage>().size(), QSize(128, 128));
 }
 
+TEST_F(ImageWidgetDialogs, OpenDialogsFollowEveryNewImage) {
+  RecordingDialog* cut = Dialog(VYX_DIALOG_CUTVALUES);
+  cut->show();
+  widget->AttachDataFile(QString::fromStdString(WriteImage("other.fits", 4, 3, Ramp(12, 300, 1))));
+  EXPECT_EQ(cut->changed.value(VYX_DIALOG_PARAM_CURRENT_CUT_VALUES).toList(), (QVariantList{300.0, 311.0}));
+}
+
 TEST_F(ImageWidgetDialogs, ContextMenuShowsTheListedEntriesAndOpensDialogs) {
   widget->setProperty("ListContextMenu", "");
   widget->setContextMenuPolicy(Qt::CustomContextMenu);
