@@ -98,21 +98,16 @@ int main(int argc, char** argv) {
   std::system(("mkdir -p " + folder).c_str());
   WriteImages(folder);
 
-  vyx::test::TestBrokerSettings settings;
-  settings.reply_time = 2;
-  settings.heartbeat_timeout = 20;
-  settings.transfer_reply_time = 10;
-  settings.log_level = "INFO";
-  vyx::test::TestBroker broker(settings);
+  vyx::test::TestBroker broker;
   if (!broker.Start()) {
     std::fprintf(stderr, "broker did not start\n%s\n", broker.Output().c_str());
     return 1;
   }
   setenv("VYX_TRANSFERCONFIG_PATH", broker.ConfigFolder().c_str(), 1);
   const std::string stream = vyx::test::UniqueName("bench");
-  vyx::test::ChildProcess publisher(
-      vyx::test::ChildProcess::OutputDir() + "/vyxPublisherSimulator",
-      {"-b", broker.Uri(), "-s", stream, "-v", std::to_string(interval_ms), "-i", folder}, broker.Env());
+  vyx::test::ChildProcess publisher(vyx::test::ChildProcess::OutputDir() + "/vyxPublisherSimulator",
+                                    {"-b", broker.Uri(), "-s", stream, "-v", std::to_string(interval_ms), "-i", folder},
+                                    broker.Env());
   if (!publisher.waitForOutput("Metadata time: ", std::chrono::seconds(120))) {
     std::fprintf(stderr, "publisher did not start\n%s%s\n", publisher.output().c_str(), publisher.errors().c_str());
     return 1;

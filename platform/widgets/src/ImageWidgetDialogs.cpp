@@ -49,6 +49,7 @@
 #include "vyx/VyxLogger.h"
 #include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
+#include "vyx/imageIO.h"
 #include "vyx/vyxOverlayRendering.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
@@ -393,7 +394,7 @@ QVariantList VyxImageWidget::histogram() const {
 
 void VyxImageWidget::answerHduList(const QString& file) {
   hdu_file = file;
-  const int extensions = image_handling->get_NumberExtensions();
+  const int extensions = GetHuxImageExtensions(file.toLocal8Bit().constData());
   QStringList rows;
   for (int hdu = 0; hdu <= extensions; ++hdu) rows.append(QString("HDU %1").arg(hdu));
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_HDU_TABLE_SIZE, rows.size());
@@ -409,4 +410,18 @@ void VyxImageWidget::loadAllExtensions(const QString& file) {
   current_file = file;
   current_hdu = 0;
   RenderNow();
+}
+
+void VyxImageWidget::refreshOpenDialogs() {
+  auto open = [this](const QString& name) {
+    VyxDialog* dialog = dialogs.value(name);
+    return dialog != nullptr && dialog->isVisible();
+  };
+  if (gesture_done && interaction_mode == "statistic" && open(VYX_DIALOG_STATISTIC)) {
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues(gesture_start, gesture_end));
+  }
+  for (const QString& name : {VYX_DIALOG_FITSHEADER, VYX_DIALOG_PVCM, VYX_DIALOG_CUTVALUES}) {
+    if (!open(name)) continue;
+    for (const auto& parameter : dialogState(name)) emit SetChangedDialogParameter(parameter.first, parameter.second);
+  }
 }

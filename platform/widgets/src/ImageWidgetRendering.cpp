@@ -85,6 +85,7 @@ void VyxImageWidget::RenderNow() {
     setConnectionStatus(current_stream, CONNECTION_RECEIVING);
   }
   if (last_segment && last_segment_callback) last_segment_callback();
+  refreshOpenDialogs();
 }
 
 void VyxImageWidget::replacePicture(VyxImageGraphicsItem* item) {

@@ -22,16 +22,6 @@ using vyx::test::ChildProcess;
 using vyx::test::ImageWidgetFixture;
 using vyx::test::Ramp;
 using vyx::test::TestBroker;
-using vyx::test::TestBrokerSettings;
-
-TestBrokerSettings StreamBrokerSettings() {
-  TestBrokerSettings settings;
-  settings.reply_time = 2;
-  settings.heartbeat_timeout = 20;
-  settings.transfer_reply_time = 10;
-  settings.log_level = "INFO";
-  return settings;
-}
 
 class ImageWidgetStream : public ImageWidgetFixture {
  protected:
@@ -62,7 +52,7 @@ class ImageWidgetStream : public ImageWidgetFixture {
 
   QString AttachText() const { return QString::fromStdString(broker.Uri() + " " + stream); }
 
-  TestBroker broker{StreamBrokerSettings()};
+  TestBroker broker;
   std::string stream = vyx::test::UniqueName("widget");
   std::string folder;
   std::unique_ptr<ChildProcess> publisher;
@@ -92,6 +82,7 @@ TEST_F(ImageWidgetStream, AttachedThenReceivingAndThePictureFollowsTheSamples) {
   }
   widget->DetachStream();
   EXPECT_EQ(status.last().at(1).value<ConnectionStatus>(), CONNECTION_DETACHED);
+  QCoreApplication::processEvents();  // a render announced before the detach
   const int renders = cuts.count();
   QTest::qWait(500);
   EXPECT_EQ(cuts.count(), renders) << "nothing shown after the detach";
@@ -105,6 +96,25 @@ TEST_F(ImageWidgetStream, AttachedThenReceivingAndThePictureFollowsTheSamples) {
   }
 }
 
+TEST_F(ImageWidgetStream, RemoteAttachAndDetach) {
+  StartPublisher(100);
+  std::vector<std::string> replies;
+  widget->remote_response_signal.connect([&](const std::string& text) { replies.push_back(text); });
+  QSignalSpy status(widget.get(), &VyxImageWidget::CurrentConnectStatus);
+  widget->ProcessRemoteCommand("attach", {broker.Uri(), stream});
+  ASSERT_EQ(replies, std::vector<std::string>{"OK"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status.count() >= 2; }, 30000));
+  EXPECT_EQ(status.last().at(1).value<ConnectionStatus>(), CONNECTION_RECEIVING);
+  widget->ProcessRemoteCommand("detach", {});
+  EXPECT_EQ(replies.back(), "OK");
+  EXPECT_EQ(status.last().at(1).value<ConnectionStatus>(), CONNECTION_DETACHED);
+
+  const std::string nowhere = "rux.rr://127.0.0.1:" + std::to_string(broker.port() + TestBroker::PORTS - 1);
+  widget->ProcessRemoteCommand("attach", {nowhere, stream});
+  EXPECT_EQ(replies.back(), "ERROR: Could not attach to data stream '" + nowhere + " " + stream + "'");
+  EXPECT_EQ(replies.size(), 3u);
+}
+
 TEST_F(ImageWidgetStream, ABurstWhileTheGuiThreadIsBusyGivesFewRenders) {
   StartPublisher(1);
   QSignalSpy status(widget.get(), &VyxImageWidget::CurrentConnectStatus);
@@ -114,7 +124,7 @@ TEST_F(ImageWidgetStream, ABurstWhileTheGuiThreadIsBusyGivesFewRenders) {
   for (int round = 0; round < 3; ++round) {
     const int before = images.count();
     std::this_thread::sleep_for(500ms);  // samples arrive meanwhile, every millisecond
-    QCoreApplication::processEvents();
+    // What was posted during the block: one render (and one more only if a sample came while it ran).
     QCoreApplication::processEvents();
     EXPECT_LE(images.count() - before, 2) << "round " << round;
   }

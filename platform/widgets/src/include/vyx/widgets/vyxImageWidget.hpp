@@ -211,6 +211,8 @@ class VyxImageWidget : public VyxWidget {
   bool handleBiasParameter(const QString& key, const QVariant& value);
   bool handleAnalysisParameter(const QString& key, const QVariant& value);
   void dialogEnded(const QString& name, bool accepted);
+  // After a render: the open dialogs that show the image's state get it anew.
+  void refreshOpenDialogs();
   QStringList biasSlotNames() const;
   QVariantList histogram() const;
   void answerHduList(const QString& file);
