@@ -11,22 +11,40 @@
 #include <new>
 #include <random>
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
 namespace {
 
 std::atomic<std::size_t> allocationLimit{0};  // 0: not counting
 std::atomic<std::size_t> largestAllocation{0};
 
-void* allocate(std::size_t size) {
-  const std::size_t limit = allocationLimit.load(std::memory_order_relaxed);
-  if (limit != 0 && size > largestAllocation.load(std::memory_order_relaxed)) {
+void noteAllocation(std::size_t size) {
+  if (allocationLimit.load(std::memory_order_relaxed) != 0 && size > largestAllocation.load(std::memory_order_relaxed)) {
     largestAllocation.store(size, std::memory_order_relaxed);
   }
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer owns operator new; it reports every allocation to a hook instead.
+namespace {
+void mallocHook(const volatile void*, std::size_t size) { noteAllocation(size); }
+void freeHook(const volatile void*) {}
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook);
+}  // namespace
+#else
+namespace {
+void* allocate(std::size_t size) {
+  noteAllocation(size);
   if (void* p = std::malloc(size == 0 ? 1 : size)) {
     return p;
   }
   throw std::bad_alloc();
 }
-
 }  // namespace
 
 void* operator new(std::size_t size) { return allocate(size); }
@@ -35,6 +53,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace tavo {
 namespace quib {
