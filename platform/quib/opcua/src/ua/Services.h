@@ -563,6 +563,19 @@ void fields(A& a, DeleteSubscriptionsResponse& s) {
   a(s.responseHeader), a(s.results), a(s.diagnosticInfos);
 }
 
+// Encodes a request's fields after its RequestHeader (the header is prepended at send time).
+class BodyArchive : public EncodeArchive {
+ public:
+  using EncodeArchive::EncodeArchive;
+  using EncodeArchive::operator();
+  void operator()(const RequestHeader&) {}
+};
+template <class T>
+void encodeFieldsAfterHeader(Encoder& encoder, const T& request) {
+  BodyArchive archive(encoder);
+  fields(archive, const_cast<T&>(request));
+}
+
 }  // namespace ua
 }  // namespace opcua
 }  // namespace quib
