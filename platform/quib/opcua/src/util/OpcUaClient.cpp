@@ -1,4 +1,5 @@
 #include <quib/opcua/util/OpcUaClient.h>
+#include <quib/opcua/util/SaturatingDeadline.h>
 
 #include "ua/Reassembler.h"
 #include "ua/SecureChannel.h"
@@ -37,7 +38,6 @@ using std::chrono::milliseconds;
 namespace {
 
 constexpr std::int64_t REPLY_TIMER_MARGIN_MS = 200;
-constexpr std::int64_t NO_LIMIT_ABOVE_MS = 100LL * 24 * 3600 * 1000;  // 100 days
 const char* const BINARY_PROFILE = "http://opcfoundation.org/UA-Profile/Transport/uatcp-uasc-uabinary";
 const ua::NodeId SERVER_TIME = ua::NodeId::numericId(0, 2258);
 
@@ -232,7 +232,7 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
       const auto until = Clock::now() + backoff;
       while (!closed_ && Clock::now() < until) {
         expireQueued(lock);
-        wake_.wait_until(lock, std::min(until, nextQueuedDeadline()));
+        wake_.wait_until(lock, std::min(until, nextQueuedDeadline()));  // `until` is near
       }
       backoff = std::min(backoff * 2, settings_.maxBackoff);
     }
@@ -479,7 +479,7 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
       }
       auto next = std::min({nextQueuedDeadline(), nextPendingTimer(), renewal_.valid() ? now + milliseconds(20) : renewAt_,
                             keepAliveSent_ ? SteadyDeadline::max() : lastSend_ + keepAliveIdle_});
-      wake_.wait_until(lock, next);
+      wake_.wait_until(lock, std::min(next, Clock::now() + std::chrono::hours(1)));
     }
   }
 
