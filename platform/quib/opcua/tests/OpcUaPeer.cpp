@@ -2,7 +2,6 @@
 
 #include <vyx/testsupport/Loopback.h>
 
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
