@@ -7,6 +7,7 @@
 #include "ua/TcpSocket.h"
 #include "util/EndpointAddress.h"
 #include "util/ResponseCheck.h"
+#include "util/SubscriptionSet.h"
 
 #include <quib/QuibException.h>
 #include <quib/util/CallbackGate.h>
@@ -832,6 +833,23 @@ rr::ListenerRegistration OpcUaClient::addConnectionCallback(std::function<void(b
 void OpcUaClient::addSessionHook(std::function<void()> hook) { impl_->addSessionHook(std::move(hook)); }
 
 bool OpcUaClient::isConnected() const { return impl_->isConnected(); }
+
+std::shared_ptr<SubscriptionSet> OpcUaClient::subscriptionSet() {
+  std::lock_guard<std::mutex> lock(subscriptionsMutex_);
+  if (!subscriptions_) {
+    subscriptions_ = std::make_shared<SubscriptionSet>(weak_from_this());
+    std::weak_ptr<SubscriptionSet> weak = subscriptions_;
+    addSessionHook([weak] {
+      if (auto set = weak.lock()) {
+        set->onSessionActivated();
+      }
+    });
+    if (isConnected()) {
+      subscriptions_->onSessionActivated();
+    }
+  }
+  return subscriptions_;
+}
 
 void OpcUaClient::close() { impl_->close(); }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,9 @@ struct OpcUaClientSettings {
 // fails its request with the status name; session faults also take the lost-connection path.
 // Futures complete on the connection's completion thread; connection callbacks run on its
 // notifier thread. Thread-safe.
-class OpcUaClient {
+class SubscriptionSet;
+
+class OpcUaClient : public std::enable_shared_from_this<OpcUaClient> {
  public:
   using Completion = std::function<void(std::shared_ptr<const std::vector<std::uint8_t>> response,
                                         boost::exception_ptr error)>;
@@ -89,6 +92,8 @@ class OpcUaClient {
   // submitted from it go out first (subscriptions are rebuilt here).
   void addSessionHook(std::function<void()> hook);
   bool isConnected() const;
+  // The subscriptions of this connection and their Publish loop (made on first use).
+  std::shared_ptr<SubscriptionSet> subscriptionSet();
   // Closes the session and the channel, fails what is left with "BadConnectionClosed:
   // connection closed" and stops the threads. Idempotent.
   void close();
@@ -98,6 +103,8 @@ class OpcUaClient {
  private:
   explicit OpcUaClient(std::shared_ptr<Impl> impl);
   std::shared_ptr<Impl> impl_;
+  std::mutex subscriptionsMutex_;
+  std::shared_ptr<SubscriptionSet> subscriptions_;
 };
 
 }  // namespace util
