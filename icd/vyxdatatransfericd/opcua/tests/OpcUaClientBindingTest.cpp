@@ -1,9 +1,10 @@
-// The OPC UA clients of the broker service and of the remote-control service, obtained from
-// the framework with "opc.rr://" URIs, against the node-opcua peer.
+// The OPC UA clients of the broker service and of the remote-control service, obtained through
+// loadQuibForUri with "opc.rr://" URIs (nothing here names the OPC UA middleware), against the
+// node-opcua peer.
 #include <OpcUaPeer.h>
 
 #include <quib/QuibException.h>
-#include <quib/opcua/OpcUaQuib.h>
+#include <quib/LoadQuib.h>
 
 #include "vyx/icd/datatransfer/DataBrokerRegistrationAsync.h"
 #include "vyx/icd/datatransfer/DataBrokerRegistrationSync.h"
@@ -12,8 +13,6 @@
 #include "vyx/icd/remotecontrol/VyxremotecontrolicdTypeTraits.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <functional>
 
@@ -26,23 +25,12 @@ using vyx::datatransfer::DataBrokerRegistrationAsync;
 using vyx::datatransfer::DataBrokerRegistrationSync;
 using vyx::remotecontrol::RemoteControlRegistrationSync;
 
-// Finds the binding plug-ins next to the test program's libraries.
-class TestResolver : public PluginResolver {
- public:
-  void* resolve(const std::string& libraryName, const std::string& middleware, const std::string& entry) override {
-    const std::string file = "libquib-icd-" + libraryName + "-" + middleware + ".so";
-    void* library = ::dlopen(file.c_str(), RTLD_NOW);
-    void* symbol = library ? ::dlsym(library, entry.c_str()) : nullptr;
-    if (symbol == nullptr) {
-      throw QuibException("cannot resolve " + entry + " in " + file);
-    }
-    return symbol;
-  }
-};
-
-std::shared_ptr<Quib> opcUaQuib() {
-  static auto quib = std::make_shared<OpcUaQuib>(std::make_shared<TestResolver>(), QuibProperties{});
-  return quib;
+// A client exactly as the system's callers get theirs: the framework picks the middleware by
+// the URI's scheme.
+template <class I>
+std::unique_ptr<I> frameworkClient(const std::string& uri, const rr::qos::QoSList& qos = {},
+                                   const QuibProperties& properties = {}) {
+  return loadQuibForUri(uri, {})->getClient<I>(network::uri(uri), qos, properties);
 }
 
 const char* const OPERATIONS[] = {"UpdateHeartbeat",
@@ -79,7 +67,7 @@ std::string brokerUri(int port, const std::string& object, std::size_t operation
 
 template <class I>
 std::unique_ptr<I> client(const std::string& uri, const rr::qos::QoSList& qos = {}, const QuibProperties& properties = {}) {
-  auto c = opcUaQuib()->getClient<I>(network::uri(uri), qos, properties);
+  auto c = frameworkClient<I>(uri, qos, properties);
   EXPECT_EQ(c->asyncConnect().wait_for(boost::chrono::seconds(30)), boost::future_status::ready);
   return c;
 }
@@ -202,11 +190,11 @@ TEST_F(OpcUaClientBinding, ClientConstructionChecksUriAndProperties) {
        "invalid value for QUIB property \"opc.asyncCallSubmitTimeoutMs\": soon"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(failureOf([&] { opcUaQuib()->getClient<DataBrokerRegistrationAsync>(network::uri(c.uri), {}, c.properties); }),
+    EXPECT_EQ(failureOf([&] { frameworkClient<DataBrokerRegistrationAsync>(c.uri, {}, c.properties); }),
               c.failure);
   }
   const std::string four = "opc.rr://127.0.0.1:" + std::to_string(port) + "#i=1,i=2,i=3,i=4";
-  EXPECT_EQ(failureOf([&] { opcUaQuib()->getClient<RemoteControlRegistrationSync>(network::uri(four), {}, {}); }),
+  EXPECT_EQ(failureOf([&] { frameworkClient<RemoteControlRegistrationSync>(four); }),
             "interface has 1 methods, but 2 methods specified in URI");
 }
 

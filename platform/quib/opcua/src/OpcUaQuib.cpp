@@ -85,9 +85,8 @@ class OpcUaJorvFactory : public JorvFactory {
 
 }  // namespace
 
-std::shared_ptr<JorvFactory> createOpcUaJorvFactory(std::shared_ptr<PluginResolver> resolver,
-                                                    const QuibProperties& properties) {
-  return std::make_shared<OpcUaJorvFactory>(std::move(resolver), properties);
+JorvFactory* newOpcUaJorvFactory(std::shared_ptr<PluginResolver> resolver, const QuibProperties& properties) {
+  return new OpcUaJorvFactory(std::move(resolver), properties);
 }
 
 }  // namespace quib

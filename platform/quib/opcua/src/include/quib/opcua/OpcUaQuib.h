@@ -50,9 +50,8 @@ class OpcUaQuib : public Quib {
   std::map<std::string, std::weak_ptr<util::OpcUaClient>> clients_;
 };
 
-// The factory of the OPC UA middleware (one OpcUaQuib for the process).
-std::shared_ptr<JorvFactory> createOpcUaJorvFactory(std::shared_ptr<PluginResolver> resolver,
-                                                    const QuibProperties& properties);
+// The factory of the OPC UA middleware: one OpcUaQuib for the process. The caller owns it.
+JorvFactory* newOpcUaJorvFactory(std::shared_ptr<PluginResolver> resolver, const QuibProperties& properties);
 
 }  // namespace quib
 }  // namespace tavo
