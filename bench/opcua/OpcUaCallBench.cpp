@@ -65,8 +65,10 @@ void run(const char* what, int count, const std::string& payload, RemoteControlR
   }
   const Figures o = measure(count, [&] { opcua.HandleRemoteCommand(payload, "c", {}); });
   const Figures r = measure(count, [&] { rux.HandleRemoteCommand(payload, "c", {}); });
-  std::printf("%-22s opc.rr mean %9.1f us median %9.1f us | rux.rr mean %9.1f us median %9.1f us | ratio mean %.2f median %.2f\n",
-              what, o.meanUs, o.medianUs, r.meanUs, r.medianUs, o.meanUs / r.meanUs, o.medianUs / r.medianUs);
+  std::printf(
+      "%-22s opc.rr mean %9.1f us median %9.1f us | rux.rr mean %9.1f us median %9.1f us | ratio mean %.2f median "
+      "%.2f\n",
+      what, o.meanUs, o.medianUs, r.meanUs, r.medianUs, o.meanUs / r.meanUs, o.medianUs / r.medianUs);
 }
 
 }  // namespace
@@ -74,10 +76,11 @@ void run(const char* what, int count, const std::string& payload, RemoteControlR
 int main() {
   try {
     tavo::quib::opcua::test::OpcUaPeer peer;
-    const std::string opcUri = "opc.rr://127.0.0.1:" + std::to_string(peer.port()) +
-                               "#ns=1;s=Viewer,ns=1;s=Viewer.HandleRemoteCommand";
-    auto opcua = tavo::quib::loadQuibForUri(opcUri, {})->getClient<RemoteControlRegistrationSync>(
-        network::uri(opcUri), {tavo::quib::rr::qos::ReplyTime(10000)}, {});
+    const std::string opcUri =
+        "opc.rr://127.0.0.1:" + std::to_string(peer.port()) + "#ns=1;s=Viewer,ns=1;s=Viewer.HandleRemoteCommand";
+    auto opcua = tavo::quib::loadQuibForUri(opcUri, {})
+                     ->getClient<RemoteControlRegistrationSync>(network::uri(opcUri),
+                                                                {tavo::quib::rr::qos::ReplyTime(10000)}, {});
     opcua->asyncConnect().wait_for(boost::chrono::seconds(30));
 
     const std::string serverUri = "rux.rr://127.0.0.1:" + std::to_string(vyx::test::FreePort()) + "/viewer";

@@ -25,9 +25,11 @@ namespace vyx {
 namespace datatransfer {
 
 #define VYX_ICD_OPCUA_INTERFACE "DataBrokerRegistration"
-VYX_ICD_OPCUA_CLIENT_CLASSES(DataBrokerRegistrationAsyncImpl, DataBrokerRegistrationSyncImpl, ::tavo::vyx::datatransfer::DataBrokerRegistrationAsync,
-                             ::tavo::vyx::datatransfer::DataBrokerRegistrationSync, VYX_DATA_BROKER_OPERATIONS,
-                             ::generated::tavo::opcua::RrInterfaceTraits<::tavo::vyx::datatransfer::DataBrokerRegistrationAsync>::methodCount())
+VYX_ICD_OPCUA_CLIENT_CLASSES(
+    DataBrokerRegistrationAsyncImpl, DataBrokerRegistrationSyncImpl,
+    ::tavo::vyx::datatransfer::DataBrokerRegistrationAsync, ::tavo::vyx::datatransfer::DataBrokerRegistrationSync,
+    VYX_DATA_BROKER_OPERATIONS,
+    ::generated::tavo::opcua::RrInterfaceTraits<::tavo::vyx::datatransfer::DataBrokerRegistrationAsync>::methodCount())
 #undef VYX_ICD_OPCUA_INTERFACE
 
 }  // namespace datatransfer
@@ -36,13 +38,15 @@ VYX_ICD_OPCUA_CLIENT_CLASSES(DataBrokerRegistrationAsyncImpl, DataBrokerRegistra
 }  // namespace opcua
 }  // namespace generated
 
-extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_datatransfer_DataBrokerRegistrationAsync(QUIB_OPCUA_CLIENT_PARAMS) {
+extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_datatransfer_DataBrokerRegistrationAsync(
+    QUIB_OPCUA_CLIENT_PARAMS) {
   return tavo::quib::rr::newOpcUaClient<tavo::vyx::datatransfer::DataBrokerRegistrationAsync,
                                         generated::opcua::tavo::vyx::datatransfer::DataBrokerRegistrationAsyncImpl>(
       uri, standardQoS, quibSpecificProperties, quib);
 }
 
-extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_datatransfer_DataBrokerRegistrationSync(QUIB_OPCUA_CLIENT_PARAMS) {
+extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_datatransfer_DataBrokerRegistrationSync(
+    QUIB_OPCUA_CLIENT_PARAMS) {
   return tavo::quib::rr::newOpcUaClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync,
                                         generated::opcua::tavo::vyx::datatransfer::DataBrokerRegistrationSyncImpl>(
       uri, standardQoS, quibSpecificProperties, quib);

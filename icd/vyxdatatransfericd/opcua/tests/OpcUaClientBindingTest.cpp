@@ -66,7 +66,8 @@ std::string brokerUri(int port, const std::string& object, std::size_t operation
 }
 
 template <class I>
-std::unique_ptr<I> client(const std::string& uri, const rr::qos::QoSList& qos = {}, const QuibProperties& properties = {}) {
+std::unique_ptr<I> client(const std::string& uri, const rr::qos::QoSList& qos = {},
+                          const QuibProperties& properties = {}) {
   auto c = frameworkClient<I>(uri, qos, properties);
   EXPECT_EQ(c->asyncConnect().wait_for(boost::chrono::seconds(30)), boost::future_status::ready);
   return c;
@@ -100,22 +101,32 @@ TEST_F(OpcUaClientBinding, EveryBrokerOperationCallsItsMethodPair) {
     return all;
   };
   const std::vector<Case> cases = {
-      {"UpdateHeartbeat(\"\")", [](auto& b) { b.UpdateHeartbeat(""); return std::string(); }, ""},
+      {"UpdateHeartbeat(\"\")",
+       [](auto& b) {
+         b.UpdateHeartbeat("");
+         return std::string();
+       },
+       ""},
       {"RegisterPublisher(\"s\",1,-2,3,4,true,\"\")",
        [](auto& b) { return std::to_string(b.RegisterPublisher("s", 1, -2, 3, 4, true, "")); }, "1"},
       {"UnregisterPublisher(\"s\")", [](auto& b) { return std::to_string(b.UnregisterPublisher("s")); }, "2"},
-      {"PublishData(\"s\")", [](auto& b) { b.PublishData("s"); return std::string(); }, ""},
+      {"PublishData(\"s\")",
+       [](auto& b) {
+         b.PublishData("s");
+         return std::string();
+       },
+       ""},
       {"RegisterSubscriber(\"u\",\"s\",\"r\",5,6)",
        [](auto& b) { return std::to_string(b.RegisterSubscriber("u", "s", "r", 5, 6)); }, "4"},
       {"RegisterRemoteSubscriber(\"r\",\"u\",\"s\",7,8)",
        [](auto& b) { return std::to_string(b.RegisterRemoteSubscriber("r", "u", "s", 7, 8)); }, "5"},
-      {"UnregisterSubscriber(\"s\",\"u\")", [](auto& b) { return std::to_string(b.UnregisterSubscriber("s", "u")); }, "6"},
+      {"UnregisterSubscriber(\"s\",\"u\")", [](auto& b) { return std::to_string(b.UnregisterSubscriber("s", "u")); },
+       "6"},
       {"get_max_data_sample_size(\"s\")", [](auto& b) { return std::to_string(b.get_max_data_sample_size("s")); }, "7"},
       {"get_number_of_samples(\"s\")", [](auto& b) { return std::to_string(b.get_number_of_samples("s")); }, "8"},
       {"get_publishing_uri(\"s\")", [](auto& b) { return b.get_publishing_uri("s"); }, "get_publishing_uri(\"s\")"},
       {"get_notification_port(\"s\")", [](auto& b) { return std::to_string(b.get_notification_port("s")); }, "10"},
-      {"get_statistics(\"s\")", [text](auto& b) { return text(b.get_statistics("s")); },
-       "[get_statistics(\"s\")][x]"},
+      {"get_statistics(\"s\")", [text](auto& b) { return text(b.get_statistics("s")); }, "[get_statistics(\"s\")][x]"},
       {"get_heartbeat_interval()", [](auto& b) { return std::to_string(b.get_heartbeat_interval()); }, "12"},
       {"get_heartbeat_timeout()", [](auto& b) { return std::to_string(b.get_heartbeat_timeout()); }, "13"},
       {"get_compute_checksum(\"s\")", [](auto& b) { return std::to_string(b.get_compute_checksum("s")); }, "1"},
@@ -126,7 +137,11 @@ TEST_F(OpcUaClientBinding, EveryBrokerOperationCallsItsMethodPair) {
       {"CheckRemotePublisherExists(\"r\",\"s\")",
        [](auto& b) { return std::to_string(b.CheckRemotePublisherExists("r", "s")); }, "1"},
       {"UpdateStatistics(\"s\",-1,[4294967295,4294967295])",
-       [](auto& b) { b.UpdateStatistics("s", -1, 0xFFFFFFFFFFFFFFFFull); return std::string(); }, ""},
+       [](auto& b) {
+         b.UpdateStatistics("s", -1, 0xFFFFFFFFFFFFFFFFull);
+         return std::string();
+       },
+       ""},
       {"GetMaxPossibleBufferSize(2147483647)",
        [](auto& b) { return std::to_string(b.GetMaxPossibleBufferSize(2147483647)); }, "20"},
       {"GetRegisteredStreams()", [text](auto& b) { return text(b.GetRegisteredStreams()); },
@@ -142,7 +157,8 @@ TEST_F(OpcUaClientBinding, EveryBrokerOperationCallsItsMethodPair) {
 }
 
 TEST_F(OpcUaClientBinding, RemoteCommandWithAnEmptyArgumentList) {
-  const std::string uri = "opc.rr://127.0.0.1:" + std::to_string(peer.port()) + "#ns=1;s=Viewer,ns=1;s=Viewer.HandleRemoteCommand";
+  const std::string uri =
+      "opc.rr://127.0.0.1:" + std::to_string(peer.port()) + "#ns=1;s=Viewer,ns=1;s=Viewer.HandleRemoteCommand";
   auto viewer = client<RemoteControlRegistrationSync>(uri);
   EXPECT_EQ(viewer->HandleRemoteCommand("w", "", {}), "HandleRemoteCommand(\"w\",\"\",[])");
   EXPECT_EQ(viewer->HandleRemoteCommand("w", "zoom", {"1", ""}), "HandleRemoteCommand(\"w\",\"zoom\",[\"1\",\"\"])");
@@ -184,14 +200,15 @@ TEST_F(OpcUaClientBinding, ClientConstructionChecksUriAndProperties) {
   const std::vector<Case> cases = {
       {odd, {}, "even number of node IDs expected in URI fragment, n pairs of (objectId, methodId)"},
       {brokerUri(port, "Broker", 22), {}, "interface has 23 methods, but 22 methods specified in URI"},
-      {"opc.ps://127.0.0.1:" + std::to_string(port) + "#i=1,i=2", {},
+      {"opc.ps://127.0.0.1:" + std::to_string(port) + "#i=1,i=2",
+       {},
        "URI is not request/response URI. Uri:opc.ps://127.0.0.1:" + std::to_string(port) + "#i=1,i=2"},
-      {brokerUri(port, "Broker"), {{"opc.asyncCallSubmitTimeoutMs", "soon"}},
+      {brokerUri(port, "Broker"),
+       {{"opc.asyncCallSubmitTimeoutMs", "soon"}},
        "invalid value for QUIB property \"opc.asyncCallSubmitTimeoutMs\": soon"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(failureOf([&] { frameworkClient<DataBrokerRegistrationAsync>(c.uri, {}, c.properties); }),
-              c.failure);
+    EXPECT_EQ(failureOf([&] { frameworkClient<DataBrokerRegistrationAsync>(c.uri, {}, c.properties); }), c.failure);
   }
   const std::string four = "opc.rr://127.0.0.1:" + std::to_string(port) + "#i=1,i=2,i=3,i=4";
   EXPECT_EQ(failureOf([&] { frameworkClient<RemoteControlRegistrationSync>(four); }),

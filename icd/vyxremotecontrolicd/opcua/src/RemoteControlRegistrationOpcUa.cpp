@@ -25,9 +25,11 @@ namespace vyx {
 namespace remotecontrol {
 
 #define VYX_ICD_OPCUA_INTERFACE "RemoteControlRegistration"
-VYX_ICD_OPCUA_CLIENT_CLASSES(RemoteControlRegistrationAsyncImpl, RemoteControlRegistrationSyncImpl, ::tavo::vyx::remotecontrol::RemoteControlRegistrationAsync,
+VYX_ICD_OPCUA_CLIENT_CLASSES(RemoteControlRegistrationAsyncImpl, RemoteControlRegistrationSyncImpl,
+                             ::tavo::vyx::remotecontrol::RemoteControlRegistrationAsync,
                              ::tavo::vyx::remotecontrol::RemoteControlRegistrationSync, VYX_REMOTE_CONTROL_OPERATIONS,
-                             ::generated::tavo::opcua::RrInterfaceTraits<::tavo::vyx::remotecontrol::RemoteControlRegistrationAsync>::methodCount())
+                             ::generated::tavo::opcua::RrInterfaceTraits<
+                                 ::tavo::vyx::remotecontrol::RemoteControlRegistrationAsync>::methodCount())
 #undef VYX_ICD_OPCUA_INTERFACE
 
 }  // namespace remotecontrol
@@ -36,13 +38,15 @@ VYX_ICD_OPCUA_CLIENT_CLASSES(RemoteControlRegistrationAsyncImpl, RemoteControlRe
 }  // namespace opcua
 }  // namespace generated
 
-extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_remotecontrol_RemoteControlRegistrationAsync(QUIB_OPCUA_CLIENT_PARAMS) {
+extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_remotecontrol_RemoteControlRegistrationAsync(
+    QUIB_OPCUA_CLIENT_PARAMS) {
   return tavo::quib::rr::newOpcUaClient<tavo::vyx::remotecontrol::RemoteControlRegistrationAsync,
                                         generated::opcua::tavo::vyx::remotecontrol::RemoteControlRegistrationAsyncImpl>(
       uri, standardQoS, quibSpecificProperties, quib);
 }
 
-extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_remotecontrol_RemoteControlRegistrationSync(QUIB_OPCUA_CLIENT_PARAMS) {
+extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_remotecontrol_RemoteControlRegistrationSync(
+    QUIB_OPCUA_CLIENT_PARAMS) {
   return tavo::quib::rr::newOpcUaClient<tavo::vyx::remotecontrol::RemoteControlRegistrationSync,
                                         generated::opcua::tavo::vyx::remotecontrol::RemoteControlRegistrationSyncImpl>(
       uri, standardQoS, quibSpecificProperties, quib);

@@ -49,17 +49,15 @@ void* OpcUaQuib::createPublisher(const std::string& typeName, const std::string&
   return entry<opcua::PublisherEntry>("Publisher", typeName, libraryName)(uri, qos, properties, sharedOpcUa());
 }
 
-void* OpcUaQuib::createSubscriber(const std::string& typeName, const std::string& libraryName,
-                                  const network::uri& uri, const ps::qos::QoSList& qos,
-                                  const QuibProperties& properties) {
+void* OpcUaQuib::createSubscriber(const std::string& typeName, const std::string& libraryName, const network::uri& uri,
+                                  const ps::qos::QoSList& qos, const QuibProperties& properties) {
   return entry<opcua::SubscriberEntry>("Subscriber", typeName, libraryName)(uri, qos, properties, sharedOpcUa());
 }
 
 void* OpcUaQuib::createMrvSubscriber(const std::string& typeName, const std::string& libraryName,
                                      const network::uri& uri, const ps::qos::QoSList& qos,
                                      const QuibProperties& properties) {
-  return entry<opcua::MrvSubscriberEntry>("MrvSubscriber", typeName, libraryName)(uri, qos, properties,
-                                                                                  sharedOpcUa());
+  return entry<opcua::MrvSubscriberEntry>("MrvSubscriber", typeName, libraryName)(uri, qos, properties, sharedOpcUa());
 }
 
 void* OpcUaQuib::createDataEntity(const std::string& typeName, const std::string& libraryName) {

@@ -66,43 +66,57 @@ std::vector<Vector> vectors() {
                    "04 00 00 91 2B 96 72 75 FA E6 4A 8D 28 B4 04 DC 7D AF 63"),
       nodeIdVector("ns=1;b=AQI=", "05 01 00 02 00 00 00 01 02"),
       {"ExpandedNodeId with namespace URI and server index",
-       [](Encoder& e) { e.expandedNodeId({NodeId::numericId(0, 5), std::string("u"), 2}); },
+       [](Encoder& e) {
+         e.expandedNodeId({NodeId::numericId(0, 5), std::string("u"), 2});
+       },
        [](Decoder& d, Encoder& e) { e.expandedNodeId(d.expandedNodeId()); }, "C0 05 01 00 00 00 75 02 00 00 00"},
-      variantVector("empty", [] { return Variant{}; }, "00"),
-      variantVector("Boolean true", [] { return Variant::scalarOf(types::Boolean, &TRUE_VALUE); }, "01 01"),
-      variantVector("Int32 5", [] { return Variant::scalarOf(types::Int32, &INT32_FIVE); }, "06 05 00 00 00"),
-      variantVector("Double 1.0", [] { return Variant::scalarOf(types::Double, &ONE); }, "0B 00 00 00 00 00 00 F0 3F"),
-      variantVector("UInt64 max", [] { return Variant::scalarOf(types::UInt64, &UINT64_MAX_VALUE); },
-                    "09 FF FF FF FF FF FF FF FF"),
-      variantVector("DateTime of the Unix epoch", [] { return Variant::scalarOf(types::DateTime, &EPOCH); },
-                    "0D 00 80 3E D5 DE B1 9D 01"),
-      variantVector("StatusCode", [] { return Variant::scalarOf(types::StatusCode, &BAD_ARGUMENT); },
-                    "13 00 00 AB 80"),
-      variantVector("String abc", [] { return Variant::owning(types::String, viewOf(ABC_STRING)); },
-                    "0C 03 00 00 00 61 62 63"),
-      variantVector("empty String", [] { return Variant::owning(types::String, viewOf(EMPTY_TEXT)); },
-                    "0C 00 00 00 00"),
-      variantVector("null String", [] { return Variant::owning(types::String, String{}); }, "0C FF FF FF FF"),
-      variantVector("ByteString", [] { return Variant::scalarOf(types::ByteString, &twoBytes); },
-                    "0F 02 00 00 00 01 02"),
-      variantVector("String array [\"a\"]", [] { return Variant::arrayOf(types::String, letterA, 1); },
-                    "8C 01 00 00 00 01 00 00 00 61"),
-      variantVector("empty String array", [] { return Variant::arrayOf<String>(types::String, nullptr, 0); },
-                    "8C 00 00 00 00"),
-      variantVector("Int32 2x2 with dimensions",
-                    [] {
-                      Variant v = Variant::arrayOf(types::Int32, FOUR_INTS, 4);
-                      v.dimensions = {2, 2};
-                      return v;
-                    },
-                    "C6 04 00 00 00 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 02 00 00 00 02 00 00 00 02 00 "
-                    "00 00"),
-      variantVector("QualifiedName", [] { return Variant::scalarOf(types::QualifiedName, &qualified); },
-                    "14 01 00 01 00 00 00 71"),
-      variantVector("LocalizedText", [] { return Variant::scalarOf(types::LocalizedText, &localized); },
-                    "15 03 02 00 00 00 65 6E 02 00 00 00 68 69"),
-      variantVector("Variant array", [] { return Variant::arrayOf(types::Variant, &innerInt, 1); },
-                    "98 01 00 00 00 06 05 00 00 00"),
+      variantVector(
+          "empty", [] { return Variant{}; }, "00"),
+      variantVector(
+          "Boolean true", [] { return Variant::scalarOf(types::Boolean, &TRUE_VALUE); }, "01 01"),
+      variantVector(
+          "Int32 5", [] { return Variant::scalarOf(types::Int32, &INT32_FIVE); }, "06 05 00 00 00"),
+      variantVector(
+          "Double 1.0", [] { return Variant::scalarOf(types::Double, &ONE); }, "0B 00 00 00 00 00 00 F0 3F"),
+      variantVector(
+          "UInt64 max", [] { return Variant::scalarOf(types::UInt64, &UINT64_MAX_VALUE); },
+          "09 FF FF FF FF FF FF FF FF"),
+      variantVector(
+          "DateTime of the Unix epoch", [] { return Variant::scalarOf(types::DateTime, &EPOCH); },
+          "0D 00 80 3E D5 DE B1 9D 01"),
+      variantVector(
+          "StatusCode", [] { return Variant::scalarOf(types::StatusCode, &BAD_ARGUMENT); }, "13 00 00 AB 80"),
+      variantVector(
+          "String abc", [] { return Variant::owning(types::String, viewOf(ABC_STRING)); }, "0C 03 00 00 00 61 62 63"),
+      variantVector(
+          "empty String", [] { return Variant::owning(types::String, viewOf(EMPTY_TEXT)); }, "0C 00 00 00 00"),
+      variantVector(
+          "null String", [] { return Variant::owning(types::String, String{}); }, "0C FF FF FF FF"),
+      variantVector(
+          "ByteString", [] { return Variant::scalarOf(types::ByteString, &twoBytes); }, "0F 02 00 00 00 01 02"),
+      variantVector(
+          "String array [\"a\"]", [] { return Variant::arrayOf(types::String, letterA, 1); },
+          "8C 01 00 00 00 01 00 00 00 61"),
+      variantVector(
+          "empty String array", [] { return Variant::arrayOf<String>(types::String, nullptr, 0); }, "8C 00 00 00 00"),
+      variantVector(
+          "Int32 2x2 with dimensions",
+          [] {
+            Variant v = Variant::arrayOf(types::Int32, FOUR_INTS, 4);
+            v.dimensions = {2, 2};
+            return v;
+          },
+          "C6 04 00 00 00 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 02 00 00 00 02 00 00 00 02 00 "
+          "00 00"),
+      variantVector(
+          "QualifiedName", [] { return Variant::scalarOf(types::QualifiedName, &qualified); },
+          "14 01 00 01 00 00 00 71"),
+      variantVector(
+          "LocalizedText", [] { return Variant::scalarOf(types::LocalizedText, &localized); },
+          "15 03 02 00 00 00 65 6E 02 00 00 00 68 69"),
+      variantVector(
+          "Variant array", [] { return Variant::arrayOf(types::Variant, &innerInt, 1); },
+          "98 01 00 00 00 06 05 00 00 00"),
       {"DiagnosticInfo with every field and an inner one",
        [](Encoder& e) {
          DiagnosticInfo info;
@@ -191,8 +205,12 @@ TEST(UaCodec, DataValueInEveryMaskCombination) {
     char maskHex[3];
     std::snprintf(maskHex, sizeof maskHex, "%02X", mask);
     std::string hex = maskHex;
-    for (const auto& [bit, fragment] : std::vector<std::pair<unsigned, std::string>>{
-             {0x01, value}, {0x02, status}, {0x04, sourceTime}, {0x10, sourcePs}, {0x08, serverTime}, {0x20, serverPs}}) {
+    for (const auto& [bit, fragment] : std::vector<std::pair<unsigned, std::string>>{{0x01, value},
+                                                                                     {0x02, status},
+                                                                                     {0x04, sourceTime},
+                                                                                     {0x10, sourcePs},
+                                                                                     {0x08, serverTime},
+                                                                                     {0x20, serverPs}}) {
       if (mask & bit) {
         hex += " " + fragment;
       }
@@ -285,18 +303,19 @@ TEST(UaCodec, NodeIdText) {
     std::string text;
     std::string canonical;
   };
-  for (const Case& c : std::vector<Case>{{"i=2258", "i=2258"},
-                                         {"ns=0;i=5", "i=5"},
-                                         {"ns=1;s=Broker.get_shm_id", "ns=1;s=Broker.get_shm_id"},
-                                         {"ns=2;s=a;b=c", "ns=2;s=a;b=c"},
-                                         {"s=", "s="},
-                                         {"g=72962b91-fa75-4ae6-8d28-b404dc7daf63", "g=72962B91-FA75-4AE6-8D28-B404DC7DAF63"},
-                                         {"ns=3;b=AAEC/w==", "ns=3;b=AAEC/w=="},
-                                         {"b=", "b="}}) {
+  for (const Case& c :
+       std::vector<Case>{{"i=2258", "i=2258"},
+                         {"ns=0;i=5", "i=5"},
+                         {"ns=1;s=Broker.get_shm_id", "ns=1;s=Broker.get_shm_id"},
+                         {"ns=2;s=a;b=c", "ns=2;s=a;b=c"},
+                         {"s=", "s="},
+                         {"g=72962b91-fa75-4ae6-8d28-b404dc7daf63", "g=72962B91-FA75-4AE6-8D28-B404DC7DAF63"},
+                         {"ns=3;b=AAEC/w==", "ns=3;b=AAEC/w=="},
+                         {"b=", "b="}}) {
     EXPECT_EQ(NodeId::parse(c.text).toString(), c.canonical) << c.text;
   }
-  for (const std::string bad : {"", "i=", "i=x", "x=1", "ns=1", "ns=70000;i=1", "i=4294967296", "ns=;i=1",
-                                "g=1234", "b=A", "b=A===", "nsu=urn:x;i=1", "ns=-1;i=1"}) {
+  for (const std::string bad : {"", "i=", "i=x", "x=1", "ns=1", "ns=70000;i=1", "i=4294967296", "ns=;i=1", "g=1234",
+                                "b=A", "b=A===", "nsu=urn:x;i=1", "ns=-1;i=1"}) {
     EXPECT_THROW(NodeId::parse(bad), std::invalid_argument) << bad;
   }
   EXPECT_EQ(NodeId::parse("ns=3;b=AAEC/w==").bytes, std::string("\x00\x01\x02\xFF", 4));

@@ -31,7 +31,8 @@ struct MethodCall {
   std::vector<ua::String> views;
   std::vector<ua::Variant> arguments;
 
-  MethodCall(std::string o, std::string m, std::vector<std::string> args) : object(std::move(o)), method(std::move(m)), texts(std::move(args)) {
+  MethodCall(std::string o, std::string m, std::vector<std::string> args)
+      : object(std::move(o)), method(std::move(m)), texts(std::move(args)) {
     for (const std::string& t : texts) {
       views.push_back(ua::viewOf(t));
     }
@@ -179,7 +180,8 @@ TEST_F(OpcUaConnection, EightThreadsGetTheirOwnAnswers) {
       for (int i = 0; i < 20; ++i) {
         const std::string id = "t" + std::to_string(t) + "-" + std::to_string(i);
         auto r = call(*client, MethodCall("Broker", "get_publishing_uri", {id})).get();
-        if (ua::toStdString(r.results[0].outputArguments[0].scalar<ua::String>()) == "get_publishing_uri(\"" + id + "\")") {
+        if (ua::toStdString(r.results[0].outputArguments[0].scalar<ua::String>()) ==
+            "get_publishing_uri(\"" + id + "\")") {
           ++right;
         }
       }

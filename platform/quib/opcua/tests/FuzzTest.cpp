@@ -22,7 +22,8 @@ std::atomic<std::size_t> allocationLimit{0};  // 0: not counting
 std::atomic<std::size_t> largestAllocation{0};
 
 void noteAllocation(std::size_t size) {
-  if (allocationLimit.load(std::memory_order_relaxed) != 0 && size > largestAllocation.load(std::memory_order_relaxed)) {
+  if (allocationLimit.load(std::memory_order_relaxed) != 0 &&
+      size > largestAllocation.load(std::memory_order_relaxed)) {
     largestAllocation.store(size, std::memory_order_relaxed);
   }
 }

@@ -2,7 +2,6 @@
 
 #include <vyx/testsupport/Loopback.h>
 
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -20,7 +19,8 @@ const std::string PEER_SCRIPT = std::string(QUIB_OPCUA_PEER_DIR) + "/peer.js";
 
 void requireInstalled() {
   struct stat info;
-  if (::stat(QUIB_OPCUA_NODE, &info) != 0 || ::stat((std::string(QUIB_OPCUA_PEER_DIR) + "/node_modules/node-opcua").c_str(), &info) != 0) {
+  if (::stat(QUIB_OPCUA_NODE, &info) != 0 ||
+      ::stat((std::string(QUIB_OPCUA_PEER_DIR) + "/node_modules/node-opcua").c_str(), &info) != 0) {
     throw std::runtime_error(std::string("node (") + QUIB_OPCUA_NODE + ") or node-opcua in " + QUIB_OPCUA_PEER_DIR +
                              " is missing: run scripts/install-deps.sh");
   }
@@ -42,8 +42,8 @@ OpcUaPeer::OpcUaPeer() : pki_("quib-opcua-pki") {
 OpcUaPeer::~OpcUaPeer() { stop(); }
 
 bool OpcUaPeer::start() {
-  process_ = std::make_unique<vyx::test::ChildProcess>(QUIB_OPCUA_NODE,
-                                                       std::vector<std::string>{PEER_SCRIPT, std::to_string(port_), pki_.path()});
+  process_ = std::make_unique<vyx::test::ChildProcess>(
+      QUIB_OPCUA_NODE, std::vector<std::string>{PEER_SCRIPT, std::to_string(port_), pki_.path()});
   return process_->waitForOutput("READY " + std::to_string(port_), std::chrono::seconds(60)) &&
          process_->output().find("READY " + std::to_string(port_)) != std::string::npos;
 }

@@ -151,7 +151,8 @@ std::vector<SampleMessage> sampleMessages() {
 
   CallRequest call;
   call.requestHeader = requestHeader();
-  call.methodsToCall = {{NodeId::stringId(1, "Broker"), NodeId::stringId(1, "Broker.UpdateHeartbeat"),
+  call.methodsToCall = {{NodeId::stringId(1, "Broker"),
+                         NodeId::stringId(1, "Broker.UpdateHeartbeat"),
                          {Variant::scalarOf(types::String, &STRINGS[0]), Variant::scalarOf(types::Int32, &NUMBER),
                           Variant::arrayOf(types::String, STRINGS, 3)}}};
   all.push_back(message("CallRequest", call));

@@ -27,7 +27,7 @@ class ScriptedUaServer {
   struct Request {
     std::uint32_t typeId = 0;
     ua::RequestHeader header;
-    std::uint32_t tokenId = 0;  // the chunk's security token
+    std::uint32_t tokenId = 0;                                 // the chunk's security token
     std::shared_ptr<const std::vector<std::uint8_t>> message;  // type id + body
   };
   // The response message (type id + body) for a request; empty: no answer.
@@ -42,7 +42,7 @@ class ScriptedUaServer {
   // Scripting (set before the client connects).
   std::uint32_t revisedLifetimeMs = 600000;
   bool answerRenewals = true;
-  std::vector<ua::EndpointDescription> endpoints;  // default: one None endpoint with "anonymous"
+  std::vector<ua::EndpointDescription> endpoints;                      // default: one None endpoint with "anonymous"
   std::function<std::vector<std::uint8_t>()> nextAuthenticationToken;  // encoded NodeId; default ns=0 i=1
   void script(std::uint32_t requestTypeId, Answer answer);
   // Skips one sequence number before the next answer.

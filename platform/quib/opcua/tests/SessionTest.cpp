@@ -49,8 +49,8 @@ struct Transitions {
 };
 
 int countOf(const std::vector<ScriptedUaServer::Request>& requests, std::uint32_t typeId) {
-  return static_cast<int>(std::count_if(requests.begin(), requests.end(),
-                                        [typeId](const auto& r) { return r.typeId == typeId; }));
+  return static_cast<int>(
+      std::count_if(requests.begin(), requests.end(), [typeId](const auto& r) { return r.typeId == typeId; }));
 }
 
 TEST(UaSession, ChannelIsRenewedAtThreeQuartersOfItsLifetime) {
@@ -78,7 +78,8 @@ TEST(UaSession, ChannelLossesReconnect) {
     std::function<void(ScriptedUaServer&, OpcUaClient&)> provoke;
   };
   const std::vector<Case> cases = {
-      {"unanswered renewal", [](ScriptedUaServer& s) {
+      {"unanswered renewal",
+       [](ScriptedUaServer& s) {
          s.revisedLifetimeMs = 400;
          s.answerRenewals = false;
        },
@@ -88,13 +89,15 @@ TEST(UaSession, ChannelLossesReconnect) {
          s.skipSequenceNumber();
          EXPECT_THROW(readServerTime(c), QuibException);
        }},
-      {"session fault", [](ScriptedUaServer& s) {
+      {"session fault",
+       [](ScriptedUaServer& s) {
          auto first = std::make_shared<bool>(true);
          s.script(ua::ReadRequest::ENCODING_ID, [first](const ScriptedUaServer::Request& r) {
            ua::ReadResponse ok;
            ok.responseHeader.requestHandle = r.header.requestHandle;
-           return std::exchange(*first, false) ? ScriptedUaServer::serviceFault(r.header.requestHandle, ua::status::BadSessionIdInvalid)
-                                               : ScriptedUaServer::message(ok);
+           return std::exchange(*first, false)
+                      ? ScriptedUaServer::serviceFault(r.header.requestHandle, ua::status::BadSessionIdInvalid)
+                      : ScriptedUaServer::message(ok);
          });
        },
        [](ScriptedUaServer&, OpcUaClient& c) {
@@ -150,8 +153,8 @@ TEST(UaSession, AnonymousPolicyIsTakenFromTheFirstSuitableEndpoint) {
       {"only Sign", {endpoint(2, basic, {{"anonymous", 0}})}, ""},
       {"None without anonymous", {endpoint(1, none, {{"user", 1}})}, ""},
       {"anonymous on the second None endpoint",
-       {endpoint(1, none, {{"user", 1}}), endpoint(3, basic, {{"a-signed", 0}}), endpoint(1, none, {{"u", 1}, {"a-2", 0}}),
-        endpoint(1, none, {{"a-3", 0}})},
+       {endpoint(1, none, {{"user", 1}}), endpoint(3, basic, {{"a-signed", 0}}),
+        endpoint(1, none, {{"u", 1}, {"a-2", 0}}), endpoint(1, none, {{"a-3", 0}})},
        "a-2"},
       {"other transport skipped",
        {endpoint(1, none, {{"https", 0}}, "http://opcfoundation.org/UA-Profile/Transport/https-uabinary"),
@@ -176,9 +179,9 @@ TEST(UaSession, AnonymousPolicyIsTakenFromTheFirstSuitableEndpoint) {
 }
 
 TEST(UaSession, AuthenticationTokenIsSentByteExact) {
-  for (const char* tokenHex : {"00 05", "01 02 05 00", "02 00 00 05 00 00 00", "03 01 00 01 00 00 00 74",
-                               "04 00 00 91 2B 96 72 75 FA E6 4A 8D 28 B4 04 DC 7D AF 63",
-                               "05 01 00 03 00 00 00 AA BB CC"}) {
+  for (const char* tokenHex :
+       {"00 05", "01 02 05 00", "02 00 00 05 00 00 00", "03 01 00 01 00 00 00 74",
+        "04 00 00 91 2B 96 72 75 FA E6 4A 8D 28 B4 04 DC 7D AF 63", "05 01 00 03 00 00 00 AA BB CC"}) {
     SCOPED_TRACE(tokenHex);
     ScriptedUaServer server;
     server.nextAuthenticationToken = [tokenHex] { return test::hexBytes(tokenHex); };

@@ -39,10 +39,10 @@ TEST(UaStructures, BodiesAndHeadersHaveTheirWireForm) {
   Encoder encoder(bytes);
   encodeMessage(encoder, call);
   EXPECT_EQ(hexText(bytes),
-            "01 00 C8 02 "                    // CallRequest 712, four-byte form
-            "02 00 00 05 00 00 00 "           // token verbatim
-            "01 00 00 00 00 00 00 00 "        // timestamp
-            "02 00 00 00 00 00 00 00 "        // handle, return diagnostics
+            "01 00 C8 02 "                       // CallRequest 712, four-byte form
+            "02 00 00 05 00 00 00 "              // token verbatim
+            "01 00 00 00 00 00 00 00 "           // timestamp
+            "02 00 00 00 00 00 00 00 "           // handle, return diagnostics
             "FF FF FF FF 03 00 00 00 00 00 00 "  // audit entry null, timeout hint, no additional header
             "01 00 00 00 01 01 04 00 01 01 05 00 00 00 00 00");
 

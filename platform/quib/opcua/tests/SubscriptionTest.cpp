@@ -27,7 +27,8 @@ void writeNotification(util::OpcUaClient& client, const std::string& stream, std
   values[1].nodeId = ua::NodeId::stringId(1, "Notif.1");
   values[1].value.hasValue = true;
   values[1].value.value = ua::Variant::scalarOf(ua::types::Int32, &type);
-  const auto written = client.writeAsync(values.data(), values.size(), std::chrono::steady_clock::now() + 5s, 5000).get();
+  const auto written =
+      client.writeAsync(values.data(), values.size(), std::chrono::steady_clock::now() + 5s, 5000).get();
   ASSERT_EQ(written.results, (std::vector<ua::StatusCode>{0, 0}));
 }
 

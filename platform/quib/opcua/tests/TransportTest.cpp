@@ -84,9 +84,8 @@ TEST(UaTransport, MessagesBeyondTheLimitsAreRefusedBeforeTheirFirstByte) {
     SendLimits limits;
     std::size_t bodySize;
   };
-  for (const Case& c : std::vector<Case>{{{CHUNK, 0, 10, 0}, 10 * BODY_PER_CHUNK + 1},
-                                         {{CHUNK, 1000, 0, 0}, 1001},
-                                         {{CHUNK, 0, 0, 500}, 501}}) {
+  for (const Case& c : std::vector<Case>{
+           {{CHUNK, 0, 10, 0}, 10 * BODY_PER_CHUNK + 1}, {{CHUNK, 1000, 0, 0}, 1001}, {{CHUNK, 0, 0, 500}, 501}}) {
     Channel channel;
     try {
       channel.writer.frame("MSG", 1, pattern(c.bodySize), c.limits);
@@ -172,8 +171,7 @@ TEST(UaTransport, FramingErrorsDropTheStream) {
   };
   expectFramingError([] { parseChunkHeader(test::hexBytes("58 58 58 46 10 00 00 00").data(), CHUNK); },
                      "unknown message type");
-  expectFramingError([] { parseChunkHeader(test::hexBytes("4D 53 47 46 07 00 00 00").data(), CHUNK); },
-                     "chunk size 7");
+  expectFramingError([] { parseChunkHeader(test::hexBytes("4D 53 47 46 07 00 00 00").data(), CHUNK); }, "chunk size 7");
   expectFramingError([] { parseChunkHeader(test::hexBytes("4D 53 47 46 01 20 00 00").data(), CHUNK); },
                      "chunk size 8193");
   {

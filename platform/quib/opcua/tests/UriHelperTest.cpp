@@ -66,12 +66,13 @@ TEST(OpcUaTypeCheck, ScalarsArraysAndEmptyVariants) {
       return std::string(e.what());
     }
   };
-  EXPECT_EQ(message(ua::Variant::scalarOf(ua::types::String, &text), ua::types::String, ValueShape::Scalar), "accepted");
+  EXPECT_EQ(message(ua::Variant::scalarOf(ua::types::String, &text), ua::types::String, ValueShape::Scalar),
+            "accepted");
   EXPECT_EQ(message(ua::Variant::scalarOf(ua::types::Int32, &number), ua::types::String, ValueShape::Scalar),
             "field " + field + ": expected data type String, received Int32");
-  EXPECT_EQ(message(ua::Variant::arrayOf<std::int32_t>(ua::types::Int32, nullptr, 0), ua::types::Int32,
-                    ValueShape::Scalar),
-            "field " + field + ": expected data type Int32, received Int32[]");
+  EXPECT_EQ(
+      message(ua::Variant::arrayOf<std::int32_t>(ua::types::Int32, nullptr, 0), ua::types::Int32, ValueShape::Scalar),
+      "field " + field + ": expected data type Int32, received Int32[]");
   EXPECT_EQ(message(ua::Variant{}, ua::types::Int32, ValueShape::Scalar),
             "field " + field + ": expected data type Int32, received (empty)");
   EXPECT_EQ(message(ua::Variant::scalarOf(ua::types::String, &text), ua::types::String, ValueShape::ArrayOrScalar),

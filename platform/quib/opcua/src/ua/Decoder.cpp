@@ -16,8 +16,8 @@ constexpr std::size_t MAX_DIMENSIONS = 32;
 constexpr std::size_t NULL_LENGTH = std::numeric_limits<std::size_t>::max();
 
 // Smallest encoding of one element of each built-in type (index = type id).
-constexpr std::size_t MIN_ENCODED_SIZE[26] = {0, 1, 1, 1, 2, 2, 4, 4, 8, 8, 4, 8, 4, 8,
-                                              16, 4, 4, 2, 2, 4, 6, 1, 3, 1, 1, 1};
+constexpr std::size_t MIN_ENCODED_SIZE[26] = {0, 1,  1, 1, 2, 2, 4, 4, 8, 8, 4, 8, 4,
+                                              8, 16, 4, 4, 2, 2, 4, 6, 1, 3, 1, 1, 1};
 
 // Decoded elements of a variant, with the message bytes their views point into.
 template <class T>
@@ -273,32 +273,79 @@ Variant Decoder::variantElements(unsigned typeId, std::size_t count) {
     v.storage = std::move(elements);
   };
   switch (typeId) {
-    case 1: fill([&] { return boolean(); }); break;
-    case 2: fill([&] { return sbyte(); }); break;
-    case 3: fill([&] { return byte(); }); break;
-    case 4: fill([&] { return i16(); }); break;
-    case 5: fill([&] { return u16(); }); break;
-    case 6: fill([&] { return i32(); }); break;
-    case 7: fill([&] { return u32(); }); break;
-    case 8: fill([&] { return i64(); }); break;
-    case 9: fill([&] { return u64(); }); break;
-    case 10: fill([&] { return f32(); }); break;
-    case 11: fill([&] { return f64(); }); break;
+    case 1:
+      fill([&] { return boolean(); });
+      break;
+    case 2:
+      fill([&] { return sbyte(); });
+      break;
+    case 3:
+      fill([&] { return byte(); });
+      break;
+    case 4:
+      fill([&] { return i16(); });
+      break;
+    case 5:
+      fill([&] { return u16(); });
+      break;
+    case 6:
+      fill([&] { return i32(); });
+      break;
+    case 7:
+      fill([&] { return u32(); });
+      break;
+    case 8:
+      fill([&] { return i64(); });
+      break;
+    case 9:
+      fill([&] { return u64(); });
+      break;
+    case 10:
+      fill([&] { return f32(); });
+      break;
+    case 11:
+      fill([&] { return f64(); });
+      break;
     case 12:
     case 15:
-    case 16: fill([&] { return stringView(); }); break;
-    case 13: fill([&] { return DateTime{i64()}; }); break;
-    case 14: fill([&] { return guid(); }); break;
-    case 17: fill([&] { return nodeId(); }); break;
-    case 18: fill([&] { return expandedNodeId(); }); break;
-    case 19: fill([&] { return StatusCode{u32()}; }); break;
-    case 20: fill([&] { return qualifiedName(); }); break;
-    case 21: fill([&] { return localizedText(); }); break;
-    case 22: fill([&] { return extensionObject(); }); break;
-    case 23: fill([&] { return dataValue(); }); break;
-    case 24: fill([&] { return variant(); }); break;
-    case 25: fill([&] { return diagnosticInfo(); }); break;
-    default: fail("variant type id " + std::to_string(typeId));
+    case 16:
+      fill([&] { return stringView(); });
+      break;
+    case 13:
+      fill([&] { return DateTime{i64()}; });
+      break;
+    case 14:
+      fill([&] { return guid(); });
+      break;
+    case 17:
+      fill([&] { return nodeId(); });
+      break;
+    case 18:
+      fill([&] { return expandedNodeId(); });
+      break;
+    case 19:
+      fill([&] { return StatusCode{u32()}; });
+      break;
+    case 20:
+      fill([&] { return qualifiedName(); });
+      break;
+    case 21:
+      fill([&] { return localizedText(); });
+      break;
+    case 22:
+      fill([&] { return extensionObject(); });
+      break;
+    case 23:
+      fill([&] { return dataValue(); });
+      break;
+    case 24:
+      fill([&] { return variant(); });
+      break;
+    case 25:
+      fill([&] { return diagnosticInfo(); });
+      break;
+    default:
+      fail("variant type id " + std::to_string(typeId));
   }
   return v;
 }

@@ -147,32 +147,56 @@ void Encoder::extensionObject(const ExtensionObject& object) {
 
 void Encoder::element(unsigned typeId, const void* data, std::size_t index) {
   switch (typeId) {
-    case 1: return boolean(static_cast<const bool*>(data)[index]);
-    case 2: return sbyte(static_cast<const std::int8_t*>(data)[index]);
-    case 3: return byte(static_cast<const std::uint8_t*>(data)[index]);
-    case 4: return i16(static_cast<const std::int16_t*>(data)[index]);
-    case 5: return u16(static_cast<const std::uint16_t*>(data)[index]);
-    case 6: return i32(static_cast<const std::int32_t*>(data)[index]);
-    case 7: return u32(static_cast<const std::uint32_t*>(data)[index]);
-    case 8: return i64(static_cast<const std::int64_t*>(data)[index]);
-    case 9: return u64(static_cast<const std::uint64_t*>(data)[index]);
-    case 10: return f32(static_cast<const float*>(data)[index]);
-    case 11: return f64(static_cast<const double*>(data)[index]);
+    case 1:
+      return boolean(static_cast<const bool*>(data)[index]);
+    case 2:
+      return sbyte(static_cast<const std::int8_t*>(data)[index]);
+    case 3:
+      return byte(static_cast<const std::uint8_t*>(data)[index]);
+    case 4:
+      return i16(static_cast<const std::int16_t*>(data)[index]);
+    case 5:
+      return u16(static_cast<const std::uint16_t*>(data)[index]);
+    case 6:
+      return i32(static_cast<const std::int32_t*>(data)[index]);
+    case 7:
+      return u32(static_cast<const std::uint32_t*>(data)[index]);
+    case 8:
+      return i64(static_cast<const std::int64_t*>(data)[index]);
+    case 9:
+      return u64(static_cast<const std::uint64_t*>(data)[index]);
+    case 10:
+      return f32(static_cast<const float*>(data)[index]);
+    case 11:
+      return f64(static_cast<const double*>(data)[index]);
     case 12:
     case 15:
-    case 16: return string(static_cast<const String*>(data)[index]);
-    case 13: return i64(static_cast<const DateTime*>(data)[index]);
-    case 14: return guid(static_cast<const Guid*>(data)[index]);
-    case 17: return nodeId(static_cast<const NodeId*>(data)[index]);
-    case 18: return expandedNodeId(static_cast<const ExpandedNodeId*>(data)[index]);
-    case 19: return u32(static_cast<const StatusCode*>(data)[index]);
-    case 20: return qualifiedName(static_cast<const QualifiedName*>(data)[index]);
-    case 21: return localizedText(static_cast<const LocalizedText*>(data)[index]);
-    case 22: return extensionObject(static_cast<const ExtensionObject*>(data)[index]);
-    case 23: return dataValue(static_cast<const DataValue*>(data)[index]);
-    case 24: return variant(static_cast<const Variant*>(data)[index]);
-    case 25: return diagnosticInfo(static_cast<const DiagnosticInfo*>(data)[index]);
-    default: throw std::invalid_argument("variant of unknown type id " + std::to_string(typeId));
+    case 16:
+      return string(static_cast<const String*>(data)[index]);
+    case 13:
+      return i64(static_cast<const DateTime*>(data)[index]);
+    case 14:
+      return guid(static_cast<const Guid*>(data)[index]);
+    case 17:
+      return nodeId(static_cast<const NodeId*>(data)[index]);
+    case 18:
+      return expandedNodeId(static_cast<const ExpandedNodeId*>(data)[index]);
+    case 19:
+      return u32(static_cast<const StatusCode*>(data)[index]);
+    case 20:
+      return qualifiedName(static_cast<const QualifiedName*>(data)[index]);
+    case 21:
+      return localizedText(static_cast<const LocalizedText*>(data)[index]);
+    case 22:
+      return extensionObject(static_cast<const ExtensionObject*>(data)[index]);
+    case 23:
+      return dataValue(static_cast<const DataValue*>(data)[index]);
+    case 24:
+      return variant(static_cast<const Variant*>(data)[index]);
+    case 25:
+      return diagnosticInfo(static_cast<const DiagnosticInfo*>(data)[index]);
+    default:
+      throw std::invalid_argument("variant of unknown type id " + std::to_string(typeId));
   }
 }
 
@@ -206,8 +230,7 @@ void Encoder::variant(const Variant& value) {
 void Encoder::dataValue(const DataValue& value) {
   byte(static_cast<std::uint8_t>((value.hasValue ? 0x01 : 0) | (value.hasStatus ? 0x02 : 0) |
                                  (value.hasSourceTimestamp ? 0x04 : 0) | (value.hasServerTimestamp ? 0x08 : 0) |
-                                 (value.hasSourcePicoseconds ? 0x10 : 0) |
-                                 (value.hasServerPicoseconds ? 0x20 : 0)));
+                                 (value.hasSourcePicoseconds ? 0x10 : 0) | (value.hasServerPicoseconds ? 0x20 : 0)));
   if (value.hasValue) {
     variant(value.value);
   }

@@ -36,9 +36,9 @@ class Encoder {
   // Overwrites four bytes at `position` (sizes filled in afterwards).
   void patchU32(std::size_t position, std::uint32_t value);
 
-  void string(const String& view);                        // null when data is null
-  void string(const std::optional<std::string>& text);    // null when absent
-  void string(const std::string& text);                   // never null
+  void string(const String& view);                      // null when data is null
+  void string(const std::optional<std::string>& text);  // null when absent
+  void string(const std::string& text);                 // never null
   void guid(const Guid& value);
   void nodeId(const NodeId& id);
   void expandedNodeId(const ExpandedNodeId& id);

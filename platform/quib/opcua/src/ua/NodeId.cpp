@@ -162,10 +162,14 @@ NodeId NodeId::parse(const std::string& text) {
 std::string NodeId::toString() const {
   std::string text = namespaceIndex == 0 ? std::string() : "ns=" + std::to_string(namespaceIndex) + ";";
   switch (kind) {
-    case Kind::Numeric: return text + "i=" + std::to_string(numeric);
-    case Kind::String: return text + "s=" + bytes;
-    case Kind::Guid: return text + "g=" + guidText(guid);
-    case Kind::Opaque: return text + "b=" + base64Encode(bytes);
+    case Kind::Numeric:
+      return text + "i=" + std::to_string(numeric);
+    case Kind::String:
+      return text + "s=" + bytes;
+    case Kind::Guid:
+      return text + "g=" + guidText(guid);
+    case Kind::Opaque:
+      return text + "b=" + base64Encode(bytes);
   }
   return text;
 }
@@ -177,18 +181,24 @@ bool NodeId::operator==(const NodeId& other) const {
     return false;
   }
   switch (kind) {
-    case Kind::Numeric: return numeric == other.numeric;
-    case Kind::Guid: return guid == other.guid;
-    default: return bytes == other.bytes;
+    case Kind::Numeric:
+      return numeric == other.numeric;
+    case Kind::Guid:
+      return guid == other.guid;
+    default:
+      return bytes == other.bytes;
   }
 }
 
 std::size_t NodeIdHash::operator()(const NodeId& id) const {
   std::size_t h = std::hash<std::uint32_t>()(id.namespaceIndex * 4u + static_cast<unsigned>(id.kind));
   switch (id.kind) {
-    case NodeId::Kind::Numeric: return h ^ (std::hash<std::uint32_t>()(id.numeric) << 1);
-    case NodeId::Kind::Guid: return h ^ (std::hash<std::uint32_t>()(id.guid.data1) << 1);
-    default: return h ^ (std::hash<std::string>()(id.bytes) << 1);
+    case NodeId::Kind::Numeric:
+      return h ^ (std::hash<std::uint32_t>()(id.numeric) << 1);
+    case NodeId::Kind::Guid:
+      return h ^ (std::hash<std::uint32_t>()(id.guid.data1) << 1);
+    default:
+      return h ^ (std::hash<std::string>()(id.bytes) << 1);
   }
 }
 

@@ -108,11 +108,10 @@ ReceivedChunk ChannelReader::parse(const ChunkHeader& header, const std::vector<
     }
     const std::uint32_t sequence = d.u32();
     if (lastSequence_) {
-      const bool follows = sequence == *lastSequence_ + 1 ||
-                           (*lastSequence_ >= LAST_SEQUENCE_BEFORE_WRAP && sequence < 1024);
+      const bool follows =
+          sequence == *lastSequence_ + 1 || (*lastSequence_ >= LAST_SEQUENCE_BEFORE_WRAP && sequence < 1024);
       if (!follows) {
-        throw FramingError("sequence number " + std::to_string(sequence) + " after " +
-                           std::to_string(*lastSequence_));
+        throw FramingError("sequence number " + std::to_string(sequence) + " after " + std::to_string(*lastSequence_));
       }
     }
     lastSequence_ = sequence;

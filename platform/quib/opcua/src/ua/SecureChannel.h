@@ -21,10 +21,10 @@ std::uint32_t nextSequenceNumber(std::uint32_t current);
 
 // What the peer accepts per message.
 struct SendLimits {
-  std::uint32_t chunkSize = 65536;           // the server's ReceiveBufferSize
-  std::uint32_t maxMessageSize = 0;          // 0: no limit
-  std::uint32_t maxChunkCount = 0;           // 0: no limit
-  std::uint32_t maxRequestMessageSize = 0;   // the session's; 0: no limit
+  std::uint32_t chunkSize = 65536;          // the server's ReceiveBufferSize
+  std::uint32_t maxMessageSize = 0;         // 0: no limit
+  std::uint32_t maxChunkCount = 0;          // 0: no limit
+  std::uint32_t maxRequestMessageSize = 0;  // the session's; 0: no limit
 };
 
 // Cuts messages into chunks of policy None: channel id, security header (asymmetric for OPN,

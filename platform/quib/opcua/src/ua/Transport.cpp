@@ -70,7 +70,9 @@ std::vector<std::uint8_t> helloChunk(const TransportLimits& own, const std::stri
   return limitsChunk("HEL", own, &endpointUrl);
 }
 
-std::vector<std::uint8_t> acknowledgeChunk(const TransportLimits& limits) { return limitsChunk("ACK", limits, nullptr); }
+std::vector<std::uint8_t> acknowledgeChunk(const TransportLimits& limits) {
+  return limitsChunk("ACK", limits, nullptr);
+}
 
 TransportLimits parseAcknowledge(const std::vector<std::uint8_t>& body, const TransportLimits& own) {
   if (body.size() < 20) {

@@ -25,14 +25,19 @@ bool Guid::operator==(const Guid& other) const {
   return data1 == other.data1 && data2 == other.data2 && data3 == other.data3 && data4 == other.data4;
 }
 
-const DataType TYPES[BUILTIN_TYPE_COUNT] = {
-    {1, "Boolean"},        {2, "SByte"},         {3, "Byte"},          {4, "Int16"},
-    {5, "UInt16"},         {6, "Int32"},         {7, "UInt32"},        {8, "Int64"},
-    {9, "UInt64"},         {10, "Float"},        {11, "Double"},       {12, "String"},
-    {13, "DateTime"},      {14, "Guid"},         {15, "ByteString"},   {16, "XmlElement"},
-    {17, "NodeId"},        {18, "ExpandedNodeId"}, {19, "StatusCode"}, {20, "QualifiedName"},
-    {21, "LocalizedText"}, {22, "ExtensionObject"}, {23, "DataValue"}, {24, "Variant"},
-    {25, "DiagnosticInfo"}};
+const DataType TYPES[BUILTIN_TYPE_COUNT] = {{1, "Boolean"},        {2, "SByte"},
+                                            {3, "Byte"},           {4, "Int16"},
+                                            {5, "UInt16"},         {6, "Int32"},
+                                            {7, "UInt32"},         {8, "Int64"},
+                                            {9, "UInt64"},         {10, "Float"},
+                                            {11, "Double"},        {12, "String"},
+                                            {13, "DateTime"},      {14, "Guid"},
+                                            {15, "ByteString"},    {16, "XmlElement"},
+                                            {17, "NodeId"},        {18, "ExpandedNodeId"},
+                                            {19, "StatusCode"},    {20, "QualifiedName"},
+                                            {21, "LocalizedText"}, {22, "ExtensionObject"},
+                                            {23, "DataValue"},     {24, "Variant"},
+                                            {25, "DiagnosticInfo"}};
 
 const DataType* typeById(unsigned id) { return id >= 1 && id <= BUILTIN_TYPE_COUNT ? &TYPES[id - 1] : nullptr; }
 

@@ -56,8 +56,8 @@ boost::exception_ptr failure(const std::string& message) {
 std::optional<std::string> anonymousPolicy(const std::vector<ua::EndpointDescription>& endpoints) {
   for (const ua::EndpointDescription& e : endpoints) {
     const bool none = e.securityMode == 1 && e.securityPolicyUri == std::string(ua::SECURITY_POLICY_NONE);
-    const bool binary = !e.transportProfileUri || e.transportProfileUri->empty() ||
-                        *e.transportProfileUri == BINARY_PROFILE;
+    const bool binary =
+        !e.transportProfileUri || e.transportProfileUri->empty() || *e.transportProfileUri == BINARY_PROFILE;
     if (!none || !binary) {
       continue;
     }
@@ -178,8 +178,8 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     Completion completion;
     std::optional<SteadyDeadline> timer;
     std::int64_t replyTimeMs = 0;
-    bool internal = false;      // completed on the reader thread
-    bool lossOnTimeout = false; // keep-alive, renewal
+    bool internal = false;       // completed on the reader thread
+    bool lossOnTimeout = false;  // keep-alive, renewal
   };
   struct Listener {
     std::function<void(bool)> callback;
@@ -264,7 +264,8 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
 
     const Bytes hello = ua::helloChunk(own, endpoint_);
     socket_.writeAll(hello.data(), hello.size());
-    if (ackFuture_.wait_for(boost::chrono::milliseconds(settings_.stepTimeout.count())) != boost::future_status::ready) {
+    if (ackFuture_.wait_for(boost::chrono::milliseconds(settings_.stepTimeout.count())) !=
+        boost::future_status::ready) {
       throw std::runtime_error("no acknowledge from " + endpoint_);
     }
     const ua::TransportLimits server = ackFuture_.get();
@@ -284,8 +285,8 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     const auto session = call<ua::CreateSessionResponse>(create);
     authenticationToken_ = session.authenticationToken;
     sendLimits_.maxRequestMessageSize = session.maxRequestMessageSize;
-    const double revised = session.revisedSessionTimeout > 0 ? session.revisedSessionTimeout
-                                                              : settings_.requestedSessionTimeoutMs;
+    const double revised =
+        session.revisedSessionTimeout > 0 ? session.revisedSessionTimeout : settings_.requestedSessionTimeoutMs;
     keepAliveIdle_ = std::min(settings_.keepAliveMaxIdle, milliseconds(static_cast<std::int64_t>(revised / 3)));
     const std::optional<std::string> policy = anonymousPolicy(session.serverEndpoints);
     if (!policy) {
@@ -374,7 +375,8 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     const ua::ChannelSecurityToken& token = response.securityToken;
     writer_.setChannel(token.channelId, token.tokenId);
     currentToken_ = token.tokenId;
-    const auto lifetime = milliseconds(token.revisedLifetime != 0 ? token.revisedLifetime : settings_.requestedLifetimeMs);
+    const auto lifetime =
+        milliseconds(token.revisedLifetime != 0 ? token.revisedLifetime : settings_.requestedLifetimeMs);
     const auto now = Clock::now();
     renewAt_ = now + lifetime * 3 / 4;
     channelExpiry_ = now + lifetime;
@@ -418,8 +420,8 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     header.authenticationToken = authenticationToken_;
     header.timestamp = uaNow();
     header.requestHandle = ++requestHandle_;
-    header.timeoutHint = static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(replyTimeMs, 0, std::numeric_limits<std::uint32_t>::max()));
+    header.timeoutHint =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(replyTimeMs, 0, std::numeric_limits<std::uint32_t>::max()));
     ua::encodeFields(e, header);
     message.insert(message.end(), body.begin(), body.end());
     const std::uint32_t requestId = ++requestId_;
@@ -478,8 +480,9 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
         lock.lock();
         continue;
       }
-      auto next = std::min({nextQueuedDeadline(), nextPendingTimer(), renewal_.valid() ? now + milliseconds(20) : renewAt_,
-                            keepAliveSent_ ? SteadyDeadline::max() : lastSend_ + keepAliveIdle_});
+      auto next =
+          std::min({nextQueuedDeadline(), nextPendingTimer(), renewal_.valid() ? now + milliseconds(20) : renewAt_,
+                    keepAliveSent_ ? SteadyDeadline::max() : lastSend_ + keepAliveIdle_});
       wake_.wait_until(lock, std::min(next, Clock::now() + std::chrono::hours(1)));
     }
   }
@@ -493,7 +496,8 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     }
     const Completion completion = p.completion;
     try {
-      sendNow(q.typeId, q.body, std::move(p), q.replyTimeMs > NO_LIMIT_ABOVE_MS ? 0 : q.replyTimeMs + REPLY_TIMER_MARGIN_MS);
+      sendNow(q.typeId, q.body, std::move(p),
+              q.replyTimeMs > NO_LIMIT_ABOVE_MS ? 0 : q.replyTimeMs + REPLY_TIMER_MARGIN_MS);
     } catch (const QuibException& e) {  // too large: refused before its first byte
       complete(completion, nullptr, boost::copy_exception(e));
     }
@@ -537,8 +541,8 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
           return;
         }
         complete(it->second.completion, nullptr,
-                 failure<TimeoutException>("BadTimeout: no response within " +
-                                           std::to_string(it->second.replyTimeMs) + " ms"));
+                 failure<TimeoutException>("BadTimeout: no response within " + std::to_string(it->second.replyTimeMs) +
+                                           " ms"));
         it = pending_.erase(it);
       } else {
         ++it;

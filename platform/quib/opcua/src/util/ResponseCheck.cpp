@@ -15,8 +15,7 @@ ResponseCheck checkResponse(const std::shared_ptr<const std::vector<std::uint8_t
     const ua::StatusCode result = header.serviceResult & 0xFFFF0000u;
     check.sessionLost = result == ua::status::BadSessionIdInvalid || result == ua::status::BadSessionClosed ||
                         result == ua::status::BadSessionNotActivated ||
-                        result == ua::status::BadSecureChannelIdInvalid ||
-                        result == ua::status::BadSecureChannelClosed;
+                        result == ua::status::BadSecureChannelIdInvalid || result == ua::status::BadSecureChannelClosed;
     if (check.sessionLost || type == ua::NodeId::numericId(0, ua::ServiceFault::ENCODING_ID)) {
       check.error = boost::copy_exception(QuibException(ua::statusCodeName(header.serviceResult)));
     }

@@ -15,9 +15,9 @@
 #define VYX_ICD_OPCUA_OPERATION_INDEX(RESULT, NAME, PARAMETERS, ARGUMENTS) NAME,
 
 // future<result> name(parameters) override: one method call (quib::rr::OpcUaClientRrEntity).
-#define VYX_ICD_OPCUA_ASYNC_OPERATION(RESULT, NAME, PARAMETERS, ARGUMENTS)                            \
-  ::tavo::quib::future<RESULT> NAME PARAMETERS override {                                            \
-    return this->template operation<RESULT>(static_cast<std::size_t>(Operation::NAME),               \
+#define VYX_ICD_OPCUA_ASYNC_OPERATION(RESULT, NAME, PARAMETERS, ARGUMENTS)                                   \
+  ::tavo::quib::future<RESULT> NAME PARAMETERS override {                                                    \
+    return this->template operation<RESULT>(static_cast<std::size_t>(Operation::NAME),                       \
                                             VYX_ICD_OPCUA_INTERFACE "::" #NAME " (return value)") ARGUMENTS; \
   }
 
@@ -29,30 +29,30 @@
 // ASYNC_IMPL: the asynchronous form ASYNC_FORM, operation i one call of the URI's method pair i.
 // SYNC_IMPL: the synchronous form SYNC_FORM around an ASYNC_IMPL member m_asyncClient; its
 // close() releases the connection, after which calls of either form fail with "client closed".
-#define VYX_ICD_OPCUA_CLIENT_CLASSES(ASYNC_IMPL, SYNC_IMPL, ASYNC_FORM, SYNC_FORM, OPERATIONS, METHOD_COUNT)   \
+#define VYX_ICD_OPCUA_CLIENT_CLASSES(ASYNC_IMPL, SYNC_IMPL, ASYNC_FORM, SYNC_FORM, OPERATIONS, METHOD_COUNT)       \
   class ASYNC_IMPL : public virtual ASYNC_FORM, public virtual ::tavo::quib::rr::OpcUaClientRrEntity<ASYNC_FORM> { \
-   public:                                                                                                   \
-    enum class Operation : std::size_t { OPERATIONS(VYX_ICD_OPCUA_OPERATION_INDEX) };                        \
-    explicit ASYNC_IMPL(QUIB_OPCUA_CLIENT_PARAMS)                                                            \
-        : ::tavo::quib::rr::OpcUaClientRrEntity<ASYNC_FORM>(uri, standardQoS, quibSpecificProperties, quib,  \
-                                                            METHOD_COUNT) {}                                 \
-    OPERATIONS(VYX_ICD_OPCUA_ASYNC_OPERATION)                                                                \
-  };                                                                                                         \
-  class SYNC_IMPL : public virtual SYNC_FORM, public virtual ::tavo::quib::rr::OpcUaSyncClientBase {          \
-   public:                                                                                                   \
-    explicit SYNC_IMPL(QUIB_OPCUA_CLIENT_PARAMS)                                                             \
-        : ::tavo::quib::rr::OpcUaSyncClientBase(standardQoS, quib),                                          \
-          m_asyncClient(uri, standardQoS, quibSpecificProperties, quib) {}                                   \
-    OPERATIONS(VYX_ICD_OPCUA_SYNC_OPERATION)                                                                 \
-    ::tavo::quib::future<void> asyncConnect() override { return m_asyncClient.asyncConnect(); }              \
-    ::tavo::quib::rr::ListenerRegistration registerConnectionListener(                                       \
-        ::tavo::quib::rr::ConnectionListener listener) override {                                           \
-      return m_asyncClient.registerConnectionListener(std::move(listener));                                  \
-    }                                                                                                        \
-    void close() override { m_asyncClient.close(); }                                                         \
-                                                                                                             \
-   private:                                                                                                  \
-    ASYNC_IMPL m_asyncClient;                                                                                \
+   public:                                                                                                         \
+    enum class Operation : std::size_t { OPERATIONS(VYX_ICD_OPCUA_OPERATION_INDEX) };                              \
+    explicit ASYNC_IMPL(QUIB_OPCUA_CLIENT_PARAMS)                                                                  \
+        : ::tavo::quib::rr::OpcUaClientRrEntity<ASYNC_FORM>(uri, standardQoS, quibSpecificProperties, quib,        \
+                                                            METHOD_COUNT) {}                                       \
+    OPERATIONS(VYX_ICD_OPCUA_ASYNC_OPERATION)                                                                      \
+  };                                                                                                               \
+  class SYNC_IMPL : public virtual SYNC_FORM, public virtual ::tavo::quib::rr::OpcUaSyncClientBase {               \
+   public:                                                                                                         \
+    explicit SYNC_IMPL(QUIB_OPCUA_CLIENT_PARAMS)                                                                   \
+        : ::tavo::quib::rr::OpcUaSyncClientBase(standardQoS, quib),                                                \
+          m_asyncClient(uri, standardQoS, quibSpecificProperties, quib) {}                                         \
+    OPERATIONS(VYX_ICD_OPCUA_SYNC_OPERATION)                                                                       \
+    ::tavo::quib::future<void> asyncConnect() override { return m_asyncClient.asyncConnect(); }                    \
+    ::tavo::quib::rr::ListenerRegistration registerConnectionListener(                                             \
+        ::tavo::quib::rr::ConnectionListener listener) override {                                                  \
+      return m_asyncClient.registerConnectionListener(std::move(listener));                                        \
+    }                                                                                                              \
+    void close() override { m_asyncClient.close(); }                                                               \
+                                                                                                                   \
+   private:                                                                                                        \
+    ASYNC_IMPL m_asyncClient;                                                                                      \
   };
 
 #endif

@@ -62,8 +62,8 @@ class SubscriptionSet;
 
 class OpcUaClient : public std::enable_shared_from_this<OpcUaClient> {
  public:
-  using Completion = std::function<void(std::shared_ptr<const std::vector<std::uint8_t>> response,
-                                        boost::exception_ptr error)>;
+  using Completion =
+      std::function<void(std::shared_ptr<const std::vector<std::uint8_t>> response, boost::exception_ptr error)>;
 
   static std::shared_ptr<OpcUaClient> create(const std::string& endpointUrl, OpcUaClientSettings settings = {});
   ~OpcUaClient();
