@@ -1,6 +1,7 @@
 // The connection (util::OpcUaClient) against the node-opcua peer: session set-up, Call, Read
 // and Write, time-outs, loss and reconnection, concurrent callers, oversized requests.
 #include "OpcUaPeer.h"
+#include "PeerNodes.h"
 #include "ua/Services.h"
 
 #include <quib/QuibException.h>
@@ -80,22 +81,11 @@ TEST_F(OpcUaConnection, CallsReadsAndWritesThroughTheSession) {
   EXPECT_EQ(ua::toStdString(shm.results[0].outputArguments[0].scalar<ua::String>()), "get_shm_id(\"\")");
   EXPECT_NE(peer.calls().find("CALL get_shm_id(\"\")"), std::string::npos);  // empty, not null
 
-  const std::string text = "stream-1";
-  const std::int32_t type = 3;
-  const ua::String view = ua::viewOf(text);
-  std::vector<ua::WriteValue> values(2);
-  values[0].nodeId = ua::NodeId::stringId(1, "Notif.0");
-  values[0].value.hasValue = true;
-  values[0].value.value = ua::Variant::scalarOf(ua::types::String, &view);
-  values[1].nodeId = ua::NodeId::stringId(1, "Notif.1");
-  values[1].value.hasValue = true;
-  values[1].value.value = ua::Variant::scalarOf(ua::types::Int32, &type);
-  auto written = client->writeAsync(values.data(), values.size(), in(5s), 5000).get();
-  EXPECT_EQ(written.results, (std::vector<ua::StatusCode>{0, 0}));
+  EXPECT_EQ(test::writeNotification(*client, "stream-1", 3), (std::vector<ua::StatusCode>{0, 0}));
 
   std::vector<ua::ReadValueId> nodes(2);
-  nodes[0].nodeId = values[0].nodeId;
-  nodes[1].nodeId = values[1].nodeId;
+  nodes[0].nodeId = test::notificationNodes()[0];
+  nodes[1].nodeId = test::notificationNodes()[1];
   auto read = client->readAsync(nodes.data(), nodes.size(), in(5s), 5000).get();
   ASSERT_EQ(read.results.size(), 2u);
   EXPECT_EQ(ua::toStdString(read.results[0].value.scalar<ua::String>()), "stream-1");

@@ -1,5 +1,6 @@
 // Secure channel and session behaviour of the connection against the scripted server.
 #include "HexBytes.h"
+#include "PeerNodes.h"
 #include "ScriptedUaServer.h"
 
 #include <quib/QuibException.h>
@@ -179,9 +180,7 @@ TEST(UaSession, AnonymousPolicyIsTakenFromTheFirstSuitableEndpoint) {
 }
 
 TEST(UaSession, AuthenticationTokenIsSentByteExact) {
-  for (const char* tokenHex :
-       {"00 05", "01 02 05 00", "02 00 00 05 00 00 00", "03 01 00 01 00 00 00 74",
-        "04 00 00 91 2B 96 72 75 FA E6 4A 8D 28 B4 04 DC 7D AF 63", "05 01 00 03 00 00 00 AA BB CC"}) {
+  for (const char* tokenHex : test::tokenForms()) {
     SCOPED_TRACE(tokenHex);
     ScriptedUaServer server;
     server.nextAuthenticationToken = [tokenHex] { return test::hexBytes(tokenHex); };

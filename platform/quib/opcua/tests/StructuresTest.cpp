@@ -1,4 +1,5 @@
 #include "HexBytes.h"
+#include "PeerNodes.h"
 #include "SampleMessages.h"
 #include "ua/AnyMessage.h"
 #include "ua/Services.h"
@@ -52,9 +53,7 @@ TEST(UaStructures, BodiesAndHeadersHaveTheirWireForm) {
 }
 
 TEST(UaStructures, SessionTokenIsKeptByteExact) {
-  for (const char* tokenHex :
-       {"00 05", "01 02 05 00", "02 00 00 05 00 00 00", "03 01 00 01 00 00 00 74",
-        "04 00 00 91 2B 96 72 75 FA E6 4A 8D 28 B4 04 DC 7D AF 63", "05 01 00 03 00 00 00 AA BB CC"}) {
+  for (const char* tokenHex : test::tokenForms()) {
     SCOPED_TRACE(tokenHex);
     CreateSessionResponse response;
     response.authenticationToken.encoded = hexBytes(tokenHex);

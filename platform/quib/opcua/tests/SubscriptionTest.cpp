@@ -1,5 +1,6 @@
 // Subscriptions with monitored items and the Publish loop against the node-opcua peer.
 #include "OpcUaPeer.h"
+#include "PeerNodes.h"
 #include "ua/Services.h"
 
 #include <quib/opcua/util/OpcUaClient.h>
@@ -19,17 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 void writeNotification(util::OpcUaClient& client, const std::string& stream, std::int32_t type) {
-  const ua::String view = ua::viewOf(stream);
-  std::vector<ua::WriteValue> values(2);
-  values[0].nodeId = ua::NodeId::stringId(1, "Notif.0");
-  values[0].value.hasValue = true;
-  values[0].value.value = ua::Variant::scalarOf(ua::types::String, &view);
-  values[1].nodeId = ua::NodeId::stringId(1, "Notif.1");
-  values[1].value.hasValue = true;
-  values[1].value.value = ua::Variant::scalarOf(ua::types::Int32, &type);
-  const auto written =
-      client.writeAsync(values.data(), values.size(), std::chrono::steady_clock::now() + 5s, 5000).get();
-  ASSERT_EQ(written.results, (std::vector<ua::StatusCode>{0, 0}));
+  ASSERT_EQ(test::writeNotification(client, stream, type), (std::vector<ua::StatusCode>{0, 0}));
 }
 
 TEST(OpcUaSubscriptions, DataChangesNotifyUntilTheSubscriptionEndsAndSurviveAReconnection) {
@@ -37,9 +28,8 @@ TEST(OpcUaSubscriptions, DataChangesNotifyUntilTheSubscriptionEndsAndSurviveARec
   auto client = util::OpcUaClient::create(peer.endpoint());
   ASSERT_EQ(client->asyncConnect().wait_for(boost::chrono::seconds(30)), boost::future_status::ready);
   std::atomic<int> changes{0};
-  auto subscription = std::make_unique<util::OpcUaSubscription>(
-      client, std::vector<ua::NodeId>{ua::NodeId::stringId(1, "Notif.0"), ua::NodeId::stringId(1, "Notif.1")}, 50.0,
-      [&] { ++changes; });
+  auto subscription =
+      std::make_unique<util::OpcUaSubscription>(client, test::notificationNodes(), 50.0, [&] { ++changes; });
   ASSERT_TRUE(vyx::test::WaitUntil([&] { return subscription->isActive(); }, 10s));
   ASSERT_TRUE(vyx::test::WaitUntil([&] { return changes > 0; }, 10s));  // the initial values
 
