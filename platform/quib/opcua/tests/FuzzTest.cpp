@@ -3,6 +3,7 @@
 // memory access or undefined behaviour).
 #include "SampleMessages.h"
 #include "ua/AnyMessage.h"
+#include "ua/SecureChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -121,12 +122,27 @@ void decodeChecked(const Input& input) {
   ASSERT_LE(largestAllocation.load(), 8 * input.size() + 64 * 1024);
 }
 
+// Each sample message alone (mode 0) and, in chunks of at most 8192 bytes on channel 5 with
+// token 9, the messages in pairs as chunk streams (mode 1).
 std::vector<Input> seeds() {
   std::vector<Input> all;
-  for (const auto& m : test::sampleMessages()) {
+  const auto messages = test::sampleMessages();
+  for (const auto& m : messages) {
     Input input{0};
     input.insert(input.end(), m.bytes.begin(), m.bytes.end());
     all.push_back(input);
+  }
+  ChannelWriter writer;
+  writer.setChannel(5, 9);
+  for (std::size_t i = 0; i + 1 < messages.size(); i += 2) {
+    Input stream{1};
+    for (std::size_t k = i; k <= i + 1; ++k) {
+      for (const auto& chunk :
+           writer.frame("MSG", static_cast<std::uint32_t>(k), messages[k].bytes, SendLimits{8192})) {
+        stream.insert(stream.end(), chunk.begin(), chunk.end());
+      }
+    }
+    all.push_back(stream);
   }
   return all;
 }

@@ -31,15 +31,20 @@ inline std::vector<ua::StatusCode> writeNotification(util::OpcUaClient& client, 
   }
   values[0].value.value = ua::Variant::scalarOf(ua::types::String, &view);
   values[1].value.value = ua::Variant::scalarOf(ua::types::Int32, &type);
-  return client.writeAsync(values.data(), values.size(), std::chrono::steady_clock::now() + std::chrono::seconds(5), 5000)
+  return client
+      .writeAsync(values.data(), values.size(), std::chrono::steady_clock::now() + std::chrono::seconds(5), 5000)
       .get()
       .results;
 }
 
 // A session token (an encoded NodeId) in each NodeId form.
 inline std::vector<const char*> tokenForms() {
-  return {"00 05", "01 02 05 00", "02 00 00 05 00 00 00", "03 01 00 01 00 00 00 74",
-          "04 00 00 91 2B 96 72 75 FA E6 4A 8D 28 B4 04 DC 7D AF 63", "05 01 00 03 00 00 00 AA BB CC"};
+  return {"00 05",
+          "01 02 05 00",
+          "02 00 00 05 00 00 00",
+          "03 01 00 01 00 00 00 74",
+          "04 00 00 91 2B 96 72 75 FA E6 4A 8D 28 B4 04 DC 7D AF 63",
+          "05 01 00 03 00 00 00 AA BB CC"};
 }
 
 }  // namespace test

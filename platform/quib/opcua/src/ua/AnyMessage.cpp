@@ -1,5 +1,6 @@
 #include "AnyMessage.h"
 
+#include "Reassembler.h"
 #include "Services.h"
 
 namespace tavo {
@@ -79,10 +80,38 @@ void decode(const std::vector<std::uint8_t>& input) {
     return;
   }
   auto bytes = std::make_shared<const Bytes>(input.begin() + 1, input.end());
+  std::vector<std::uint8_t> out;
   if (input[0] == 0) {
     Decoder decoder(bytes);
-    std::vector<std::uint8_t> out;
     reencodeMessage(decoder, out);
+    return;
+  }
+  // A chunk stream of channel 5, token 9 (the fuzz seeds' channel).
+  ChannelReader reader;
+  reader.setChannelId(5);
+  reader.setTokens(9, std::nullopt);
+  Reassembler reassembler(1u << 20, 64);
+  try {
+    std::size_t at = 0;
+    while (bytes->size() - at >= CHUNK_HEADER_SIZE) {
+      const ChunkHeader header = parseChunkHeader(bytes->data() + at, 65536);
+      if (header.size > bytes->size() - at) {
+        return;  // the rest of the chunk never arrives
+      }
+      const std::vector<std::uint8_t> chunk(bytes->begin() + static_cast<std::ptrdiff_t>(at),
+                                            bytes->begin() + static_cast<std::ptrdiff_t>(at + header.size));
+      at += header.size;
+      if (header.type != "OPN" && header.type != "MSG") {
+        continue;
+      }
+      const auto message = reassembler.add(reader.parse(header, chunk));
+      if (message && message->body) {
+        Decoder decoder(message->body);
+        reencodeMessage(decoder, out);
+      }
+    }
+  } catch (const FramingError&) {
+    // the connection would be dropped
   }
 }
 

@@ -17,8 +17,9 @@ namespace ua {
 bool reencodeMessage(Decoder& decoder, std::vector<std::uint8_t>& out);
 
 namespace fuzz {
-// Fuzzing entry: first byte 0 -> a message for reencodeMessage; 1 -> a chunk stream for the
-// reassembler. Returns normally or throws DecodeError.
+// Fuzzing entry: first byte 0 -> a message for reencodeMessage; otherwise a chunk stream (of
+// channel 5, token 9) for the channel reader and the reassembler, whose whole messages are
+// decoded. Returns normally or throws DecodeError (framing errors end the stream).
 void decode(const std::vector<std::uint8_t>& input);
 }  // namespace fuzz
 

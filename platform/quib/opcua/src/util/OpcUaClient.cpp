@@ -221,8 +221,8 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
         establish();
         backoff = settings_.firstBackoff;
         serve();
-      } catch (const std::exception& e) {
-        lastError_ = e.what();
+      } catch (const std::exception&) {
+        // a failed attempt or a lost connection: both end in dropConnection
       }
       const bool wasActive = dropConnection("BadConnectionClosed: connection to " + endpoint_ + " lost");
       if (wasActive) {
@@ -678,7 +678,6 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
         ack_.set_exception(failure<QuibException>(e.what()));
       }
       std::lock_guard<std::mutex> lock(mutex_);
-      lastError_ = e.what();
       lost_ = true;
       wake_.notify_all();
     }
@@ -728,7 +727,6 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
   bool closed_ = false;
   bool active_ = false;
   bool lost_ = false;
-  std::string lastError_;
   std::deque<Queued> queue_;
   std::map<std::uint32_t, Pending> pending_;
   std::vector<promise<void>> connectWaiters_;
