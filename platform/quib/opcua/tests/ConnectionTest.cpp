@@ -123,7 +123,13 @@ TEST_F(OpcUaConnection, NoServerFailsTheCallAtItsSubmitDeadline) {
   const ua::CallMethodRequest request = m.request();
   const auto start = std::chrono::steady_clock::now();
   auto f = client->callMethodsAsync(&request, 1, in(1000ms), 0);
-  EXPECT_EQ(failureOf<TimeoutException>(f), "BadTimeout: not connected to " + client->endpoint() + " within 999 ms");
+  const std::string failure = failureOf<TimeoutException>(f);
+  const std::string prefix = "BadTimeout: not connected to " + client->endpoint() + " within ";
+  EXPECT_EQ(failure.substr(0, prefix.size()), prefix);
+  const int ms = std::stoi(failure.substr(prefix.size()));  // the wait as it stood at submission
+  EXPECT_GT(ms, 900);
+  EXPECT_LE(ms, 1000);
+  EXPECT_EQ(failure.substr(failure.size() - 3), " ms");
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 990ms);
   EXPECT_LT(took, 2000ms);

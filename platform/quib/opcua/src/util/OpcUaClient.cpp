@@ -89,7 +89,7 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     q.typeId = typeId;
     q.body = std::move(body);
     q.submitDeadline = submitDeadline;
-    q.submitWaitMs = std::chrono::duration_cast<milliseconds>(submitDeadline - Clock::now()).count();
+    q.submitWaitMs = std::chrono::ceil<milliseconds>(submitDeadline - Clock::now()).count();
     q.replyTimeMs = replyTimeMs;
     q.completion = std::move(completion);
     {
