@@ -38,16 +38,9 @@ VYX_ICD_OPCUA_CLIENT_CLASSES(
 }  // namespace opcua
 }  // namespace generated
 
-extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_datatransfer_DataBrokerRegistrationAsync(
-    QUIB_OPCUA_CLIENT_PARAMS) {
-  return tavo::quib::rr::newOpcUaClient<tavo::vyx::datatransfer::DataBrokerRegistrationAsync,
-                                        generated::opcua::tavo::vyx::datatransfer::DataBrokerRegistrationAsyncImpl>(
-      uri, standardQoS, quibSpecificProperties, quib);
-}
-
-extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_datatransfer_DataBrokerRegistrationSync(
-    QUIB_OPCUA_CLIENT_PARAMS) {
-  return tavo::quib::rr::newOpcUaClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync,
-                                        generated::opcua::tavo::vyx::datatransfer::DataBrokerRegistrationSyncImpl>(
-      uri, standardQoS, quibSpecificProperties, quib);
-}
+VYX_ICD_OPCUA_CLIENT_ENTRY(tavo_vyx_datatransfer_DataBrokerRegistrationAsync,
+                           ::tavo::vyx::datatransfer::DataBrokerRegistrationAsync,
+                           ::generated::opcua::tavo::vyx::datatransfer::DataBrokerRegistrationAsyncImpl)
+VYX_ICD_OPCUA_CLIENT_ENTRY(tavo_vyx_datatransfer_DataBrokerRegistrationSync,
+                           ::tavo::vyx::datatransfer::DataBrokerRegistrationSync,
+                           ::generated::opcua::tavo::vyx::datatransfer::DataBrokerRegistrationSyncImpl)

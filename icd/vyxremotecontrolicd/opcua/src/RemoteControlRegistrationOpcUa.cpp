@@ -38,16 +38,9 @@ VYX_ICD_OPCUA_CLIENT_CLASSES(RemoteControlRegistrationAsyncImpl, RemoteControlRe
 }  // namespace opcua
 }  // namespace generated
 
-extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_remotecontrol_RemoteControlRegistrationAsync(
-    QUIB_OPCUA_CLIENT_PARAMS) {
-  return tavo::quib::rr::newOpcUaClient<tavo::vyx::remotecontrol::RemoteControlRegistrationAsync,
-                                        generated::opcua::tavo::vyx::remotecontrol::RemoteControlRegistrationAsyncImpl>(
-      uri, standardQoS, quibSpecificProperties, quib);
-}
-
-extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_tavo_vyx_remotecontrol_RemoteControlRegistrationSync(
-    QUIB_OPCUA_CLIENT_PARAMS) {
-  return tavo::quib::rr::newOpcUaClient<tavo::vyx::remotecontrol::RemoteControlRegistrationSync,
-                                        generated::opcua::tavo::vyx::remotecontrol::RemoteControlRegistrationSyncImpl>(
-      uri, standardQoS, quibSpecificProperties, quib);
-}
+VYX_ICD_OPCUA_CLIENT_ENTRY(tavo_vyx_remotecontrol_RemoteControlRegistrationAsync,
+                           ::tavo::vyx::remotecontrol::RemoteControlRegistrationAsync,
+                           ::generated::opcua::tavo::vyx::remotecontrol::RemoteControlRegistrationAsyncImpl)
+VYX_ICD_OPCUA_CLIENT_ENTRY(tavo_vyx_remotecontrol_RemoteControlRegistrationSync,
+                           ::tavo::vyx::remotecontrol::RemoteControlRegistrationSync,
+                           ::generated::opcua::tavo::vyx::remotecontrol::RemoteControlRegistrationSyncImpl)

@@ -55,4 +55,10 @@
     ASYNC_IMPL m_asyncClient;                                                                                      \
   };
 
+// The exported entry point generated_opcua_Client_<TYPE_NAME> that makes an IMPL seen as FORM.
+#define VYX_ICD_OPCUA_CLIENT_ENTRY(TYPE_NAME, FORM, IMPL)                                                \
+  extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Client_##TYPE_NAME(QUIB_OPCUA_CLIENT_PARAMS) {       \
+    return ::tavo::quib::rr::newOpcUaClient<FORM, IMPL>(uri, standardQoS, quibSpecificProperties, quib); \
+  }
+
 #endif
