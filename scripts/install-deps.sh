@@ -18,6 +18,23 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libclang-common-14-dev clang-format
 )
 
+# node and npm for the OPC UA test peer: Debian's, unless a node is installed already.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+fi
+
+# The OPC UA test peer (node-opcua from the npm registry, pinned by its package-lock.json):
+# installed when node_modules is missing or older than the lock file.
+install_opcua_peer() {
+  local dir
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/platform/quib/opcua/tests/opcua-peer"
+  if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules" ]; then
+    echo "install-deps: installing the OPC UA test peer (npm ci)"
+    npm ci --prefix "$dir" --no-audit --no-fund >/dev/null
+    touch "$dir/node_modules"
+  fi
+}
+
 # Fills missing with the packages that are not installed.
 find_missing() {
   missing=()
@@ -30,7 +47,10 @@ find_missing() {
 }
 
 find_missing
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_opcua_peer
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install-deps: missing packages (${missing[*]}); run as root" >&2
@@ -41,7 +61,10 @@ fi
 exec 9>/var/lock/vyx-install-deps.lock
 flock 9
 find_missing
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_opcua_peer
+  exit 0
+fi
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
@@ -50,3 +73,4 @@ export DEBIAN_FRONTEND=noninteractive
 lock_wait=(-o DPkg::Lock::Timeout=600)
 apt-get "${lock_wait[@]}" update -qq
 apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_opcua_peer

@@ -1,7 +1,9 @@
 // Figures of the rux middleware next to bare ZeroMQ doing the same work in the same run:
 //   1. request/reply round trip (small payload): quib sync client and Echo service vs. a
 //      DEALER/ROUTER echo;
-//   2. publish-to-receive of a 4 MiB blob: quib publisher/subscriber vs. PUB/SUB.
+//   2. publish-to-receive of a 4 MiB blob: quib publisher/subscriber vs. PUB/SUB;
+//   3. the threads that a connected client and a subscriber with a subscription add to the
+//      process (the first of each, and one more).
 // Everything on 127.0.0.1, both ends in this process. Prints mean and median per operation
 // and the ratio quib / bare.
 #include "QuibTestInterface.h"
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -224,6 +227,67 @@ Figures barePublish(int samples, std::size_t bytes) {
   return result;
 }
 
+// Threads of this process.
+int threadCount() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  int count = 0;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
+// Threads added by `make` (which returns something to keep alive), once things settle.
+template <class Make>
+int threadsAddedBy(Make make, std::vector<std::shared_ptr<void>>& keep) {
+  const int before = threadCount();
+  keep.push_back(make());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return threadCount() - before;
+}
+
+void reportThreads() {
+  const int rrPort = freePort();
+  const std::string base = "rux.rr://127.0.0.1:" + std::to_string(rrPort);
+  auto quib = tavo::quib::loadQuibForUri(base, {})->getQuib(network::uri(base));
+  auto server = quib->createServer(network::uri(base + "/bench"), rr::qos::QoS::DEFAULT, {});
+  server->registerService<quibtest::AsyncEcho>("Echo", std::make_shared<EchoService>());
+  const std::string topic = "rux.ps://127.0.0.1:" + std::to_string(freePort()) + "/threads";
+  auto publisher = quib->getPublisher<quibtest::Frame>(network::uri(topic), ps::qos::QoS::DEFAULT, {});
+  auto frame = publisher->createDataEntity();
+  frame->setName("threads");
+  auto instance = publisher->createInstancePublisher(frame);
+  std::vector<std::shared_ptr<void>> keep;
+  auto makeClient = [&] {
+    std::shared_ptr<quibtest::EchoAsync> client =
+        quib->getClient<quibtest::EchoAsync>(network::uri(base + "/bench/Echo"), {rr::qos::ReplyTime(10000)}, {});
+    client->asyncConnect().wait();
+    client->Echo("warm").get();
+    return std::static_pointer_cast<void>(client);
+  };
+  auto makeSubscriber = [&] {
+    std::shared_ptr<ps::Subscriber<quibtest::Frame>> subscriber =
+        quib->getSubscriber<quibtest::Frame>(network::uri(topic), ps::qos::QoS::DEFAULT, {});
+    auto arrivals = std::make_shared<Arrivals>();
+    std::shared_ptr<ps::Subscription> subscription = subscriber->subscribeAsync(
+        ps::DataEventFilter<quibtest::Frame>(),
+        [arrivals](ps::Subscriber<quibtest::Frame>&, const ps::DataEvent<quibtest::Frame>&) { arrivals->arrived(); });
+    while (arrivals->count() == 0) {
+      instance->publish(0.0, frame, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::make_shared<std::pair<decltype(subscriber), decltype(subscription)>>(subscriber, subscription);
+  };
+  const int firstClient = threadsAddedBy(makeClient, keep);
+  const int secondClient = threadsAddedBy(makeClient, keep);
+  const int firstSubscriber = threadsAddedBy(makeSubscriber, keep);
+  const int secondSubscriber = threadsAddedBy(makeSubscriber, keep);
+  std::printf("threads added: first client %d, another client %d | first subscriber %d, another subscriber %d\n",
+              firstClient, secondClient, firstSubscriber, secondSubscriber);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,5 +301,6 @@ int main(int argc, char** argv) {
   report("request/reply round trip, 64 KiB", quibRoundTrip(1000, 64 * 1024), bareRoundTrip(1000, 64 * 1024));
   const std::size_t blob = 4 << 20;
   report("publish-to-receive, 4 MiB blob", quibPublish(200, blob), barePublish(200, blob));
+  reportThreads();
   return 0;
 }

@@ -10,8 +10,7 @@
 namespace tavo {
 namespace quib {
 
-// Loads binding plug-ins with dlopen: first from the folder of libquib itself, then through
-// the normal search path. Libraries stay loaded for the life of the process.
+// Loads binding plug-ins "libquib-icd-<libraryName>-<middleware>.so" (see openLibrary).
 class PluginLoader : public PluginResolver {
  public:
   void* resolve(const std::string& libraryName, const std::string& middleware, const std::string& entryPoint) override;
@@ -20,8 +19,6 @@ class PluginLoader : public PluginResolver {
   static std::string fileName(const std::string& libraryName, const std::string& middleware);
 
  private:
-  void* open(const std::string& file);
-
   std::mutex mutex_;
   std::map<std::string, void*> handles_;
 };

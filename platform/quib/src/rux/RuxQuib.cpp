@@ -3,6 +3,7 @@
 #include <quib/rux/EntryPoints.h>
 #include <quib/rux/RuxPublisherEndpoint.h>
 #include <quib/rux/RuxServer.h>
+#include <quib/transport/TransportEntry.h>
 
 #include <zmq.hpp>
 
@@ -90,10 +91,10 @@ void* RuxQuib::createDataEntity(const std::string& typeName, const std::string& 
   return entry<rux::DataEntityEntry>("DataEntity", typeName, libraryName)();
 }
 
-std::shared_ptr<JorvFactory> createRuxJorvFactory(std::shared_ptr<PluginResolver> resolver,
-                                                  const QuibProperties& properties) {
-  return std::make_shared<RuxJorvFactory>(std::move(resolver), properties);
-}
-
 }  // namespace quib
 }  // namespace tavo
+
+// The entry point by which libquib's transport registry loads this middleware.
+extern "C" QUIB_TRANSPORT_ENTRY ::tavo::quib::JorvFactory* quib_transport_createFactory(QUIB_TRANSPORT_PARAMS) {
+  return new ::tavo::quib::RuxJorvFactory(resolver, properties);
+}

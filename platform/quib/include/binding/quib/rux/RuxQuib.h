@@ -62,10 +62,6 @@ class RuxQuib : public Quib {
   std::map<std::string, std::weak_ptr<ps::RuxPubSocket>> pubSockets_;
 };
 
-// The factory of the rux middleware (used by loadQuibForUri).
-std::shared_ptr<JorvFactory> createRuxJorvFactory(std::shared_ptr<PluginResolver> resolver,
-                                                  const QuibProperties& properties);
-
 }  // namespace quib
 }  // namespace tavo
 

@@ -1,0 +1,292 @@
+#include "util/SubscriptionSet.h"
+
+#include "util/ResponseCheck.h"
+
+#include <quib/opcua/util/SaturatingDeadline.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavo {
+namespace quib {
+namespace util {
+
+namespace ua = opcua::ua;
+using Bytes = std::vector<std::uint8_t>;
+using SharedBytes = std::shared_ptr<const Bytes>;
+
+namespace {
+
+constexpr std::int64_t SERVICE_TIME_MS = 10000;
+constexpr double KEEP_ALIVE_PERIOD_MS = 10000;
+
+template <class Request>
+Bytes bodyOf(const Request& request) {
+  Bytes body;
+  ua::Encoder encoder(body);
+  ua::encodeFieldsAfterHeader(encoder, request);
+  return body;
+}
+
+bool failedWith(const boost::exception_ptr& error, const std::string& name) {
+  try {
+    boost::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return std::string(e.what()).compare(0, name.size(), name) == 0;
+  } catch (...) {
+  }
+  return false;
+}
+
+}  // namespace
+
+std::uint32_t SubscriptionSet::keepAliveCount(double intervalMs) const {
+  return static_cast<std::uint32_t>(std::max(1.0, std::ceil(KEEP_ALIVE_PERIOD_MS / std::max(intervalMs, 1.0))));
+}
+
+void SubscriptionSet::add(const std::shared_ptr<Entry>& entry) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.push_back(entry);
+  }
+  auto client = client_.lock();
+  if (client && client->isConnected()) {
+    create(entry);
+  }
+}
+
+void SubscriptionSet::remove(const std::shared_ptr<Entry>& entry) {
+  std::uint32_t serverId;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entry->removed = true;
+    serverId = entry->serverId;
+    entries_.erase(std::remove(entries_.begin(), entries_.end(), entry), entries_.end());
+  }
+  if (serverId != 0) {
+    deleteOnServer(serverId);
+  }
+}
+
+void SubscriptionSet::onSessionActivated() {
+  std::vector<std::shared_ptr<Entry>> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outstanding_ = 0;
+    target_ = 2;
+    acknowledgements_.clear();
+    for (const auto& e : entries_) {
+      e->serverId = 0;
+      e->active = false;
+    }
+    all = entries_;
+  }
+  for (const auto& e : all) {
+    create(e);
+  }
+}
+
+void SubscriptionSet::create(const std::shared_ptr<Entry>& entry) {
+  auto client = client_.lock();
+  if (!client) {
+    return;
+  }
+  ua::CreateSubscriptionRequest request;
+  request.requestedPublishingInterval = entry->intervalMs;
+  request.requestedMaxKeepAliveCount = keepAliveCount(entry->intervalMs);
+  request.requestedLifetimeCount = 3 * request.requestedMaxKeepAliveCount;
+  request.maxNotificationsPerPublish = 0;
+  request.publishingEnabled = true;
+  std::weak_ptr<SubscriptionSet> weak = shared_from_this();
+  client->submit(ua::CreateSubscriptionRequest::ENCODING_ID, bodyOf(request), deadlineAfter(SERVICE_TIME_MS),
+                 SERVICE_TIME_MS, [weak, entry](SharedBytes bytes, boost::exception_ptr error) {
+                   auto self = weak.lock();
+                   if (!self || error) {
+                     return;
+                   }
+                   std::uint32_t id = 0;
+                   try {
+                     const auto response = decodeResponse<ua::CreateSubscriptionResponse>(bytes);
+                     if (ua::isBad(response.responseHeader.serviceResult)) {
+                       return;
+                     }
+                     id = response.subscriptionId;
+                   } catch (const std::exception&) {
+                     return;
+                   }
+                   bool removed;
+                   {
+                     std::lock_guard<std::mutex> lock(self->mutex_);
+                     removed = entry->removed;
+                     entry->serverId = id;
+                   }
+                   if (removed) {
+                     self->deleteOnServer(id);
+                   } else {
+                     self->monitor(entry);
+                   }
+                 });
+}
+
+void SubscriptionSet::monitor(const std::shared_ptr<Entry>& entry) {
+  auto client = client_.lock();
+  if (!client) {
+    return;
+  }
+  ua::CreateMonitoredItemsRequest request;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    request.subscriptionId = entry->serverId;
+  }
+  for (std::size_t i = 0; i < entry->nodes.size(); ++i) {
+    ua::MonitoredItemCreateRequest item;
+    item.itemToMonitor.nodeId = entry->nodes[i];
+    item.requestedParameters.clientHandle = static_cast<std::uint32_t>(i);
+    item.requestedParameters.samplingInterval = entry->intervalMs;
+    item.requestedParameters.filter = ua::toExtensionObject(ua::DataChangeFilter{});
+    request.itemsToCreate.push_back(item);
+  }
+  std::weak_ptr<SubscriptionSet> weak = shared_from_this();
+  client->submit(ua::CreateMonitoredItemsRequest::ENCODING_ID, bodyOf(request), deadlineAfter(SERVICE_TIME_MS),
+                 SERVICE_TIME_MS, [weak, entry](SharedBytes, boost::exception_ptr error) {
+                   auto self = weak.lock();
+                   if (!self || error) {
+                     return;
+                   }
+                   {
+                     std::lock_guard<std::mutex> lock(self->mutex_);
+                     entry->active = true;
+                   }
+                   self->topUpPublish();
+                 });
+}
+
+void SubscriptionSet::deleteOnServer(std::uint32_t serverId) {
+  auto client = client_.lock();
+  if (!client) {
+    return;
+  }
+  ua::DeleteSubscriptionsRequest request;
+  request.subscriptionIds = {serverId};
+  client->submit(ua::DeleteSubscriptionsRequest::ENCODING_ID, bodyOf(request), deadlineAfter(SERVICE_TIME_MS),
+                 SERVICE_TIME_MS, [](SharedBytes, boost::exception_ptr) {});
+}
+
+void SubscriptionSet::topUpPublish() {
+  while (true) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const bool any = std::any_of(entries_.begin(), entries_.end(), [](const auto& e) { return e->active.load(); });
+      if (!any || outstanding_ >= target_) {
+        return;
+      }
+      ++outstanding_;
+    }
+    sendPublish();
+  }
+}
+
+void SubscriptionSet::sendPublish() {
+  auto client = client_.lock();
+  if (!client) {
+    return;
+  }
+  ua::PublishRequest request;
+  double longest = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    request.subscriptionAcknowledgements.swap(acknowledgements_);
+    for (const auto& e : entries_) {
+      longest = std::max(longest, (keepAliveCount(e->intervalMs) + 1) * e->intervalMs);
+    }
+  }
+  const auto replyTime = static_cast<std::int64_t>(longest) + 5000;
+  std::weak_ptr<SubscriptionSet> weak = shared_from_this();
+  client->submit(ua::PublishRequest::ENCODING_ID, bodyOf(request), deadlineAfter(replyTime), replyTime,
+                 [weak](SharedBytes bytes, boost::exception_ptr error) {
+                   if (auto self = weak.lock()) {
+                     self->onPublished(bytes, error);
+                   }
+                 });
+}
+
+void SubscriptionSet::onPublished(const SharedBytes& bytes, boost::exception_ptr error) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --outstanding_;
+    if (error && failedWith(error, "BadTooManyPublishRequests")) {
+      target_ = 1;
+    }
+  }
+  if (error) {
+    if (failedWith(error, "BadTimeout") || failedWith(error, "BadTooManyPublishRequests")) {
+      topUpPublish();
+    }
+    return;  // BadNoSubscription, a lost connection: the next subscription or session starts again
+  }
+  ua::PublishResponse response;
+  try {
+    response = decodeResponse<ua::PublishResponse>(bytes);
+  } catch (const std::exception&) {
+    topUpPublish();
+    return;
+  }
+  std::vector<std::function<void()>> changed;
+  std::vector<std::shared_ptr<Entry>> recreate;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto entry = std::find_if(entries_.begin(), entries_.end(),
+                              [&](const auto& e) { return e->serverId == response.subscriptionId; });
+    for (const ua::ExtensionObject& data : response.notificationMessage.notificationData) {
+      try {
+        if (data.typeId == ua::NodeId::numericId(0, ua::DataChangeNotification::ENCODING_ID)) {
+          const auto change = ua::fromExtensionObject<ua::DataChangeNotification>(data);
+          if (entry != entries_.end() && !change.monitoredItems.empty()) {
+            changed.push_back((*entry)->onChange);
+          }
+        } else if (data.typeId == ua::NodeId::numericId(0, ua::StatusChangeNotification::ENCODING_ID)) {
+          const auto status = ua::fromExtensionObject<ua::StatusChangeNotification>(data);
+          if (entry != entries_.end() && ua::isBad(status.status)) {
+            (*entry)->serverId = 0;
+            (*entry)->active = false;
+            recreate.push_back(*entry);
+          }
+        }
+      } catch (const ua::DecodeError&) {
+      }
+    }
+    if (!response.notificationMessage.notificationData.empty()) {
+      acknowledgements_.push_back({response.subscriptionId, response.notificationMessage.sequenceNumber});
+    }
+    if (response.moreNotifications) {
+      ++outstanding_;
+      changed.push_back([this] { sendPublish(); });
+    }
+  }
+  for (const auto& run : changed) {
+    run();
+  }
+  for (const auto& e : recreate) {
+    create(e);
+  }
+  topUpPublish();
+}
+
+OpcUaSubscription::OpcUaSubscription(const std::shared_ptr<OpcUaClient>& client, std::vector<opcua::ua::NodeId> nodes,
+                                     double intervalMs, std::function<void()> onChange)
+    : set_(client->subscriptionSet()), entry_(std::make_shared<Entry>()) {
+  entry_->nodes = std::move(nodes);
+  entry_->intervalMs = intervalMs;
+  entry_->onChange = std::move(onChange);
+  set_->add(entry_);
+}
+
+OpcUaSubscription::~OpcUaSubscription() { set_->remove(entry_); }
+
+bool OpcUaSubscription::isActive() const {
+  return entry_->active;  // read without the set's lock: a test's poll
+}
+
+}  // namespace util
+}  // namespace quib
+}  // namespace tavo

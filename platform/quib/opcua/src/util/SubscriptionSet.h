@@ -1,0 +1,63 @@
+#ifndef QUIB_OPCUA_UTIL_SUBSCRIPTION_SET_H
+#define QUIB_OPCUA_UTIL_SUBSCRIPTION_SET_H
+
+#include <quib/opcua/util/OpcUaClient.h>
+#include <quib/opcua/util/OpcUaSubscription.h>
+
+#include "ua/Services.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tavo {
+namespace quib {
+namespace util {
+
+struct OpcUaSubscription::Entry {
+  std::vector<opcua::ua::NodeId> nodes;
+  double intervalMs = 1000;
+  std::function<void()> onChange;
+  // Guarded by the set's mutex.
+  std::uint32_t serverId = 0;
+  std::atomic<bool> active{false};
+  bool removed = false;
+};
+
+// The subscriptions of one connection: creates them (again after each activation of a session)
+// and keeps two Publish requests outstanding while one exists, acknowledging the notification
+// messages received since the previous Publish.
+class SubscriptionSet : public std::enable_shared_from_this<SubscriptionSet> {
+ public:
+  using Entry = OpcUaSubscription::Entry;
+
+  explicit SubscriptionSet(std::weak_ptr<OpcUaClient> client) : client_(std::move(client)) {}
+
+  void add(const std::shared_ptr<Entry>& entry);
+  void remove(const std::shared_ptr<Entry>& entry);
+  // After each session activation (connection thread): every subscription is made anew.
+  void onSessionActivated();
+
+ private:
+  void create(const std::shared_ptr<Entry>& entry);
+  void monitor(const std::shared_ptr<Entry>& entry);
+  void deleteOnServer(std::uint32_t serverId);
+  void topUpPublish();
+  void sendPublish();
+  void onPublished(const std::shared_ptr<const std::vector<std::uint8_t>>& response, boost::exception_ptr error);
+  std::uint32_t keepAliveCount(double intervalMs) const;
+
+  std::weak_ptr<OpcUaClient> client_;
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<Entry>> entries_;
+  std::vector<opcua::ua::SubscriptionAcknowledgement> acknowledgements_;
+  int outstanding_ = 0;
+  int target_ = 2;
+};
+
+}  // namespace util
+}  // namespace quib
+}  // namespace tavo
+
+#endif

@@ -1,0 +1,95 @@
+#include "OpcUaPeer.h"
+
+#include <vyx/testsupport/Loopback.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+#include <stdexcept>
+
+namespace tavo {
+namespace quib {
+namespace opcua {
+namespace test {
+
+namespace {
+
+const std::string PEER_SCRIPT = std::string(QUIB_OPCUA_PEER_DIR) + "/peer.js";
+
+void requireInstalled() {
+  struct stat info;
+  if (::stat(QUIB_OPCUA_NODE, &info) != 0 ||
+      ::stat((std::string(QUIB_OPCUA_PEER_DIR) + "/node_modules/node-opcua").c_str(), &info) != 0) {
+    throw std::runtime_error(std::string("node (") + QUIB_OPCUA_NODE + ") or node-opcua in " + QUIB_OPCUA_PEER_DIR +
+                             " is missing: run scripts/install-deps.sh");
+  }
+}
+
+}  // namespace
+
+OpcUaPeer::OpcUaPeer() : pki_("quib-opcua-pki") {
+  requireInstalled();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    port_ = vyx::test::FreePort();
+    if (start()) {
+      return;
+    }
+  }
+  throw std::runtime_error("the OPC UA test peer did not start: " + (process_ ? process_->errors() : std::string()));
+}
+
+OpcUaPeer::~OpcUaPeer() { stop(); }
+
+bool OpcUaPeer::start() {
+  process_ = std::make_unique<vyx::test::ChildProcess>(
+      QUIB_OPCUA_NODE, std::vector<std::string>{PEER_SCRIPT, std::to_string(port_), pki_.path()});
+  return process_->waitForOutput("READY " + std::to_string(port_), std::chrono::seconds(60)) &&
+         process_->output().find("READY " + std::to_string(port_)) != std::string::npos;
+}
+
+std::string OpcUaPeer::calls() const {
+  std::string lines;
+  const std::string out = process_ ? process_->output() : std::string();
+  std::size_t at = 0;
+  while ((at = out.find("CALL ", at)) != std::string::npos) {
+    const std::size_t end = out.find('\n', at);
+    lines += out.substr(at, end - at) + "\n";
+    at = end == std::string::npos ? out.size() : end;
+  }
+  return lines;
+}
+
+void OpcUaPeer::stop() {
+  if (process_) {
+    process_->stop();
+  }
+}
+
+void OpcUaPeer::restart() {
+  stop();
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (start()) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));  // the port may linger briefly
+  }
+  throw std::runtime_error("the OPC UA test peer did not restart on port " + std::to_string(port_));
+}
+
+std::string OpcUaPeer::statusCodeListing() {
+  requireInstalled();
+  vyx::test::ChildProcess listing(QUIB_OPCUA_NODE, {PEER_SCRIPT, "--status-codes"});
+  listing.wait(std::chrono::seconds(60));
+  return listing.output();
+}
+
+OpcUaPeer& sharedPeer() {
+  static OpcUaPeer peer;
+  return peer;
+}
+
+}  // namespace test
+}  // namespace opcua
+}  // namespace quib
+}  // namespace tavo

@@ -1,0 +1,51 @@
+#ifndef QUIB_OPCUA_TESTS_OPCUA_PEER_H
+#define QUIB_OPCUA_TESTS_OPCUA_PEER_H
+
+#include <vyx/testsupport/ChildProcess.h>
+#include <vyx/testsupport/TempDir.h>
+
+#include <memory>
+#include <string>
+
+namespace tavo {
+namespace quib {
+namespace opcua {
+namespace test {
+
+// The node-opcua test server (tests/opcua-peer/peer.js) on 127.0.0.1 and a free port. Started
+// by the constructor (three tries on other ports if it exits first), stopped by the destructor.
+class OpcUaPeer {
+ public:
+  OpcUaPeer();
+  ~OpcUaPeer();
+  OpcUaPeer(const OpcUaPeer&) = delete;
+  OpcUaPeer& operator=(const OpcUaPeer&) = delete;
+
+  int port() const { return port_; }
+  std::string endpoint() const { return "opc.tcp://127.0.0.1:" + std::to_string(port_); }
+  // Lines "CALL <echo>" printed so far.
+  std::string calls() const;
+  void stop();
+  // Starts it again on the same port.
+  void restart();
+
+  // Runs the peer's "--status-codes" listing and returns its output.
+  static std::string statusCodeListing();
+
+ private:
+  bool start();
+
+  vyx::test::TempDir pki_;
+  int port_ = 0;
+  std::unique_ptr<vyx::test::ChildProcess> process_;
+};
+
+// One peer shared by the cases of a test program (started on first use, stopped at exit).
+OpcUaPeer& sharedPeer();
+
+}  // namespace test
+}  // namespace opcua
+}  // namespace quib
+}  // namespace tavo
+
+#endif

@@ -1,0 +1,229 @@
+// Secure channel and session behaviour of the connection against the scripted server.
+#include "HexBytes.h"
+#include "PeerNodes.h"
+#include "ScriptedUaServer.h"
+
+#include <quib/QuibException.h>
+#include <quib/opcua/util/OpcUaClient.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace tavo {
+namespace quib {
+namespace opcua {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScriptedUaServer;
+using util::OpcUaClient;
+
+util::OpcUaClientSettings quickSettings() {
+  util::OpcUaClientSettings s;
+  s.stepTimeout = 2000ms;
+  s.firstBackoff = 50ms;
+  s.maxBackoff = 200ms;
+  return s;
+}
+
+ua::ReadResponse readServerTime(OpcUaClient& client) {
+  ua::ReadValueId node;
+  node.nodeId = ua::NodeId::numericId(0, 2258);
+  return client.readAsync(&node, 1, std::chrono::steady_clock::now() + 3s, 3000).get();
+}
+
+struct Transitions {
+  std::mutex mutex;
+  std::vector<bool> seen;
+  rr::ListenerRegistration registration;
+  explicit Transitions(OpcUaClient& client)
+      : registration(client.addConnectionCallback([this](bool up) {
+          std::lock_guard<std::mutex> lock(mutex);
+          seen.push_back(up);
+        })) {}
+  std::vector<bool> get() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return seen;
+  }
+};
+
+int countOf(const std::vector<ScriptedUaServer::Request>& requests, std::uint32_t typeId) {
+  return static_cast<int>(
+      std::count_if(requests.begin(), requests.end(), [typeId](const auto& r) { return r.typeId == typeId; }));
+}
+
+TEST(UaSession, ChannelIsRenewedAtThreeQuartersOfItsLifetime) {
+  ScriptedUaServer server;
+  server.revisedLifetimeMs = 400;
+  auto client = OpcUaClient::create(server.endpoint(), quickSettings());
+  ASSERT_EQ(client->asyncConnect().wait_for(boost::chrono::seconds(5)), boost::future_status::ready);
+  const auto connected = std::chrono::steady_clock::now();
+  ASSERT_TRUE(server.waitFor([&] { return server.openRequestTypes().size() >= 2; }, 2000ms));
+  const auto renewed = std::chrono::steady_clock::now() - connected;
+  EXPECT_EQ(server.openRequestTypes()[1], 1);
+  EXPECT_GT(renewed, 150ms);
+  EXPECT_LT(renewed, 400ms);
+  std::this_thread::sleep_for(50ms);
+  readServerTime(*client);
+  EXPECT_EQ(server.requests().back().tokenId, 2u);  // the renewed token
+  EXPECT_TRUE(client->isConnected());
+  EXPECT_EQ(server.connections(), 1);
+}
+
+TEST(UaSession, ChannelLossesReconnect) {
+  struct Case {
+    std::string name;
+    std::function<void(ScriptedUaServer&)> arrange;
+    std::function<void(ScriptedUaServer&, OpcUaClient&)> provoke;
+  };
+  const std::vector<Case> cases = {
+      {"unanswered renewal",
+       [](ScriptedUaServer& s) {
+         s.revisedLifetimeMs = 400;
+         s.answerRenewals = false;
+       },
+       [](ScriptedUaServer&, OpcUaClient&) {}},
+      {"sequence gap", [](ScriptedUaServer&) {},
+       [](ScriptedUaServer& s, OpcUaClient& c) {
+         s.skipSequenceNumber();
+         EXPECT_THROW(readServerTime(c), QuibException);
+       }},
+      {"session fault",
+       [](ScriptedUaServer& s) {
+         auto first = std::make_shared<bool>(true);
+         s.script(ua::ReadRequest::ENCODING_ID, [first](const ScriptedUaServer::Request& r) {
+           ua::ReadResponse ok;
+           ok.responseHeader.requestHandle = r.header.requestHandle;
+           return std::exchange(*first, false)
+                      ? ScriptedUaServer::serviceFault(r.header.requestHandle, ua::status::BadSessionIdInvalid)
+                      : ScriptedUaServer::message(ok);
+         });
+       },
+       [](ScriptedUaServer&, OpcUaClient& c) {
+         try {
+           readServerTime(c);
+           ADD_FAILURE() << "read";
+         } catch (const QuibException& e) {
+           EXPECT_STREQ(e.what(), "BadSessionIdInvalid");
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedUaServer server;
+    c.arrange(server);
+    auto client = OpcUaClient::create(server.endpoint(), quickSettings());
+    Transitions transitions(*client);
+    ASSERT_EQ(client->asyncConnect().wait_for(boost::chrono::seconds(5)), boost::future_status::ready);
+    c.provoke(server, *client);
+    ASSERT_TRUE(server.waitFor([&] { return transitions.get().size() >= 3; }, 3000ms));
+    EXPECT_EQ(transitions.get(), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_EQ(countOf(server.requests(), ua::CreateSessionRequest::ENCODING_ID), 2);
+  }
+}
+
+TEST(UaSession, AnonymousPolicyIsTakenFromTheFirstSuitableEndpoint) {
+  auto endpoint = [](std::int32_t mode, const std::string& policy, std::vector<std::pair<std::string, int>> tokens,
+                     const std::string& profile = "http://opcfoundation.org/UA-Profile/Transport/uatcp-uasc-uabinary") {
+    ua::EndpointDescription e;
+    e.securityMode = mode;
+    e.securityPolicyUri = policy;
+    e.serverCertificate = std::string(3000, '\x42');
+    e.server.applicationName.text = std::string("scripted");
+    for (const auto& [id, type] : tokens) {
+      ua::UserTokenPolicy p;
+      p.policyId = id;
+      p.tokenType = type;
+      e.userIdentityTokens.push_back(p);
+    }
+    e.transportProfileUri = profile;
+    return e;
+  };
+  const std::string none = ua::SECURITY_POLICY_NONE;
+  const std::string basic = "http://opcfoundation.org/UA/SecurityPolicy#Basic256Sha256";
+  struct Case {
+    std::string name;
+    std::vector<ua::EndpointDescription> endpoints;
+    std::string policy;  // empty: no session
+  };
+  const std::vector<Case> cases = {
+      {"None with anonymous", {endpoint(1, none, {{"anonymous", 0}})}, "anonymous"},
+      {"only Sign", {endpoint(2, basic, {{"anonymous", 0}})}, ""},
+      {"None without anonymous", {endpoint(1, none, {{"user", 1}})}, ""},
+      {"anonymous on the second None endpoint",
+       {endpoint(1, none, {{"user", 1}}), endpoint(3, basic, {{"a-signed", 0}}),
+        endpoint(1, none, {{"u", 1}, {"a-2", 0}}), endpoint(1, none, {{"a-3", 0}})},
+       "a-2"},
+      {"other transport skipped",
+       {endpoint(1, none, {{"https", 0}}, "http://opcfoundation.org/UA-Profile/Transport/https-uabinary"),
+        endpoint(1, none, {{"tcp", 0}})},
+       "tcp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedUaServer server;
+    server.endpoints = c.endpoints;
+    auto client = OpcUaClient::create(server.endpoint(), quickSettings());
+    const auto status = client->asyncConnect().wait_for(boost::chrono::milliseconds(c.policy.empty() ? 800 : 5000));
+    if (c.policy.empty()) {
+      EXPECT_EQ(status, boost::future_status::timeout);
+      EXPECT_TRUE(server.activatedPolicyIds().empty());
+      EXPECT_GE(countOf(server.requests(), ua::CreateSessionRequest::ENCODING_ID), 2);  // retrying
+    } else {
+      ASSERT_EQ(status, boost::future_status::ready);
+      EXPECT_EQ(server.activatedPolicyIds(), std::vector<std::string>{c.policy});
+    }
+  }
+}
+
+TEST(UaSession, AuthenticationTokenIsSentByteExact) {
+  for (const char* tokenHex : test::tokenForms()) {
+    SCOPED_TRACE(tokenHex);
+    ScriptedUaServer server;
+    server.nextAuthenticationToken = [tokenHex] { return test::hexBytes(tokenHex); };
+    auto client = OpcUaClient::create(server.endpoint(), quickSettings());
+    ASSERT_EQ(client->asyncConnect().wait_for(boost::chrono::seconds(5)), boost::future_status::ready);
+    readServerTime(*client);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);  // CreateSession, ActivateSession, Read
+    EXPECT_EQ(test::hexText(requests[1].header.authenticationToken.encoded), tokenHex);
+    EXPECT_EQ(test::hexText(requests[2].header.authenticationToken.encoded), tokenHex);
+  }
+}
+
+TEST(UaSession, ServiceFaultFailsItsRequestWithTheStatusName) {
+  ScriptedUaServer server;
+  server.script(ua::ReadRequest::ENCODING_ID, [](const ScriptedUaServer::Request& r) {
+    return ScriptedUaServer::serviceFault(r.header.requestHandle, ua::status::BadInvalidArgument);
+  });
+  server.script(ua::WriteRequest::ENCODING_ID, [](const ScriptedUaServer::Request& r) {
+    ua::CallResponse wrongType;
+    wrongType.responseHeader.requestHandle = r.header.requestHandle;
+    return ScriptedUaServer::message(wrongType);
+  });
+  auto client = OpcUaClient::create(server.endpoint(), quickSettings());
+  ASSERT_EQ(client->asyncConnect().wait_for(boost::chrono::seconds(5)), boost::future_status::ready);
+  try {
+    readServerTime(*client);
+    ADD_FAILURE() << "read";
+  } catch (const QuibException& e) {
+    EXPECT_STREQ(e.what(), "BadInvalidArgument");
+  }
+  ua::WriteValue value;
+  try {
+    client->writeAsync(&value, 1, std::chrono::steady_clock::now() + 3s, 3000).get();
+    ADD_FAILURE() << "written";
+  } catch (const QuibException& e) {
+    EXPECT_STREQ(e.what(), "BadUnknownResponse");
+  }
+  EXPECT_TRUE(client->isConnected());
+  EXPECT_EQ(server.connections(), 1);
+}
+
+}  // namespace
+}  // namespace opcua
+}  // namespace quib
+}  // namespace tavo

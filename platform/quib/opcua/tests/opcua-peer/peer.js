@@ -1,0 +1,161 @@
+// OPC UA server the quib-opcua tests talk to (node-opcua, policy None, anonymous, 127.0.0.1).
+//   node peer.js <port> <pkiDir>   serves; prints "READY <port>", then "CALL <echo>" per method call
+//   node peer.js --status-codes    prints "<name> <value>" for every status code it knows
+"use strict";
+const ua = require("node-opcua");
+const DT = ua.DataType;
+const SC = ua.StatusCodes;
+
+if (process.argv[2] === "--status-codes") {
+  for (const name of Object.keys(SC)) {
+    const code = SC[name];
+    if (code && typeof code.value === "number" && code.name === name) {
+      console.log(name + " " + code.value);
+    }
+  }
+  process.exit(0);
+}
+
+const port = Number(process.argv[2]);
+const pki = process.argv[3];
+
+const OPS = [
+  ["UpdateHeartbeat", ["String"], ""],
+  ["RegisterPublisher", ["String", "Int32", "Int32", "Int32", "Int32", "Boolean", "String"], "Int32"],
+  ["UnregisterPublisher", ["String"], "Int32"],
+  ["PublishData", ["String"], ""],
+  ["RegisterSubscriber", ["String", "String", "String", "Int32", "Int32"], "Int32"],
+  ["RegisterRemoteSubscriber", ["String", "String", "String", "Int32", "Int32"], "Int32"],
+  ["UnregisterSubscriber", ["String", "String"], "Int32"],
+  ["get_max_data_sample_size", ["String"], "Int32"],
+  ["get_number_of_samples", ["String"], "Int32"],
+  ["get_publishing_uri", ["String"], "String"],
+  ["get_notification_port", ["String"], "Int32"],
+  ["get_statistics", ["String"], "String[]"],
+  ["get_heartbeat_interval", [], "Int32"],
+  ["get_heartbeat_timeout", [], "Int32"],
+  ["get_compute_checksum", ["String"], "Boolean"],
+  ["get_shm_id", ["String"], "String"],
+  ["CheckPubRegistrationPermitted", ["String"], "Boolean"],
+  ["CheckPublisherExists", ["String"], "Boolean"],
+  ["CheckRemotePublisherExists", ["String", "String"], "Boolean"],
+  ["UpdateStatistics", ["String", "Int32", "UInt64"], ""],
+  ["GetMaxPossibleBufferSize", ["Int32"], "Int32"],
+  ["GetRegisteredStreams", [], "String[]"],
+  ["GetConnectedBrokers", [], "String[]"],
+];
+const VIEWER_OPS = [["HandleRemoteCommand", ["String", "String", "String[]"], "String"]];
+const SAMPLE = ["Int32", "Int32", "String", "ByteString", "Int32", "Int32", "String", "ByteString"];
+const TOPICS = {
+  Notif: ["String", "Int32"],
+  Sample: SAMPLE,
+  BadSample: ["Int64"].concat(SAMPLE.slice(1)),
+  Packet: ["String", "Int32", "Int32", "Int32", "UInt64"].concat(SAMPLE),
+};
+
+const isArray = (t) => t.endsWith("[]");
+const dataType = (t) => DT[t.replace("[]", "")];
+const argument = (t, i) => ({
+  name: "a" + i,
+  dataType: dataType(t),
+  valueRank: isArray(t) ? 1 : -1,
+  ...(isArray(t) ? { arrayDimensions: [0] } : {}),
+});
+const variant = (t, v) => ({
+  dataType: dataType(t),
+  value: v,
+  ...(isArray(t) ? { arrayType: ua.VariantArrayType.Array } : {}),
+});
+const good = (outputs) => ({ statusCode: SC.Good, outputArguments: outputs });
+const show = (v) => {
+  if (v.value === null || v.value === undefined) return "<null>";
+  if (typeof v.value === "bigint") return JSON.stringify(v.value.toString());
+  if (Array.isArray(v.value) || ArrayBuffer.isView(v.value)) return JSON.stringify(Array.from(v.value));
+  return JSON.stringify(v.value);
+};
+const initial = (t) => (t === "String" ? "" : t === "ByteString" ? Buffer.alloc(0) : t === "UInt64" || t === "Int64" ? [0, 0] : 0);
+
+function addObject(ns, name) {
+  return ns.addObject({ browseName: name, nodeId: "s=" + name, organizedBy: ns.addressSpace.rootFolder.objects });
+}
+
+// Methods "<name>.<op>"; each call is logged and answered by answer(op, out, index, echo).
+function addInterface(ns, name, ops, answer) {
+  const object = addObject(ns, name);
+  ops.forEach(([op, inputs, output], index) => {
+    const method = ns.addMethod(object, {
+      browseName: op,
+      nodeId: `s=${name}.${op}`,
+      inputArguments: inputs.map(argument),
+      outputArguments: output ? [argument(output, 0)] : [],
+    });
+    method.bindMethod((inputArguments, context, callback) => {
+      const echo = `${op}(${inputArguments.map(show).join(",")})`;
+      console.log("CALL " + echo);
+      answer(op, output, index, echo, (result) => callback(null, result));
+    });
+  });
+}
+
+(async () => {
+  const server = new ua.OPCUAServer({
+    port,
+    hostname: "127.0.0.1",
+    allowAnonymous: true,
+    securityPolicies: [ua.SecurityPolicy.None],
+    securityModes: [ua.MessageSecurityMode.None],
+    serverCertificateManager: new ua.OPCUACertificateManager({
+      rootFolder: pki,
+      automaticallyAcceptUnknownCertificate: true,
+    }),
+  });
+  await server.initialize();
+  const ns = server.engine.addressSpace.getOwnNamespace();
+
+  addInterface(ns, "Broker", OPS, (op, out, index, echo, reply) => {
+    if (!out) return reply(good([]));
+    const value = out === "Int32" ? index : out === "Boolean" ? true : isArray(out) ? [echo, "x"] : echo;
+    reply(good([variant(out, value)]));
+  });
+  const bad = {
+    RegisterPublisher: good([variant("String", "one")]),
+    get_statistics: good([variant("String", "s")]),
+    get_number_of_samples: good([variant("Int32[]", [])]),
+    get_shm_id: { statusCode: SC.BadInvalidArgument },
+  };
+  addInterface(ns, "BadBroker", OPS.map(([op, inputs]) => [op, inputs, ""]), (op, out, index, echo, reply) => {
+    if (op === "get_heartbeat_timeout") {
+      setTimeout(() => reply(good([variant("Int32", 5)])), 5000);
+    } else {
+      reply(bad[op] || good([]));
+    }
+  });
+  addInterface(ns, "Viewer", VIEWER_OPS, (op, out, index, echo, reply) => reply(good([variant("String", echo)])));
+
+  for (const [topic, types] of Object.entries(TOPICS)) {
+    const object = addObject(ns, topic);
+    types.forEach((t, k) => {
+      ns.addVariable({
+        componentOf: object,
+        browseName: `${topic}.${k}`,
+        nodeId: `s=${topic}.${k}`,
+        dataType: t,
+        accessLevel: ua.makeAccessLevelFlag("CurrentRead | CurrentWrite"),
+        userAccessLevel: ua.makeAccessLevelFlag("CurrentRead | CurrentWrite"),
+        value: new ua.Variant({ dataType: dataType(t), arrayType: ua.VariantArrayType.Scalar, value: initial(t) }),
+      });
+    });
+  }
+
+  await server.start();
+  console.log("READY " + server.endpoints[0].port);
+  const stop = async () => {
+    await server.shutdown(0);
+    process.exit(0);
+  };
+  process.on("SIGTERM", stop);
+  process.on("SIGINT", stop);
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
