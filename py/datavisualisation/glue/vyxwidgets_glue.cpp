@@ -1,0 +1,17 @@
+// Code the generator injects into the vyxWidgets wrappers (see typesystem_vyxwidgets.xml).
+
+// @snippet module-includes
+#include "glue/HandWrittenMethods.h"
+// @snippet module-includes
+
+// @snippet set-logger
+vyx_python::SetLogger(*%CPPSELF, %PYARG_1);
+// @snippet set-logger
+
+// @snippet connect-remote-response-signal
+vyx_python::ConnectRemoteResponseSignal(%CPPSELF->remote_response_signal, %PYARG_1);
+// @snippet connect-remote-response-signal
+
+// @snippet call-process-remote-command
+vyx_python::CallProcessRemoteCommand(*%CPPSELF, %1, %2);
+// @snippet call-process-remote-command
