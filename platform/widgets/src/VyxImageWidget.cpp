@@ -63,7 +63,8 @@ VyxImageWidget::VyxImageWidget(QWidget* parent)
       scale_factor_list_text(vyx_widgets::ScaleFactorList::DEFAULT_LIST),
       default_colourmap("real"),
       colour_maps_loaded(false),
-      default_bias_tried(false) {
+      default_bias_tried(false),
+      state_announced(false) {
   renderers[VYX_RENDERING_PLUGIN_HUX_IMAGES].reset(new VyxRenderingPluginHUXImages);
   view->setScene(scene);
   view->setBackgroundBrush(Qt::black);
@@ -100,6 +101,12 @@ void VyxImageWidget::set_logger(vyx::VyxLogger* const in_logger) {
 void VyxImageWidget::showEvent(QShowEvent* event) {
   VyxWidget::showEvent(event);
   loadDefaultBias();
+  if (state_announced) return;
+  // The controls are connected by now; properties set before that reached none of them.
+  state_announced = true;
+  emit ScaleFactorListChanged(scale_factors->Labels());
+  emit UpdateScaleFactor(current_scale_label);
+  emit UpdateAutoScale(auto_scale);
 }
 
 void VyxImageWidget::RegisterLastSegmentCallback(const std::function<void()>& callback) {

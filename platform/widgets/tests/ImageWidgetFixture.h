@@ -52,6 +52,27 @@ inline std::vector<QRgb> ReadColourMap(const std::string& path) {
   return colours;
 }
 
+// A width x height 16-bit image at path; values row 1 first.
+inline std::string WriteImageFile(const std::string& path, long long width, long long height,
+                                  std::vector<double> values, std::vector<FitsKeyword> keywords = {}) {
+  FitsImage image;
+  image.bitpix = 16;
+  image.axes = {width, height};
+  image.values = std::move(values);
+  image.keywords = std::move(keywords);
+  WriteFitsImage(path, image);
+  return path;
+}
+
+// The colour of value between the cut levels through a linear table and the "real" map.
+inline QRgb ExpectedColour(double value, double low, double high) {
+  static const std::vector<QRgb> real =
+      ReadColourMap(std::string(std::getenv("VYX_OUTPUT_DIR")) + "/colourmaps/real.lut");
+  double index = std::floor((value - low) / (high - low) * 255.0);
+  index = std::max(0.0, std::min(255.0, index));
+  return real.at(static_cast<std::size_t>(index));
+}
+
 class ImageWidgetFixture : public ::testing::Test {
  protected:
   ImageWidgetFixture() : widget(new VyxImageWidget) {
@@ -66,24 +87,11 @@ class ImageWidgetFixture : public ::testing::Test {
   // A width x height 16-bit image in a file of its own; values row 1 first.
   std::string WriteImage(const std::string& name, long long width, long long height, std::vector<double> values,
                          std::vector<FitsKeyword> keywords = {}) {
-    FitsImage image;
-    image.bitpix = 16;
-    image.axes = {width, height};
-    image.values = std::move(values);
-    image.keywords = std::move(keywords);
-    const std::string path = dir.file(name);
-    WriteFitsImage(path, image);
-    return path;
+    return WriteImageFile(dir.file(name), width, height, std::move(values), std::move(keywords));
   }
 
   // The colour of value between the cut levels through a linear table and the "real" map.
-  static QRgb Expected(double value, double low, double high) {
-    static const std::vector<QRgb> real =
-        ReadColourMap(std::string(std::getenv("VYX_OUTPUT_DIR")) + "/colourmaps/real.lut");
-    double index = std::floor((value - low) / (high - low) * 255.0);
-    index = std::max(0.0, std::min(255.0, index));
-    return real.at(static_cast<std::size_t>(index));
-  }
+  static QRgb Expected(double value, double low, double high) { return ExpectedColour(value, low, high); }
 
   // The grabbed colour at the centre of a scene cell (canvas coordinates, top row 0).
   QRgb ShownAt(double canvas_x, double canvas_y) {

@@ -9,6 +9,7 @@
 #include <QRgb>
 #include <QString>
 #include <QTransform>
+#include <QVariant>
 #include <QVector>
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "vyx/vyxGraphicalElementProperties.hpp"
 #include "vyx/widgets/vyxWidget.hpp"
 
 namespace vyx {
@@ -34,6 +36,7 @@ class ScaleFactorList;
 }  // namespace vyx_widgets
 
 class QGraphicsScene;
+class VyxDialog;
 class VyxGraphicsView;
 class VyxImageGraphicsItem;
 class VyxOverlayRendering;
@@ -73,8 +76,24 @@ class VyxImageWidget : public VyxWidget {
   // Shows the image's timestamp as a text over the picture from the next render on.
   void ActivateTimestampDisplay();
 
+  // Takes the dialogs over (they stay windows of their own and are deleted with the widget) and
+  // wires each one's ParameterChanged to DialogParameterChanged and SetChangedDialogParameter to
+  // its SetChangedParameter. A null entry is skipped.
+  void InitializeDialogMap(const QMap<QString, VyxDialog*> dialogs);
+  // Hides every dialog; a pending interactive remote command is answered "ERROR: cancelled".
+  void CloseAllDialogs();
+
+  // Runs one remote command (command word and its arguments). Exactly one reply goes out through
+  // remote_response_signal, on the GUI thread: before the call returns when called on the GUI
+  // thread, later when called from another thread or when the command waits for the user.
+  void ProcessRemoteCommand(const std::string& command, const std::vector<std::string>& arguments);
   // Sent once with the reply to every remote command.
   boost::signals2::signal<void(const std::string&)> remote_response_signal;
+
+  // Lays the picture file over the whole image as an overlay element and redraws.
+  void SetOverlayImageFile(QString file);
+  // The properties that new overlay elements get.
+  VyxGraphicalElementProperties get_overlay_properties() const;
 
   bool get_UseOpenGL() const { return use_opengl; }
   void set_UseOpenGL(bool use);
@@ -119,6 +138,10 @@ class VyxImageWidget : public VyxWidget {
   void SetAutoCuts();
   void SetMinMaxCuts();
   void SetNoWaitNewData(const bool no_wait);
+  // A dialog's request: acts on it and answers SetChangedDialogParameter where there is news.
+  void DialogParameterChanged(QString dialog_name, QString key, QVariant value);
+  // Drops the pending interactive remote command without a reply and ends its mode.
+  void CancelRemoteCommand();
 
  signals:
   void CurrentConnectStatus(QString data_stream, ConnectionStatus status);
@@ -186,6 +209,8 @@ class VyxImageWidget : public VyxWidget {
   double current_scale;
   QString current_scale_label;
 
+  QMap<QString, VyxDialog*> dialogs;
+
   std::function<void()> last_segment_callback;
   bool timestamp_display;
 
@@ -208,6 +233,7 @@ class VyxImageWidget : public VyxWidget {
   QString list_context_menu;
   QString default_bias_image;
   bool default_bias_tried;
+  bool state_announced;
 };
 
 #endif

@@ -1,0 +1,12 @@
+// The image widget's overlay: pictures laid over the image.
+#include <QGraphicsScene>
+
+#include "vyx/vyxOverlayRendering.hpp"
+#include "vyx/widgets/vyxGraphicsView.hpp"
+#include "vyx/widgets/vyxImageWidget.hpp"
+
+void VyxImageWidget::SetOverlayImageFile(QString file) {
+  const QRectF whole = scene->sceneRect();
+  overlay->AddGraphicalElement(get_overlay_properties(), 0, 0, whole.width(), whole.height(), "image", file);
+  overlay->RedrawOverlay(scene, QString());
+}
