@@ -28,31 +28,4 @@ void ConnectRemoteResponseSignal(RemoteResponseSignal& signal, PyObject* callabl
   RunNative([&] { signal.connect(PySlot(callable)); });
 }
 
-bool IsStringIterable(PyObject* object) {
-  if (PySequence_Check(object)) {
-    const Py_ssize_t size = PySequence_Size(object);
-    if (size < 0) {
-      PyErr_Clear();
-      return false;
-    }
-    for (Py_ssize_t index = 0; index < size; ++index) {
-      PyObject* item = PySequence_GetItem(object, index);
-      const bool is_text = item != nullptr && PyUnicode_Check(item);
-      Py_XDECREF(item);
-      if (!is_text) {
-        PyErr_Clear();
-        return false;
-      }
-    }
-    return true;
-  }
-  PyObject* iterator = PyObject_GetIter(object);
-  if (iterator == nullptr) {
-    PyErr_Clear();
-    return false;
-  }
-  Py_DECREF(iterator);
-  return true;
-}
-
 }  // namespace vyx_python

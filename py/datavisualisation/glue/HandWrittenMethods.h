@@ -58,10 +58,6 @@ void CallProcessRemoteCommand(Widget& widget, const std::string& command, const 
   RunNative([&] { widget.ProcessRemoteCommand(command, arguments); });
 }
 
-// The check of the std::vector<std::string> conversion: a sequence whose items are all str, or any
-// other iterable (its items are checked while it is converted).
-bool IsStringIterable(PyObject* object);
-
 }  // namespace vyx_python
 
 #endif

@@ -1,9 +1,5 @@
 // Code the generator injects into the vyxWidgets wrappers (see typesystem_vyxwidgets.xml).
 
-// @snippet module-includes
-#include "glue/HandWrittenMethods.h"
-// @snippet module-includes
-
 // @snippet set-logger
 vyx_python::SetLogger(*%CPPSELF, %PYARG_1);
 // @snippet set-logger
