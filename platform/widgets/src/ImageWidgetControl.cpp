@@ -6,24 +6,32 @@
 #include "ScaleFactors.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/vyxOverlayRendering.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
 
 // ---- sources ----
 
+void VyxImageWidget::setConnectionStatus(const QString& data_stream, ConnectionStatus status) {
+  connection_status = status;
+  emit CurrentConnectStatus(data_stream, status);
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NAME_DATA_STREAM, data_stream);
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATUS_DATA_STREAM, int(status));
+}
+
 void VyxImageWidget::AttachDataStream(QString data_stream) {
   DetachStream();
   image_handling->AttachDataStream(data_stream.toStdString());
   if (!image_handling->get_AttachedToStream()) {
     logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Could not attach to data stream '" + data_stream + "'");
-    emit CurrentConnectStatus(data_stream, CONNECTION_DETACHED);
+    setConnectionStatus(data_stream, CONNECTION_DETACHED);
     return;
   }
   current_stream = data_stream;
   current_file.clear();
   awaiting_first_image = true;
-  emit CurrentConnectStatus(data_stream, CONNECTION_ATTACHED);
+  setConnectionStatus(data_stream, CONNECTION_ATTACHED);
 }
 
 void VyxImageWidget::DetachDataStream(QString data_stream) {
@@ -37,25 +45,25 @@ void VyxImageWidget::DetachStream() {
   image_handling->DetachDataStream(detached.toStdString());
   current_stream.clear();
   awaiting_first_image = false;
-  emit CurrentConnectStatus(detached, CONNECTION_DETACHED);
+  setConnectionStatus(detached, CONNECTION_DETACHED);
 }
 
 void VyxImageWidget::AttachDataFile(QString file) {
+  const std::string problem = loadFile(file);
+  if (!problem.empty()) logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: " + QString::fromStdString(problem));
+}
+
+std::string VyxImageWidget::loadFile(const QString& file) {
   DetachStream();
   vyx_widgets::LoadArgument argument;
   const std::string problem = vyx_widgets::CheckLoadArgument(file.toStdString(), &argument);
-  if (!problem.empty()) {
-    logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: " + QString::fromStdString(problem));
-    return;
-  }
-  if (!image_handling->LoadFile(argument.path, argument.hdu)) {
-    logText(vyx::VyxLogger::VYX_ERROR,
-            "VyxImageWidget: Could not load file '" + QString::fromStdString(argument.path) + "'");
-    return;
-  }
+  if (!problem.empty()) return problem;
+  if (!image_handling->LoadFile(argument.path, argument.hdu))
+    return "ERROR: Could not load file '" + argument.path + "'";
   current_file = QString::fromStdString(argument.path);
   current_hdu = argument.hdu;
   RenderNow();
+  return std::string();
 }
 
 // ---- scale ----

@@ -1,34 +1,412 @@
-// The image widget's dialogs: adoption, the parameter protocol and closing.
-#include <QPointer>
+// The image widget's dialogs: adoption, showing with the current state, the parameter protocol and
+// closing.
+//
+// Payloads the widget reads (R) from ParameterChanged and sends (S) with SetChangedDialogParameter;
+// "list" is a QVariantList of doubles unless noted:
+//   COLOURMAP_NAME (R/S QString), SCALING_FUNCTION (R/S QString "LINEAR", "LOGARITHMIC",
+//     "SQUARE ROOT"), COLOURMAP_LIST (S QStringList)
+//   CURRENT_CUT_VALUES (R/S list low, high), CURRENT_CUT_TYPE (R/S QString "AUTO", "MINMAX",
+//     "USERDEFINED")
+//   ROTATE_BY_ANGLE (R int ±90 / S int 0..270), FLIP_HORIZONTAL, FLIP_VERTICAL (R/S bool),
+//   FLIP_STATES_VERT_HORZ (S list vertical, horizontal), INCREMENT_SCALE, DECREMENT_SCALE,
+//   DEFAULT_SCALE (R any), NEW_SCALE (R/S QString), AUTO_SCALE (R/S bool), SCALE_LIST (R QString /
+//   S QStringList)
+//   ATTACH_DATA_STREAM, DETACH_DATA_STREAM (R QString), NAME_DATA_STREAM (S QString),
+//     STATUS_DATA_STREAM (S int ConnectionStatus)
+//   LINE_THICKNESS (R/S int), LINE_COLOR, FILL_COLOR (R/S QColor), FILL_ENABLED (R/S bool),
+//   FONT (R/S QFont), TAG (R/S QString), LINE_STYLE (R/S int Qt::PenStyle), ROTATION_ANGLE,
+//   SCALE_THRESHOLD (R/S double), DRAW_MODE (R/S QString view draw mode), DELETE_ELEMENT (R any)
+//   ENABLE_ALL_ELEMENTS, SHOW_LINES, SHOW_RECTANGLES, SHOW_CROSSES, SHOW_TEXT, SHOW_ELLIPSES
+//     (R bool), SHOW_TAG (R QString), GRAPHICSCONTROL_IDLIST (R QString comma-separated ids to
+//     show / S QStringList of every id)
+//   BIAS_STORE_CURRENT_IMAGE (R QString slot name), BIAS_LOAD_FROM_DISC (R QString file),
+//   BIAS_APPLY_BIAS, BIAS_CLEAR_SELECTED, BIAS_DISPLAY_SELECTED (R int slot), BIAS_ENABLE_BIAS
+//   (R/S bool), BIAS_CLEAR_ALL (R any), BIAS_STORE_RETURN_VALUES (S int slot, -1 on failure),
+//   BIAS_CURRENT_SLOT_NAMES (S QStringList), BIAS_CURRENT_SELECTED_SLOT (S int)
+//   HDU_FILE (R/S QString), HDU_SINGLE_IMAGE (R int HDU), HDU_ALL_AS_ONE (R any),
+//     HDU_TABLE_SIZE (S int), HDU_TABLE_DATA (S QStringList, one text per HDU)
+//   FITS_HEADER_FILE (S QString), FITS_HEADER_DATA (S QStringList)
+//   DLG_MAGNIFY_FACTOR (R/S int 2, 4, 8), DLG_MAGNIFIED_IMAGE (S QImage)
+//   PVCM_CUT_VALUES (R list low, high), PVCM_AUTO_SET (R double percentage), PVCM_RESET (R any),
+//     PVCM_HISTOGRAM_VALUES (S QVariantList of int counts from the low to the high cut)
+//   STATISTIC_DRAW_MODE, SLIT_DRAW_MODE, DISTANCE_DRAW_MODE, REF_LINE_DRAW_MODE (R bool) start or
+//     end the drawing mode; PICK_MODE (R int PickMode); PICK_RECTANGLESIZE (R/S int);
+//     TABULAR_REGION_RESIZE (R/S int n)
+//   STATISTIC_VALUES (S list llx lly urx ury min max mean rms npix), SLIT_VALUES (S list x y w h
+//     angle), DISTANCE_VALUES (S list dx dy pixels degrees, degrees -1 without world coordinates),
+//     REFLINE_SPECTRUM_VALUES (S list of values along the line), PICK_RETURN_VALUES (S list x y
+//     fwhm_x fwhm_y background peak), TABULAR_REGION_DATA (S list n x n, top row first),
+//     TABULAR_REGION_ROWCOLDATA (S list x y n)
+//   A dialog's Confirm (its return key, or the dialog accepted) completes a pending interactive
+//   remote command; its Cancel, Esc or closed key (or the dialog rejected) cancels it.
+#include <QColor>
+#include <QFont>
+#include <QGraphicsScene>
 
+#include "Orientation.h"
+#include "ScaleFactors.h"
+#include "vyx/ImageHandling.h"
+#include "vyx/VyxLogger.h"
 #include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
-#include "vyx/VyxLogger.h"
+#include "vyx/vyxOverlayRendering.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
+
+namespace {
+
+QVariantList doubles(std::initializer_list<double> values) {
+  QVariantList list;
+  for (double value : values) list.append(value);
+  return list;
+}
+
+bool twoDoubles(const QVariant& value, double* first, double* second) {
+  const QVariantList list = value.toList();
+  if (list.size() != 2) return false;
+  bool first_ok = false;
+  bool second_ok = false;
+  *first = list.at(0).toDouble(&first_ok);
+  *second = list.at(1).toDouble(&second_ok);
+  return first_ok && second_ok;
+}
+
+}  // namespace
 
 void VyxImageWidget::InitializeDialogMap(const QMap<QString, VyxDialog*> in_dialogs) {
   for (auto entry = in_dialogs.cbegin(); entry != in_dialogs.cend(); ++entry) {
     VyxDialog* dialog = entry.value();
-    if (dialog == nullptr) continue;
-    if (dialogs.value(entry.key()) == dialog) continue;
+    if (dialog == nullptr || dialogs.value(entry.key()) == dialog) continue;
     dialog->setParent(this, Qt::Dialog);
     connect(dialog, SIGNAL(ParameterChanged(QString, QString, QVariant)), this,
             SLOT(DialogParameterChanged(QString, QString, QVariant)));
     connect(this, SIGNAL(SetChangedDialogParameter(QString, QVariant)), dialog,
             SLOT(SetChangedParameter(QString, QVariant)));
-    dialogs.insert(entry.key(), dialog);
+    const QString name = entry.key();
+    connect(dialog, &QDialog::accepted, this, [this, name] { dialogEnded(name, true); });
+    connect(dialog, &QDialog::rejected, this, [this, name] { dialogEnded(name, false); });
+    dialogs.insert(name, dialog);
   }
 }
 
 void VyxImageWidget::CloseAllDialogs() {
+  cancelPendingCommand("ERROR: cancelled");
   for (VyxDialog* dialog : dialogs) dialog->hide();
 }
 
-void VyxImageWidget::DialogParameterChanged(QString dialog_name, QString key, QVariant) {
-  logText(vyx::VyxLogger::VYX_DEBUG, "VyxImageWidget: Dialog " + dialog_name + " sent " + key);
+void VyxImageWidget::showDialog(const QString& name) {
+  VyxDialog* dialog = dialogs.value(name);
+  if (dialog == nullptr) {
+    logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: No dialog " + name);
+    return;
+  }
+  for (const auto& parameter : dialogState(name)) dialog->SetInitialParameter(parameter.first, parameter.second);
+  dialog->show();
+  dialog->raise();
 }
 
-VyxGraphicalElementProperties VyxImageWidget::get_overlay_properties() const {
-  return view->GetDraw()->get_Properties();
+QList<QPair<QString, QVariant>> VyxImageWidget::dialogState(const QString& name) const {
+  QList<QPair<QString, QVariant>> state;
+  auto add = [&state](const QString& key, const QVariant& value) { state.append(qMakePair(key, value)); };
+  if (name == VYX_DIALOG_COLOURMAP) {
+    QStringList maps;
+    for (const std::string& map : image_handling->get_ColorMaps()) maps.append(QString::fromStdString(map));
+    add(VYX_DIALOG_PARAM_COLOURMAP_LIST, maps);
+    add(VYX_DIALOG_PARAM_COLOURMAP_NAME, QString::fromStdString(image_handling->get_ActualColorMapName()));
+    add(VYX_DIALOG_PARAM_SCALING_FUNCTION, QString::fromStdString(image_handling->get_ColorScalingTypeStr()));
+  } else if (name == VYX_DIALOG_CUTVALUES || name == VYX_DIALOG_PVCM) {
+    add(VYX_DIALOG_PARAM_CURRENT_CUT_VALUES,
+        doubles({image_handling->get_CutLevelMin(), image_handling->get_CutLevelMax()}));
+    add(VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, QString::fromStdString(image_handling->get_CutLevelTypeStr()));
+    if (name == VYX_DIALOG_PVCM) add(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogram());
+  } else if (name == VYX_DIALOG_SCALEROTATECUT) {
+    add(VYX_DIALOG_PARAM_SCALE_LIST, QStringList(scale_factors->Labels()));
+    add(VYX_DIALOG_PARAM_NEW_SCALE, current_scale_label);
+    add(VYX_DIALOG_PARAM_AUTO_SCALE, auto_scale);
+    add(VYX_DIALOG_PARAM_ROTATE_BY_ANGLE, 90 * orientation->Quarters());
+    add(VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, QVariantList{orientation->Vertical(), orientation->Horizontal()});
+    add(VYX_DIALOG_PARAM_CURRENT_CUT_VALUES,
+        doubles({image_handling->get_CutLevelMin(), image_handling->get_CutLevelMax()}));
+  } else if (name == VYX_DIALOG_DATASTREAM) {
+    add(VYX_DIALOG_PARAM_NAME_DATA_STREAM, current_stream);
+    add(VYX_DIALOG_PARAM_STATUS_DATA_STREAM, int(connection_status));
+  } else if (name == VYX_DIALOG_FITSHEADER) {
+    add(VYX_DIALOG_PARAM_FITS_HEADER_FILE, current_file);
+    QStringList lines;
+    for (const std::string& line : image_handling->GetFITSHeader()) lines.append(QString::fromStdString(line));
+    add(VYX_DIALOG_PARAM_FITS_HEADER_DATA, lines);
+  } else if (name == VYX_DIALOG_HDU) {
+    add(VYX_DIALOG_PARAM_HDU_FILE, current_file);
+  } else if (name == VYX_DIALOG_BIAS) {
+    add(VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES, biasSlotNames());
+    add(VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT, image_handling->GetCurrentSelectedBiasSlot());
+    add(VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS, image_handling->GetBiasEnabled());
+  } else if (name == VYX_DIALOG_GRAPHICALELEMENTS) {
+    const VyxGraphicalElementProperties properties = get_overlay_properties();
+    add(VYX_DIALOG_PARAM_LINE_THICKNESS, properties.line_width_px);
+    add(VYX_DIALOG_PARAM_LINE_COLOR, properties.line_colour);
+    add(VYX_DIALOG_PARAM_LINE_STYLE, int(properties.line_style));
+    add(VYX_DIALOG_PARAM_FILL_COLOR, properties.fill_colour.color());
+    add(VYX_DIALOG_PARAM_FILL_ENABLED, properties.fill_colour.style() != Qt::NoBrush);
+    add(VYX_DIALOG_PARAM_FONT, properties.text_font);
+    add(VYX_DIALOG_PARAM_TAG, properties.tag);
+    add(VYX_DIALOG_PARAM_ROTATION_ANGLE, double(properties.rotation_deg));
+    add(VYX_DIALOG_PARAM_SCALE_THRESHOLD, double(properties.scale_threshold));
+    add(VYX_DIALOG_PARAM_DRAW_MODE, view->GetDraw()->get_DrawMode());
+  } else if (name == VYX_DIALOG_GRAPHICSCONTROL) {
+    add(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, overlay->GetListOfElementIDs());
+  } else if (name == VYX_DIALOG_MAGNIFICATION) {
+    add(VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, magnification);
+  } else if (name == VYX_DIALOG_PICKOBJECT) {
+    add(VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, pick_size);
+  } else if (name == VYX_DIALOG_TABULARREGION) {
+    add(VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, tabular_size);
+  }
+  return state;
+}
+
+void VyxImageWidget::DialogParameterChanged(QString dialog_name, QString key, QVariant value) {
+  logText(vyx::VyxLogger::VYX_DEBUG, "VyxImageWidget: Dialog " + dialog_name + " sent " + key);
+  if (handleDisplayParameter(key, value) || handleOverlayParameter(key, value) || handleBiasParameter(key, value) ||
+      handleAnalysisParameter(key, value)) {
+    return;
+  }
+  logText(vyx::VyxLogger::VYX_DEBUG, "VyxImageWidget: Parameter " + key + " not acted on");
+}
+
+bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& value) {
+  double low = 0.0;
+  double high = 0.0;
+  if (key == VYX_DIALOG_PARAM_COLOURMAP_NAME) {
+    set_DefaultColourmap(value.toString());
+    emit SetChangedDialogParameter(key, QString::fromStdString(image_handling->get_ActualColorMapName()));
+  } else if (key == VYX_DIALOG_PARAM_SCALING_FUNCTION) {
+    const QString scaling = value.toString().toUpper();
+    if (scaling.startsWith("LOG")) {
+      image_handling->set_ColorScalingTypeLogarithmic();
+    } else if (scaling.startsWith("SQ")) {
+      image_handling->set_ColorScalingTypeSquareRoot();
+    } else {
+      image_handling->set_ColorScalingTypeLinear();
+    }
+    RenderNow();
+    emit SetChangedDialogParameter(key, QString::fromStdString(image_handling->get_ColorScalingTypeStr()));
+  } else if (key == VYX_DIALOG_PARAM_CURRENT_CUT_VALUES || key == VYX_DIALOG_PARAM_PVCM_CUT_VALUES) {
+    if (twoDoubles(value, &low, &high)) SetCutValues(low, high);
+  } else if (key == VYX_DIALOG_PARAM_CURRENT_CUT_TYPE) {
+    const QString type = value.toString().toUpper();
+    if (type == "AUTO") SetAutoCuts();
+    if (type == "MINMAX") SetMinMaxCuts();
+  } else if (key == VYX_DIALOG_PARAM_PVCM_RESET) {
+    SetMinMaxCuts();
+  } else if (key == VYX_DIALOG_PARAM_PVCM_AUTO_SET) {
+    image_handling->GetCutValuesPercentageFromImage(value.toDouble(), &low, &high);
+    SetCutValues(low, high);
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogram());
+  } else if (key == VYX_DIALOG_PARAM_ROTATE_BY_ANGLE) {
+    RotateImage(value.toInt());
+  } else if (key == VYX_DIALOG_PARAM_FLIP_HORIZONTAL) {
+    FlipImage(value.toBool(), orientation->Vertical());
+  } else if (key == VYX_DIALOG_PARAM_FLIP_VERTICAL) {
+    FlipImage(orientation->Horizontal(), value.toBool());
+  } else if (key == VYX_DIALOG_PARAM_INCREMENT_SCALE) {
+    IncrementScale();
+  } else if (key == VYX_DIALOG_PARAM_DECREMENT_SCALE) {
+    DecrementScale();
+  } else if (key == VYX_DIALOG_PARAM_DEFAULT_SCALE) {
+    SetToDefaultScale();
+  } else if (key == VYX_DIALOG_PARAM_NEW_SCALE) {
+    SelectNewScale(value.toString());
+  } else if (key == VYX_DIALOG_PARAM_AUTO_SCALE) {
+    SetAutoScaleState(value.toBool());
+  } else if (key == VYX_DIALOG_PARAM_SCALE_LIST) {
+    set_ScaleFactorList(value.toString());
+  } else if (key == VYX_DIALOG_PARAM_ATTACH_DATA_STREAM) {
+    AttachDataStream(value.toString());
+  } else if (key == VYX_DIALOG_PARAM_DETACH_DATA_STREAM) {
+    DetachDataStream(value.toString().isEmpty() ? current_stream : value.toString());
+  } else if (key == VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR) {
+    SetMagnificationFactor(value.toString());
+  } else if (key == VYX_DIALOG_PARAM_HDU_FILE) {
+    answerHduList(value.toString());
+  } else if (key == VYX_DIALOG_PARAM_HDU_SINGLE_IMAGE) {
+    AttachDataFile(QString("%1[%2]").arg(hdu_file.isEmpty() ? current_file : hdu_file).arg(value.toInt()));
+  } else if (key == VYX_DIALOG_PARAM_HDU_ALL_AS_ONE) {
+    loadAllExtensions(hdu_file.isEmpty() ? current_file : hdu_file);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool VyxImageWidget::handleOverlayParameter(const QString& key, const QVariant& value) {
+  VyxGraphicsViewDraw* draw = view->GetDraw();
+  VyxGraphicalElementProperties properties = draw->get_Properties();
+  if (key == VYX_DIALOG_PARAM_LINE_THICKNESS) {
+    properties.line_width_px = value.toInt();
+  } else if (key == VYX_DIALOG_PARAM_LINE_COLOR) {
+    properties.line_colour = value.value<QColor>();
+  } else if (key == VYX_DIALOG_PARAM_LINE_STYLE) {
+    properties.line_style = Qt::PenStyle(value.toInt());
+  } else if (key == VYX_DIALOG_PARAM_FILL_COLOR) {
+    const Qt::BrushStyle style = properties.fill_colour.style();
+    properties.fill_colour = QBrush(value.value<QColor>(), style);
+  } else if (key == VYX_DIALOG_PARAM_FILL_ENABLED) {
+    properties.fill_colour.setStyle(value.toBool() ? Qt::SolidPattern : Qt::NoBrush);
+  } else if (key == VYX_DIALOG_PARAM_FONT) {
+    properties.text_font = value.value<QFont>();
+  } else if (key == VYX_DIALOG_PARAM_TAG) {
+    properties.tag = value.toString();
+  } else if (key == VYX_DIALOG_PARAM_ROTATION_ANGLE) {
+    properties.rotation_deg = float(value.toDouble());
+  } else if (key == VYX_DIALOG_PARAM_SCALE_THRESHOLD) {
+    properties.scale_threshold = float(value.toDouble());
+  } else if (key == VYX_DIALOG_PARAM_DRAW_MODE) {
+    setDrawMode(value.toString());
+    return true;
+  } else if (key == VYX_DIALOG_PARAM_DELETE_ELEMENT) {
+    deleteSelectedElements();
+    return true;
+  } else if (key == VYX_DIALOG_PARAM_STATISTIC_DRAW_MODE || key == VYX_DIALOG_PARAM_SLIT_DRAW_MODE ||
+             key == VYX_DIALOG_PARAM_DISTANCE_DRAW_MODE || key == VYX_DIALOG_PARAM_REF_LINE_DRAW_MODE) {
+    const QString mode = key == VYX_DIALOG_PARAM_STATISTIC_DRAW_MODE  ? "statistic"
+                         : key == VYX_DIALOG_PARAM_SLIT_DRAW_MODE     ? "slit"
+                         : key == VYX_DIALOG_PARAM_DISTANCE_DRAW_MODE ? "distance"
+                                                                      : "refline";
+    setDrawMode(value.toBool() ? mode : QString());
+    return true;
+  } else if (handleVisibilityParameter(key, value)) {
+    return true;
+  } else {
+    return false;
+  }
+  draw->set_Properties(properties);
+  return true;
+}
+
+bool VyxImageWidget::handleVisibilityParameter(const QString& key, const QVariant& value) {
+  VyxGraphicalOverlay* elements = overlay->GetGraphicalOverlay();
+  const struct {
+    const QString& key;
+    VyxOverlayType type;
+  } kinds[] = {{VYX_DIALOG_PARAM_ENABLE_ALL_ELEMENTS, VYX_OVERLAY_ALL},
+               {VYX_DIALOG_PARAM_SHOW_LINES, VYX_OVERLAY_LINE},
+               {VYX_DIALOG_PARAM_SHOW_RECTANGLES, VYX_OVERLAY_RECTANGLE},
+               {VYX_DIALOG_PARAM_SHOW_CROSSES, VYX_OVERLAY_CROSS},
+               {VYX_DIALOG_PARAM_SHOW_TEXT, VYX_OVERLAY_TEXT},
+               {VYX_DIALOG_PARAM_SHOW_ELLIPSES, VYX_OVERLAY_ELLIPSE}};
+  bool handled = false;
+  for (const auto& kind : kinds) {
+    if (key != kind.key) continue;
+    if (value.toBool()) {
+      elements->ShowElementsOfType(kind.type);
+    } else {
+      elements->HideElementsOfType(kind.type);
+    }
+    handled = true;
+  }
+  if (key == VYX_DIALOG_PARAM_SHOW_TAG) {
+    elements->HideAllElements();
+    elements->ShowElementsOfTag(value.toString());
+    handled = true;
+  } else if (key == VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST) {
+    elements->ShowElementsOfType(VYX_OVERLAY_ALL, true, value.toString());
+    handled = true;
+  }
+  if (handled) redrawOverlay();
+  return handled;
+}
+
+bool VyxImageWidget::handleBiasParameter(const QString& key, const QVariant& value) {
+  if (key == VYX_DIALOG_PARAM_BIAS_STORE_CURRENT_IMAGE) {
+    const int slot = image_handling->StoreActualImageAsBias(value.toString().toStdString());
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_BIAS_STORE_RETURN_VALUES, slot);
+  } else if (key == VYX_DIALOG_PARAM_BIAS_LOAD_FROM_DISC) {
+    const int slot = image_handling->LoadFileAsBias(value.toString().toStdString());
+    if (slot < 0) logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Bias file '" + value.toString() + "' not loaded");
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_BIAS_STORE_RETURN_VALUES, slot);
+  } else if (key == VYX_DIALOG_PARAM_BIAS_APPLY_BIAS) {
+    image_handling->ApplyBias(value.toInt());
+  } else if (key == VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS) {
+    image_handling->EnableBias(value.toBool());
+  } else if (key == VYX_DIALOG_PARAM_BIAS_CLEAR_ALL) {
+    image_handling->ClearAllBiasImages();
+  } else if (key == VYX_DIALOG_PARAM_BIAS_CLEAR_SELECTED) {
+    image_handling->ClearSelectedBiasImage(value.toInt());
+  } else if (key == VYX_DIALOG_PARAM_BIAS_DISPLAY_SELECTED) {
+    image_handling->DisplaySelectedBiasImage(value.toInt());
+  } else {
+    return false;
+  }
+  RenderNow();
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES, biasSlotNames());
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT,
+                                 image_handling->GetCurrentSelectedBiasSlot());
+  return true;
+}
+
+bool VyxImageWidget::handleAnalysisParameter(const QString& key, const QVariant& value) {
+  if (key == VYX_DIALOG_PARAM_PICK_MODE) {
+    const int mode = value.toInt();
+    setDrawMode(mode == OBJECT_PICK || mode == CURSOR_PICK ? QString("pick") : QString());
+  } else if (key == VYX_DIALOG_PARAM_PICK_RECTANGLESIZE) {
+    if (value.toInt() > 0) pick_size = value.toInt();
+  } else if (key == VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE) {
+    if (value.toInt() > 0) tabular_size = value.toInt();
+  } else if (key == VYX_DIALOG_PARAM_PICK_RETURN_VALUES || key == VYX_DIALOG_PARAM_STATISTIC_RETURN_VALUES ||
+             key == VYX_DIALOG_PARAM_SLIT_RETURN_VALUES || key == VYX_DIALOG_PARAM_DISTANCE_RETURN_VALUES) {
+    confirmInteraction();
+  } else if (key == VYX_DIALOG_PARAM_PICK_CANCELLED || key == VYX_DIALOG_PARAM_PICK_CLOSED ||
+             key == VYX_DIALOG_PARAM_STATISTIC_CLOSED || key == VYX_DIALOG_PARAM_SLIT_CLOSED ||
+             key == VYX_DIALOG_PARAM_DISTANCE_CLOSED) {
+    cancelInteraction();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void VyxImageWidget::dialogEnded(const QString& name, bool accepted) {
+  if (!interactiveDialogs().contains(name)) return;
+  if (accepted) {
+    confirmInteraction();
+  } else {
+    cancelInteraction();
+  }
+}
+
+QStringList VyxImageWidget::biasSlotNames() const {
+  QStringList names;
+  for (int slot = 0; slot < 5; ++slot) names.append(QString::fromStdString(image_handling->GetBiasSlotName(slot)));
+  return names;
+}
+
+QVariantList VyxImageWidget::histogram() const {
+  QVariantList counts;
+  if (picture == nullptr) return counts;
+  std::vector<int> distribution;
+  image_handling->GetHistogramFromImage(int64_t(std::floor(image_handling->get_CutLevelMin())),
+                                        int64_t(std::ceil(image_handling->get_CutLevelMax())), distribution);
+  for (int count : distribution) counts.append(count);
+  return counts;
+}
+
+void VyxImageWidget::answerHduList(const QString& file) {
+  hdu_file = file;
+  const int extensions = image_handling->get_NumberExtensions();
+  QStringList rows;
+  for (int hdu = 0; hdu <= extensions; ++hdu) rows.append(QString("HDU %1").arg(hdu));
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_HDU_TABLE_SIZE, rows.size());
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_HDU_TABLE_DATA, rows);
+}
+
+void VyxImageWidget::loadAllExtensions(const QString& file) {
+  DetachStream();
+  if (!image_handling->LoadImageExtensionsAsOne(file.toStdString())) {
+    logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Could not load the extensions of '" + file + "' as one");
+    return;
+  }
+  current_file = file;
+  current_hdu = 0;
+  RenderNow();
 }

@@ -10,3 +10,7 @@ void VyxImageWidget::SetOverlayImageFile(QString file) {
   overlay->AddGraphicalElement(get_overlay_properties(), 0, 0, whole.width(), whole.height(), "image", file);
   overlay->RedrawOverlay(scene, QString());
 }
+
+VyxGraphicalElementProperties VyxImageWidget::get_overlay_properties() const {
+  return view->GetDraw()->get_Properties();
+}

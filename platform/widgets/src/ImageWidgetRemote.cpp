@@ -1,10 +1,180 @@
-// The image widget's remote commands.
+// The image widget's remote commands: one reply per command, on the GUI thread; interactive
+// commands wait for the user under a generation number.
+#include <QMetaObject>
+#include <QThread>
+
+#include "LoadArgument.h"
+#include "Orientation.h"
+#include "ScaleFactors.h"
+#include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/dialogs/vyxDialog.hpp"
+#include "vyx/dialogs/vyxDialogIds.hpp"
+#include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
 
-void VyxImageWidget::ProcessRemoteCommand(const std::string& command, const std::vector<std::string>&) {
-  logText(vyx::VyxLogger::VYX_INFO, "VyxImageWidget: Remote command " + QString::fromStdString(command));
-  remote_response_signal("ERROR: Unknown command '" + command + "'");
+namespace {
+
+const char* const CANCELLED = "ERROR: cancelled";
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
 }
 
-void VyxImageWidget::CancelRemoteCommand() {}
+// An interactive command word: the draw mode it starts and the dialog it shows.
+struct InteractiveCommand {
+  const char* word;
+  const char* mode;
+  const QString* dialog;
+};
+
+const InteractiveCommand* findInteractive(const std::string& word) {
+  static const InteractiveCommand commands[] = {
+      {"select_points", "mark", nullptr},
+      {"statistics", "statistic", &VYX_DIALOG_STATISTIC},
+      {"tabular", "tabular", &VYX_DIALOG_TABULARREGION},
+      {"scale_rotate_cut", "", &VYX_DIALOG_SCALEROTATECUT},
+      {"slit", "slit", &VYX_DIALOG_SLIT},
+      {"pick", "pick", &VYX_DIALOG_PICKOBJECT},
+      {"distance", "distance", &VYX_DIALOG_DISTANCE},
+  };
+  for (const InteractiveCommand& command : commands) {
+    if (word == command.word) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void VyxImageWidget::ProcessRemoteCommand(const std::string& command, const std::vector<std::string>& arguments) {
+  if (QThread::currentThread() == thread()) {
+    runRemoteCommand(command, arguments);
+    return;
+  }
+  // Runs later on the GUI thread; a widget destroyed before that answers it in its destructor.
+  queued_commands->fetch_add(1);
+  std::shared_ptr<std::atomic<int>> queued = queued_commands;
+  QMetaObject::invokeMethod(
+      this,
+      [this, queued, command, arguments] {
+        queued->fetch_sub(1);
+        runRemoteCommand(command, arguments);
+      },
+      Qt::QueuedConnection);
+}
+
+void VyxImageWidget::runRemoteCommand(const std::string& command, const std::vector<std::string>& arguments) {
+  logText(vyx::VyxLogger::VYX_INFO, QString::fromStdString("VyxImageWidget: Remote command '" + command + "'" +
+                                                           (arguments.empty() ? "" : " " + joined(arguments))));
+  const std::uint64_t generation = ++remote_generation;
+  cancelPendingCommand(CANCELLED);
+  const InteractiveCommand* interactive = findInteractive(command);
+  if (interactive == nullptr) {
+    reply(immediateReply(command, arguments));
+    return;
+  }
+  if (!arguments.empty()) {
+    reply("ERROR: " + command + " takes no argument");
+    return;
+  }
+  if (picture == nullptr) {
+    reply("ERROR: No image loaded");
+    return;
+  }
+  pending_generation = generation;
+  pending_word = command;
+  setDrawMode(interactive->mode);
+  if (interactive->dialog != nullptr && dialogs.contains(*interactive->dialog)) showDialog(*interactive->dialog);
+}
+
+std::string VyxImageWidget::immediateReply(const std::string& command, const std::vector<std::string>& arguments) {
+  const std::string argument = arguments.size() == 1 ? arguments.front() : std::string();
+  auto scaleReply = [this] { return "OK: scale " + current_scale_label.toStdString(); };
+  if (command == "attach") {
+    if (arguments.size() < 2) return "ERROR: attach needs server_uri data_stream";
+    const QString text = QString::fromStdString(joined(arguments));
+    AttachDataStream(text);
+    if (current_stream != text) return "ERROR: Could not attach to data stream '" + text.toStdString() + "'";
+    return "OK";
+  }
+  if (command == "detach") {
+    if (!arguments.empty()) return "ERROR: detach takes no argument";
+    DetachStream();
+    return "OK";
+  }
+  if (command == "flip") {
+    if (argument != "h" && argument != "v") return "ERROR: flip needs h or v";
+    // In screen terms: after an odd number of quarter turns the image axes lie across.
+    const bool across = orientation->Quarters() % 2 != 0;
+    const bool image_x = (argument == "h") != across;
+    FlipImage(orientation->Horizontal() != image_x, orientation->Vertical() != !image_x);
+    return "OK";
+  }
+  if (command == "rotate") {
+    if (argument != "c" && argument != "a") return "ERROR: rotate needs c or a";
+    RotateImage(argument == "c" ? 90 : -90);
+    return "OK";
+  }
+  if (command == "zoom") {
+    if (argument == "i") {
+      IncrementScale();
+    } else if (argument == "o") {
+      DecrementScale();
+    } else if (argument == "d") {
+      SetToDefaultScale();
+    } else {
+      return "ERROR: zoom needs i, o or d";
+    }
+    return scaleReply();
+  }
+  if (command == "scale") {
+    vyx_widgets::ScaleFactor factor;
+    if (argument == "f") {
+      SelectNewScale("fit");
+    } else if (argument == "d") {
+      SetToDefaultScale();
+    } else if (arguments.size() == 1 && vyx_widgets::ParseScaleFactor(QString::fromStdString(argument), &factor)) {
+      SelectNewScale(QString::fromStdString(argument));
+    } else {
+      return "ERROR: Invalid scale factor '" + joined(arguments) + "'";
+    }
+    return scaleReply();
+  }
+  if (command == "load") {
+    if (arguments.size() != 1) return "ERROR: load needs file[HDU_index]";
+    const std::string problem = loadFile(QString::fromStdString(argument));
+    return problem.empty() ? "OK" : problem;
+  }
+  return "ERROR: Unknown command '" + command + "'";
+}
+
+void VyxImageWidget::reply(const std::string& text) {
+  logText(vyx::VyxLogger::VYX_INFO, "VyxImageWidget: Remote reply: " + QString::fromStdString(text));
+  remote_response_signal(text);
+}
+
+void VyxImageWidget::completePendingCommand(std::uint64_t generation, const std::string& text) {
+  if (pending_generation == 0 || generation != pending_generation) return;
+  pending_generation = 0;
+  pending_word.clear();
+  setDrawMode(QString());
+  reply(text);
+}
+
+void VyxImageWidget::cancelPendingCommand(const std::string& text) {
+  if (pending_generation != 0) completePendingCommand(pending_generation, text);
+}
+
+void VyxImageWidget::CancelRemoteCommand() {
+  if (pending_generation == 0) return;
+  logText(vyx::VyxLogger::VYX_INFO,
+          "VyxImageWidget: Remote command '" + QString::fromStdString(pending_word) + "' withdrawn");
+  pending_generation = 0;
+  pending_word.clear();
+  setDrawMode(QString());
+}

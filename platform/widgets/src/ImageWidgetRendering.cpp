@@ -81,7 +81,7 @@ void VyxImageWidget::RenderNow() {
   overlay->RedrawOverlay(scene, QString::fromStdString(timestamp_display ? timestamp : std::string()));
   if (awaiting_first_image && !current_stream.isEmpty()) {
     awaiting_first_image = false;
-    emit CurrentConnectStatus(current_stream, CONNECTION_RECEIVING);
+    setConnectionStatus(current_stream, CONNECTION_RECEIVING);
   }
   if (last_segment && last_segment_callback) last_segment_callback();
 }

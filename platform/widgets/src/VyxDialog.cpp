@@ -35,9 +35,9 @@ void VyxDialog::AddDefaultButtonsToLayout(QBoxLayout* layout, bool confirm, bool
 
 QLayout* VyxDialog::GetMainLayout() { return main_layout; }
 
-void VyxDialog::ConfirmPressed() { hide(); }
+void VyxDialog::ConfirmPressed() { done(QDialog::Accepted); }
 
-void VyxDialog::CancelPressed() { hide(); }
+void VyxDialog::CancelPressed() { done(QDialog::Rejected); }
 
 void VyxDialog::QuitPressed() { hide(); }
 

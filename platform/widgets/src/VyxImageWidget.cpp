@@ -53,6 +53,7 @@ VyxImageWidget::VyxImageWidget(QWidget* parent)
       current_scale_label("1"),
       timestamp_display(false),
       magnification(4),
+      connection_status(CONNECTION_DETACHED),
       awaiting_first_image(false),
       current_hdu(0),
       use_opengl(false),
@@ -73,14 +74,27 @@ VyxImageWidget::VyxImageWidget(QWidget* parent)
   layout->addWidget(view);
   connect(view, &VyxGraphicsView::SceneMouseMoved, this, &VyxImageWidget::CursorMoved);
   connect(view, &VyxGraphicsView::WheelSteps, this, &VyxImageWidget::WheelZoom);
+  connect(view, &VyxGraphicsView::ViewChanged, this, &VyxImageWidget::emitViewChanged);
+  connect(view, &VyxGraphicsView::GestureFinished, this, &VyxImageWidget::GestureFinished);
+  connect(view, &VyxGraphicsView::SceneClicked, this, &VyxImageWidget::SceneClicked);
+  connect(view, &VyxGraphicsView::DeleteRequested, this, &VyxImageWidget::deleteSelectedElements);
+  connect(view, &VyxGraphicsView::FinishRequested, this, &VyxImageWidget::confirmInteraction);
+  connect(view, &VyxGraphicsView::CancelRequested, this, &VyxImageWidget::cancelInteraction);
+  connect(this, &QWidget::customContextMenuRequested, this, &VyxImageWidget::ShowContextMenu);
   bridge->widget = this;
   connectFacade();
   loadColourMaps();
 }
 
 VyxImageWidget::~VyxImageWidget() {
+  disconnect(view, nullptr, this, nullptr);
+  // Every command is answered while whoever waits for the reply still exists.
+  CloseAllDialogs();
+  for (int queued = queued_commands->exchange(0); queued > 0; --queued) reply("ERROR: cancelled");
   disconnectFacade();
+  if (!current_stream.isEmpty()) image_handling->DetachDataStream(current_stream.toStdString());
   image_handling.reset();
+  overlay->GetGraphicalOverlay()->RemoveElementsOfType(VYX_OVERLAY_ALL);
   overlay.reset();
   delete picture_item;
   picture_item = nullptr;

@@ -15,7 +15,11 @@ class QVBoxLayout;
 // SetInitialParameter with the current state.
 //
 // Buttons: Confirm hides the dialog after the concrete dialog has sent its result; Cancel (and Esc)
-// hides it after the dialog has sent its cancelled key; Quit only hides it.
+// hides it after the dialog has sent its cancelled key; Quit only hides it. A concrete dialog
+// sends its keys and then calls the base's ConfirmPressed or CancelPressed, which end the dialog as
+// accepted or rejected: the image widget completes or cancels a waiting remote command on that.
+// The payloads the image widget reads and sends under each key are listed in its
+// ImageWidgetDialogs.cpp.
 class VyxDialog : public QDialog {
   Q_OBJECT
 

@@ -3,6 +3,10 @@
 
 #include <QImage>
 #include <QList>
+#include <QPair>
+#include <QRect>
+#include <QStringList>
+#include <QVariantList>
 #include <QPointF>
 #include <QMap>
 #include <QRectF>
@@ -14,6 +18,7 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -162,6 +167,7 @@ class VyxImageWidget : public VyxWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private slots:
   // Queued from the notification handler: renders when a new image was announced since the last.
@@ -170,6 +176,11 @@ class VyxImageWidget : public VyxWidget {
   void CursorMoved(QPointF scene_point);
   // Wheel steps move through the scale list, anchored under the mouse.
   void WheelZoom(int steps, QPointF scene_point);
+  // The context menu of ListContextMenu at a point of this widget.
+  void ShowContextMenu(const QPoint& position);
+  // The view's gestures, clicks and keys.
+  void GestureFinished(QString mode, QPointF start, QPointF end);
+  void SceneClicked(QPointF point);
 
  private:
   friend class ImageWidgetTestAccess;
@@ -187,6 +198,55 @@ class VyxImageWidget : public VyxWidget {
   void stepLayer(int delta);
   void loadColourMaps();
   void loadDefaultBias();
+  // Loads "path" or "path[n]"; the empty text, or the reply "ERROR: ..." that tells why not.
+  std::string loadFile(const QString& file);
+  void setConnectionStatus(const QString& data_stream, ConnectionStatus status);
+
+  // Dialogs (ImageWidgetDialogs.cpp).
+  void showDialog(const QString& name);
+  QList<QPair<QString, QVariant>> dialogState(const QString& name) const;
+  bool handleDisplayParameter(const QString& key, const QVariant& value);
+  bool handleOverlayParameter(const QString& key, const QVariant& value);
+  bool handleVisibilityParameter(const QString& key, const QVariant& value);
+  bool handleBiasParameter(const QString& key, const QVariant& value);
+  bool handleAnalysisParameter(const QString& key, const QVariant& value);
+  void dialogEnded(const QString& name, bool accepted);
+  QStringList biasSlotNames() const;
+  QVariantList histogram() const;
+  void answerHduList(const QString& file);
+  void loadAllExtensions(const QString& file);
+  void runMenuEntry(const QString& name);
+  bool saveImage(const QString& file);
+
+  // Drawing and interactive modes (ImageWidgetInteraction.cpp).
+  void setDrawMode(const QString& mode);
+  // Shows the dialog of the analysis mode unless it is open.
+  void showModeDialog();
+  void deleteSelectedElements();
+  void redrawOverlay();
+  QPointF sceneToImage(const QPointF& scene_point) const;
+  // The pixels under a drawn rectangle (image coordinates, lower left and upper right).
+  QRect imageWindow(const QPointF& start, const QPointF& end) const;
+  // The result of the current interactive mode as the reply "OK: ..." or "ERROR: ...".
+  std::string interactionResult();
+  void confirmInteraction();
+  void cancelInteraction();
+  QVariantList statisticValues(const QPointF& start, const QPointF& end) const;
+  QVariantList tabularValues(const QPointF& point) const;
+  QVariantList distanceValues(const QPointF& start, const QPointF& end);
+  QVariantList pickValues(const QPointF& point);
+  QVariantList slitValues(const QPointF& start, const QPointF& end) const;
+  QVariantList profileValues(const QPointF& start, const QPointF& end) const;
+  QStringList interactiveDialogs() const;
+
+  // Remote commands (ImageWidgetRemote.cpp).
+  void runRemoteCommand(const std::string& command, const std::vector<std::string>& arguments);
+  // The reply of a command that replies at once; empty for one that waits for the user.
+  std::string immediateReply(const std::string& command, const std::vector<std::string>& arguments);
+  void reply(const std::string& text);
+  // Ends the pending interactive command with the reply, unless generation is no longer pending.
+  void completePendingCommand(std::uint64_t generation, const std::string& text);
+  void cancelPendingCommand(const std::string& text);
   void logText(int severity, const QString& text) const;
   QImage magnifiedAround(QPointF scene_point) const;
 
@@ -210,6 +270,26 @@ class VyxImageWidget : public VyxWidget {
   QString current_scale_label;
 
   QMap<QString, VyxDialog*> dialogs;
+  QString hdu_file;
+  QString last_folder;
+
+  // The interactive mode ("" for none; a draw mode of the view) and what the user gave in it.
+  QString interaction_mode;
+  QPointF gesture_start;
+  QPointF gesture_end;
+  bool gesture_done = false;
+  QPointF clicked_point;
+  bool clicked = false;
+  QList<QPointF> marked_points;  // image coordinates
+  int pick_size = 9;
+  int tabular_size = 5;
+
+  // Remote commands: each command takes the next generation; the interactive one waiting for the
+  // user keeps its own in pending_generation (0: none waits).
+  std::uint64_t remote_generation = 0;
+  std::uint64_t pending_generation = 0;
+  std::string pending_word;
+  std::shared_ptr<std::atomic<int>> queued_commands = std::make_shared<std::atomic<int>>(0);
 
   std::function<void()> last_segment_callback;
   bool timestamp_display;
@@ -218,6 +298,7 @@ class VyxImageWidget : public VyxWidget {
   QPointF last_cursor;
 
   QString current_stream;
+  ConnectionStatus connection_status;
   bool awaiting_first_image;
   QString current_file;
   int current_hdu;

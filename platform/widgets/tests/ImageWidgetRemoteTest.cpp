@@ -1,0 +1,250 @@
+// Remote commands through ProcessRemoteCommand with a connected recorder: every word and its bad
+// forms give exactly one reply, before the call returns on the GUI thread and later from another
+// thread; interactive commands answer when the user completes, cancels or is withdrawn.
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ImageWidgetFixture.h"
+#include "vyx/dialogs/vyxDialog.hpp"
+#include "vyx/dialogs/vyxDialogIds.hpp"
+
+namespace {
+
+using vyx::test::ImageWidgetFixture;
+using vyx::test::Ramp;
+using Words = std::vector<std::string>;
+
+class ImageWidgetRemote : public ImageWidgetFixture {
+ protected:
+  ImageWidgetRemote() {
+    widget->remote_response_signal.connect([this](const std::string& text) {
+      replies.push_back(text);
+      reply_threads.push_back(std::this_thread::get_id());
+    });
+    ramp = WriteImage("ramp.fits", 4, 3, Ramp(12));
+  }
+
+  // Runs a command on the GUI thread; the replies it gave before returning.
+  Words Run(const std::string& word, const Words& arguments = {}) {
+    const std::size_t before = replies.size();
+    widget->ProcessRemoteCommand(word, arguments);
+    return Words(replies.begin() + before, replies.end());
+  }
+
+  void LoadRamp() {
+    ASSERT_EQ(Run("load", {ramp}), Words{"OK"});
+    widget->SelectNewScale("40");
+  }
+
+  QPoint At(double scene_x, double scene_y) { return view->mapFromScene(QPointF(scene_x, scene_y)); }
+
+  void Drag(QPointF from, QPointF to) {
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(from.x(), from.y()));
+    QTest::mouseMove(view->viewport(), At(to.x(), to.y()));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(to.x(), to.y()));
+  }
+
+  void Click(double scene_x, double scene_y) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(scene_x, scene_y));
+  }
+
+  std::string ramp;
+  Words replies;
+  std::vector<std::thread::id> reply_threads;
+};
+
+struct CommandCase {
+  const char* word;
+  Words arguments;
+  std::string reply;
+};
+
+TEST_F(ImageWidgetRemote, EveryWordAndItsBadFormsReplyOnceBeforeReturning) {
+  LoadRamp();
+  const std::string text = dir.file("text.fits");
+  std::ofstream(text) << "SIMPLE  = but not FITS";
+  const std::string missing = dir.file("missing.fits");
+  const CommandCase cases[] = {
+      {"detach", {}, "OK"},
+      {"detach", {"now"}, "ERROR: detach takes no argument"},
+      {"flip", {"h"}, "OK"},
+      {"flip", {"v"}, "OK"},
+      {"flip", {}, "ERROR: flip needs h or v"},
+      {"flip", {"h", "v"}, "ERROR: flip needs h or v"},
+      {"flip", {"x"}, "ERROR: flip needs h or v"},
+      {"rotate", {"c"}, "OK"},
+      {"rotate", {"a"}, "OK"},
+      {"rotate", {}, "ERROR: rotate needs c or a"},
+      {"rotate", {"c", "c"}, "ERROR: rotate needs c or a"},
+      {"zoom", {"o"}, "OK: scale 20"},
+      {"zoom", {"o"}, "OK: scale 16"},
+      {"zoom", {"i"}, "OK: scale 20"},
+      {"zoom", {"i"}, "OK: scale 20"},
+      {"zoom", {"d"}, "OK: scale 1"},
+      {"zoom", {}, "ERROR: zoom needs i, o or d"},
+      {"zoom", {"i", "i"}, "ERROR: zoom needs i, o or d"},
+      {"scale", {"2"}, "OK: scale 2"},
+      {"scale", {"[1/10]"}, "OK: scale 1/10"},
+      {"scale", {"[2]"}, "OK: scale 2"},
+      {"scale", {"1/10"}, "OK: scale 1/10"},
+      {"scale", {"d"}, "OK: scale 1"},
+      {"scale", {"1/1000"}, "ERROR: Invalid scale factor '1/1000'"},
+      {"scale", {"0"}, "ERROR: Invalid scale factor '0'"},
+      {"scale", {"[1/10"}, "ERROR: Invalid scale factor '[1/10'"},
+      {"scale", {}, "ERROR: Invalid scale factor ''"},
+      {"scale", {"1", "2"}, "ERROR: Invalid scale factor '1 2'"},
+      {"load", {missing}, "ERROR: No such file '" + missing + "'"},
+      {"load", {ramp + "[99]"}, "ERROR: HDU 99 out of range (0..0)"},
+      {"load", {text}, "ERROR: Not a FITS file '" + text + "'"},
+      {"load", {dir.path()}, "ERROR: No such file '" + dir.path() + "'"},
+      {"load", {"~/ramp.fits"}, "ERROR: No such file '~/ramp.fits'"},
+      {"load", {}, "ERROR: load needs file[HDU_index]"},
+      {"load", {ramp, ramp}, "ERROR: load needs file[HDU_index]"},
+      {"load", {ramp + "[0]"}, "OK"},
+      {"attach", {}, "ERROR: attach needs server_uri data_stream"},
+      {"attach", {"rux.rr://127.0.0.1:1/broker"}, "ERROR: attach needs server_uri data_stream"},
+      {"statistics", {"x"}, "ERROR: statistics takes no argument"},
+      {"select_points", {"1"}, "ERROR: select_points takes no argument"},
+      {"Zoom", {"i"}, "ERROR: Unknown command 'Zoom'"},
+      {"list_commands", {}, "ERROR: Unknown command 'list_commands'"},
+      {"", {}, "ERROR: Unknown command ''"},
+  };
+  for (const CommandCase& c : cases) {
+    EXPECT_EQ(Run(c.word, c.arguments), Words{c.reply}) << c.word;
+  }
+  EXPECT_TRUE(log.capture.contains("Remote command 'zoom' i")) << "each command is logged";
+  for (const std::thread::id& id : reply_threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST_F(ImageWidgetRemote, ScreenFlipFollowsTheTurn) {
+  LoadRamp();
+  QSignalSpy status(widget.get(), &VyxImageWidget::UpdateFlipStatus);
+  Run("flip", {"h"});
+  EXPECT_EQ(status.last(), (QList<QVariant>{true, false})) << "unturned: the image's x axis";
+  Run("rotate", {"c"});
+  Run("flip", {"h"});
+  EXPECT_EQ(status.last(), (QList<QVariant>{true, true})) << "a quarter turn: h mirrors the image's y axis";
+  Run("flip", {"v"});
+  EXPECT_EQ(status.last(), (QList<QVariant>{false, true}));
+}
+
+TEST_F(ImageWidgetRemote, InteractiveCommandsWithoutAnImageAnswerAtOnce) {
+  for (const char* word : {"select_points", "statistics", "tabular", "scale_rotate_cut", "slit", "pick", "distance"}) {
+    EXPECT_EQ(Run(word), Words{"ERROR: No image loaded"}) << word;
+  }
+}
+
+TEST_F(ImageWidgetRemote, InteractiveCommandsReplyWhenTheUserConfirms) {
+  LoadRamp();
+  EXPECT_TRUE(Run("select_points").empty()) << "waits for the user";
+  Click(0.5, 2.5);
+  Click(3.5, 0.5);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies.back(), "OK: 1.5 1.5;4.5 3.5");
+
+  EXPECT_TRUE(Run("select_points").empty());
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(replies.back(), "OK") << "no points";
+
+  EXPECT_TRUE(Run("statistics").empty());
+  Drag({0.2, 0.2}, {3.8, 2.8});
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(replies.back(), "OK: 1 1 4 3 0 11 5.5 6.49358658 12") << "the whole 0 .. 11 ramp";
+
+  widget->DialogParameterChanged(VYX_DIALOG_TABULARREGION, VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, 3);
+  EXPECT_TRUE(Run("tabular").empty());
+  Click(1.5, 1.5);
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(replies.back(), "OK: 2 2 3 8 9 10 4 5 6 0 1 2") << "3 x 3 around pixel (2, 2), top row first";
+
+  widget->SetCutValues(1, 9);
+  EXPECT_TRUE(Run("scale_rotate_cut").empty());
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(replies.back(), "OK: scale 40 rotation 0 flip 0 0 cuts 1 9");
+
+  EXPECT_TRUE(Run("distance").empty());
+  Drag({0.5, 2.5}, {3.5, 0.5});
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(replies.back().substr(0, 4), "OK: ");
+  EXPECT_NE(replies.back().find(" 3.605551275 -"), std::string::npos) << replies.back() << ": no world coordinates";
+
+  EXPECT_TRUE(Run("slit").empty());
+  Drag({1, 0}, {3, 2});
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(replies.back().substr(0, 4), "OK: ");
+  EXPECT_NE(replies.back().find(" 2 2 0"), std::string::npos) << replies.back() << ": width, height, angle";
+  EXPECT_EQ(replies.size(), 8u) << "one reply per command";
+}
+
+TEST_F(ImageWidgetRemote, CancelWithdrawalAndANewCommand) {
+  LoadRamp();
+  Run("statistics");
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_EQ(replies, (Words{"OK", "ERROR: cancelled"}));
+
+  Run("statistics");
+  widget->CancelRemoteCommand();
+  Drag({0.2, 0.2}, {3.8, 2.8});
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(replies.size(), 2u) << "a withdrawn command never replies, not even to a late confirm";
+
+  Run("pick");
+  EXPECT_EQ(Run("zoom", {"i"}), (Words{"ERROR: cancelled", "OK: scale 40"})) << "the old one is ended first";
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(replies.size(), 4u);
+
+  Run("distance");
+  widget->CloseAllDialogs();
+  EXPECT_EQ(replies.back(), "ERROR: cancelled");
+  EXPECT_EQ(replies.size(), 5u);
+}
+
+// A dialog of the widget: Confirm completes the waiting command, Cancel and Esc cancel it.
+TEST_F(ImageWidgetRemote, TheCommandsDialogConfirmsOrCancels) {
+  LoadRamp();
+  auto* dialog = new VyxDialog;
+  widget->InitializeDialogMap({{VYX_DIALOG_STATISTIC, dialog}});
+  EXPECT_EQ(dialog->parent(), widget.get()) << "adopted";
+  EXPECT_TRUE(dialog->isWindow());
+
+  Run("statistics");
+  EXPECT_TRUE(dialog->isVisible());
+  Drag({0.2, 0.2}, {1.8, 0.8});
+  dialog->ConfirmPressed();
+  EXPECT_EQ(replies.back(), "OK: 1 3 2 3 8 9 8.5 8.514693183 2");
+  EXPECT_FALSE(dialog->isVisible());
+
+  Run("statistics");
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_EQ(replies.back(), "ERROR: cancelled");
+  EXPECT_EQ(replies.size(), 3u);
+}
+
+TEST_F(ImageWidgetRemote, FromAnotherThreadTheReplyComesLaterOnTheGuiThread) {
+  LoadRamp();
+  std::thread caller([this] { widget->ProcessRemoteCommand("zoom", {"o"}); });
+  caller.join();
+  EXPECT_EQ(replies.size(), 1u) << "only the load so far";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies.back(), "OK: scale 20");
+  EXPECT_EQ(reply_threads.back(), std::this_thread::get_id());
+}
+
+TEST_F(ImageWidgetRemote, DestroyedWidgetAnswersWhatIsPending) {
+  LoadRamp();
+  Run("statistics");
+  std::thread caller([this] { widget->ProcessRemoteCommand("zoom", {"i"}); });
+  caller.join();
+  widget.reset();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(replies, (Words{"OK", "ERROR: cancelled", "ERROR: cancelled"}));
+}
+
+}  // namespace
