@@ -1,0 +1,94 @@
+#ifndef VYX_WIDGETS_DIALOGS_DIALOG_PARTS_H
+#define VYX_WIDGETS_DIALOGS_DIALOG_PARTS_H
+
+// Building blocks shared by the dialogs: payload conversion, number texts, value boxes, a block of
+// named read-only results and a small curve plot.
+
+#include <QLabel>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+class QBoxLayout;
+class QDoubleSpinBox;
+class QFormLayout;
+class QPushButton;
+class VyxDialog;
+
+namespace vyx_dialogs {
+
+// Sends key and value from the dialog to the image widget.
+void Send(VyxDialog* dialog, const QString& key, const QVariant& value);
+
+// The numbers of a vector payload (QVariantList, QList<double>, QVector<double>); empty otherwise.
+std::vector<double> ToDoubles(const QVariant& value);
+QVariantList FromDoubles(const std::vector<double>& values);
+// Texts of a list payload (QStringList or a QVariantList of texts).
+QStringList ToTexts(const QVariant& value);
+
+// A number as shown in the dialogs (8 significant digits, C locale).
+QString NumberText(double value);
+
+// A spin box for image values and positions: wide range, 6 decimals.
+QDoubleSpinBox* MakeValueBox(QWidget* parent, double minimum = -1e12, double maximum = 1e12, int decimals = 6);
+
+// (payload name, caption) pairs.
+using Captions = std::vector<std::pair<QString, QString>>;
+
+// A push button added to row that does not take Return from the dialog.
+QPushButton* AddButton(QWidget* parent, QBoxLayout* row, const QString& text);
+
+// Sends {low, high} from two boxes when low lies below high; otherwise explains it in message.
+void SendCutPair(VyxDialog* dialog, const QString& key, const QDoubleSpinBox* low, const QDoubleSpinBox* high,
+                 QLabel* message);
+// Shows a {low, high} payload in two boxes; anything else is ignored.
+void ShowCutPair(const QVariant& value, QDoubleSpinBox* low, QDoubleSpinBox* high);
+
+// Read-only result lines ("caption: value") filled from a named payload.
+class ResultLines {
+ public:
+  // Adds the lines to form, in the given order.
+  ResultLines(QWidget* parent, QFormLayout* form, const Captions& names);
+  // Shows the payload's entries; a missing or invalid entry shows "-".
+  void Show(const QVariantMap& payload);
+  void Clear();
+  QString Text(const QString& name) const;
+
+ private:
+  QMap<QString, QLabel*> labels;
+};
+
+// A curve (profile) or bars (histogram) of values over their index, with the range in the corners.
+class CurvePlot : public QWidget {
+ public:
+  enum Style { Line, Bars };
+  explicit CurvePlot(Style style, QWidget* parent = nullptr);
+  void SetValues(const std::vector<double>& values);
+  // Two vertical markers at fractions of the width (0..1); negative hides them.
+  void SetMarkers(double low, double high);
+  // The x values of the first and the last entry, written under the plot.
+  void SetAxis(double first, double last);
+  const std::vector<double>& Values() const { return values; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Style style;
+  std::vector<double> values;
+  double marker_low;
+  double marker_high;
+  double axis_first;
+  double axis_last;
+};
+
+}  // namespace vyx_dialogs
+
+#endif

@@ -1,0 +1,347 @@
+#include "dialogs/DialogPayloads.h"
+
+#include <hux/hux_array.h>
+#include <hux/hux_table.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "vyx/DataFile.h"
+#include "vyx/ImageHandling.h"
+
+namespace vyx_dialogs {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegree = kPi / 180.0;
+
+// Minimum, maximum, mean and root mean square of the finite values added.
+class ValueSummary {
+ public:
+  void Add(double value) {
+    if (!std::isfinite(value)) return;
+    minimum = std::min(minimum, value);
+    maximum = std::max(maximum, value);
+    sum += value;
+    squares += value * value;
+    ++count;
+  }
+  void Into(QVariantMap& payload) const {
+    if (count == 0) return;
+    payload.insert(QStringLiteral("min"), minimum);
+    payload.insert(QStringLiteral("max"), maximum);
+    payload.insert(QStringLiteral("mean"), sum / static_cast<double>(count));
+    payload.insert(QStringLiteral("rms"), std::sqrt(squares / static_cast<double>(count)));
+    payload.insert(QStringLiteral("npix"), count);
+  }
+
+ private:
+  double minimum = std::numeric_limits<double>::infinity();
+  double maximum = -std::numeric_limits<double>::infinity();
+  double sum = 0.0;
+  double squares = 0.0;
+  qlonglong count = 0;
+};
+
+bool HasImage(vyx::ImageHandling& facade) { return facade.get_Image() != nullptr; }
+
+bool OnImage(vyx::ImageHandling& facade, int x, int y) {
+  return x >= 1 && y >= 1 && x <= facade.get_ImageWidth() && y <= facade.get_ImageHeight();
+}
+
+int ClampTo(double value, int low, int high) {
+  if (!(value >= low)) return low;
+  if (value > high) return high;
+  return static_cast<int>(value);
+}
+
+// Great-circle distance of two sky positions in degrees.
+double SkyDistance(double alpha1, double delta1, double alpha2, double delta2) {
+  const double a = std::sin((delta2 - delta1) * kDegree / 2.0);
+  const double b = std::sin((alpha2 - alpha1) * kDegree / 2.0);
+  const double h = a * a + std::cos(delta1 * kDegree) * std::cos(delta2 * kDegree) * b * b;
+  return 2.0 * std::asin(std::min(1.0, std::sqrt(h))) / kDegree;
+}
+
+QString CellText(const hux_table* table, const char* name, hux_size row) {
+  const hux_type type = hux_table_get_column_type(table, name);
+  if (type == HUX_TYPE_STRING) {
+    const char* text = hux_table_get_string(table, name, row);
+    return text != nullptr ? QString::fromUtf8(text).trimmed() : QString();
+  }
+  if (hux_table_get_column_depth(table, name) > 1) {
+    const hux_array* array = hux_table_get_array(table, name, row);
+    if (array == nullptr) return QString();
+    QStringList elements;
+    for (hux_size i = 0; i < hux_array_get_size(array); ++i) {
+      int invalid = 0;
+      const double value = hux_array_get(array, i, &invalid);
+      elements.append(invalid != 0 ? QStringLiteral("null") : QString::number(value, 'g', 10));
+    }
+    return elements.join(QStringLiteral(" "));
+  }
+  int is_null = 0;
+  const double value = hux_table_get(table, name, row, &is_null);
+  return is_null != 0 ? QStringLiteral("null") : QString::number(value, 'g', 10);
+}
+
+}  // namespace
+
+QVariantMap StatisticsPayload(vyx::ImageHandling& facade, double x1, double y1, double x2, double y2) {
+  QVariantMap payload;
+  if (!HasImage(facade)) return payload;
+  const int width = facade.get_ImageWidth();
+  const int height = facade.get_ImageHeight();
+  const double left = std::min(x1, x2);
+  const double right = std::max(x1, x2);
+  const double bottom = std::min(y1, y2);
+  const double top = std::max(y1, y2);
+  if (right < 1 || top < 1 || left >= width + 1 || bottom >= height + 1) return payload;
+  const int llx = ClampTo(left, 1, width);
+  const int lly = ClampTo(bottom, 1, height);
+  const int urx = ClampTo(right, 1, width);
+  const int ury = ClampTo(top, 1, height);
+  ValueSummary summary;
+  for (int y = lly; y <= ury; ++y) {
+    for (int x = llx; x <= urx; ++x) summary.Add(facade.ImagePixelFromImage(x, y));
+  }
+  payload.insert(QStringLiteral("llx"), llx);
+  payload.insert(QStringLiteral("lly"), lly);
+  payload.insert(QStringLiteral("urx"), urx);
+  payload.insert(QStringLiteral("ury"), ury);
+  summary.Into(payload);
+  return payload;
+}
+
+QVariantMap TabularPayload(vyx::ImageHandling& facade, int x, int y, int size) {
+  QVariantMap payload;
+  if (!HasImage(facade)) return payload;
+  const int n = std::max(1, std::min(25, size | 1));
+  const int half = n / 2;
+  QVariantList values;
+  QVariantList rows;
+  QVariantList columns;
+  QVariantList row_numbers;
+  ValueSummary summary;
+  for (int column = x - half; column <= x + half; ++column) columns.append(column);
+  for (int row = y + half; row >= y - half; --row) {
+    row_numbers.append(row);
+    QVariantList row_values;
+    for (int column = x - half; column <= x + half; ++column) {
+      const double value = OnImage(facade, column, row) ? facade.ImagePixelFromImage(column, row)
+                                                        : std::numeric_limits<double>::quiet_NaN();
+      if (OnImage(facade, column, row)) summary.Add(value);
+      row_values.append(value);
+      values.append(value);
+    }
+    rows.append(QVariant(row_values));
+  }
+  payload.insert(QStringLiteral("x"), x);
+  payload.insert(QStringLiteral("y"), y);
+  payload.insert(QStringLiteral("n"), n);
+  payload.insert(QStringLiteral("values"), values);
+  payload.insert(QStringLiteral("rows"), rows);
+  payload.insert(QStringLiteral("columns"), columns);
+  payload.insert(QStringLiteral("row_numbers"), row_numbers);
+  summary.Into(payload);
+  return payload;
+}
+
+QVariantMap PickPayload(vyx::ImageHandling& facade, double x, double y, int box) {
+  QVariantMap payload;
+  if (!HasImage(facade)) return payload;
+  double angle = 0.0;
+  double background = 0.0;
+  double peak = 0.0;
+  double fwhm_x = -1.0;
+  double fwhm_y = -1.0;
+  double centre_x = 0.0;
+  double centre_y = 0.0;
+  if (!facade.GetObjectInformation(x, y, box, &angle, &background, &peak, &fwhm_x, &fwhm_y, &centre_x, &centre_y)) {
+    return payload;
+  }
+  payload.insert(QStringLiteral("x"), centre_x);
+  payload.insert(QStringLiteral("y"), centre_y);
+  payload.insert(QStringLiteral("fwhm_x"), fwhm_x);
+  payload.insert(QStringLiteral("fwhm_y"), fwhm_y);
+  payload.insert(QStringLiteral("background"), background);
+  payload.insert(QStringLiteral("peak"), peak);
+  payload.insert(QStringLiteral("angle"), angle);
+  double gauss_background = 0.0;
+  double volume = 0.0;
+  double correlation = 0.0;
+  double gauss_x = 0.0;
+  double gauss_y = 0.0;
+  double sigma_x = 0.0;
+  double sigma_y = 0.0;
+  if (facade.GetGaussianParameters(centre_x, centre_y, box, &gauss_background, &volume, &correlation, &gauss_x,
+                                   &gauss_y, &sigma_x, &sigma_y)) {
+    payload.insert(QStringLiteral("gauss_x"), gauss_x);
+    payload.insert(QStringLiteral("gauss_y"), gauss_y);
+    payload.insert(QStringLiteral("sigma_x"), sigma_x);
+    payload.insert(QStringLiteral("sigma_y"), sigma_y);
+    payload.insert(QStringLiteral("volume"), volume);
+    payload.insert(QStringLiteral("correlation"), correlation);
+  }
+  return payload;
+}
+
+QVariantMap CursorPickPayload(vyx::ImageHandling& facade, double x, double y) {
+  QVariantMap payload;
+  if (!HasImage(facade)) return payload;
+  payload.insert(QStringLiteral("x"), x);
+  payload.insert(QStringLiteral("y"), y);
+  payload.insert(QStringLiteral("value"), facade.ImagePixelFromImage(x, y));
+  return payload;
+}
+
+QVariantMap DistancePayload(vyx::ImageHandling& facade, double x1, double y1, double x2, double y2) {
+  QVariantMap payload;
+  double dx = 0.0;
+  double dy = 0.0;
+  const double pixels = facade.GetImagePixelDistance(x1, y1, x2, y2, &dx, &dy);
+  payload.insert(QStringLiteral("x1"), x1);
+  payload.insert(QStringLiteral("y1"), y1);
+  payload.insert(QStringLiteral("x2"), x2);
+  payload.insert(QStringLiteral("y2"), y2);
+  payload.insert(QStringLiteral("dx"), dx);
+  payload.insert(QStringLiteral("dy"), dy);
+  payload.insert(QStringLiteral("pixels"), pixels);
+  double alpha1 = 0.0;
+  double delta1 = 0.0;
+  double alpha2 = 0.0;
+  double delta2 = 0.0;
+  if (facade.WorldCoordinatesDegreesFromImage(x1, y1, &alpha1, &delta1) &&
+      facade.WorldCoordinatesDegreesFromImage(x2, y2, &alpha2, &delta2)) {
+    double d_alpha = alpha2 - alpha1;
+    if (d_alpha > 180.0) d_alpha -= 360.0;
+    if (d_alpha < -180.0) d_alpha += 360.0;
+    payload.insert(QStringLiteral("dx_deg"), d_alpha * std::cos((delta1 + delta2) / 2.0 * kDegree));
+    payload.insert(QStringLiteral("dy_deg"), delta2 - delta1);
+    payload.insert(QStringLiteral("degrees"), SkyDistance(alpha1, delta1, alpha2, delta2));
+  } else if (facade.GetPixelToDegreesScalingFactor() > 0.0) {
+    double dx_deg = 0.0;
+    double dy_deg = 0.0;
+    const double degrees = facade.GetImagePixelDistanceDegrees(x1, y1, x2, y2, &dx_deg, &dy_deg);
+    payload.insert(QStringLiteral("dx_deg"), dx_deg);
+    payload.insert(QStringLiteral("dy_deg"), dy_deg);
+    payload.insert(QStringLiteral("degrees"), degrees);
+  }
+  return payload;
+}
+
+QVariantList ProfilePayload(vyx::ImageHandling& facade, double x1, double y1, double x2, double y2) {
+  QVariantList values;
+  if (!HasImage(facade)) return values;
+  const double length = std::hypot(x2 - x1, y2 - y1);
+  const int steps = static_cast<int>(std::min(100000.0, std::ceil(length)));
+  for (int i = 0; i <= steps; ++i) {
+    const double t = steps > 0 ? static_cast<double>(i) / steps : 0.0;
+    const double x = x1 + (x2 - x1) * t;
+    const double y = y1 + (y2 - y1) * t;
+    const bool on_image = OnImage(facade, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    values.append(on_image ? facade.ImagePixelFromImage(x, y) : std::numeric_limits<double>::quiet_NaN());
+  }
+  return values;
+}
+
+QVariantMap HistogramPayload(vyx::ImageHandling& facade) {
+  QVariantMap payload;
+  if (!HasImage(facade)) return payload;
+  const double minimum = facade.get_ImagePixelMin();
+  const double maximum = facade.get_ImagePixelMax();
+  if (!std::isfinite(minimum) || !std::isfinite(maximum) || maximum < minimum) return payload;
+  const auto low = static_cast<int64_t>(std::llround(minimum));
+  const auto high = static_cast<int64_t>(std::llround(maximum));
+  std::vector<int> distribution;
+  facade.GetHistogramFromImage(low, high, distribution);
+  if (distribution.empty()) return payload;
+  QVariantList counts;
+  qlonglong total = 0;
+  for (int count : distribution) {
+    counts.append(count);
+    total += count;
+  }
+  const double bin_width = static_cast<double>(high - low + 1) / static_cast<double>(distribution.size());
+  double median = static_cast<double>(low);
+  qlonglong seen = 0;
+  for (std::size_t i = 0; i < distribution.size(); ++i) {
+    seen += distribution[i];
+    if (2 * seen >= total) {
+      median = static_cast<double>(low) + bin_width * static_cast<double>(i);
+      break;
+    }
+  }
+  payload.insert(QStringLiteral("min"), static_cast<double>(low));
+  payload.insert(QStringLiteral("max"), static_cast<double>(high));
+  payload.insert(QStringLiteral("counts"), counts);
+  payload.insert(QStringLiteral("median"), median);
+  return payload;
+}
+
+QVariantList PercentageCutsPayload(vyx::ImageHandling& facade, double percentage) {
+  if (!HasImage(facade) || !(percentage > 0.0) || percentage > 100.0) return {};
+  double low = -1.0;
+  double high = -1.0;
+  facade.GetCutValuesPercentageFromImage(percentage, &low, &high);
+  if (low == -1.0 && high == -1.0) return {};
+  return QVariantList{low, high};
+}
+
+QStringList HeaderPayload(vyx::ImageHandling& facade) {
+  QStringList lines;
+  for (const std::string& line : facade.GetFITSHeader()) lines.append(QString::fromStdString(line));
+  return lines;
+}
+
+QVariantList HduListPayload(const QString& file) {
+  QVariantList hdus;
+  vyx::DataFile data_file;
+  if (!data_file.OpenFile(file.toStdString(), 0)) return hdus;
+  auto entry = [](int hdu, const vyx::FitsExtension& info) {
+    QVariantMap row;
+    row.insert(QStringLiteral("hdu"), hdu);
+    row.insert(QStringLiteral("type"), QString::fromStdString(info.extension));
+    row.insert(QStringLiteral("name"), QString::fromStdString(info.extensionName));
+    row.insert(QStringLiteral("naxis"), info.number_axis);
+    row.insert(QStringLiteral("width"), info.image_width);
+    row.insert(QStringLiteral("height"), info.image_height);
+    return QVariant(row);
+  };
+  hdus.append(entry(0, data_file.get_PrimaryHDUInfo()));
+  const int extensions = data_file.get_NumberExtensions();
+  for (int i = 1; i <= extensions; ++i) {
+    const vyx::FitsExtension* info = data_file.get_FitsExtensionInfo(i);
+    if (info != nullptr) hdus.append(entry(i, *info));
+  }
+  return hdus;
+}
+
+QVariantMap TablePayload(const hux_table* table, int max_rows) {
+  QVariantMap payload;
+  if (table == nullptr) return payload;
+  const hux_size rows = hux_table_get_nrow(table);
+  const hux_size columns = hux_table_get_ncol(table);
+  QStringList names;
+  for (hux_size c = 0; c < columns; ++c) {
+    const char* name = hux_table_get_column_name(table, c);
+    names.append(name != nullptr ? QString::fromUtf8(name) : QString());
+  }
+  QVariantList data;
+  const hux_size shown = std::min<hux_size>(rows, std::max(0, max_rows));
+  for (hux_size r = 0; r < shown; ++r) {
+    QStringList cells;
+    for (const QString& name : names) cells.append(CellText(table, name.toUtf8().constData(), r));
+    data.append(cells);
+  }
+  payload.insert(QStringLiteral("rows"), static_cast<qlonglong>(rows));
+  payload.insert(QStringLiteral("columns"), static_cast<qlonglong>(columns));
+  payload.insert(QStringLiteral("names"), names);
+  payload.insert(QStringLiteral("data"), data);
+  return payload;
+}
+
+}  // namespace vyx_dialogs

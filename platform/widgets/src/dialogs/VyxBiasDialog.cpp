@@ -1,0 +1,140 @@
+#include "vyx/dialogs/vyxBiasDialog.hpp"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "dialogs/DialogParts.h"
+#include "vyx/dialogs/vyxDialogIds.hpp"
+
+using vyx_dialogs::AddButton;
+using vyx_dialogs::Send;
+
+VyxBiasDialog::VyxBiasDialog(QWidget* parent)
+    : VyxDialog(parent),
+      slot_list(nullptr),
+      applied_slot(-1),
+      name_edit(nullptr),
+      file_edit(nullptr),
+      enable_box(nullptr),
+      message(nullptr) {
+  for (int slot = 0; slot < kSlots; ++slot) slot_names.append(QString());
+  CreateDialog();
+}
+
+VyxBiasDialog::~VyxBiasDialog() = default;
+
+QString VyxBiasDialog::GetDialogName() { return VYX_DIALOG_BIAS; }
+
+void VyxBiasDialog::CreateDialog() {
+  VyxDialog::CreateDialog();
+  setWindowTitle(tr("Bias"));
+  slot_list = new QListWidget(this);
+  slot_list->setMinimumHeight(110);
+  main_layout->addWidget(slot_list);
+  ShowSlots();
+  slot_list->setCurrentRow(0);
+
+  auto* form = new QFormLayout;
+  name_edit = new QLineEdit(this);
+  name_edit->setPlaceholderText(tr("slot name (optional)"));
+  form->addRow(tr("Name:"), name_edit);
+  auto* file_row = new QHBoxLayout;
+  file_edit = new QLineEdit(this);
+  file_edit->setPlaceholderText(tr("FITS file"));
+  file_row->addWidget(file_edit);
+  connect(AddButton(this, file_row, tr("Browse…")), &QPushButton::clicked, this, [this] {
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr("Bias file"), QDir::homePath(), tr("FITS files (*.fits *.fit *.fts)"));
+    if (!file.isEmpty()) file_edit->setText(file);
+  });
+  form->addRow(tr("File:"), file_row);
+  main_layout->addLayout(form);
+
+  auto* actions = new QGridLayout;
+  auto* store_row = new QHBoxLayout;
+  auto* use_row = new QHBoxLayout;
+  auto* clear_row = new QHBoxLayout;
+  actions->addLayout(store_row, 0, 0);
+  actions->addLayout(use_row, 1, 0);
+  actions->addLayout(clear_row, 2, 0);
+  main_layout->addLayout(actions);
+  connect(AddButton(this, store_row, tr("Store current image")), &QPushButton::clicked, this, [this] {
+    Send(this, VYX_DIALOG_PARAM_BIAS_STORE_CURRENT_IMAGE,
+         QVariantMap{{"slot", SelectedSlot()}, {"name", name_edit->text().trimmed()}});
+  });
+  connect(AddButton(this, store_row, tr("Load file")), &QPushButton::clicked, this, [this] {
+    const QString file = file_edit->text().trimmed();
+    if (file.isEmpty()) {
+      message->setText(tr("Choose a file first."));
+      return;
+    }
+    message->clear();
+    Send(this, VYX_DIALOG_PARAM_BIAS_LOAD_FROM_DISC, QVariantMap{{"slot", SelectedSlot()}, {"file", file}});
+  });
+  connect(AddButton(this, use_row, tr("Apply")), &QPushButton::clicked, this,
+          [this] { Send(this, VYX_DIALOG_PARAM_BIAS_APPLY_BIAS, SelectedSlot()); });
+  connect(AddButton(this, use_row, tr("Display")), &QPushButton::clicked, this,
+          [this] { Send(this, VYX_DIALOG_PARAM_BIAS_DISPLAY_SELECTED, SelectedSlot()); });
+  enable_box = new QCheckBox(tr("Subtract bias"), this);
+  use_row->addWidget(enable_box);
+  connect(enable_box, &QCheckBox::toggled, this,
+          [this](bool on) { Send(this, VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS, on); });
+  connect(AddButton(this, clear_row, tr("Clear")), &QPushButton::clicked, this,
+          [this] { Send(this, VYX_DIALOG_PARAM_BIAS_CLEAR_SELECTED, SelectedSlot()); });
+  connect(AddButton(this, clear_row, tr("Clear all")), &QPushButton::clicked, this,
+          [this] { Send(this, VYX_DIALOG_PARAM_BIAS_CLEAR_ALL, true); });
+  message = new QLabel(this);
+  main_layout->addWidget(message);
+  AddDefaultButtonsToLayout(main_layout, false, false, true);
+}
+
+int VyxBiasDialog::SelectedSlot() const { return std::max(0, slot_list->currentRow()); }
+
+void VyxBiasDialog::ShowSlots() {
+  const int selected = slot_list->currentRow();
+  slot_list->clear();
+  for (int slot = 0; slot < kSlots; ++slot) {
+    QString text =
+        QStringLiteral("%1: %2").arg(slot + 1).arg(slot_names[slot].isEmpty() ? tr("(empty)") : slot_names[slot]);
+    if (slot == applied_slot) text += tr("  [applied]");
+    slot_list->addItem(text);
+  }
+  if (selected >= 0) slot_list->setCurrentRow(selected);
+}
+
+void VyxBiasDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
+
+void VyxBiasDialog::SetChangedParameter(QString key, QVariant value) {
+  if (key == VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES) {
+    const QStringList names = vyx_dialogs::ToTexts(value);
+    for (int slot = 0; slot < kSlots; ++slot) slot_names[slot] = slot < names.size() ? names[slot] : QString();
+    ShowSlots();
+  } else if (key == VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT) {
+    applied_slot = value.toInt();
+    ShowSlots();
+  } else if (key == VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS) {
+    const QSignalBlocker blocker(enable_box);
+    enable_box->setChecked(value.toBool());
+  } else if (key == VYX_DIALOG_PARAM_BIAS_STORE_RETURN_VALUES) {
+    const QVariantMap outcome = value.toMap();
+    const QString text = outcome.value(QStringLiteral("message")).toString();
+    if (outcome.value(QStringLiteral("ok")).toBool()) {
+      message->setText(text.isEmpty() ? tr("Slot %1 filled.").arg(outcome.value(QStringLiteral("slot")).toInt() + 1)
+                                      : text);
+    } else {
+      message->setText(text.isEmpty() ? tr("The bias image could not be stored.") : text);
+    }
+  }
+}

@@ -1,0 +1,108 @@
+#include "vyx/dialogs/vyxPVCMDialog.hpp"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "dialogs/DialogParts.h"
+#include "vyx/dialogs/vyxDialogIds.hpp"
+
+using vyx_dialogs::Send;
+
+VyxPVCMDialog::VyxPVCMDialog(QWidget* parent)
+    : VyxDialog(parent),
+      histogram(nullptr),
+      histogram_min(0.0),
+      histogram_max(0.0),
+      percentage(nullptr),
+      low_box(nullptr),
+      high_box(nullptr),
+      median_label(nullptr),
+      message(nullptr) {
+  CreateDialog();
+}
+
+VyxPVCMDialog::~VyxPVCMDialog() = default;
+
+QString VyxPVCMDialog::GetDialogName() { return VYX_DIALOG_PVCM; }
+
+void VyxPVCMDialog::CreateDialog() {
+  VyxDialog::CreateDialog();
+  setWindowTitle(tr("Histogram and Cut Levels"));
+  histogram = new vyx_dialogs::CurvePlot(vyx_dialogs::CurvePlot::Bars, this);
+  main_layout->addWidget(histogram);
+
+  auto* percent_row = new QHBoxLayout;
+  percent_row->addWidget(new QLabel(tr("Pixels within the cuts (%):"), this));
+  percentage = new QComboBox(this);
+  percentage->setEditable(true);
+  percentage->addItems({"90", "95", "98", "99", "99.5", "99.9", "100"});
+  percentage->setCurrentText(QStringLiteral("99.5"));
+  percent_row->addWidget(percentage);
+  auto* set = vyx_dialogs::AddButton(this, percent_row, tr("Set"));
+  main_layout->addLayout(percent_row);
+  connect(set, &QPushButton::clicked, this, [this] {
+    bool ok = false;
+    const double percent = percentage->currentText().toDouble(&ok);
+    if (!ok || percent <= 0.0 || percent > 100.0) {
+      message->setText(tr("The percentage must lie above 0 and at most 100."));
+      return;
+    }
+    message->clear();
+    Send(this, VYX_DIALOG_PARAM_PVCM_AUTO_SET, percent);
+  });
+
+  auto* form = new QFormLayout;
+  low_box = vyx_dialogs::MakeValueBox(this);
+  high_box = vyx_dialogs::MakeValueBox(this);
+  form->addRow(tr("Low:"), low_box);
+  form->addRow(tr("High:"), high_box);
+  median_label = new QLabel(QStringLiteral("-"), this);
+  form->addRow(tr("Median:"), median_label);
+  main_layout->addLayout(form);
+
+  auto* row = new QHBoxLayout;
+  auto* apply = vyx_dialogs::AddButton(this, row, tr("Apply"));
+  auto* reset = vyx_dialogs::AddButton(this, row, tr("Reset"));
+  main_layout->addLayout(row);
+  connect(apply, &QPushButton::clicked, this,
+          [this] { vyx_dialogs::SendCutPair(this, VYX_DIALOG_PARAM_PVCM_CUT_VALUES, low_box, high_box, message); });
+  connect(reset, &QPushButton::clicked, this, [this] { Send(this, VYX_DIALOG_PARAM_PVCM_RESET, true); });
+  message = new QLabel(this);
+  main_layout->addWidget(message);
+  AddDefaultButtonsToLayout(main_layout, false, false, true);
+}
+
+void VyxPVCMDialog::UpdateMarkers() {
+  const double span = histogram_max - histogram_min;
+  if (span <= 0.0 || histogram->Values().empty()) {
+    histogram->SetMarkers(-1.0, -1.0);
+    return;
+  }
+  auto fraction = [&](double value) { return std::max(0.0, (value - histogram_min) / span); };
+  histogram->SetMarkers(fraction(low_box->value()), fraction(high_box->value()));
+}
+
+void VyxPVCMDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
+
+void VyxPVCMDialog::SetChangedParameter(QString key, QVariant value) {
+  if (key == VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES) {
+    const QVariantMap payload = value.toMap();
+    histogram_min = payload.value(QStringLiteral("min")).toDouble();
+    histogram_max = payload.value(QStringLiteral("max")).toDouble();
+    histogram->SetValues(vyx_dialogs::ToDoubles(payload.value(QStringLiteral("counts"))));
+    histogram->SetAxis(histogram_min, histogram_max);
+    UpdateMarkers();
+  } else if (key == VYX_DIALOG_PARAM_PVCM_CUT_VALUES) {
+    vyx_dialogs::ShowCutPair(value, low_box, high_box);
+    UpdateMarkers();
+  } else if (key == VYX_DIALOG_PARAM_PVCM_MEDIAN) {
+    median_label->setText(vyx_dialogs::NumberText(value.toDouble()));
+  }
+}

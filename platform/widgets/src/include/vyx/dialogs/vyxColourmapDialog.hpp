@@ -1,0 +1,36 @@
+#ifndef VYX_COLOURMAP_DIALOG_HPP
+#define VYX_COLOURMAP_DIALOG_HPP
+
+#include "vyx/dialogs/vyxDialog.hpp"
+
+class QButtonGroup;
+class QListWidget;
+
+// Colour map and scaling function.
+//
+// Sends:    VYX_DIALOG_PARAM_COLOURMAP_NAME   QString, the chosen map
+//           VYX_DIALOG_PARAM_SCALING_FUNCTION int: 0 linear, 1 logarithmic, 2 square root
+// Receives: VYX_DIALOG_PARAM_COLOURMAP_LIST (QStringList of the loaded maps), _COLOURMAP_NAME
+//           (the current map), _SCALING_FUNCTION (int as above, or "linear", "log", "sqrt").
+class VyxColourmapDialog : public VyxDialog {
+  Q_OBJECT
+
+ public:
+  explicit VyxColourmapDialog(QWidget* parent = nullptr);
+  ~VyxColourmapDialog() override;
+
+  void SetInitialParameter(QString key, QVariant value) override;
+  QString GetDialogName() override;
+  void CreateDialog() override;
+
+ public slots:
+  void SetChangedParameter(QString key, QVariant value) override;
+
+ private:
+  void SelectMap(const QString& name);
+
+  QListWidget* maps;
+  QButtonGroup* scaling_group;
+};
+
+#endif

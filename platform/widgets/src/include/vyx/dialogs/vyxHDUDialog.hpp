@@ -1,0 +1,40 @@
+#ifndef VYX_HDU_DIALOG_HPP
+#define VYX_HDU_DIALOG_HPP
+
+#include "vyx/dialogs/vyxDialog.hpp"
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+// The HDUs of a FITS file; loads one of them, or all image HDUs side by side as one image.
+//
+// Sends:    VYX_DIALOG_PARAM_HDU_SINGLE_IMAGE QVariantMap {file, hdu}
+//           VYX_DIALOG_PARAM_HDU_ALL_AS_ONE   QString file
+// Receives: VYX_DIALOG_PARAM_HDU_FILE (QString: the dialog lists that file's HDUs itself),
+//           _HDU_TABLE_SIZE (int rows), _HDU_TABLE_DATA (QVariantList of QVariantMap {hdu, type,
+//           name, naxis, width, height}) to show a listing made elsewhere.
+class VyxHDUDialog : public VyxDialog {
+  Q_OBJECT
+
+ public:
+  explicit VyxHDUDialog(QWidget* parent = nullptr);
+  ~VyxHDUDialog() override;
+
+  void SetInitialParameter(QString key, QVariant value) override;
+  QString GetDialogName() override;
+  void CreateDialog() override;
+
+ public slots:
+  void SetChangedParameter(QString key, QVariant value) override;
+
+ private:
+  void ListFile(const QString& file);
+  void ShowRows(const QVariantList& rows);
+
+  QLineEdit* file_edit;
+  QTableWidget* table;
+  QLabel* message;
+};
+
+#endif

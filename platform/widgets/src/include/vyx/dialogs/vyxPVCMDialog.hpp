@@ -1,0 +1,49 @@
+#ifndef VYX_PVCM_DIALOG_HPP
+#define VYX_PVCM_DIALOG_HPP
+
+#include "vyx/dialogs/vyxDialog.hpp"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+
+namespace vyx_dialogs {
+class CurvePlot;
+}
+
+// Histogram of the image with cut levels by percentage or by hand.
+//
+// Sends:    VYX_DIALOG_PARAM_PVCM_AUTO_SET   double, the percentage of pixels the cuts enclose
+//           VYX_DIALOG_PARAM_PVCM_CUT_VALUES QVariantList {low, high} (Apply; low below high)
+//           VYX_DIALOG_PARAM_PVCM_RESET      bool true: back to automatic cuts
+// Receives: VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES (QVariantMap {min, max, counts}: counts is a
+//           QVariantList of the counts of equal bins from min to max), _PVCM_CUT_VALUES {low, high},
+//           _PVCM_MEDIAN (double).
+class VyxPVCMDialog : public VyxDialog {
+  Q_OBJECT
+
+ public:
+  explicit VyxPVCMDialog(QWidget* parent = nullptr);
+  ~VyxPVCMDialog() override;
+
+  void SetInitialParameter(QString key, QVariant value) override;
+  QString GetDialogName() override;
+  void CreateDialog() override;
+
+ public slots:
+  void SetChangedParameter(QString key, QVariant value) override;
+
+ private:
+  void UpdateMarkers();
+
+  vyx_dialogs::CurvePlot* histogram;
+  double histogram_min;
+  double histogram_max;
+  QComboBox* percentage;
+  QDoubleSpinBox* low_box;
+  QDoubleSpinBox* high_box;
+  QLabel* median_label;
+  QLabel* message;
+};
+
+#endif

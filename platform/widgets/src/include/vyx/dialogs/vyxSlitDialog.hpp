@@ -1,0 +1,47 @@
+#ifndef VYX_SLIT_DIALOG_HPP
+#define VYX_SLIT_DIALOG_HPP
+
+#include <QVariantMap>
+
+#include "vyx/dialogs/vyxDialog.hpp"
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+
+// Position (centre), size and angle of a slit.
+//
+// Sends:    VYX_DIALOG_PARAM_SLIT_DRAW_MODE     bool true: draw the slit on the view
+//           VYX_DIALOG_PARAM_SLIT_DRAW_LINE     bool: show the slit's centre line
+//           VYX_DIALOG_PARAM_SLIT_VALUES        QVariantMap {x, y, width, height, angle} typed in
+//           VYX_DIALOG_PARAM_SLIT_RETURN_VALUES Confirm: the shown QVariantMap
+//           VYX_DIALOG_PARAM_SLIT_CLOSED        Cancel/Esc: bool true
+// Receives: VYX_DIALOG_PARAM_SLIT_VALUES (the placed slit), _SLIT_INITIAL_VALUES (the same; an
+//           empty map clears the dialog), _SLIT_DRAW_LINE.
+class VyxSlitDialog : public VyxDialog {
+  Q_OBJECT
+
+ public:
+  explicit VyxSlitDialog(QWidget* parent = nullptr);
+  ~VyxSlitDialog() override;
+
+  void SetInitialParameter(QString key, QVariant value) override;
+  QString GetDialogName() override;
+  void CreateDialog() override;
+  void ConfirmPressed() override;
+  void CancelPressed() override;
+
+ public slots:
+  void SetChangedParameter(QString key, QVariant value) override;
+
+ private:
+  void ShowSlit(const QVariantMap& slit);
+  QVariantMap TypedSlit() const;
+
+  QDoubleSpinBox* boxes[5];
+  QCheckBox* centre_line;
+  bool placed;
+  QLabel* message;
+};
+
+#endif
