@@ -12,10 +12,10 @@
 
 namespace {
 
-const char* const kWidgetClasses[] = {
-    "VyxImageWidget",        "VyxFlipRotateWidget",    "VyxDataStreamWidget", "VyxPanningWidget",
-    "VyxScaleButtonsWidget", "VyxImageScaleWidget",    "VyxCutValuesWidget",  "VyxCursorInfoWidget",
-    "VyxColourmapWidget",    "VyxMagnificationWidget", "VyxCubeNavigationWidget"};
+const char* const kWidgetClasses[] = {"VyxImageWidget",         "VyxFlipRotateWidget",    "VyxDataStreamWidget",
+                                      "VyxPanningWidget",       "VyxScaleButtonsWidget",  "VyxImageScaleWidget",
+                                      "VyxCutValuesWidget",     "VyxCursorInfoWidget",    "VyxColourmapWidget",
+                                      "VyxMagnificationWidget", "VyxCubeNavigationWidget"};
 
 class DesignerForm : public ::testing::Test {
  protected:

@@ -101,8 +101,9 @@ TEST_F(DesignerPlugin, EachPluginDescribesAndMakesItsWidget) {
     SCOPED_TRACE(expected.widget_class);
     EXPECT_EQ(plugin->includeFile(), expected.include_file);
     EXPECT_EQ(plugin->group(), "VYX Widgets");
-    EXPECT_EQ(plugin->domXml(), QString("<ui language=\"c++\">\n <widget class=\"%1\" name=\"%2\">\n </widget>\n</ui>\n")
-                                    .arg(expected.widget_class, expected.object_name));
+    EXPECT_EQ(plugin->domXml(),
+              QString("<ui language=\"c++\">\n <widget class=\"%1\" name=\"%2\">\n </widget>\n</ui>\n")
+                  .arg(expected.widget_class, expected.object_name));
     EXPECT_TRUE(plugin->toolTip().isEmpty());
     EXPECT_TRUE(plugin->whatsThis().isEmpty());
     EXPECT_TRUE(plugin->icon().isNull());

@@ -19,14 +19,13 @@ PYBIND11_MODULE(VyxUtils, module) {
       .def("configure", &vyx::VyxLogger::configure, py::arg("module_name"))
       .def("setLogLevel", &vyx::VyxLogger::setLogLevel, py::arg("level"))
       .def("write", &vyx::VyxLogger::write, py::arg("severity"), py::arg("message"));
-  for (const auto& [name, value] :
-       {std::pair<const char*, int>{"VYX_TRACE", vyx::VyxLogger::VYX_TRACE},
-        {"VYX_DEBUG", vyx::VyxLogger::VYX_DEBUG},
-        {"VYX_INFO", vyx::VyxLogger::VYX_INFO},
-        {"VYX_WARN", vyx::VyxLogger::VYX_WARN},
-        {"VYX_ERROR", vyx::VyxLogger::VYX_ERROR},
-        {"VYX_FATAL", vyx::VyxLogger::VYX_FATAL},
-        {"VYX_OFF", vyx::VyxLogger::VYX_OFF}}) {
+  for (const auto& [name, value] : {std::pair<const char*, int>{"VYX_TRACE", vyx::VyxLogger::VYX_TRACE},
+                                    {"VYX_DEBUG", vyx::VyxLogger::VYX_DEBUG},
+                                    {"VYX_INFO", vyx::VyxLogger::VYX_INFO},
+                                    {"VYX_WARN", vyx::VyxLogger::VYX_WARN},
+                                    {"VYX_ERROR", vyx::VyxLogger::VYX_ERROR},
+                                    {"VYX_FATAL", vyx::VyxLogger::VYX_FATAL},
+                                    {"VYX_OFF", vyx::VyxLogger::VYX_OFF}}) {
     logger.attr(name) = value;
   }
 }

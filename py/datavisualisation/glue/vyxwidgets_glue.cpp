@@ -1,4 +1,6 @@
-// Code the generator injects into the vyxWidgets wrappers (see typesystem_vyxwidgets.xml).
+// Code the generator injects into the vyxWidgets wrappers (see typesystem_vyxwidgets.xml); its
+// %-names are the generator's, so the formatter leaves the file alone.
+// clang-format off
 
 // @snippet set-logger
 vyx_python::SetLogger(*%CPPSELF, %PYARG_1);

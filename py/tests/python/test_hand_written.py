@@ -2,6 +2,7 @@
 import contextlib
 import gc
 import re
+import subprocess
 import sys
 
 import pytest
@@ -154,3 +155,31 @@ def test_a_deleted_widget_raises(logger):
                  lambda: w.ConnectRemoteResponseSignal(print), lambda: w.CallProcessRemoteCommand("zoom", ["i"])]:
         with pytest.raises(RuntimeError, match="already deleted"):
             call()
+
+
+EXIT_SCRIPTS = {
+    # Deleted while the interpreter clears the module: the callable is released then.
+    "module-global": "w = vw.VyxImageWidget()\nw.ConnectRemoteResponseSignal(print)\n",
+    # Deleted by its parent; the callable holds the widget (a cycle).
+    "child-in-cycle": (
+        "holder = QWidget()\nw = vw.VyxImageWidget(holder)\n"
+        "class Receiver:\n    def __init__(self, widget):\n        self.widget = widget\n"
+        "    def __call__(self, reply):\n        pass\n"
+        "w.ConnectRemoteResponseSignal(Receiver(w))\n"
+    ),
+    # Owned by C++ and never deleted before the application object goes.
+    "owned-by-cpp": (
+        "d = vw.VyxDialogFactory.createDialog('vyxColourmap')\nw = vw.VyxImageWidget(d)\n"
+        "w.ConnectRemoteResponseSignal(lambda reply: None)\ndel w\n"
+    ),
+}
+
+
+@pytest.mark.parametrize("body", EXIT_SCRIPTS.values(), ids=EXIT_SCRIPTS.keys())
+def test_connected_callables_survive_the_end_of_the_interpreter(body):
+    script = ("import sys\nfrom PySide2.QtWidgets import QApplication, QWidget\napp = QApplication([])\n"
+              "import vyxWidgets as vw\n" + body + "print('end of script', flush=True)\n")
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0, result.stderr
+    assert "end of script" in result.stdout
+    assert "Fatal Python error" not in result.stderr
