@@ -14,83 +14,27 @@
 #include "vyx/widgets/vyxPanningWidget.hpp"
 #include "vyx/widgets/vyxScaleButtonsWidget.hpp"
 
-// The eleven Designer plug-ins, one per widget (moc needs each class written out).
+// The eleven Designer plug-ins, one class per widget named after it (moc expands the macro).
+// clang-format off
+#define VYX_WIDGET_PLUGIN(Widget)                            \
+  class Widget##Plugin : public VyxWidgetPlugin<Widget> {   \
+    Q_OBJECT                                                 \
+    Q_INTERFACES(QDesignerCustomWidgetInterface)             \
+   public:                                                   \
+    using VyxWidgetPlugin::VyxWidgetPlugin;                  \
+  };
+// clang-format on
 
-class VyxImageWidgetPlugin : public VyxWidgetPlugin<VyxImageWidget> {
-  Q_OBJECT
-  Q_INTERFACES(QDesignerCustomWidgetInterface)
- public:
-  using VyxWidgetPlugin::VyxWidgetPlugin;
-};
-
-class VyxFlipRotateWidgetPlugin : public VyxWidgetPlugin<VyxFlipRotateWidget> {
-  Q_OBJECT
-  Q_INTERFACES(QDesignerCustomWidgetInterface)
- public:
-  using VyxWidgetPlugin::VyxWidgetPlugin;
-};
-
-class VyxDataStreamWidgetPlugin : public VyxWidgetPlugin<VyxDataStreamWidget> {
-  Q_OBJECT
-  Q_INTERFACES(QDesignerCustomWidgetInterface)
- public:
-  using VyxWidgetPlugin::VyxWidgetPlugin;
-};
-
-class VyxPanningWidgetPlugin : public VyxWidgetPlugin<VyxPanningWidget> {
-  Q_OBJECT
-  Q_INTERFACES(QDesignerCustomWidgetInterface)
- public:
-  using VyxWidgetPlugin::VyxWidgetPlugin;
-};
-
-class VyxScaleButtonsWidgetPlugin : public VyxWidgetPlugin<VyxScaleButtonsWidget> {
-  Q_OBJECT
-  Q_INTERFACES(QDesignerCustomWidgetInterface)
- public:
-  using VyxWidgetPlugin::VyxWidgetPlugin;
-};
-
-class VyxImageScaleWidgetPlugin : public VyxWidgetPlugin<VyxImageScaleWidget> {
-  Q_OBJECT
-  Q_INTERFACES(QDesignerCustomWidgetInterface)
- public:
-  using VyxWidgetPlugin::VyxWidgetPlugin;
-};
-
-class VyxCutValuesWidgetPlugin : public VyxWidgetPlugin<VyxCutValuesWidget> {
-  Q_OBJECT
-  Q_INTERFACES(QDesignerCustomWidgetInterface)
- public:
-  using VyxWidgetPlugin::VyxWidgetPlugin;
-};
-
-class VyxCursorInfoWidgetPlugin : public VyxWidgetPlugin<VyxCursorInfoWidget> {
-  Q_OBJECT
-  Q_INTERFACES(QDesignerCustomWidgetInterface)
- public:
-  using VyxWidgetPlugin::VyxWidgetPlugin;
-};
-
-class VyxColourmapWidgetPlugin : public VyxWidgetPlugin<VyxColourmapWidget> {
-  Q_OBJECT
-  Q_INTERFACES(QDesignerCustomWidgetInterface)
- public:
-  using VyxWidgetPlugin::VyxWidgetPlugin;
-};
-
-class VyxMagnificationWidgetPlugin : public VyxWidgetPlugin<VyxMagnificationWidget> {
-  Q_OBJECT
-  Q_INTERFACES(QDesignerCustomWidgetInterface)
- public:
-  using VyxWidgetPlugin::VyxWidgetPlugin;
-};
-
-class VyxCubeNavigationWidgetPlugin : public VyxWidgetPlugin<VyxCubeNavigationWidget> {
-  Q_OBJECT
-  Q_INTERFACES(QDesignerCustomWidgetInterface)
- public:
-  using VyxWidgetPlugin::VyxWidgetPlugin;
-};
+VYX_WIDGET_PLUGIN(VyxImageWidget)
+VYX_WIDGET_PLUGIN(VyxFlipRotateWidget)
+VYX_WIDGET_PLUGIN(VyxDataStreamWidget)
+VYX_WIDGET_PLUGIN(VyxPanningWidget)
+VYX_WIDGET_PLUGIN(VyxScaleButtonsWidget)
+VYX_WIDGET_PLUGIN(VyxImageScaleWidget)
+VYX_WIDGET_PLUGIN(VyxCutValuesWidget)
+VYX_WIDGET_PLUGIN(VyxCursorInfoWidget)
+VYX_WIDGET_PLUGIN(VyxColourmapWidget)
+VYX_WIDGET_PLUGIN(VyxMagnificationWidget)
+VYX_WIDGET_PLUGIN(VyxCubeNavigationWidget)
 
 #endif

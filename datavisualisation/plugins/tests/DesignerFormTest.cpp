@@ -10,12 +10,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "WidgetPluginTable.h"
+
 namespace {
 
-const char* const kWidgetClasses[] = {"VyxImageWidget",         "VyxFlipRotateWidget",    "VyxDataStreamWidget",
-                                      "VyxPanningWidget",       "VyxScaleButtonsWidget",  "VyxImageScaleWidget",
-                                      "VyxCutValuesWidget",     "VyxCursorInfoWidget",    "VyxColourmapWidget",
-                                      "VyxMagnificationWidget", "VyxCubeNavigationWidget"};
+using vyx::test::kPlugins;
 
 class DesignerForm : public ::testing::Test {
  protected:
@@ -29,7 +28,8 @@ class DesignerForm : public ::testing::Test {
 
 TEST_F(DesignerForm, LoaderKnowsEveryWidgetByItsClass) {
   const QStringList available = loader.availableWidgets();
-  for (const char* widget_class : kWidgetClasses) {
+  for (const auto& plugin : kPlugins) {
+    const char* widget_class = plugin.widget_class;
     EXPECT_TRUE(available.contains(widget_class)) << widget_class;
     QWidget parent;
     QWidget* widget = loader.createWidget(widget_class, &parent, "made");
@@ -41,7 +41,8 @@ TEST_F(DesignerForm, LoaderKnowsEveryWidgetByItsClass) {
 TEST_F(DesignerForm, WithoutThePluginTheClassesAreUnknown) {
   QUiLoader bare;
   bare.clearPluginPaths();
-  for (const char* widget_class : kWidgetClasses) {
+  for (const auto& plugin : kPlugins) {
+    const char* widget_class = plugin.widget_class;
     EXPECT_FALSE(bare.availableWidgets().contains(widget_class)) << widget_class;
   }
 }
@@ -53,9 +54,9 @@ TEST_F(DesignerForm, StandardViewerFormLoadsWithEveryWidgetOfItsClass) {
   ASSERT_NE(window, nullptr) << loader.errorString().toStdString();
   EXPECT_EQ(window->objectName(), "VyxViewerForm");
   ASSERT_NE(window->findChild<QWidget*>("viewerWidget"), nullptr);
-  for (const char* widget_class : kWidgetClasses) {
-    QString object_name = widget_class;
-    object_name[0] = object_name[0].toLower();
+  for (const auto& plugin : kPlugins) {
+    const char* widget_class = plugin.widget_class;
+    const QString object_name = plugin.object_name;
     auto* widget = window->findChild<QWidget*>(object_name);
     ASSERT_NE(widget, nullptr) << object_name.toStdString();
     EXPECT_STREQ(widget->metaObject()->className(), widget_class);

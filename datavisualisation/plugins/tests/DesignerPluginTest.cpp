@@ -12,7 +12,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "WidgetPluginTable.h"
+
 namespace {
+
+using vyx::test::kPlugins;
+using vyx::test::PluginCase;
 
 QString PluginPath() {
   return QDir(QString::fromLocal8Bit(std::getenv("VYX_OUTPUT_DIR"))).filePath("designer/libvyx-widgetsplugin.so");
@@ -62,27 +67,6 @@ TEST_F(DesignerPlugin, CollectionAnswersItsInterfaceNames) {
   EXPECT_EQ(collection_object->qt_metacast("QDesignerCustomWidgetInterface"), nullptr);
   EXPECT_EQ(collection_object->qt_metacast("QObject"), collection_object);
 }
-
-struct PluginCase {
-  const char* widget_class;
-  const char* include_file;
-  const char* object_name;
-};
-
-// In collection order.
-const PluginCase kPlugins[] = {
-    {"VyxImageWidget", "vyx/widgets/vyxImageWidget.hpp", "vyxImageWidget"},
-    {"VyxFlipRotateWidget", "vyx/widgets/vyxFlipRotateWidget.hpp", "vyxFlipRotateWidget"},
-    {"VyxDataStreamWidget", "vyx/widgets/vyxDataStreamWidget.hpp", "vyxDataStreamWidget"},
-    {"VyxPanningWidget", "vyx/widgets/vyxPanningWidget.hpp", "vyxPanningWidget"},
-    {"VyxScaleButtonsWidget", "vyx/widgets/vyxScaleButtonsWidget.hpp", "vyxScaleButtonsWidget"},
-    {"VyxImageScaleWidget", "vyx/widgets/vyxImageScaleWidget.hpp", "vyxImageScaleWidget"},
-    {"VyxCutValuesWidget", "vyx/widgets/vyxCutValuesWidget.hpp", "vyxCutValuesWidget"},
-    {"VyxCursorInfoWidget", "vyx/widgets/vyxCursorInfoWidget.hpp", "vyxCursorInfoWidget"},
-    {"VyxColourmapWidget", "vyx/widgets/vyxColourmapWidget.hpp", "vyxColourmapWidget"},
-    {"VyxMagnificationWidget", "vyx/widgets/vyxMagnificationWidget.hpp", "vyxMagnificationWidget"},
-    {"VyxCubeNavigationWidget", "vyx/widgets/vyxCubeNavigationWidget.hpp", "vyxCubeNavigationWidget"},
-};
 
 TEST_F(DesignerPlugin, ElevenPluginsInTheirOrder) {
   const QList<QDesignerCustomWidgetInterface*> plugins = collection->customWidgets();
