@@ -22,21 +22,22 @@ class GilHold {
   PyGILState_STATE state;
 };
 
-void ReleaseCallable(py::object* callable) {
+// After the interpreter ended a reference can no longer be dropped: it leaks.
+void ReleaseCallable(PyObject* callable) {
   if (InterpreterRunning()) {
     GilHold gil;
-    delete callable;
-  } else {
-    // After the interpreter ended a reference can no longer be dropped: leak it.
-    callable->release();
-    delete callable;
+    Py_DECREF(callable);
   }
+}
+
+PyObject* NewReference(PyObject* object) {
+  Py_INCREF(object);
+  return object;
 }
 
 }  // namespace
 
-PySlot::PySlot(PyObject* callable)
-    : callable(new py::object(py::reinterpret_borrow<py::object>(callable)), ReleaseCallable) {}
+PySlot::PySlot(PyObject* python_callable) : callable(NewReference(python_callable), ReleaseCallable) {}
 
 void PySlot::operator()(const std::string& reply) const {
   if (!InterpreterRunning()) {
@@ -44,9 +45,9 @@ void PySlot::operator()(const std::string& reply) const {
   }
   GilHold gil;
   try {
-    (*callable)(py::str(reply));
+    py::handle(callable.get())(py::str(reply));
   } catch (py::error_already_set& error) {
-    error.discard_as_unraisable(*callable);
+    error.discard_as_unraisable(py::reinterpret_borrow<py::object>(callable.get()));
   }
 }
 

@@ -6,10 +6,6 @@
 #include <memory>
 #include <string>
 
-namespace pybind11 {
-class object;
-}
-
 namespace vyx_python {
 
 // A Python callable as a slot of a native signal with one string. Copies share the callable; the
@@ -20,12 +16,13 @@ namespace vyx_python {
 class PySlot {
  public:
   // Takes a new reference; the caller holds the GIL.
-  explicit PySlot(PyObject* callable);
+  explicit PySlot(PyObject* python_callable);
 
   void operator()(const std::string& reply) const;
 
  private:
-  std::shared_ptr<pybind11::object> callable;
+  // A strong reference, dropped by the last copy.
+  std::shared_ptr<PyObject> callable;
 };
 
 }  // namespace vyx_python
