@@ -6,6 +6,8 @@
 
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/dialogs/vyxDialog.hpp"
+#include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/imageCoords.h"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
@@ -42,7 +44,16 @@ void VyxImageWidget::CursorMoved(QPointF scene_point) {
     dec = QString::fromStdString(vyx::ImageCoords::DecDegToDMS(delta));
   }
   emit CursorInfo(std::floor(x_image), std::floor(y_image), value, ra, dec);
-  emit MagnifiedImage(magnifiedAround(scene_point));
+  const QImage magnified = magnifiedAround(scene_point);
+  emit MagnifiedImage(magnified);
+  // The magnifying dialogs show it too while they are open.
+  const std::pair<const QString&, const QString&> magnifiers[] = {
+      {VYX_DIALOG_MAGNIFICATION, VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE},
+      {VYX_DIALOG_PICKOBJECT, VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE}};
+  for (const auto& magnifier : magnifiers) {
+    VyxDialog* dialog = dialogs.value(magnifier.first);
+    if (dialog != nullptr && dialog->isVisible()) emit SetChangedDialogParameter(magnifier.second, magnified);
+  }
 }
 
 QImage VyxImageWidget::magnifiedAround(QPointF scene_point) const {

@@ -49,6 +49,7 @@
 #include "vyx/VyxLogger.h"
 #include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
+#include "vyx/imageIO.h"
 #include "vyx/vyxOverlayRendering.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
@@ -393,7 +394,7 @@ QVariantList VyxImageWidget::histogram() const {
 
 void VyxImageWidget::answerHduList(const QString& file) {
   hdu_file = file;
-  const int extensions = image_handling->get_NumberExtensions();
+  const int extensions = GetHuxImageExtensions(file.toLocal8Bit().constData());
   QStringList rows;
   for (int hdu = 0; hdu <= extensions; ++hdu) rows.append(QString("HDU %1").arg(hdu));
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_HDU_TABLE_SIZE, rows.size());

@@ -67,6 +67,7 @@ void VyxImageWidget::RenderNow() {
     rendered_announcement = bridge->announced.load();
   }
   replacePicture(item);
+  shown_timestamp = timestamp;
   if (auto_scale) fitToView();
 
   emit UpdatedImage(picture, view->transform(), orientation->Horizontal() != orientation->Vertical(),

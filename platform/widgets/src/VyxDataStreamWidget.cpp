@@ -12,28 +12,16 @@ namespace {
 
 const char* const LAMP_STYLE = "border-radius: 7px; border: 1px solid #444; background-color: %1";
 
-QString statusName(ConnectionStatus status) {
-  switch (status) {
-    case CONNECTION_ATTACHED:
-      return "attached";
-    case CONNECTION_RECEIVING:
-      return "receiving";
-    case CONNECTION_DETACHED:
-      break;
-  }
-  return "detached";
-}
+// How the lamp shows a status: its name and colour.
+struct StatusLook {
+  const char* name;
+  const char* colour;
+};
 
-QString statusColour(ConnectionStatus status) {
-  switch (status) {
-    case CONNECTION_ATTACHED:
-      return "#e0c000";
-    case CONNECTION_RECEIVING:
-      return "#00c000";
-    case CONNECTION_DETACHED:
-      break;
-  }
-  return "#808080";
+StatusLook lookOf(ConnectionStatus status) {
+  static const StatusLook looks[] = {{"detached", "#808080"}, {"attached", "#e0c000"}, {"receiving", "#00c000"}};
+  const int index = int(status);
+  return looks[index >= 0 && index <= 2 ? index : 0];
 }
 
 }  // namespace
@@ -94,6 +82,7 @@ void VyxDataStreamWidget::CurrentStatus(QString data_stream, ConnectionStatus st
 
 void VyxDataStreamWidget::showStatus(ConnectionStatus status, const QString& data_stream) {
   lamp->setProperty("status", int(status));
-  lamp->setStyleSheet(QString(LAMP_STYLE).arg(statusColour(status)));
-  lamp->setToolTip(data_stream.isEmpty() ? statusName(status) : data_stream + ": " + statusName(status));
+  const StatusLook look = lookOf(status);
+  lamp->setStyleSheet(QString(LAMP_STYLE).arg(look.colour));
+  lamp->setToolTip(data_stream.isEmpty() ? QString(look.name) : data_stream + ": " + look.name);
 }

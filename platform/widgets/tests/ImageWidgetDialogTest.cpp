@@ -34,8 +34,8 @@ class RecordingDialog : public VyxDialog {
 class ImageWidgetDialogs : public ImageWidgetFixture {
  protected:
   ImageWidgetDialogs() {
-    for (const QString& name : {VYX_DIALOG_CUTVALUES, VYX_DIALOG_COLOURMAP, VYX_DIALOG_BIAS,
-                                VYX_DIALOG_GRAPHICALELEMENTS, VYX_DIALOG_SCALEROTATECUT}) {
+    for (const QString& name : {VYX_DIALOG_CUTVALUES, VYX_DIALOG_COLOURMAP, VYX_DIALOG_BIAS, VYX_DIALOG_HDU,
+                                VYX_DIALOG_GRAPHICALELEMENTS, VYX_DIALOG_SCALEROTATECUT, VYX_DIALOG_MAGNIFICATION}) {
       auto* dialog = new RecordingDialog(name);
       dialogs.insert(name, dialog);
       recorders.insert(name, dialog);
@@ -121,6 +121,30 @@ TEST_F(ImageWidgetDialogs, ColourMapAndBiasAreAnswered) {
   EXPECT_EQ(bias->changed.value(VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES).toStringList().value(slot), "first");
   bias->Send(VYX_DIALOG_PARAM_BIAS_LOAD_FROM_DISC, QString::fromStdString(dir.file("missing.fits")));
   EXPECT_EQ(bias->changed.value(VYX_DIALOG_PARAM_BIAS_STORE_RETURN_VALUES).toInt(), -1);
+}
+
+TEST_F(ImageWidgetDialogs, HduListAndMagnifiedImageAreAnswered) {
+  vyx::test::FitsImage first;
+  first.axes = {4, 3};
+  first.values = Ramp(12);
+  vyx::test::FitsImage second = first;
+  second.values = Ramp(12, 500);
+  const std::string two = dir.file("two.fits");
+  vyx::test::FitsTestWriter(two).addImage(first).addImage(second).close();
+  RecordingDialog* hdu = Dialog(VYX_DIALOG_HDU);
+  hdu->Send(VYX_DIALOG_PARAM_HDU_FILE, QString::fromStdString(two));
+  EXPECT_EQ(hdu->changed.value(VYX_DIALOG_PARAM_HDU_TABLE_SIZE).toInt(), 2);
+  QSignalSpy cuts(widget.get(), &VyxImageWidget::CurrentCutValues);
+  hdu->Send(VYX_DIALOG_PARAM_HDU_SINGLE_IMAGE, 1);
+  ASSERT_EQ(cuts.count(), 1);
+  EXPECT_EQ(cuts.last().at(0).toDouble(), 500.0) << "the second HDU is shown";
+
+  RecordingDialog* magnifier = Dialog(VYX_DIALOG_MAGNIFICATION);
+  QTest::mouseMove(view->viewport(), view->mapFromScene(QPointF(1.5, 1.5)));
+  EXPECT_FALSE(magnifier->changed.contains(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE)) << "a hidden dialog gets none";
+  magnifier->show();
+  QTest::mouseMove(view->viewport(), view->mapFromScene(QPointF(2.5, 1.5)));
+  EXPECT_EQ(magnifier->changed.value(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE).value<QImage>().size(), QSize(128, 128));
 }
 
 TEST_F(ImageWidgetDialogs, ContextMenuShowsTheListedEntriesAndOpensDialogs) {

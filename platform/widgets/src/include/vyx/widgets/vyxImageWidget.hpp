@@ -292,6 +292,8 @@ class VyxImageWidget : public VyxWidget {
   std::shared_ptr<std::atomic<int>> queued_commands = std::make_shared<std::atomic<int>>(0);
 
   std::function<void()> last_segment_callback;
+  // The metadata time of the image in the picture.
+  std::string shown_timestamp;
   bool timestamp_display;
 
   int magnification;
