@@ -37,6 +37,15 @@ QVariantList FromDoubles(const std::vector<double>& values) {
   return list;
 }
 
+QVariantMap NamedValues(const QVariant& value, const QStringList& names) {
+  if (value.type() == QVariant::Map) return value.toMap();
+  QVariantMap named;
+  const QVariantList list = value.toList();
+  if (list.size() != names.size()) return named;
+  for (int i = 0; i < names.size(); ++i) named.insert(names[i], list[i]);
+  return named;
+}
+
 QStringList ToTexts(const QVariant& value) {
   if (value.type() == QVariant::StringList) return value.toStringList();
   QStringList texts;
@@ -82,6 +91,43 @@ void ShowCutPair(const QVariant& value, QDoubleSpinBox* low, QDoubleSpinBox* hig
   if (cuts.size() != 2) return;
   low->setValue(cuts[0]);
   high->setValue(cuts[1]);
+}
+
+bool SendResult(VyxDialog* dialog, bool ready, QLabel* message, const QString& hint, const QString& key,
+                const QVariant& value) {
+  if (!ready) {
+    message->setText(hint);
+    return false;
+  }
+  message->clear();
+  Send(dialog, key, value);
+  return true;
+}
+
+Captions StatisticsCaptions() {
+  return {{"min", QObject::tr("Minimum")},
+          {"max", QObject::tr("Maximum")},
+          {"mean", QObject::tr("Mean")},
+          {"rms", QObject::tr("RMS")},
+          {"npix", QObject::tr("Pixels")}};
+}
+
+void ValueSummary::Add(double value) {
+  if (!std::isfinite(value)) return;
+  minimum = count == 0 ? value : std::min(minimum, value);
+  maximum = count == 0 ? value : std::max(maximum, value);
+  sum += value;
+  squares += value * value;
+  ++count;
+}
+
+QVariantMap ValueSummary::Payload() const {
+  if (count == 0) return {};
+  return {{"min", minimum},
+          {"max", maximum},
+          {"mean", sum / static_cast<double>(count)},
+          {"rms", std::sqrt(squares / static_cast<double>(count))},
+          {"npix", count}};
 }
 
 ResultLines::ResultLines(QWidget* parent, QFormLayout* form, const Captions& names) {

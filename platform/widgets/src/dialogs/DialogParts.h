@@ -29,6 +29,10 @@ void Send(VyxDialog* dialog, const QString& key, const QVariant& value);
 // The numbers of a vector payload (QVariantList, QList<double>, QVector<double>); empty otherwise.
 std::vector<double> ToDoubles(const QVariant& value);
 QVariantList FromDoubles(const std::vector<double>& values);
+// A named payload: a QVariantMap as it is, or a QVariantList of as many values as names, in their
+// order; empty otherwise.
+QVariantMap NamedValues(const QVariant& value, const QStringList& names);
+
 // Texts of a list payload (QStringList or a QVariantList of texts).
 QStringList ToTexts(const QVariant& value);
 
@@ -40,6 +44,8 @@ QDoubleSpinBox* MakeValueBox(QWidget* parent, double minimum = -1e12, double max
 
 // (payload name, caption) pairs.
 using Captions = std::vector<std::pair<QString, QString>>;
+// The lines of a statistics payload: min, max, mean, rms, npix.
+Captions StatisticsCaptions();
 
 // A push button added to row that does not take Return from the dialog.
 QPushButton* AddButton(QWidget* parent, QBoxLayout* row, const QString& text);
@@ -49,6 +55,25 @@ void SendCutPair(VyxDialog* dialog, const QString& key, const QDoubleSpinBox* lo
                  QLabel* message);
 // Shows a {low, high} payload in two boxes; anything else is ignored.
 void ShowCutPair(const QVariant& value, QDoubleSpinBox* low, QDoubleSpinBox* high);
+
+// Sends the dialog's result when ready and returns true; otherwise shows hint in message.
+bool SendResult(VyxDialog* dialog, bool ready, QLabel* message, const QString& hint, const QString& key,
+                const QVariant& value);
+
+// Minimum, maximum, mean, root mean square and count of the finite values added.
+class ValueSummary {
+ public:
+  void Add(double value);
+  // {min, max, mean, rms, npix}; empty when no finite value was added.
+  QVariantMap Payload() const;
+
+ private:
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double sum = 0.0;
+  double squares = 0.0;
+  qlonglong count = 0;
+};
 
 // Read-only result lines ("caption: value") filled from a named payload.
 class ResultLines {

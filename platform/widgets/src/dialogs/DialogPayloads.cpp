@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "dialogs/DialogParts.h"
 #include "vyx/DataFile.h"
 #include "vyx/ImageHandling.h"
 
@@ -18,33 +19,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
 
-// Minimum, maximum, mean and root mean square of the finite values added.
-class ValueSummary {
- public:
-  void Add(double value) {
-    if (!std::isfinite(value)) return;
-    minimum = std::min(minimum, value);
-    maximum = std::max(maximum, value);
-    sum += value;
-    squares += value * value;
-    ++count;
-  }
-  void Into(QVariantMap& payload) const {
-    if (count == 0) return;
-    payload.insert(QStringLiteral("min"), minimum);
-    payload.insert(QStringLiteral("max"), maximum);
-    payload.insert(QStringLiteral("mean"), sum / static_cast<double>(count));
-    payload.insert(QStringLiteral("rms"), std::sqrt(squares / static_cast<double>(count)));
-    payload.insert(QStringLiteral("npix"), count);
-  }
-
- private:
-  double minimum = std::numeric_limits<double>::infinity();
-  double maximum = -std::numeric_limits<double>::infinity();
-  double sum = 0.0;
-  double squares = 0.0;
-  qlonglong count = 0;
-};
+void Merge(QVariantMap& payload, const QVariantMap& entries) {
+  for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) payload.insert(entry.key(), entry.value());
+}
 
 bool HasImage(vyx::ImageHandling& facade) { return facade.get_Image() != nullptr; }
 
@@ -108,11 +85,8 @@ QVariantMap StatisticsPayload(vyx::ImageHandling& facade, double x1, double y1, 
   for (int y = lly; y <= ury; ++y) {
     for (int x = llx; x <= urx; ++x) summary.Add(facade.ImagePixelFromImage(x, y));
   }
-  payload.insert(QStringLiteral("llx"), llx);
-  payload.insert(QStringLiteral("lly"), lly);
-  payload.insert(QStringLiteral("urx"), urx);
-  payload.insert(QStringLiteral("ury"), ury);
-  summary.Into(payload);
+  payload = {{"llx", llx}, {"lly", lly}, {"urx", urx}, {"ury", ury}};
+  Merge(payload, summary.Payload());
   return payload;
 }
 
@@ -139,14 +113,14 @@ QVariantMap TabularPayload(vyx::ImageHandling& facade, int x, int y, int size) {
     }
     rows.append(QVariant(row_values));
   }
-  payload.insert(QStringLiteral("x"), x);
-  payload.insert(QStringLiteral("y"), y);
-  payload.insert(QStringLiteral("n"), n);
-  payload.insert(QStringLiteral("values"), values);
-  payload.insert(QStringLiteral("rows"), rows);
-  payload.insert(QStringLiteral("columns"), columns);
-  payload.insert(QStringLiteral("row_numbers"), row_numbers);
-  summary.Into(payload);
+  payload = {{"x", x},
+             {"y", y},
+             {"n", n},
+             {"values", values},
+             {"rows", rows},
+             {"columns", columns},
+             {"row_numbers", row_numbers}};
+  Merge(payload, summary.Payload());
   return payload;
 }
 
@@ -163,13 +137,8 @@ QVariantMap PickPayload(vyx::ImageHandling& facade, double x, double y, int box)
   if (!facade.GetObjectInformation(x, y, box, &angle, &background, &peak, &fwhm_x, &fwhm_y, &centre_x, &centre_y)) {
     return payload;
   }
-  payload.insert(QStringLiteral("x"), centre_x);
-  payload.insert(QStringLiteral("y"), centre_y);
-  payload.insert(QStringLiteral("fwhm_x"), fwhm_x);
-  payload.insert(QStringLiteral("fwhm_y"), fwhm_y);
-  payload.insert(QStringLiteral("background"), background);
-  payload.insert(QStringLiteral("peak"), peak);
-  payload.insert(QStringLiteral("angle"), angle);
+  payload = {{"x", centre_x}, {"y", centre_y}, {"fwhm_x", fwhm_x}, {"fwhm_y", fwhm_y}, {"background", background},
+             {"peak", peak},  {"angle", angle}};
   double gauss_background = 0.0;
   double volume = 0.0;
   double correlation = 0.0;
@@ -179,37 +148,26 @@ QVariantMap PickPayload(vyx::ImageHandling& facade, double x, double y, int box)
   double sigma_y = 0.0;
   if (facade.GetGaussianParameters(centre_x, centre_y, box, &gauss_background, &volume, &correlation, &gauss_x,
                                    &gauss_y, &sigma_x, &sigma_y)) {
-    payload.insert(QStringLiteral("gauss_x"), gauss_x);
-    payload.insert(QStringLiteral("gauss_y"), gauss_y);
-    payload.insert(QStringLiteral("sigma_x"), sigma_x);
-    payload.insert(QStringLiteral("sigma_y"), sigma_y);
-    payload.insert(QStringLiteral("volume"), volume);
-    payload.insert(QStringLiteral("correlation"), correlation);
+    Merge(payload, {{"gauss_x", gauss_x},
+                    {"gauss_y", gauss_y},
+                    {"sigma_x", sigma_x},
+                    {"sigma_y", sigma_y},
+                    {"volume", volume},
+                    {"correlation", correlation}});
   }
   return payload;
 }
 
 QVariantMap CursorPickPayload(vyx::ImageHandling& facade, double x, double y) {
-  QVariantMap payload;
-  if (!HasImage(facade)) return payload;
-  payload.insert(QStringLiteral("x"), x);
-  payload.insert(QStringLiteral("y"), y);
-  payload.insert(QStringLiteral("value"), facade.ImagePixelFromImage(x, y));
-  return payload;
+  if (!HasImage(facade)) return {};
+  return {{"x", x}, {"y", y}, {"value", facade.ImagePixelFromImage(x, y)}};
 }
 
 QVariantMap DistancePayload(vyx::ImageHandling& facade, double x1, double y1, double x2, double y2) {
-  QVariantMap payload;
   double dx = 0.0;
   double dy = 0.0;
   const double pixels = facade.GetImagePixelDistance(x1, y1, x2, y2, &dx, &dy);
-  payload.insert(QStringLiteral("x1"), x1);
-  payload.insert(QStringLiteral("y1"), y1);
-  payload.insert(QStringLiteral("x2"), x2);
-  payload.insert(QStringLiteral("y2"), y2);
-  payload.insert(QStringLiteral("dx"), dx);
-  payload.insert(QStringLiteral("dy"), dy);
-  payload.insert(QStringLiteral("pixels"), pixels);
+  QVariantMap payload{{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}, {"dx", dx}, {"dy", dy}, {"pixels", pixels}};
   double alpha1 = 0.0;
   double delta1 = 0.0;
   double alpha2 = 0.0;
@@ -219,16 +177,14 @@ QVariantMap DistancePayload(vyx::ImageHandling& facade, double x1, double y1, do
     double d_alpha = alpha2 - alpha1;
     if (d_alpha > 180.0) d_alpha -= 360.0;
     if (d_alpha < -180.0) d_alpha += 360.0;
-    payload.insert(QStringLiteral("dx_deg"), d_alpha * std::cos((delta1 + delta2) / 2.0 * kDegree));
-    payload.insert(QStringLiteral("dy_deg"), delta2 - delta1);
-    payload.insert(QStringLiteral("degrees"), SkyDistance(alpha1, delta1, alpha2, delta2));
+    Merge(payload, {{"dx_deg", d_alpha * std::cos((delta1 + delta2) / 2.0 * kDegree)},
+                    {"dy_deg", delta2 - delta1},
+                    {"degrees", SkyDistance(alpha1, delta1, alpha2, delta2)}});
   } else if (facade.GetPixelToDegreesScalingFactor() > 0.0) {
     double dx_deg = 0.0;
     double dy_deg = 0.0;
     const double degrees = facade.GetImagePixelDistanceDegrees(x1, y1, x2, y2, &dx_deg, &dy_deg);
-    payload.insert(QStringLiteral("dx_deg"), dx_deg);
-    payload.insert(QStringLiteral("dy_deg"), dy_deg);
-    payload.insert(QStringLiteral("degrees"), degrees);
+    Merge(payload, {{"dx_deg", dx_deg}, {"dy_deg", dy_deg}, {"degrees", degrees}});
   }
   return payload;
 }
@@ -275,11 +231,8 @@ QVariantMap HistogramPayload(vyx::ImageHandling& facade) {
       break;
     }
   }
-  payload.insert(QStringLiteral("min"), static_cast<double>(low));
-  payload.insert(QStringLiteral("max"), static_cast<double>(high));
-  payload.insert(QStringLiteral("counts"), counts);
-  payload.insert(QStringLiteral("median"), median);
-  return payload;
+  return {
+      {"min", static_cast<double>(low)}, {"max", static_cast<double>(high)}, {"counts", counts}, {"median", median}};
 }
 
 QVariantList PercentageCutsPayload(vyx::ImageHandling& facade, double percentage) {
@@ -302,14 +255,12 @@ QVariantList HduListPayload(const QString& file) {
   vyx::DataFile data_file;
   if (!data_file.OpenFile(file.toStdString(), 0)) return hdus;
   auto entry = [](int hdu, const vyx::FitsExtension& info) {
-    QVariantMap row;
-    row.insert(QStringLiteral("hdu"), hdu);
-    row.insert(QStringLiteral("type"), QString::fromStdString(info.extension));
-    row.insert(QStringLiteral("name"), QString::fromStdString(info.extensionName));
-    row.insert(QStringLiteral("naxis"), info.number_axis);
-    row.insert(QStringLiteral("width"), info.image_width);
-    row.insert(QStringLiteral("height"), info.image_height);
-    return QVariant(row);
+    return QVariant(QVariantMap{{"hdu", hdu},
+                                {"type", QString::fromStdString(info.extension)},
+                                {"name", QString::fromStdString(info.extensionName)},
+                                {"naxis", info.number_axis},
+                                {"width", info.image_width},
+                                {"height", info.image_height}});
   };
   hdus.append(entry(0, data_file.get_PrimaryHDUInfo()));
   const int extensions = data_file.get_NumberExtensions();
@@ -337,11 +288,10 @@ QVariantMap TablePayload(const hux_table* table, int max_rows) {
     for (const QString& name : names) cells.append(CellText(table, name.toUtf8().constData(), r));
     data.append(cells);
   }
-  payload.insert(QStringLiteral("rows"), static_cast<qlonglong>(rows));
-  payload.insert(QStringLiteral("columns"), static_cast<qlonglong>(columns));
-  payload.insert(QStringLiteral("names"), names);
-  payload.insert(QStringLiteral("data"), data);
-  return payload;
+  return {{"rows", static_cast<qlonglong>(rows)},
+          {"columns", static_cast<qlonglong>(columns)},
+          {"names", names},
+          {"data", data}};
 }
 
 }  // namespace vyx_dialogs

@@ -70,10 +70,8 @@ void VyxBiasDialog::CreateDialog() {
   actions->addLayout(use_row, 1, 0);
   actions->addLayout(clear_row, 2, 0);
   main_layout->addLayout(actions);
-  connect(AddButton(this, store_row, tr("Store current image")), &QPushButton::clicked, this, [this] {
-    Send(this, VYX_DIALOG_PARAM_BIAS_STORE_CURRENT_IMAGE,
-         QVariantMap{{"slot", SelectedSlot()}, {"name", name_edit->text().trimmed()}});
-  });
+  connect(AddButton(this, store_row, tr("Store current image")), &QPushButton::clicked, this,
+          [this] { Send(this, VYX_DIALOG_PARAM_BIAS_STORE_CURRENT_IMAGE, name_edit->text().trimmed()); });
   connect(AddButton(this, store_row, tr("Load file")), &QPushButton::clicked, this, [this] {
     const QString file = file_edit->text().trimmed();
     if (file.isEmpty()) {
@@ -81,7 +79,7 @@ void VyxBiasDialog::CreateDialog() {
       return;
     }
     message->clear();
-    Send(this, VYX_DIALOG_PARAM_BIAS_LOAD_FROM_DISC, QVariantMap{{"slot", SelectedSlot()}, {"file", file}});
+    Send(this, VYX_DIALOG_PARAM_BIAS_LOAD_FROM_DISC, file);
   });
   connect(AddButton(this, use_row, tr("Apply")), &QPushButton::clicked, this,
           [this] { Send(this, VYX_DIALOG_PARAM_BIAS_APPLY_BIAS, SelectedSlot()); });
@@ -128,13 +126,13 @@ void VyxBiasDialog::SetChangedParameter(QString key, QVariant value) {
     const QSignalBlocker blocker(enable_box);
     enable_box->setChecked(value.toBool());
   } else if (key == VYX_DIALOG_PARAM_BIAS_STORE_RETURN_VALUES) {
-    const QVariantMap outcome = value.toMap();
-    const QString text = outcome.value(QStringLiteral("message")).toString();
-    if (outcome.value(QStringLiteral("ok")).toBool()) {
-      message->setText(text.isEmpty() ? tr("Slot %1 filled.").arg(outcome.value(QStringLiteral("slot")).toInt() + 1)
-                                      : text);
+    bool numeric = false;
+    const int slot = value.toInt(&numeric);
+    if (numeric && slot >= 0 && slot < kSlots) {
+      message->setText(tr("Slot %1 filled.").arg(slot + 1));
+      slot_list->setCurrentRow(slot);
     } else {
-      message->setText(text.isEmpty() ? tr("The bias image could not be stored.") : text);
+      message->setText(tr("The bias image could not be stored: no free slot, or the file cannot be read."));
     }
   }
 }

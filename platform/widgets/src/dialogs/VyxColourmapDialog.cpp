@@ -14,6 +14,9 @@ using vyx_dialogs::Send;
 
 namespace {
 
+// The image handling's names of the scaling functions, by button id.
+const char* const kScalingNames[3] = {"LINEAR", "LOGARITHMIC", "SQUARE ROOT"};
+
 // The scaling function of a payload: its number, or a name; -1 when unknown.
 int ScalingId(const QVariant& value) {
   bool numeric = false;
@@ -55,7 +58,7 @@ void VyxColourmapDialog::CreateDialog() {
   scaling_group->button(0)->setChecked(true);
   main_layout->addLayout(scaling);
   connect(scaling_group, &QButtonGroup::idClicked, this,
-          [this](int id) { Send(this, VYX_DIALOG_PARAM_SCALING_FUNCTION, id); });
+          [this](int id) { Send(this, VYX_DIALOG_PARAM_SCALING_FUNCTION, QString::fromLatin1(kScalingNames[id])); });
   AddDefaultButtonsToLayout(main_layout, false, false, true);
 }
 

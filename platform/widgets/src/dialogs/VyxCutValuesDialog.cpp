@@ -15,6 +15,24 @@
 
 using vyx_dialogs::Send;
 
+namespace {
+
+// The image handling's names of the cut types, by button id.
+const char* const kCutTypes[3] = {"AUTO", "MINMAX", "USERDEFINED"};
+
+// The button id of a cut type given by name or number; -1 when unknown.
+int CutTypeId(const QVariant& value) {
+  bool numeric = false;
+  const int id = value.toInt(&numeric);
+  if (numeric) return id >= 0 && id <= 2 ? id : -1;
+  for (int i = 0; i < 3; ++i) {
+    if (value.toString().compare(QString::fromLatin1(kCutTypes[i]), Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
 VyxCutValuesDialog::VyxCutValuesDialog(QWidget* parent)
     : VyxDialog(parent), type_group(nullptr), low_box(nullptr), high_box(nullptr), message(nullptr) {
   CreateDialog();
@@ -37,7 +55,7 @@ void VyxCutValuesDialog::CreateDialog() {
   }
   main_layout->addLayout(types);
   connect(type_group, &QButtonGroup::idClicked, this,
-          [this](int id) { Send(this, VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, id); });
+          [this](int id) { Send(this, VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, QString::fromLatin1(kCutTypes[id])); });
 
   auto* form = new QFormLayout;
   low_box = vyx_dialogs::MakeValueBox(this);
@@ -62,7 +80,7 @@ void VyxCutValuesDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_CURRENT_CUT_VALUES) {
     vyx_dialogs::ShowCutPair(value, low_box, high_box);
   } else if (key == VYX_DIALOG_PARAM_CURRENT_CUT_TYPE) {
-    QAbstractButton* button = type_group->button(value.toInt());
+    QAbstractButton* button = type_group->button(CutTypeId(value));
     if (button != nullptr) {
       const QSignalBlocker blocker(type_group);
       button->setChecked(true);

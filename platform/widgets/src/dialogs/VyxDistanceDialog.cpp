@@ -40,13 +40,10 @@ void VyxDistanceDialog::CreateDialog() {
 }
 
 void VyxDistanceDialog::ConfirmPressed() {
-  if (!current.contains(QStringLiteral("pixels"))) {
-    message->setText(tr("Draw a line first."));
-    return;
+  if (vyx_dialogs::SendResult(this, current.contains(QStringLiteral("pixels")), message, tr("Draw a line first."),
+                              VYX_DIALOG_PARAM_DISTANCE_RETURN_VALUES, current)) {
+    VyxDialog::ConfirmPressed();
   }
-  message->clear();
-  Send(this, VYX_DIALOG_PARAM_DISTANCE_RETURN_VALUES, current);
-  VyxDialog::ConfirmPressed();
 }
 
 void VyxDistanceDialog::CancelPressed() {
@@ -58,7 +55,8 @@ void VyxDistanceDialog::SetInitialParameter(QString key, QVariant value) { SetCh
 
 void VyxDistanceDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_DISTANCE_VALUES || key == VYX_DIALOG_PARAM_DISTANCE_INITIAL_VALUES) {
-    current = value.toMap();
+    current = vyx_dialogs::NamedValues(value, {"dx", "dy", "pixels", "degrees"});
+    if (current.value(QStringLiteral("degrees"), 0.0).toDouble() < 0.0) current.remove(QStringLiteral("degrees"));
     message->clear();
     results->Show(current);
   }

@@ -82,7 +82,6 @@ QComboBox* MakeColourBox(QWidget* parent, const QColor& initial) {
 VyxGraphicalElementsDialog::VyxGraphicalElementsDialog(QWidget* parent)
     : VyxDialog(parent),
       mode_group(nullptr),
-      text_edit(nullptr),
       thickness(nullptr),
       line_colour(nullptr),
       line_style(nullptr),
@@ -116,12 +115,6 @@ void VyxGraphicalElementsDialog::CreateDialog() {
   connect(mode_group, &QButtonGroup::idClicked, this, [this] { SendDrawMode(); });
 
   auto* form = new QFormLayout;
-  text_edit = new QLineEdit(this);
-  text_edit->setPlaceholderText(tr("text of text elements"));
-  form->addRow(tr("Text:"), text_edit);
-  connect(text_edit, &QLineEdit::editingFinished, this, [this] {
-    if (mode_group->checkedId() == 5) SendDrawMode();
-  });
   thickness = new QSpinBox(this);
   thickness->setRange(1, 20);
   thickness->setKeyboardTracking(false);
@@ -190,16 +183,13 @@ void VyxGraphicalElementsDialog::CreateDialog() {
   auto* delete_row = new QHBoxLayout;
   connect(AddButton(this, delete_row, tr("Delete selected")), &QPushButton::clicked, this,
           [this] { Send(this, VYX_DIALOG_PARAM_DELETE_ELEMENT, QStringLiteral("selected_item")); });
-  connect(AddButton(this, delete_row, tr("Delete all")), &QPushButton::clicked, this,
-          [this] { Send(this, VYX_DIALOG_PARAM_DELETE_ELEMENT, QStringLiteral("all")); });
   main_layout->addLayout(delete_row);
   AddDefaultButtonsToLayout(main_layout, false, false, true);
 }
 
 void VyxGraphicalElementsDialog::SendDrawMode() {
   const int id = std::max(0, mode_group->checkedId());
-  Send(this, VYX_DIALOG_PARAM_DRAW_MODE,
-       QVariantMap{{"mode", QString::fromLatin1(kModes[id])}, {"text", id == 5 ? text_edit->text() : QString()}});
+  Send(this, VYX_DIALOG_PARAM_DRAW_MODE, QString::fromLatin1(kModes[id]));
 }
 
 void VyxGraphicalElementsDialog::SendFont() {
@@ -226,10 +216,8 @@ void VyxGraphicalElementsDialog::SetChangedParameter(QString key, QVariant value
       }
     }
   } else if (key == VYX_DIALOG_PARAM_DRAW_MODE) {
-    const QString mode =
-        value.type() == QVariant::Map ? value.toMap().value(QStringLiteral("mode")).toString() : value.toString();
     for (int id = 0; id < 6; ++id) {
-      if (mode == QString::fromLatin1(kModes[id])) mode_group->button(id)->setChecked(true);
+      if (value.toString() == QString::fromLatin1(kModes[id])) mode_group->button(id)->setChecked(true);
     }
   } else if (key == VYX_DIALOG_PARAM_LINE_THICKNESS) {
     const QSignalBlocker blocker(thickness);

@@ -59,13 +59,10 @@ void VyxGraphicsControlDialog::CreateDialog() {
   tag_row->addWidget(new QLabel(tr("Tag:"), this));
   tag_edit = new QLineEdit(this);
   tag_row->addWidget(tag_edit, 1);
-  for (bool show : {true, false}) {
-    connect(AddButton(this, tag_row, show ? tr("Show tag") : tr("Hide tag")), &QPushButton::clicked, this,
-            [this, show] {
-              const QString tag = tag_edit->text().trimmed();
-              if (!tag.isEmpty()) Send(this, VYX_DIALOG_PARAM_SHOW_TAG, QVariantMap{{"tag", tag}, {"show", show}});
-            });
-  }
+  connect(AddButton(this, tag_row, tr("Show only tag")), &QPushButton::clicked, this, [this] {
+    const QString tag = tag_edit->text().trimmed();
+    if (!tag.isEmpty()) Send(this, VYX_DIALOG_PARAM_SHOW_TAG, tag);
+  });
   main_layout->addLayout(tag_row);
 
   ids = new QListWidget(this);
@@ -76,7 +73,7 @@ void VyxGraphicsControlDialog::CreateDialog() {
     for (int row = 0; row < ids->count(); ++row) {
       if (ids->item(row)->checkState() == Qt::Checked) shown.append(ids->item(row)->text());
     }
-    Send(this, VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, shown);
+    Send(this, VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, shown.join(QLatin1Char(',')));
   });
   AddDefaultButtonsToLayout(main_layout, false, false, true);
 }

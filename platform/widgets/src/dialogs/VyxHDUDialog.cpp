@@ -19,7 +19,8 @@
 using vyx_dialogs::AddButton;
 using vyx_dialogs::Send;
 
-VyxHDUDialog::VyxHDUDialog(QWidget* parent) : VyxDialog(parent), file_edit(nullptr), table(nullptr), message(nullptr) {
+VyxHDUDialog::VyxHDUDialog(QWidget* parent)
+    : VyxDialog(parent), file_edit(nullptr), table(nullptr), own_listing(false), message(nullptr) {
   CreateDialog();
 }
 
@@ -37,10 +38,10 @@ void VyxHDUDialog::CreateDialog() {
   connect(AddButton(this, file_row, tr("Browse…")), &QPushButton::clicked, this, [this] {
     const QString file =
         QFileDialog::getOpenFileName(this, tr("FITS file"), QDir::homePath(), tr("FITS files (*.fits *.fit *.fts)"));
-    if (!file.isEmpty()) ListFile(file);
+    if (!file.isEmpty()) ChooseFile(file);
   });
   connect(AddButton(this, file_row, tr("List")), &QPushButton::clicked, this,
-          [this] { ListFile(file_edit->text().trimmed()); });
+          [this] { ChooseFile(file_edit->text().trimmed()); });
   main_layout->addLayout(file_row);
 
   table = new QTableWidget(0, 5, this);
@@ -49,8 +50,9 @@ void VyxHDUDialog::CreateDialog() {
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->verticalHeader()->hide();
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table->horizontalHeader()->setStretchLastSection(true);
-  table->setMinimumSize(440, 180);
+  table->setMinimumSize(480, 180);
   main_layout->addWidget(table);
 
   auto* load_row = new QHBoxLayout;
@@ -61,8 +63,7 @@ void VyxHDUDialog::CreateDialog() {
       return;
     }
     message->clear();
-    Send(this, VYX_DIALOG_PARAM_HDU_SINGLE_IMAGE,
-         QVariantMap{{"file", file_edit->text().trimmed()}, {"hdu", table->item(row, 0)->text().toInt()}});
+    Send(this, VYX_DIALOG_PARAM_HDU_SINGLE_IMAGE, table->item(row, 0)->text().toInt());
   });
   connect(AddButton(this, load_row, tr("Load all as one")), &QPushButton::clicked, this, [this] {
     if (table->rowCount() == 0) {
@@ -78,17 +79,25 @@ void VyxHDUDialog::CreateDialog() {
   AddDefaultButtonsToLayout(main_layout, false, false, true);
 }
 
-void VyxHDUDialog::ListFile(const QString& file) {
+void VyxHDUDialog::ChooseFile(const QString& file) {
+  if (ListFile(file)) Send(this, VYX_DIALOG_PARAM_HDU_FILE, file);
+}
+
+bool VyxHDUDialog::ListFile(const QString& file) {
   file_edit->setText(file);
   const QVariantList rows = vyx_dialogs::HduListPayload(file);
+  own_listing = !rows.isEmpty();
   ShowRows(rows);
   message->setText(rows.isEmpty() ? tr("'%1' cannot be read as a FITS file.").arg(file) : QString());
+  return own_listing;
 }
 
 void VyxHDUDialog::ShowRows(const QVariantList& rows) {
   table->setRowCount(rows.size());
   for (int r = 0; r < rows.size(); ++r) {
-    const QVariantMap hdu = rows[r].toMap();
+    // A bare text names the HDU of its row.
+    const QVariantMap hdu =
+        rows[r].type() == QVariant::Map ? rows[r].toMap() : QVariantMap{{"hdu", r}, {"name", rows[r].toString()}};
     const int axes = hdu.value(QStringLiteral("naxis")).toInt();
     const QString size = axes == 0 ? QStringLiteral("-")
                                    : QStringLiteral("%1 x %2")
@@ -107,8 +116,11 @@ void VyxHDUDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_HDU_FILE) {
     if (!value.toString().isEmpty()) ListFile(value.toString());
   } else if (key == VYX_DIALOG_PARAM_HDU_TABLE_SIZE) {
-    table->setRowCount(std::max(0, value.toInt()));
+    if (!own_listing) table->setRowCount(std::max(0, value.toInt()));
   } else if (key == VYX_DIALOG_PARAM_HDU_TABLE_DATA) {
-    ShowRows(value.toList());
+    // A listing made here from the file itself has more to say than bare texts.
+    const QVariantList rows = value.toList();
+    const bool described = !rows.isEmpty() && rows.front().type() == QVariant::Map;
+    if (described || !own_listing) ShowRows(rows);
   }
 }

@@ -30,7 +30,7 @@ void VyxMagnificationDialog::CreateDialog() {
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(tr("Factor:"), this));
   factor = new QComboBox(this);
-  factor->addItems({"2", "4", "8", "16"});
+  factor->addItems({"2", "4", "8"});
   factor->setCurrentIndex(2);
   row->addWidget(factor);
   row->addStretch(1);

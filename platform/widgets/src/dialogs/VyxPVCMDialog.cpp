@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "dialogs/DialogParts.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
@@ -93,13 +94,22 @@ void VyxPVCMDialog::SetInitialParameter(QString key, QVariant value) { SetChange
 
 void VyxPVCMDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES) {
-    const QVariantMap payload = value.toMap();
-    histogram_min = payload.value(QStringLiteral("min")).toDouble();
-    histogram_max = payload.value(QStringLiteral("max")).toDouble();
-    histogram->SetValues(vyx_dialogs::ToDoubles(payload.value(QStringLiteral("counts"))));
+    if (value.type() == QVariant::Map) {
+      const QVariantMap payload = value.toMap();
+      histogram_min = payload.value(QStringLiteral("min")).toDouble();
+      histogram_max = payload.value(QStringLiteral("max")).toDouble();
+      histogram->SetValues(vyx_dialogs::ToDoubles(payload.value(QStringLiteral("counts"))));
+      if (payload.contains(QStringLiteral("median")))
+        SetChangedParameter(VYX_DIALOG_PARAM_PVCM_MEDIAN, payload.value("median"));
+    } else {
+      // The counts alone run over the whole values between the shown cut levels.
+      histogram_min = std::floor(low_box->value());
+      histogram_max = std::ceil(high_box->value());
+      histogram->SetValues(vyx_dialogs::ToDoubles(value));
+    }
     histogram->SetAxis(histogram_min, histogram_max);
     UpdateMarkers();
-  } else if (key == VYX_DIALOG_PARAM_PVCM_CUT_VALUES) {
+  } else if (key == VYX_DIALOG_PARAM_PVCM_CUT_VALUES || key == VYX_DIALOG_PARAM_CURRENT_CUT_VALUES) {
     vyx_dialogs::ShowCutPair(value, low_box, high_box);
     UpdateMarkers();
   } else if (key == VYX_DIALOG_PARAM_PVCM_MEDIAN) {

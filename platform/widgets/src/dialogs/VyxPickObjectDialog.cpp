@@ -50,9 +50,15 @@ void VyxPickObjectDialog::CreateDialog() {
   pick_button = vyx_dialogs::AddButton(this, modes, tr("Pick"));
   pick_button->setCheckable(true);
   main_layout->addLayout(modes);
-  connect(mode_group, &QButtonGroup::idClicked, this, [this](int id) { Send(this, VYX_DIALOG_PARAM_PICK_MODE, id); });
-  connect(pick_button, &QPushButton::toggled, this,
-          [this](bool on) { Send(this, VYX_DIALOG_PARAM_PICK_ACTIVATED, on); });
+  auto send_mode = [this] {
+    const bool object_mode = mode_group->checkedId() != CURSOR_PICK;
+    const bool active = pick_button->isChecked();
+    const PickMode mode =
+        object_mode ? (active ? OBJECT_PICK : OBJECT_INACTIVE_PICK) : (active ? CURSOR_PICK : CURSOR_INACTIVE_PICK);
+    Send(this, VYX_DIALOG_PARAM_PICK_MODE, static_cast<int>(mode));
+  };
+  connect(mode_group, &QButtonGroup::idClicked, this, send_mode);
+  connect(pick_button, &QPushButton::toggled, this, send_mode);
 
   auto* settings = new QFormLayout;
   box_size = new QSpinBox(this);
@@ -110,13 +116,10 @@ void VyxPickObjectDialog::CreateDialog() {
 }
 
 void VyxPickObjectDialog::ConfirmPressed() {
-  if (current.isEmpty()) {
-    message->setText(tr("Pick an object first."));
-    return;
+  if (vyx_dialogs::SendResult(this, !current.isEmpty(), message, tr("Pick an object first."),
+                              VYX_DIALOG_PARAM_PICK_RETURN_VALUES, current)) {
+    VyxDialog::ConfirmPressed();
   }
-  message->clear();
-  Send(this, VYX_DIALOG_PARAM_PICK_RETURN_VALUES, current);
-  VyxDialog::ConfirmPressed();
 }
 
 void VyxPickObjectDialog::CancelPressed() {
@@ -128,7 +131,7 @@ void VyxPickObjectDialog::SetInitialParameter(QString key, QVariant value) { Set
 
 void VyxPickObjectDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_PICK_RETURN_VALUES) {
-    current = value.toMap();
+    current = vyx_dialogs::NamedValues(value, {"x", "y", "fwhm_x", "fwhm_y", "background", "peak"});
     message->setText(current.isEmpty() ? tr("No object found there.") : QString());
     results->Show(current);
   } else if (key == VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE) {
@@ -137,12 +140,17 @@ void VyxPickObjectDialog::SetChangedParameter(QString key, QVariant value) {
                                         : QPixmap::fromImage(image.scaled(magnified->size(), Qt::KeepAspectRatio)));
   } else if (key == VYX_DIALOG_PARAM_PICK_MODE) {
     const int mode = value.canConvert<PickMode>() ? static_cast<int>(value.value<PickMode>()) : value.toInt();
-    const int active = mode == OBJECT_INACTIVE_PICK ? OBJECT_PICK : mode == CURSOR_INACTIVE_PICK ? CURSOR_PICK : mode;
-    QAbstractButton* button = mode_group->button(active);
+    const int kind = mode == OBJECT_INACTIVE_PICK ? OBJECT_PICK : mode == CURSOR_INACTIVE_PICK ? CURSOR_PICK : mode;
+    QAbstractButton* button = mode_group->button(kind);
     if (button != nullptr) button->setChecked(true);
+    const QSignalBlocker blocker(pick_button);
+    pick_button->setChecked(mode == OBJECT_PICK || mode == CURSOR_PICK);
   } else if (key == VYX_DIALOG_PARAM_PICK_ACTIVATED) {
     const QSignalBlocker blocker(pick_button);
     pick_button->setChecked(value.toBool());
+  } else if (key == VYX_DIALOG_PARAM_PICK_RECTANGLESIZE) {
+    const QSignalBlocker blocker(box_size);
+    box_size->setValue(value.toInt());
   } else if (key == VYX_DIALOG_PARAM_PICK_CLOSED) {
     hide();
   }

@@ -59,21 +59,12 @@ void VyxReferenceLineDialog::SetChangedParameter(QString key, QVariant value) {
     QVariantMap shown{{"start", results->Text(QStringLiteral("start"))},
                       {"end", results->Text(QStringLiteral("end"))},
                       {"count", static_cast<int>(values.size())}};
-    double sum = 0.0;
-    int finite = 0;
-    double low = 0.0;
-    double high = 0.0;
-    for (double v : values) {
-      if (!std::isfinite(v)) continue;
-      low = finite == 0 ? v : std::min(low, v);
-      high = finite == 0 ? v : std::max(high, v);
-      sum += v;
-      ++finite;
-    }
-    if (finite > 0) {
-      shown.insert(QStringLiteral("min"), low);
-      shown.insert(QStringLiteral("max"), high);
-      shown.insert(QStringLiteral("mean"), sum / finite);
+    vyx_dialogs::ValueSummary summary;
+    for (double v : values) summary.Add(v);
+    const QVariantMap summarised = summary.Payload();
+    for (const char* name : {"min", "max", "mean"}) {
+      if (summarised.contains(QString::fromLatin1(name)))
+        shown.insert(QString::fromLatin1(name), summarised.value(name));
     }
     results->Show(shown);
   }

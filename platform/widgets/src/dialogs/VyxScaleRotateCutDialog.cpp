@@ -95,17 +95,6 @@ void VyxScaleRotateCutDialog::CreateDialog() {
   AddDefaultButtonsToLayout(main_layout, true, true, true);
 }
 
-void VyxScaleRotateCutDialog::ConfirmPressed() {
-  Send(this, VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ,
-       QVariantList{flip_vertical->isChecked(), flip_horizontal->isChecked()});
-  VyxDialog::ConfirmPressed();
-}
-
-void VyxScaleRotateCutDialog::CancelPressed() {
-  Send(this, VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, QVariant());
-  VyxDialog::CancelPressed();
-}
-
 void VyxScaleRotateCutDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
 
 void VyxScaleRotateCutDialog::SetChangedParameter(QString key, QVariant value) {

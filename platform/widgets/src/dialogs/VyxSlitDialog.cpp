@@ -75,13 +75,10 @@ void VyxSlitDialog::ShowSlit(const QVariantMap& slit) {
 }
 
 void VyxSlitDialog::ConfirmPressed() {
-  if (!placed) {
-    message->setText(tr("Place a slit first."));
-    return;
+  if (vyx_dialogs::SendResult(this, placed, message, tr("Place a slit first."), VYX_DIALOG_PARAM_SLIT_RETURN_VALUES,
+                              TypedSlit())) {
+    VyxDialog::ConfirmPressed();
   }
-  message->clear();
-  Send(this, VYX_DIALOG_PARAM_SLIT_RETURN_VALUES, TypedSlit());
-  VyxDialog::ConfirmPressed();
 }
 
 void VyxSlitDialog::CancelPressed() {
@@ -94,7 +91,7 @@ void VyxSlitDialog::SetInitialParameter(QString key, QVariant value) { SetChange
 void VyxSlitDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_SLIT_VALUES || key == VYX_DIALOG_PARAM_SLIT_INITIAL_VALUES) {
     message->clear();
-    ShowSlit(value.toMap());
+    ShowSlit(vyx_dialogs::NamedValues(value, {"x", "y", "width", "height", "angle"}));
   } else if (key == VYX_DIALOG_PARAM_SLIT_DRAW_LINE) {
     const QSignalBlocker blocker(centre_line);
     centre_line->setChecked(value.toBool());

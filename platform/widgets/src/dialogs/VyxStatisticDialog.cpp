@@ -58,18 +58,13 @@ void VyxStatisticDialog::CreateDialog() {
   main_layout->addWidget(apply);
 
   auto* form = new QFormLayout;
-  results = std::make_unique<vyx_dialogs::ResultLines>(this, form,
-                                                       vyx_dialogs::Captions{{"min", tr("Minimum")},
-                                                                             {"max", tr("Maximum")},
-                                                                             {"mean", tr("Mean")},
-                                                                             {"rms", tr("RMS")},
-                                                                             {"npix", tr("Pixels")}});
+  results = std::make_unique<vyx_dialogs::ResultLines>(this, form, vyx_dialogs::StatisticsCaptions());
   main_layout->addLayout(form);
   auto* cuts = new QPushButton(tr("Use min/max as cuts"), this);
   cuts->setAutoDefault(false);
   connect(cuts, &QPushButton::clicked, this, [this] {
     if (!current.contains(QStringLiteral("min"))) return;
-    Send(this, VYX_DIALOG_PARAM_STATISTIC_CUT_VALUES,
+    Send(this, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES,
          QVariantList{current.value(QStringLiteral("min")), current.value(QStringLiteral("max"))});
   });
   main_layout->addWidget(cuts);
@@ -100,13 +95,11 @@ void VyxStatisticDialog::ShowValues(const QVariantMap& values) {
 }
 
 void VyxStatisticDialog::ConfirmPressed() {
-  if (!current.contains(QStringLiteral("npix")) || !current.contains(QStringLiteral("llx"))) {
-    message->setText(tr("Draw a rectangle first."));
-    return;
+  const bool ready = current.contains(QStringLiteral("npix")) && current.contains(QStringLiteral("llx"));
+  if (vyx_dialogs::SendResult(this, ready, message, tr("Draw a rectangle first."),
+                              VYX_DIALOG_PARAM_STATISTIC_RETURN_VALUES, current)) {
+    VyxDialog::ConfirmPressed();
   }
-  message->clear();
-  Send(this, VYX_DIALOG_PARAM_STATISTIC_RETURN_VALUES, current);
-  VyxDialog::ConfirmPressed();
 }
 
 void VyxStatisticDialog::CancelPressed() {
@@ -118,7 +111,12 @@ void VyxStatisticDialog::SetInitialParameter(QString key, QVariant value) { SetC
 
 void VyxStatisticDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_STATISTIC_VALUES) {
-    ShowValues(value.toMap());
+    const QVariantMap named =
+        vyx_dialogs::NamedValues(value, {"llx", "lly", "urx", "ury", "min", "max", "mean", "rms", "npix"});
+    if (named.contains(QStringLiteral("llx"))) {
+      ShowCoordinates(QVariantList{named.value("llx"), named.value("lly"), named.value("urx"), named.value("ury")});
+    }
+    ShowValues(named);
   } else if (key == VYX_DIALOG_PARAM_STATISTIC_COORDS) {
     ShowCoordinates(value);
   } else if (key == VYX_DIALOG_PARAM_STATISTIC_INITIAL_VALUES) {

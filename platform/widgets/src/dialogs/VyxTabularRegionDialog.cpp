@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dialogs/DialogParts.h"
@@ -47,12 +48,7 @@ void VyxTabularRegionDialog::CreateDialog() {
   table->setMinimumSize(480, 220);
   main_layout->addWidget(table);
   auto* form = new QFormLayout;
-  statistics = std::make_unique<vyx_dialogs::ResultLines>(this, form,
-                                                          vyx_dialogs::Captions{{"min", tr("Minimum")},
-                                                                                {"max", tr("Maximum")},
-                                                                                {"mean", tr("Mean")},
-                                                                                {"rms", tr("RMS")},
-                                                                                {"npix", tr("Pixels")}});
+  statistics = std::make_unique<vyx_dialogs::ResultLines>(this, form, vyx_dialogs::StatisticsCaptions());
   main_layout->addLayout(form);
   message = new QLabel(this);
   main_layout->addWidget(message);
@@ -109,20 +105,24 @@ void VyxTabularRegionDialog::ShowTable(const QVariantMap& region) {
     const int index = size_box->findText(QString::number(n));
     if (index >= 0) size_box->setCurrentIndex(index);
   }
-  if (region.contains(QStringLiteral("npix"))) statistics->Show(region);
+  if (region.contains(QStringLiteral("npix"))) {
+    statistics->Show(region);
+  } else {
+    vyx_dialogs::ValueSummary summary;
+    for (double v : values) summary.Add(v);
+    statistics->Show(summary.Payload());
+  }
 }
 
 void VyxTabularRegionDialog::ConfirmPressed() {
-  if (current.isEmpty()) {
-    message->setText(tr("Click a pixel on the image first."));
-    return;
-  }
   QVariantMap result;
   for (const char* name : {"x", "y", "n", "values"}) {
     result.insert(QString::fromLatin1(name), current.value(QString::fromLatin1(name)));
   }
-  Send(this, VYX_DIALOG_PARAM_TABULAR_REGION_DATA, result);
-  VyxDialog::ConfirmPressed();
+  if (vyx_dialogs::SendResult(this, !current.isEmpty(), message, tr("Click a pixel on the image first."),
+                              VYX_DIALOG_PARAM_TABULAR_REGION_DATA, result)) {
+    VyxDialog::ConfirmPressed();
+  }
 }
 
 void VyxTabularRegionDialog::CancelPressed() {
@@ -134,9 +134,28 @@ void VyxTabularRegionDialog::SetInitialParameter(QString key, QVariant value) { 
 
 void VyxTabularRegionDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_TABULAR_REGION_DATA) {
-    ShowTable(value.toMap());
+    if (value.type() == QVariant::Map) {
+      ShowTable(value.toMap());
+      return;
+    }
+    // The values alone: the position follows as TABULAR_REGION_ROWCOLDATA.
+    const QVariantList values = value.toList();
+    const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(values.size()))));
+    ShowTable(QVariantMap{{"x", current.value(QStringLiteral("x"))},
+                          {"y", current.value(QStringLiteral("y"))},
+                          {"n", n},
+                          {"values", values}});
   } else if (key == VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA) {
-    ShowHeaders(value.toMap());
+    if (value.type() == QVariant::Map) {
+      ShowHeaders(value.toMap());
+      return;
+    }
+    const std::vector<double> position = vyx_dialogs::ToDoubles(value);
+    if (position.size() != 3 || current.isEmpty()) return;
+    QVariantMap region = current;
+    region.insert(QStringLiteral("x"), static_cast<int>(position[0]));
+    region.insert(QStringLiteral("y"), static_cast<int>(position[1]));
+    ShowTable(region);
   } else if (key == VYX_DIALOG_PARAM_TABULAR_REGION_STATISTICDATA) {
     statistics->Show(value.toMap());
   } else if (key == VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE) {

@@ -12,10 +12,12 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 #include <cmath>
 #include <functional>
 
+#include "dialogs/DialogParts.h"
 #include "dialogs/DialogTestParts.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/widgets/vyxWidget.hpp"
@@ -44,9 +46,9 @@ TEST(DialogProtocol, WhatEachControlSends) {
   const SendCase cases[] = {
       // Cut values.
       {"cut type min/max", &VYX_DIALOG_CUTVALUES, [](VyxDialog* d) { Click(d, "Min/Max"); },
-       &VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, 1, true},
+       &VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, QStringLiteral("MINMAX"), true},
       {"cut type user", &VYX_DIALOG_CUTVALUES, [](VyxDialog* d) { Click(d, "User"); },
-       &VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, 2, true},
+       &VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, QStringLiteral("USERDEFINED"), true},
       {"cut apply", &VYX_DIALOG_CUTVALUES,
        [](VyxDialog* d) {
          SetBoxes(d, {10.5, 300});
@@ -88,14 +90,10 @@ TEST(DialogProtocol, WhatEachControlSends) {
          Click(d, "Apply");
        },
        &VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, QVariantList{-5.0, 5.0}, true},
-      {"scale dialog confirm", &VYX_DIALOG_SCALEROTATECUT,
-       [](VyxDialog* d) {
-         d->SetInitialParameter(VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, QVariantList{true, false});
-         Click(d, "Confirm");
-       },
-       &VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, QVariantList{true, false}, false},
-      {"scale dialog cancel", &VYX_DIALOG_SCALEROTATECUT, [](VyxDialog* d) { Click(d, "Cancel"); },
-       &VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, QVariant(), false},
+      {"scale dialog confirm", &VYX_DIALOG_SCALEROTATECUT, [](VyxDialog* d) { Click(d, "Confirm"); }, nullptr,
+       QVariant(), false},
+      {"scale dialog cancel", &VYX_DIALOG_SCALEROTATECUT, [](VyxDialog* d) { Click(d, "Cancel"); }, nullptr, QVariant(),
+       false},
       // Colour map.
       {"colour map", &VYX_DIALOG_COLOURMAP,
        [](VyxDialog* d) {
@@ -104,7 +102,7 @@ TEST(DialogProtocol, WhatEachControlSends) {
        },
        &VYX_DIALOG_PARAM_COLOURMAP_NAME, QStringLiteral("cool"), true},
       {"scaling function", &VYX_DIALOG_COLOURMAP, [](VyxDialog* d) { Click(d, "Square root"); },
-       &VYX_DIALOG_PARAM_SCALING_FUNCTION, 2, true},
+       &VYX_DIALOG_PARAM_SCALING_FUNCTION, QStringLiteral("SQUARE ROOT"), true},
       // Data stream.
       {"attach", &VYX_DIALOG_DATASTREAM,
        [](VyxDialog* d) {
@@ -141,7 +139,7 @@ TEST(DialogProtocol, WhatEachControlSends) {
                                 QVariantMap{{"min", 1.0}, {"max", 9.0}, {"mean", 5.0}, {"rms", 5.5}, {"npix", 9}});
          Click(d, "Use min/max as cuts");
        },
-       &VYX_DIALOG_PARAM_STATISTIC_CUT_VALUES, QVariantList{1.0, 9.0}, true},
+       &VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, QVariantList{1.0, 9.0}, true},
       {"statistic confirm", &VYX_DIALOG_STATISTIC,
        [](VyxDialog* d) {
          d->SetChangedParameter(VYX_DIALOG_PARAM_STATISTIC_COORDS, QVariantList{1, 2, 3, 4});
@@ -186,10 +184,16 @@ TEST(DialogProtocol, WhatEachControlSends) {
       {"pvcm reset", &VYX_DIALOG_PVCM, [](VyxDialog* d) { Click(d, "Reset"); }, &VYX_DIALOG_PARAM_PVCM_RESET, true,
        true},
       // Pick.
-      {"pick mode cursor", &VYX_DIALOG_PICKOBJECT, [](VyxDialog* d) { Click(d, "Cursor"); },
+      {"pick mode cursor, not picking", &VYX_DIALOG_PICKOBJECT, [](VyxDialog* d) { Click(d, "Cursor"); },
+       &VYX_DIALOG_PARAM_PICK_MODE, static_cast<int>(CURSOR_INACTIVE_PICK), true},
+      {"pick on", &VYX_DIALOG_PICKOBJECT, [](VyxDialog* d) { Click(d, "Pick"); }, &VYX_DIALOG_PARAM_PICK_MODE,
+       static_cast<int>(OBJECT_PICK), true},
+      {"pick on in cursor mode", &VYX_DIALOG_PICKOBJECT,
+       [](VyxDialog* d) {
+         d->SetChangedParameter(VYX_DIALOG_PARAM_PICK_MODE, static_cast<int>(CURSOR_INACTIVE_PICK));
+         Click(d, "Pick");
+       },
        &VYX_DIALOG_PARAM_PICK_MODE, static_cast<int>(CURSOR_PICK), true},
-      {"pick activated", &VYX_DIALOG_PICKOBJECT, [](VyxDialog* d) { Click(d, "Pick"); },
-       &VYX_DIALOG_PARAM_PICK_ACTIVATED, true, true},
       {"pick box size", &VYX_DIALOG_PICKOBJECT, [](VyxDialog* d) { NthChild<QSpinBox>(d, 0)->setValue(21); },
        &VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, 21, true},
       {"pick box size stays odd", &VYX_DIALOG_PICKOBJECT, [](VyxDialog* d) { NthChild<QSpinBox>(d, 0)->setValue(20); },
@@ -211,8 +215,8 @@ TEST(DialogProtocol, WhatEachControlSends) {
       {"pick closed by the widget", &VYX_DIALOG_PICKOBJECT,
        [](VyxDialog* d) { d->SetChangedParameter(VYX_DIALOG_PARAM_PICK_CLOSED, true); }, nullptr, QVariant(), false},
       // Magnification.
-      {"magnify factor", &VYX_DIALOG_MAGNIFICATION, [](VyxDialog* d) { emit NthChild<QComboBox>(d, 0)->activated(3); },
-       &VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, 16, true},
+      {"magnify factor", &VYX_DIALOG_MAGNIFICATION, [](VyxDialog* d) { emit NthChild<QComboBox>(d, 0)->activated(2); },
+       &VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, 8, true},
       // Bias, slot 3 (index 2) selected.
       {"bias store", &VYX_DIALOG_BIAS,
        [](VyxDialog* d) {
@@ -220,14 +224,14 @@ TEST(DialogProtocol, WhatEachControlSends) {
          NthChild<QLineEdit>(d, 0)->setText("dark");
          Click(d, "Store current image");
        },
-       &VYX_DIALOG_PARAM_BIAS_STORE_CURRENT_IMAGE, QVariantMap{{"slot", 2}, {"name", "dark"}}, true},
+       &VYX_DIALOG_PARAM_BIAS_STORE_CURRENT_IMAGE, QStringLiteral("dark"), true},
       {"bias load", &VYX_DIALOG_BIAS,
        [](VyxDialog* d) {
          NthChild<QListWidget>(d, 0)->setCurrentRow(2);
          NthChild<QLineEdit>(d, 1)->setText("/data/bias.fits");
          Click(d, "Load file");
        },
-       &VYX_DIALOG_PARAM_BIAS_LOAD_FROM_DISC, QVariantMap{{"slot", 2}, {"file", "/data/bias.fits"}}, true},
+       &VYX_DIALOG_PARAM_BIAS_LOAD_FROM_DISC, QStringLiteral("/data/bias.fits"), true},
       {"bias load without a file", &VYX_DIALOG_BIAS, [](VyxDialog* d) { Click(d, "Load file"); }, nullptr, QVariant(),
        true},
       {"bias apply", &VYX_DIALOG_BIAS,
@@ -314,13 +318,13 @@ TEST(DialogProtocol, WhatEachControlSends) {
        false},
       // Graphical elements.
       {"draw mode rectangle", &VYX_DIALOG_GRAPHICALELEMENTS, [](VyxDialog* d) { Click(d, "Rectangle"); },
-       &VYX_DIALOG_PARAM_DRAW_MODE, QVariantMap{{"mode", "rectangle"}, {"text", ""}}, true},
-      {"draw mode text", &VYX_DIALOG_GRAPHICALELEMENTS,
+       &VYX_DIALOG_PARAM_DRAW_MODE, QStringLiteral("rectangle"), true},
+      {"draw mode none", &VYX_DIALOG_GRAPHICALELEMENTS,
        [](VyxDialog* d) {
-         NthChild<QLineEdit>(d, 0)->setText("M 31");
-         Click(d, "Text");
+         d->SetChangedParameter(VYX_DIALOG_PARAM_DRAW_MODE, "line");
+         Click(d, "None");
        },
-       &VYX_DIALOG_PARAM_DRAW_MODE, QVariantMap{{"mode", "text"}, {"text", "M 31"}}, true},
+       &VYX_DIALOG_PARAM_DRAW_MODE, QStringLiteral(""), true},
       {"line width", &VYX_DIALOG_GRAPHICALELEMENTS, [](VyxDialog* d) { NthChild<QSpinBox>(d, 0)->setValue(3); },
        &VYX_DIALOG_PARAM_LINE_THICKNESS, 3, true},
       {"line colour", &VYX_DIALOG_GRAPHICALELEMENTS, [](VyxDialog* d) { emit NthChild<QComboBox>(d, 0)->activated(2); },
@@ -349,8 +353,6 @@ TEST(DialogProtocol, WhatEachControlSends) {
        [](VyxDialog* d) { emit NthChild<QComboBox>(d, 4)->activated(0); }, &VYX_DIALOG_PARAM_SCALE_THRESHOLD, 0.0, true},
       {"delete selected", &VYX_DIALOG_GRAPHICALELEMENTS, [](VyxDialog* d) { Click(d, "Delete selected"); },
        &VYX_DIALOG_PARAM_DELETE_ELEMENT, QStringLiteral("selected_item"), true},
-      {"delete all", &VYX_DIALOG_GRAPHICALELEMENTS, [](VyxDialog* d) { Click(d, "Delete all"); },
-       &VYX_DIALOG_PARAM_DELETE_ELEMENT, QStringLiteral("all"), true},
       // Graphics control.
       {"hide lines", &VYX_DIALOG_GRAPHICSCONTROL, [](VyxDialog* d) { Click(d, "Lines"); }, &VYX_DIALOG_PARAM_SHOW_LINES,
        false, true},
@@ -364,19 +366,19 @@ TEST(DialogProtocol, WhatEachControlSends) {
        &VYX_DIALOG_PARAM_SHOW_ELLIPSES, false, true},
       {"hide all", &VYX_DIALOG_GRAPHICSCONTROL, [](VyxDialog* d) { Click(d, "All elements"); },
        &VYX_DIALOG_PARAM_ENABLE_ALL_ELEMENTS, false, true},
-      {"hide a tag", &VYX_DIALOG_GRAPHICSCONTROL,
+      {"show one tag", &VYX_DIALOG_GRAPHICSCONTROL,
        [](VyxDialog* d) {
-         NthChild<QLineEdit>(d, 0)->setText("stars");
-         Click(d, "Hide tag");
+         NthChild<QLineEdit>(d, 0)->setText(" stars ");
+         Click(d, "Show only tag");
        },
-       &VYX_DIALOG_PARAM_SHOW_TAG, QVariantMap{{"tag", "stars"}, {"show", false}}, true},
+       &VYX_DIALOG_PARAM_SHOW_TAG, QStringLiteral("stars"), true},
       {"show checked ids", &VYX_DIALOG_GRAPHICSCONTROL,
        [](VyxDialog* d) {
          d->SetChangedParameter(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, QStringList{"line: 1", "cross: 2", "text: 3"});
          NthChild<QListWidget>(d, 0)->item(1)->setCheckState(Qt::Unchecked);
          Click(d, "Show only checked");
        },
-       &VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, QStringList{"line: 1", "text: 3"}, true},
+       &VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, QStringLiteral("line: 1,text: 3"), true},
       // HDUs.
       {"hdu needs a selection", &VYX_DIALOG_HDU, [](VyxDialog* d) { Click(d, "Load selected"); }, nullptr, QVariant(),
        true},
@@ -399,6 +401,44 @@ TEST(DialogProtocol, WhatEachControlSends) {
       EXPECT_EQ(sent[0].second.isValid(), c.value.isValid());
     }
     EXPECT_EQ(recorded.dialog->isVisible(), c.stays_visible);
+  }
+}
+
+// Confirm ends a dialog as accepted, Cancel and Esc as rejected: the image widget completes or
+// cancels a pending interactive command on these as well as on the dialog's own keys.
+TEST(DialogProtocol, ConfirmAcceptsCancelAndEscReject) {
+  const std::pair<const QString*, QVariantMap> dialogs[] = {
+      {&VYX_DIALOG_STATISTIC, {{"llx", 1}, {"lly", 1}, {"urx", 2}, {"ury", 2}, {"npix", 4}}},
+      {&VYX_DIALOG_PICKOBJECT, {{"x", 1.0}}},
+      {&VYX_DIALOG_TABULARREGION, {{"x", 1}, {"y", 1}, {"n", 1}, {"values", QVariantList{1.0}}}},
+      {&VYX_DIALOG_DISTANCE, {{"pixels", 1.0}}},
+      {&VYX_DIALOG_SLIT, {{"x", 1.0}, {"y", 1.0}, {"width", 1.0}, {"height", 1.0}, {"angle", 0.0}}},
+      {&VYX_DIALOG_SCALEROTATECUT, {}}};
+  const QString results[] = {VYX_DIALOG_PARAM_STATISTIC_INITIAL_VALUES,
+                             VYX_DIALOG_PARAM_PICK_RETURN_VALUES,
+                             VYX_DIALOG_PARAM_TABULAR_REGION_DATA,
+                             VYX_DIALOG_PARAM_DISTANCE_VALUES,
+                             VYX_DIALOG_PARAM_SLIT_VALUES,
+                             QString()};
+  int index = 0;
+  for (const auto& entry : dialogs) {
+    const QString result_key = results[index++];
+    for (const char* action : {"Confirm", "Cancel", "Esc"}) {
+      SCOPED_TRACE(entry.first->toStdString() + " " + action);
+      RecordedDialog recorded(*entry.first);
+      if (!result_key.isEmpty()) recorded.dialog->SetChangedParameter(result_key, entry.second);
+      recorded.dialog->show();
+      QSignalSpy accepted(recorded.dialog.get(), &QDialog::accepted);
+      QSignalSpy rejected(recorded.dialog.get(), &QDialog::rejected);
+      if (QString(action) == "Esc") {
+        QTest::keyClick(recorded.dialog.get(), Qt::Key_Escape);
+      } else {
+        Click(recorded.dialog.get(), action);
+      }
+      EXPECT_EQ(accepted.count(), QString(action) == "Confirm" ? 1 : 0);
+      EXPECT_EQ(rejected.count(), QString(action) == "Confirm" ? 0 : 1);
+      EXPECT_FALSE(recorded.dialog->isVisible());
+    }
   }
 }
 
@@ -430,7 +470,8 @@ TEST(DialogProtocol, ReceivedStateIsShownAndNotEchoed) {
   const ShowCase cases[] = {
       {"cut values", &VYX_DIALOG_CUTVALUES, &VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, QVariantList{3.5, 99.0},
        [](VyxDialog* d) { return Boxes(d, 2); }, "3.5 99"},
-      {"cut type", &VYX_DIALOG_CUTVALUES, &VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, 1, Checked, "Min/Max"},
+      {"cut type by number", &VYX_DIALOG_CUTVALUES, &VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, 1, Checked, "Min/Max"},
+      {"cut type by name", &VYX_DIALOG_CUTVALUES, &VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, "USERDEFINED", Checked, "User"},
       {"flip states", &VYX_DIALOG_SCALEROTATECUT, &VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, QVariantList{false, true},
        Checked, "Flip horizontal"},
       {"rotation", &VYX_DIALOG_SCALEROTATECUT, &VYX_DIALOG_PARAM_ROTATE_BY_ANGLE, -90,
@@ -470,6 +511,55 @@ TEST(DialogProtocol, ReceivedStateIsShownAndNotEchoed) {
       {"pick mode", &VYX_DIALOG_PICKOBJECT, &VYX_DIALOG_PARAM_PICK_MODE, QVariant::fromValue(CURSOR_INACTIVE_PICK),
        Checked, "Cursor"},
       {"pick activated", &VYX_DIALOG_PICKOBJECT, &VYX_DIALOG_PARAM_PICK_ACTIVATED, true, Checked, "Object,Pick"},
+      {"pick mode on", &VYX_DIALOG_PICKOBJECT, &VYX_DIALOG_PARAM_PICK_MODE, static_cast<int>(CURSOR_PICK), Checked,
+       "Cursor,Pick"},
+      {"pick result as a list", &VYX_DIALOG_PICKOBJECT, &VYX_DIALOG_PARAM_PICK_RETURN_VALUES,
+       QVariantList{20.5, 17.25, 4.5, 4.75, 100.0, 900.0},
+       [](VyxDialog* d) {
+         QStringList texts;
+         for (const char* name : {"x", "y", "fwhm_x", "fwhm_y", "background", "peak", "angle"}) {
+           texts.append(d->findChild<QLabel*>(name)->text());
+         }
+         return texts.join(' ');
+       },
+       "20.5 17.25 4.5 4.75 100 900 -"},
+      {"statistic values as a list", &VYX_DIALOG_STATISTIC, &VYX_DIALOG_PARAM_STATISTIC_VALUES,
+       QVariantList{2, 3, 4, 5, -1.5, 7.0, 2.25, 3.0, 4},
+       [](VyxDialog* d) {
+         QStringList texts;
+         for (const char* name : {"min", "max", "mean", "rms", "npix"}) texts.append(d->findChild<QLabel*>(name)->text());
+         return Boxes(d, 4) + " " + texts.join(' ');
+       },
+       "2 3 4 5 -1.5 7 2.25 3 4"},
+      {"distance as a list without degrees", &VYX_DIALOG_DISTANCE, &VYX_DIALOG_PARAM_DISTANCE_VALUES,
+       QVariantList{3.0, 4.0, 5.0, -1.0},
+       [](VyxDialog* d) {
+         QStringList texts;
+         for (const char* name : {"dx", "dy", "pixels", "degrees"}) texts.append(d->findChild<QLabel*>(name)->text());
+         return texts.join(' ');
+       },
+       "3 4 5 -"},
+      {"distance as a list with degrees", &VYX_DIALOG_DISTANCE, &VYX_DIALOG_PARAM_DISTANCE_VALUES,
+       QVariantList{3.0, 4.0, 5.0, 0.0025},
+       [](VyxDialog* d) { return d->findChild<QLabel*>("degrees")->text(); }, "0.0025"},
+      {"slit as a list", &VYX_DIALOG_SLIT, &VYX_DIALOG_PARAM_SLIT_VALUES, QVariantList{5.0, 6.0, 2.0, 8.0, 12.5},
+       [](VyxDialog* d) { return Boxes(d, 5); }, "5 6 2 8 12.5"},
+      {"bias stored", &VYX_DIALOG_BIAS, &VYX_DIALOG_PARAM_BIAS_STORE_RETURN_VALUES, 3,
+       [](VyxDialog* d) { return QString::number(NthChild<QListWidget>(d, 0)->currentRow()); }, "3"},
+      {"histogram counts between the cuts", &VYX_DIALOG_PVCM, &VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES,
+       QVariantList{1, 5, 2},
+       [](VyxDialog* d) {
+         QString counts;
+         for (double c : d->findChild<vyx_dialogs::CurvePlot*>()->Values()) counts += QString::number(c);
+         return counts;
+       },
+       "152"},
+      {"hdu rows as texts", &VYX_DIALOG_HDU, &VYX_DIALOG_PARAM_HDU_TABLE_DATA, QStringList{"HDU 0", "HDU 1"},
+       [](VyxDialog* d) {
+         auto* table = NthChild<QTableWidget>(d, 0);
+         return QString::number(table->rowCount()) + " " + table->item(1, 0)->text() + " " + table->item(1, 2)->text();
+       },
+       "2 1 HDU 1"},
       {"bias slots", &VYX_DIALOG_BIAS, &VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES, QStringList{"dark", "", "flat"},
        [](VyxDialog* d) {
          QStringList rows;
@@ -486,6 +576,16 @@ TEST(DialogProtocol, ReceivedStateIsShownAndNotEchoed) {
                 table->item(0, 0)->text() + " " + table->item(1, 2)->text() + " [" + table->item(2, 2)->text() + "]";
        },
        "21 9 1 6 []"},
+      {"tabular values alone, then the position", &VYX_DIALOG_TABULARREGION, &VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA,
+       QVariantList{10.0, 20.0, 3.0},
+       [](VyxDialog* d) {
+         d->SetChangedParameter(VYX_DIALOG_PARAM_TABULAR_REGION_DATA, QVariantList{1, 2, 3, 4, 5, 6, 7, 8, 9});
+         d->SetChangedParameter(VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA, QVariantList{10.0, 20.0, 3.0});
+         auto* table = NthChild<QTableWidget>(d, 0);
+         return table->verticalHeaderItem(0)->text() + " " + table->horizontalHeaderItem(2)->text() + " " +
+                table->item(2, 0)->text() + " " + d->findChild<QLabel*>("mean")->text();
+       },
+       "21 11 7 5"},
       {"tabular statistics", &VYX_DIALOG_TABULARREGION, &VYX_DIALOG_PARAM_TABULAR_REGION_STATISTICDATA,
        QVariantMap{{"mean", 4.5}, {"npix", 8}},
        [](VyxDialog* d) { return d->findChild<QLabel*>("mean")->text() + " " + d->findChild<QLabel*>("npix")->text(); },

@@ -77,23 +77,35 @@ TEST_F(DialogsOnFiles, HduDialogListsTheFileAndLoadsOneOrAll) {
   const auto sent = hdu.Sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].first, VYX_DIALOG_PARAM_HDU_SINGLE_IMAGE);
-  EXPECT_EQ(sent[0].second.toMap().value("hdu").toInt(), 1);
-  EXPECT_EQ(sent[0].second.toMap().value("file").toString().toStdString(), path);
+  EXPECT_EQ(sent[0].second.toInt(), 1);
   EXPECT_EQ(sent[1].first, VYX_DIALOG_PARAM_HDU_ALL_AS_ONE);
   EXPECT_EQ(sent[1].second.toString().toStdString(), path);
 
   // What the dialog asks for loads: one HDU, or all image HDUs side by side.
-  ASSERT_TRUE(facade.LoadFile(path, sent[0].second.toMap().value("hdu").toInt()));
+  ASSERT_TRUE(facade.LoadFile(path, sent[0].second.toInt()));
   EXPECT_EQ(facade.get_ImageWidth(), 16);
   ASSERT_TRUE(facade.LoadImageExtensionsAsOne(sent[1].second.toString().toStdString()));
   EXPECT_EQ(facade.get_ImageWidth(), 2 * 48);
   EXPECT_EQ(facade.get_ImageHeight(), 40);
+
+  // A bare listing made elsewhere does not replace the dialog's own.
+  hdu.dialog->SetChangedParameter(VYX_DIALOG_PARAM_HDU_TABLE_SIZE, 1);
+  hdu.dialog->SetChangedParameter(VYX_DIALOG_PARAM_HDU_TABLE_DATA, QStringList{"HDU 0"});
+  EXPECT_EQ(table->rowCount(), 3);
 
   // A file that is not FITS lists nothing and says so.
   hdu.dialog->SetChangedParameter(VYX_DIALOG_PARAM_HDU_FILE, QString::fromStdString(dir.file("missing.fits")));
   EXPECT_EQ(table->rowCount(), 0);
   Click(hdu.dialog.get(), "Load all as one");
   EXPECT_EQ(hdu.Sent().size(), 2u);
+
+  // A file a person lists is told to the widget, which loads from it.
+  NthChild<QLineEdit>(hdu.dialog.get(), 0)->setText(QString::fromStdString(path));
+  Click(hdu.dialog.get(), "List");
+  ASSERT_EQ(hdu.Sent().size(), 3u);
+  EXPECT_EQ(hdu.Sent()[2].first, VYX_DIALOG_PARAM_HDU_FILE);
+  EXPECT_EQ(hdu.Sent()[2].second.toString().toStdString(), path);
+  EXPECT_EQ(table->rowCount(), 3);
 }
 
 TEST_F(DialogsOnFiles, TableHeaderAndStatisticsShowTheFile) {
@@ -187,8 +199,7 @@ void FillForScreenshot(VyxDialog* dialog, ImageHandling& facade, const std::stri
 TEST_F(DialogsOnFiles, ScreenshotOfEachDialog) {
   const char* output = std::getenv("VYX_OUTPUT_DIR");
   ASSERT_NE(output, nullptr);
-  const QString folder =
-      QString::fromLocal8Bit(output) + "/dialog-screenshots/" + QGuiApplication::platformName();
+  const QString folder = QString::fromLocal8Bit(output) + "/dialog-screenshots/" + QGuiApplication::platformName();
   ASSERT_TRUE(QDir().mkpath(folder));
   for (const QString& name : AllDialogNames()) {
     RecordedDialog recorded(name);

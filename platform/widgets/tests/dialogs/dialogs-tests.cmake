@@ -3,7 +3,8 @@ target_sources(vyx-widgets-tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DialogFactoryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DialogProtocolTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DialogPayloadsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DialogsOnFilesTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/DialogsOnFilesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DialogsOnWidgetTest.cpp)
 target_include_directories(vyx-widgets-tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../src)
 # The dialog screenshots again on an X server, kept in <output>/dialog-screenshots/xcb.
 add_test(NAME DialogScreenshotsUnderXvfb

@@ -8,11 +8,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 
-// The five bias slots (numbered 0..4, shown 1..5): store the current image or load a file into the
-// selected slot, apply, enable, clear and display.
+// The five bias slots (numbered 0..4, shown 1..5): store the current image or load a file into a
+// free slot; apply, clear and display the selected slot; enable the subtraction.
 //
-// Sends:    VYX_DIALOG_PARAM_BIAS_STORE_CURRENT_IMAGE QVariantMap {slot, name}
-//           VYX_DIALOG_PARAM_BIAS_LOAD_FROM_DISC      QVariantMap {slot, file}
+// Sends:    VYX_DIALOG_PARAM_BIAS_STORE_CURRENT_IMAGE QString, the slot name (may be empty)
+//           VYX_DIALOG_PARAM_BIAS_LOAD_FROM_DISC      QString, the FITS file
 //           VYX_DIALOG_PARAM_BIAS_APPLY_BIAS          int slot: subtract this slot's image
 //           VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS         bool
 //           VYX_DIALOG_PARAM_BIAS_CLEAR_SELECTED      int slot
@@ -20,7 +20,7 @@ class QListWidget;
 //           VYX_DIALOG_PARAM_BIAS_DISPLAY_SELECTED    int slot: show the slot's image
 // Receives: VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES (QStringList of 5, "" for a free slot),
 //           _BIAS_CURRENT_SELECTED_SLOT (int, the applied slot; -1 none), _BIAS_ENABLE_BIAS (bool),
-//           _BIAS_STORE_RETURN_VALUES (QVariantMap {ok, slot, message}: outcome of a store or load).
+//           _BIAS_STORE_RETURN_VALUES (int, the slot filled by a store or load; -1 on failure).
 class VyxBiasDialog : public VyxDialog {
   Q_OBJECT
 

@@ -9,9 +9,9 @@ class QListWidget;
 // Colour map and scaling function.
 //
 // Sends:    VYX_DIALOG_PARAM_COLOURMAP_NAME   QString, the chosen map
-//           VYX_DIALOG_PARAM_SCALING_FUNCTION int: 0 linear, 1 logarithmic, 2 square root
+//           VYX_DIALOG_PARAM_SCALING_FUNCTION QString: "LINEAR", "LOGARITHMIC" or "SQUARE ROOT"
 // Receives: VYX_DIALOG_PARAM_COLOURMAP_LIST (QStringList of the loaded maps), _COLOURMAP_NAME
-//           (the current map), _SCALING_FUNCTION (int as above, or "linear", "log", "sqrt").
+//           (the current map), _SCALING_FUNCTION (a name as above, any case; or 0, 1, 2).
 class VyxColourmapDialog : public VyxDialog {
   Q_OBJECT
 

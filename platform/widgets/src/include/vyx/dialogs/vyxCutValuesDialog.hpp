@@ -9,9 +9,9 @@ class QLabel;
 
 // Cut type and cut levels.
 //
-// Sends:    VYX_DIALOG_PARAM_CURRENT_CUT_TYPE   int: 0 auto, 1 min/max, 2 user-defined
+// Sends:    VYX_DIALOG_PARAM_CURRENT_CUT_TYPE   QString: "AUTO", "MINMAX" or "USERDEFINED"
 //           VYX_DIALOG_PARAM_CURRENT_CUT_VALUES QVariantList {low, high} (Apply; low below high)
-// Receives: the same two keys with the widget's current state.
+// Receives: the same two keys with the widget's current state (the type also as 0, 1, 2).
 class VyxCutValuesDialog : public VyxDialog {
   Q_OBJECT
 

@@ -18,8 +18,10 @@ class ResultLines;
 // Sends:    VYX_DIALOG_PARAM_DISTANCE_DRAW_MODE     bool true: draw the line on the view
 //           VYX_DIALOG_PARAM_DISTANCE_RETURN_VALUES Confirm: the shown QVariantMap
 //           VYX_DIALOG_PARAM_DISTANCE_CLOSED        Cancel/Esc: bool true
+// Confirm then ends the dialog as accepted, Cancel and Esc as rejected.
 // Receives: VYX_DIALOG_PARAM_DISTANCE_VALUES (QVariantMap {x1, y1, x2, y2, dx, dy, pixels, dx_deg,
-//           dy_deg, degrees}; the degrees are missing without world coordinates),
+//           dy_deg, degrees}, the degrees missing without world coordinates; or QVariantList {dx,
+//           dy, pixels, degrees}, degrees negative without them),
 //           _DISTANCE_INITIAL_VALUES (the same; an empty map clears the dialog).
 class VyxDistanceDialog : public VyxDialog {
   Q_OBJECT

@@ -13,9 +13,8 @@ class QSpinBox;
 
 // Drawing of overlay elements: the draw mode and the properties of new (and selected) elements.
 //
-// Sends:    VYX_DIALOG_PARAM_DRAW_MODE        QVariantMap {mode, text}: mode "" (none), "line",
-//                                             "ellipse", "rectangle", "cross" or "text"; the text of
-//                                             text elements
+// Sends:    VYX_DIALOG_PARAM_DRAW_MODE        QString: "" (none), "line", "ellipse", "rectangle",
+//                                             "cross" or "text"
 //           VYX_DIALOG_PARAM_LINE_THICKNESS   int pixels (1..20)
 //           VYX_DIALOG_PARAM_LINE_COLOR       QColor
 //           VYX_DIALOG_PARAM_LINE_STYLE       int Qt::PenStyle (1 solid .. 4 dash-dot)
@@ -25,7 +24,7 @@ class QSpinBox;
 //           VYX_DIALOG_PARAM_TAG              QString
 //           VYX_DIALOG_PARAM_ROTATION_ANGLE   double degrees, clockwise on the screen
 //           VYX_DIALOG_PARAM_SCALE_THRESHOLD  double, the lowest view scale that shows the element
-//           VYX_DIALOG_PARAM_DELETE_ELEMENT   QString: "selected_item" or "all"
+//           VYX_DIALOG_PARAM_DELETE_ELEMENT   QString "selected_item": delete the selected elements
 // Receives: VYX_DIALOG_PARAM_SCALE_THRESHOLD_LIST (QStringList of scale labels such as "1/2"),
 //           and every sent key but DELETE_ELEMENT with the current value.
 class VyxGraphicalElementsDialog : public VyxDialog {
@@ -47,7 +46,6 @@ class VyxGraphicalElementsDialog : public VyxDialog {
   void SendFont();
 
   QButtonGroup* mode_group;
-  QLineEdit* text_edit;
   QSpinBox* thickness;
   QComboBox* line_colour;
   QComboBox* line_style;

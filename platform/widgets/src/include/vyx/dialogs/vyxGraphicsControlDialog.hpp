@@ -14,8 +14,9 @@ class QListWidget;
 // Sends:    VYX_DIALOG_PARAM_ENABLE_ALL_ELEMENTS bool: show (true) or hide every element
 //           VYX_DIALOG_PARAM_SHOW_LINES, _SHOW_RECTANGLES, _SHOW_CROSSES, _SHOW_TEXT, _SHOW_ELLIPSES
 //                                                bool, for the elements of that kind
-//           VYX_DIALOG_PARAM_SHOW_TAG            QVariantMap {tag, show}
-//           VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST QStringList of the ids to show; the others hide
+//           VYX_DIALOG_PARAM_SHOW_TAG            QString: show the elements of this tag, hide the others
+//           VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST QString of the ids to show, comma-separated; the
+//                                                others hide
 // Receives: VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST (QStringList of the element ids, such as
 //           "line: 1"), and the kind keys and ENABLE_ALL_ELEMENTS with the current state.
 class VyxGraphicsControlDialog : public VyxDialog {

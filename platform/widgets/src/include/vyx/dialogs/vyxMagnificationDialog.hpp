@@ -8,7 +8,7 @@ class QLabel;
 
 // A large magnifier of the picture under the cursor.
 //
-// Sends:    VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR   int: 2, 4, 8 or 16
+// Sends:    VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR   int: 2, 4 or 8
 // Receives: VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE  QImage, shown as it comes; _DLG_MAGNIFY_FACTOR.
 class VyxMagnificationDialog : public VyxDialog {
   Q_OBJECT

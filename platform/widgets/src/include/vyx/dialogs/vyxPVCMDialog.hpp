@@ -16,9 +16,10 @@ class CurvePlot;
 // Sends:    VYX_DIALOG_PARAM_PVCM_AUTO_SET   double, the percentage of pixels the cuts enclose
 //           VYX_DIALOG_PARAM_PVCM_CUT_VALUES QVariantList {low, high} (Apply; low below high)
 //           VYX_DIALOG_PARAM_PVCM_RESET      bool true: back to automatic cuts
-// Receives: VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES (QVariantMap {min, max, counts}: counts is a
-//           QVariantList of the counts of equal bins from min to max), _PVCM_CUT_VALUES {low, high},
-//           _PVCM_MEDIAN (double).
+// Receives: VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES (QVariantMap {min, max, counts, median}: counts
+//           is a QVariantList of the counts of equal bins from min to max; or the QVariantList of
+//           counts alone, over the whole values from the low to the high cut level),
+//           _PVCM_CUT_VALUES and _CURRENT_CUT_VALUES ({low, high}), _PVCM_MEDIAN (double).
 class VyxPVCMDialog : public VyxDialog {
   Q_OBJECT
 

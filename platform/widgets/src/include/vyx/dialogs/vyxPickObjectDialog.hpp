@@ -21,16 +21,19 @@ class ResultLines;
 // peak, Gaussian fit); in cursor mode it reads the pixel. Derivable: GetMainLayout() is the top
 // layout, so a subclass can add its own widgets at the end.
 //
-// Sends:    VYX_DIALOG_PARAM_PICK_MODE            int PickMode: OBJECT_PICK or CURSOR_PICK
-//           VYX_DIALOG_PARAM_PICK_ACTIVATED       bool: picking on the view on or off
+// Sends:    VYX_DIALOG_PARAM_PICK_MODE            int PickMode: OBJECT_PICK or CURSOR_PICK while the Pick
+//                                                 button is down (picking on the view), else
+//                                                 OBJECT_INACTIVE_PICK or CURSOR_INACTIVE_PICK
 //           VYX_DIALOG_PARAM_PICK_RECTANGLESIZE   int, the side of the search box in pixels (odd)
 //           VYX_DIALOG_PARAM_PICK_MAGNIFY_FACTOR  int: 2, 4 or 8
 //           VYX_DIALOG_PARAM_PICK_NUMBER_SAMPLES  int, picks averaged per result (1..100)
 //           VYX_DIALOG_PARAM_PICK_RETURN_VALUES   Confirm: the shown result (QVariantMap as received)
 //           VYX_DIALOG_PARAM_PICK_CANCELLED       Cancel/Esc: bool true
+// Confirm then ends the dialog as accepted, Cancel and Esc as rejected.
 // Receives: VYX_DIALOG_PARAM_PICK_RETURN_VALUES (QVariantMap {x, y, fwhm_x, fwhm_y, background,
 //           peak, angle, gauss_x, gauss_y, sigma_x, sigma_y, volume, correlation} in object mode,
-//           {x, y, value} in cursor mode), _PICK_MAGNIFIED_IMAGE (QImage), _PICK_MODE, _PICK_ACTIVATED,
+//           {x, y, value} in cursor mode; or QVariantList {x, y, fwhm_x, fwhm_y, background, peak}),
+//           _PICK_MAGNIFIED_IMAGE (QImage), _PICK_MODE, _PICK_ACTIVATED (bool), _PICK_RECTANGLESIZE,
 //           _PICK_CLOSED (hides the dialog and sends nothing).
 class VyxPickObjectDialog : public VyxDialog {
   Q_OBJECT

@@ -17,8 +17,7 @@ class QLabel;
 //           VYX_DIALOG_PARAM_NEW_SCALE              QString, an entry of the scale list
 //           VYX_DIALOG_PARAM_AUTO_SCALE             bool
 //           VYX_DIALOG_PARAM_CURRENT_CUT_VALUES     QVariantList {low, high}
-//           VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ  Confirm: QVariantList {vertical, horizontal} (bools);
-//                                                   Cancel/Esc: an invalid QVariant
+// Confirm ends the dialog as accepted, Cancel and Esc as rejected (QDialog::accepted, rejected).
 // Receives: VYX_DIALOG_PARAM_SCALE_LIST (QStringList), _NEW_SCALE (the current scale label),
 //           _AUTO_SCALE, _ROTATE_BY_ANGLE (the current turn in degrees, 0..270),
 //           _FLIP_STATES_VERT_HORZ {vertical, horizontal}, _FLIP_HORIZONTAL, _FLIP_VERTICAL,
@@ -33,8 +32,6 @@ class VyxScaleRotateCutDialog : public VyxDialog {
   void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
-  void ConfirmPressed() override;
-  void CancelPressed() override;
 
  public slots:
   void SetChangedParameter(QString key, QVariant value) override;

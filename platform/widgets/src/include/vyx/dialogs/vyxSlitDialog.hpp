@@ -16,8 +16,10 @@ class QLabel;
 //           VYX_DIALOG_PARAM_SLIT_VALUES        QVariantMap {x, y, width, height, angle} typed in
 //           VYX_DIALOG_PARAM_SLIT_RETURN_VALUES Confirm: the shown QVariantMap
 //           VYX_DIALOG_PARAM_SLIT_CLOSED        Cancel/Esc: bool true
-// Receives: VYX_DIALOG_PARAM_SLIT_VALUES (the placed slit), _SLIT_INITIAL_VALUES (the same; an
-//           empty map clears the dialog), _SLIT_DRAW_LINE.
+// Confirm then ends the dialog as accepted, Cancel and Esc as rejected.
+// Receives: VYX_DIALOG_PARAM_SLIT_VALUES (the placed slit, as the map above or QVariantList {x, y,
+//           width, height, angle}), _SLIT_INITIAL_VALUES (the same; empty clears the dialog),
+//           _SLIT_DRAW_LINE.
 class VyxSlitDialog : public VyxDialog {
   Q_OBJECT
 

@@ -18,11 +18,13 @@ class ResultLines;
 //
 // Sends:    VYX_DIALOG_PARAM_STATISTIC_DRAW_MODE     bool true: draw the rectangle on the view
 //           VYX_DIALOG_PARAM_STATISTIC_DEFAULT_RECT  QVariantList {llx, lly, urx, ury} typed in
-//           VYX_DIALOG_PARAM_STATISTIC_CUT_VALUES    QVariantList {min, max}: use them as cut levels
+//           VYX_DIALOG_PARAM_CURRENT_CUT_VALUES      QVariantList {min, max}: use them as cut levels
 //           VYX_DIALOG_PARAM_STATISTIC_RETURN_VALUES Confirm: QVariantMap {llx, lly, urx, ury, min, max,
 //                                                    mean, rms, npix}
 //           VYX_DIALOG_PARAM_STATISTIC_CLOSED        Cancel/Esc: bool true
-// Receives: VYX_DIALOG_PARAM_STATISTIC_VALUES (QVariantMap {min, max, mean, rms, npix}),
+// Confirm then ends the dialog as accepted, Cancel and Esc as rejected.
+// Receives: VYX_DIALOG_PARAM_STATISTIC_VALUES (QVariantMap {min, max, mean, rms, npix} and maybe the
+//           corners, or QVariantList {llx, lly, urx, ury, min, max, mean, rms, npix}),
 //           _STATISTIC_COORDS (QVariantList {llx, lly, urx, ury}), _STATISTIC_INITIAL_VALUES
 //           (QVariantMap with both; an empty map clears the dialog).
 class VyxStatisticDialog : public VyxDialog {

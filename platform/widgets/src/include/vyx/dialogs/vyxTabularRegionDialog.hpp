@@ -20,11 +20,13 @@ class ResultLines;
 // Sends:    VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE int n: 3, 5, 7, 9 or 11 (n x n pixels)
 //           VYX_DIALOG_PARAM_TABULAR_REGION_DATA   Confirm: QVariantMap {x, y, n, values} as shown;
 //                                                  Cancel/Esc: an invalid QVariant
+// Confirm then ends the dialog as accepted, Cancel and Esc as rejected.
 // Receives: VYX_DIALOG_PARAM_TABULAR_REGION_DATA (QVariantMap {x, y, n, values: n*n numbers, top
-//           row first, NaN off the image; optionally columns, row_numbers and the statistics}),
-//           _TABULAR_REGION_ROWCOLDATA (QVariantMap {columns, row_numbers}: the x numbers and the y
-//           numbers top first), _TABULAR_REGION_STATISTICDATA (QVariantMap {min, max, mean, rms, npix}),
-//           _TABULAR_REGION_RESIZE (int n).
+//           row first, NaN off the image; optionally columns, row_numbers and the statistics}; or
+//           the QVariantList of values alone), _TABULAR_REGION_ROWCOLDATA (QVariantMap {columns,
+//           row_numbers}: the x numbers and the y numbers top first; or QVariantList {x, y, n} after
+//           the values alone), _TABULAR_REGION_STATISTICDATA (QVariantMap {min, max, mean, rms,
+//           npix}; without it the dialog summarises the values), _TABULAR_REGION_RESIZE (int n).
 class VyxTabularRegionDialog : public VyxDialog {
   Q_OBJECT
 
