@@ -25,7 +25,7 @@ class VyxBiasDialog : public VyxDialog {
   Q_OBJECT
 
  public:
-  static const int kSlots = 5;
+  static constexpr int kSlots = 5;
 
   explicit VyxBiasDialog(QWidget* parent = nullptr);
   ~VyxBiasDialog() override;

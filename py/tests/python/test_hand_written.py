@@ -1,0 +1,185 @@
+"""The hand-written methods: set_logger, ConnectRemoteResponseSignal, CallProcessRemoteCommand."""
+import contextlib
+import gc
+import re
+import subprocess
+import sys
+
+import pytest
+import shiboken2
+from PySide2.QtWidgets import QPushButton
+
+import VyxUtils
+import vyxWidgets as vw
+
+CAST_ERROR = re.escape("Unable to cast Python instance to C++ type")
+
+
+@pytest.fixture
+def widget():
+    w = vw.VyxImageWidget()
+    yield w
+    if shiboken2.isValid(w):
+        shiboken2.delete(w)
+
+
+@pytest.fixture(scope="module")
+def logger():
+    # Kept alive for the module: widgets hold only the native pointer.
+    return VyxUtils.VyxLogger("vyxWidgetsTest", "vyxWidgetsTest")
+
+
+@contextlib.contextmanager
+def reported_unraisable():
+    """What reaches sys.unraisablehook within the block (pytest sets its own hook around a test)."""
+    reported = []
+    previous = sys.unraisablehook
+    sys.unraisablehook = reported.append
+    try:
+        yield reported
+    finally:
+        sys.unraisablehook = previous
+
+
+def test_image_widget_logs_through_a_python_logger(widget, logger, capfd):
+    widget.set_DefautBiasImage("/no/such/bias.fits")
+    widget.set_logger(logger)
+    assert "/no/such/bias.fits" in capfd.readouterr().out
+    widget.set_logger(None)
+    widget.CallProcessRemoteCommand("not_logged", [])
+    assert "not_logged" not in capfd.readouterr().out
+
+
+def test_a_refused_logger_leaves_the_old_one(widget, logger, capfd):
+    widget.set_logger(logger)
+    for wrong in [42, "logger", object()]:
+        with pytest.raises(RuntimeError, match=CAST_ERROR):
+            widget.set_logger(wrong)
+    widget.CallProcessRemoteCommand("still_logged", [])
+    assert "still_logged" in capfd.readouterr().out
+
+
+def test_data_stream_widget_takes_a_logger(logger, capfd):
+    w = vw.VyxDataStreamWidget()
+    w.SetDataStream("127.0.0.1 example_stream")
+    attach = [b for b in w.findChildren(QPushButton) if b.text() == "Attach"][0]
+    w.set_logger(logger)
+    attach.click()
+    assert "Attach data stream 127.0.0.1 example_stream" in capfd.readouterr().out
+    with pytest.raises(RuntimeError, match=CAST_ERROR):
+        w.set_logger(3.5)
+    w.set_logger(None)
+    attach.click()
+    assert "Attach data stream" not in capfd.readouterr().out
+
+
+def test_replies_reach_every_connection_before_the_call_returns(widget):
+    calls = []
+    first = lambda reply: calls.append(("first", reply))
+    second = lambda reply: calls.append(("second", reply))
+    widget.ConnectRemoteResponseSignal(first)
+    widget.ConnectRemoteResponseSignal(second)
+    widget.ConnectRemoteResponseSignal(first)
+    widget.CallProcessRemoteCommand("no_such_command", [])
+    reply = "ERROR: Unknown command 'no_such_command'"
+    assert calls == [("first", reply), ("second", reply), ("first", reply)]
+
+
+@pytest.mark.parametrize("arguments", [("only_one",), ("word", [], "extra"), ()])
+def test_wrong_argument_counts_raise_and_run_nothing(widget, arguments):
+    calls = []
+    widget.ConnectRemoteResponseSignal(calls.append)
+    with pytest.raises(TypeError):
+        widget.CallProcessRemoteCommand(*arguments)
+    assert calls == []
+
+
+@pytest.mark.parametrize("arguments", [[1, 2], ["h", 3], 42], ids=["ints", "one-int", "int"])
+def test_arguments_must_be_strings(widget, arguments):
+    calls = []
+    widget.ConnectRemoteResponseSignal(calls.append)
+    with pytest.raises(TypeError):
+        widget.CallProcessRemoteCommand("flip", arguments)
+    assert calls == []
+
+
+@pytest.mark.parametrize("arguments", [["h"], ("h",), "h"], ids=["list", "tuple", "str"])
+def test_any_sequence_of_strings_is_accepted(widget, arguments):
+    calls = []
+    widget.ConnectRemoteResponseSignal(calls.append)
+    widget.CallProcessRemoteCommand("no_such_command", arguments)
+    assert len(calls) == 1
+
+
+def test_a_raising_callable_is_reported_and_the_others_still_run(widget):
+    calls = []
+
+    def failing(reply):
+        raise ValueError("slot failed on " + reply)
+
+    widget.ConnectRemoteResponseSignal(failing)
+    widget.ConnectRemoteResponseSignal(calls.append)
+    with reported_unraisable() as unraisable:
+        widget.CallProcessRemoteCommand("no_such_command", [])
+    assert calls == ["ERROR: Unknown command 'no_such_command'"]
+    assert len(unraisable) == 1
+    assert isinstance(unraisable[0].exc_value, ValueError)
+    assert "slot failed on ERROR" in str(unraisable[0].exc_value)
+    assert unraisable[0].object is failing
+
+
+def test_a_connected_object_that_cannot_be_called_is_reported(widget):
+    widget.ConnectRemoteResponseSignal(42)
+    with reported_unraisable() as unraisable:
+        widget.CallProcessRemoteCommand("no_such_command", [])
+    assert len(unraisable) == 1 and isinstance(unraisable[0].exc_value, TypeError)
+
+
+def test_the_widget_keeps_the_callable_alive(widget):
+    calls = []
+
+    class Receiver:
+        def __call__(self, reply):
+            calls.append(reply)
+
+    widget.ConnectRemoteResponseSignal(Receiver())
+    gc.collect()
+    widget.CallProcessRemoteCommand("no_such_command", [])
+    assert len(calls) == 1
+
+
+def test_a_deleted_widget_raises(logger):
+    w = vw.VyxImageWidget()
+    shiboken2.delete(w)
+    for call in [lambda: w.set_logger(logger), lambda: w.set_logger(None),
+                 lambda: w.ConnectRemoteResponseSignal(print), lambda: w.CallProcessRemoteCommand("zoom", ["i"])]:
+        with pytest.raises(RuntimeError, match="already deleted"):
+            call()
+
+
+EXIT_SCRIPTS = {
+    # Deleted while the interpreter clears the module: the callable is released then.
+    "module-global": "w = vw.VyxImageWidget()\nw.ConnectRemoteResponseSignal(print)\n",
+    # Deleted by its parent; the callable holds the widget (a cycle).
+    "child-in-cycle": (
+        "holder = QWidget()\nw = vw.VyxImageWidget(holder)\n"
+        "class Receiver:\n    def __init__(self, widget):\n        self.widget = widget\n"
+        "    def __call__(self, reply):\n        pass\n"
+        "w.ConnectRemoteResponseSignal(Receiver(w))\n"
+    ),
+    # Owned by C++ and never deleted before the application object goes.
+    "owned-by-cpp": (
+        "d = vw.VyxDialogFactory.createDialog('vyxColourmap')\nw = vw.VyxImageWidget(d)\n"
+        "w.ConnectRemoteResponseSignal(lambda reply: None)\ndel w\n"
+    ),
+}
+
+
+@pytest.mark.parametrize("body", EXIT_SCRIPTS.values(), ids=EXIT_SCRIPTS.keys())
+def test_connected_callables_survive_the_end_of_the_interpreter(body):
+    script = ("import sys\nfrom PySide2.QtWidgets import QApplication, QWidget\napp = QApplication([])\n"
+              "import vyxWidgets as vw\n" + body + "print('end of script', flush=True)\n")
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0, result.stderr
+    assert "end of script" in result.stdout
+    assert "Fatal Python error" not in result.stderr
