@@ -19,7 +19,6 @@
 namespace quibtest {
 namespace {
 
-using tavo::quib::QuibException;
 using tavo::quib::TimeoutException;
 namespace ps = tavo::quib::ps;
 namespace rr = tavo::quib::rr;

@@ -13,7 +13,6 @@
 namespace quibtest {
 namespace {
 
-using tavo::quib::QuibException;
 using tavo::quib::TimeoutException;
 namespace ps = tavo::quib::ps;
 namespace rr = tavo::quib::rr;
@@ -193,6 +192,8 @@ TEST(LoadTest, RequestWhoseClientGaveUpIsNotExecuted) {
   auto late = echo->Record("late");
   EXPECT_THROW(late.get(), TimeoutException);
   EXPECT_THROW(blocked.get(), TimeoutException);
+  // The server counts the reply time from the request's arrival: allow for the way there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   server.service->release("gate");
   // The same client's next request runs after "late" would have (one strand per client).
   ASSERT_TRUE(waitUntil([&] {

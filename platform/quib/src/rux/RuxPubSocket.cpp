@@ -137,11 +137,6 @@ std::uint64_t RuxPubSocket::getDroppedCount() const {
   return impl_->queue.dropped();
 }
 
-std::size_t RuxPubSocket::getPeakQueuedBytes() const {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->queue.peakBytes();
-}
-
 }  // namespace ps
 }  // namespace quib
 }  // namespace tavo

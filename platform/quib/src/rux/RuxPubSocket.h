@@ -29,7 +29,6 @@ class RuxPubSocket {
 
   void send(std::vector<zmq::message_t>&& frames, bool notice);
   std::uint64_t getDroppedCount() const;
-  std::size_t getPeakQueuedBytes() const;
 
   class Impl;
 

@@ -188,16 +188,6 @@ std::uint64_t RuxSubscriberEndpoint::getRejectedCount() const { return impl_->re
 
 std::uint64_t RuxSubscriberEndpoint::getDroppedCount() const { return impl_->getDropped(); }
 
-std::size_t RuxSubscriberEndpoint::getQueuedBytes() const {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->queue.bytes();
-}
-
-std::size_t RuxSubscriberEndpoint::getPeakQueuedBytes() const {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->queue.peakBytes();
-}
-
 }  // namespace ps
 }  // namespace quib
 }  // namespace tavo

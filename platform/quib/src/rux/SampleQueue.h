@@ -1,7 +1,6 @@
 #ifndef QUIB_RUX_SAMPLE_QUEUE_H
 #define QUIB_RUX_SAMPLE_QUEUE_H
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -35,7 +34,6 @@ class SampleQueue {
       ++droppedNow;
     }
     dropped_ += droppedNow;
-    peakBytes_ = std::max(peakBytes_, bytes_);
     return droppedNow;
   }
 
@@ -55,10 +53,6 @@ class SampleQueue {
     bytes_ += bytes;
   }
 
-  bool empty() const { return items_.empty(); }
-  std::size_t size() const { return items_.size(); }
-  std::size_t bytes() const { return bytes_; }
-  std::size_t peakBytes() const { return peakBytes_; }
   std::size_t maxBytes() const { return maxBytes_; }
   std::uint64_t dropped() const { return dropped_; }
 
@@ -71,7 +65,6 @@ class SampleQueue {
   std::size_t maxBytes_;
   std::deque<Item> items_;
   std::size_t bytes_ = 0;
-  std::size_t peakBytes_ = 0;
   std::uint64_t dropped_ = 0;
 };
 

@@ -49,9 +49,6 @@ class RuxSubscriberEndpoint {
   std::uint64_t getRejectedCount() const;
   // Samples dropped because the queue was full, so far.
   std::uint64_t getDroppedCount() const;
-  // Bytes queued now, and the most ever queued.
-  std::size_t getQueuedBytes() const;
-  std::size_t getPeakQueuedBytes() const;
 
   class Impl;
 
