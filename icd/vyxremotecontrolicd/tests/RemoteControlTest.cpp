@@ -16,6 +16,7 @@
 
 #include "MockDataBrokerRegistration.h"
 #include "SoleOwner.h"
+#include "Vyxremotecontrolicd.pb.h"
 #include "vyx/icd/datatransfer/DataBrokerRegistration.h"
 #include "vyx/icd/datatransfer/DataBrokerRegistrationSync.h"
 #include "vyx/icd/remotecontrol/Vyxremotecontrolicd.h"
@@ -94,6 +95,13 @@ TEST(RemoteControlTraitsTest, NamesLibraryAndTypeHash) {
   }
   EXPECT_EQ(static_cast<std::int32_t>(0x8e4c1c67u), RemoteControlRegistration::typeHash());
   EXPECT_EQ(static_cast<std::int32_t>(0x8e4c1c67u), AsyncRemoteControlRegistration::typeHash());
+}
+
+TEST(RemoteControlSchemaTest, ImportsTheFrameworkSchemasInOrder) {
+  const auto* file = generated::rux::tavo::vyx::remotecontrol::RemoteControlRegistration_Request::descriptor()->file();
+  ASSERT_EQ(file->dependency_count(), 2);
+  EXPECT_EQ(file->dependency(0)->name(), "rux.proto");
+  EXPECT_EQ(file->dependency(1)->name(), "quibTypes.proto");
 }
 
 TEST_F(RemoteControlTest, CommandRoundTripsThroughBothClientForms) {

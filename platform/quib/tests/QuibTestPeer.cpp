@@ -1,7 +1,9 @@
 // Peer process of the framework's tests:
 //   quib_test_peer serve <port>              Echo service at rux.rr://127.0.0.1:<port>/svc/Echo
 //   quib_test_peer serve-and-return <port>   the same on a detached thread; main returns
-//   quib_test_peer publish <port> <topic> <bytes>  Frames of <bytes> payload every 10 ms
+//   quib_test_peer publish <port> <topic> <bytes>  Frames of <bytes> payload every 10 ms, the
+//                                            source timestamp the wall clock in seconds; at most
+//                                            4 MiB queued
 // Prints "ready" once serving or publishing.
 #include "TestSupport.h"
 
@@ -22,9 +24,9 @@ std::unique_ptr<rr::Server> startServer(int port) {
 }
 
 int publish(int port, const std::string& topic, std::size_t bytes) {
-  auto publisher =
-      ruxQuib()->getPublisher<Frame>(network::uri("rux.ps://127.0.0.1:" + std::to_string(port) + "/" + topic),
-                                     {ps::qos::Latency(10000), ps::qos::Deadline(10000)}, {});
+  auto publisher = ruxQuib()->getPublisher<Frame>(
+      network::uri("rux.ps://127.0.0.1:" + std::to_string(port) + "/" + topic),
+      {ps::qos::Latency(10000), ps::qos::Deadline(10000)}, {{"rux.ps.maxQueuedBytes", std::to_string(4 << 20)}});
   auto frame = publisher->createDataEntity();
   frame->setName(topic);
   auto instance = publisher->createInstancePublisher(frame);
@@ -34,7 +36,8 @@ int publish(int port, const std::string& topic, std::size_t bytes) {
     for (std::size_t i = 0; i < bytes; ++i) payload[i] = static_cast<char>((counter + i) & 0xff);
     frame->setCounter(counter);
     frame->getPayload()->setBlob(payload);
-    instance->publish(counter, frame, 0);
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    instance->publish(std::chrono::duration<double>(now).count(), frame, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }

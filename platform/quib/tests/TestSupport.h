@@ -61,7 +61,7 @@ class ScriptedEcho : public AsyncEcho {
     append("start:" + text);
     if (text.rfind("block:", 0) == 0) {
       std::unique_lock<std::mutex> lock(mutex_);
-      released_.wait(lock, [&] { return releasedTags_.count(text.substr(6)) > 0; });
+      released_.wait(lock, [&] { return releasedAll_ || releasedTags_.count(text.substr(6)) > 0; });
       lock.unlock();
     } else if (text.rfind("hold:", 0) == 0) {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -103,6 +103,12 @@ class ScriptedEcho : public AsyncEcho {
       held_.erase(it);
     }
   }
+  // Releases every blocked call, now and later.
+  void releaseAll() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    releasedAll_ = true;
+    released_.notify_all();
+  }
   std::vector<std::string> log() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return log_;
@@ -123,8 +129,37 @@ class ScriptedEcho : public AsyncEcho {
   mutable std::mutex mutex_;
   std::condition_variable released_;
   std::map<std::string, bool> releasedTags_;
+  bool releasedAll_ = false;
   std::map<std::string, tavo::quib::promise<std::string>> held_;
   std::vector<std::string> log_;
+};
+
+// A ScriptedEcho served at rux.rr://127.0.0.1:<port>/svc/Echo while the object lives; blocked
+// calls are released when it ends.
+struct EchoServer {
+  explicit EchoServer(const tavo::quib::QuibProperties& properties = {})
+      : port(vyx::test::FreePort()),
+        server(
+            ruxQuib()->createServer(network::uri(rrUri(port, "/svc")), tavo::quib::rr::qos::QoS::DEFAULT, properties)),
+        service(std::make_shared<ScriptedEcho>()) {
+    server->registerService<AsyncEcho>("Echo", service);
+  }
+  ~EchoServer() { service->releaseAll(); }
+
+  // A connected client of the service.
+  template <class I>
+  std::unique_ptr<I> client(std::int64_t replyTimeMs) {
+    auto c = ruxQuib()->getClient<I>(network::uri(rrUri(port, "/svc/Echo")),
+                                     {tavo::quib::rr::qos::ReplyTime(replyTimeMs)}, {});
+    if (c->asyncConnect().wait_for(boost::chrono::seconds(20)) != boost::future_status::ready) {
+      throw std::runtime_error("client did not connect");
+    }
+    return c;
+  }
+
+  int port;
+  std::unique_ptr<tavo::quib::rr::Server> server;
+  std::shared_ptr<ScriptedEcho> service;
 };
 
 }  // namespace quibtest

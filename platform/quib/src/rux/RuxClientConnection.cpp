@@ -3,8 +3,10 @@
 #include <quib/QuibException.h>
 #include <quib/rux/RuxQuib.h>
 #include <quib/util/CallbackGate.h>
+#include <quib/util/Deadline.h>
 #include <quib/util/QoSUtil.h>
-#include <quib/util/SerialExecutor.h>
+#include <quib/util/RateLimitedLog.h>
+#include <quib/util/ThreadPool.h>
 
 #include <boost/throw_exception.hpp>
 
@@ -28,7 +30,7 @@ namespace rr {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::int64_t LONGEST_REPLY_TIME_MS = 100LL * 24 * 3600 * 1000;  // beyond: no limit
+using util::Deadline;
 constexpr int RECONNECT_IVL_MS = 100;
 constexpr int RECONNECT_IVL_MAX_MS = 500;
 constexpr int CONNECT_TIMEOUT_MS = 2000;
@@ -39,14 +41,14 @@ std::int64_t replyTimeOf(const qos::QoSList& qos, const QuibProperties& properti
   std::int64_t ms = util::getReplyTimeQoS(qos);
   if (ms == util::NO_REPLY_TIME) {
     const auto seconds = getQuibProperty<std::int64_t>(properties, "rux.rr.callTimeoutSec", -1);
-    if (seconds >= 0) ms = seconds * 1000;
+    if (seconds >= 0) ms = Deadline::secondsToMs(seconds);
   }
   return std::max<std::int64_t>(ms, 0);
 }
 
-Clock::time_point deadlineAfter(std::int64_t ms) {
-  if (ms > LONGEST_REPLY_TIME_MS) return Clock::time_point::max();
-  return Clock::now() + std::chrono::milliseconds(ms);
+util::RateLimitedLog& callbackLog() {
+  static util::RateLimitedLog* log = new util::RateLimitedLog;
+  return *log;
 }
 
 }  // namespace
@@ -60,8 +62,9 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
         typeHash_(typeHash),
         replyTimeMs_(replyTimeOf(qos, properties)),
         socket_(quib_->getContext(), zmq::socket_type::dealer),
-        monitor_(quib_->getContext(), zmq::socket_type::pair) {
-    const int heartbeat = getQuibProperty<int>(properties, "rux.rr.heartbeatIvlMs", 1000);
+        monitor_(quib_->getContext(), zmq::socket_type::pair),
+        strand_(std::make_shared<util::Strand>(quib_->completions())) {
+    const int heartbeat = getPositiveQuibProperty<int>(properties, "rux.rr.heartbeatIvlMs", 1000);
     socket_.set(zmq::sockopt::linger, 0);
     socket_.set(zmq::sockopt::immediate, 1);  // never queue for a connection that is not up
     socket_.set(zmq::sockopt::reconnect_ivl, RECONNECT_IVL_MS);
@@ -90,7 +93,7 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
       std::lock_guard<std::mutex> lock(mutex_);
       if (!closed_) {
         inbox_.push_back(
-            Request{++lastId_, std::move(payload), trace, std::move(completion), deadlineAfter(replyTimeMs_)});
+            Request{++lastId_, std::move(payload), trace, std::move(completion), Deadline::after(replyTimeMs_)});
         wakeup_.signal();
         return;
       }
@@ -133,7 +136,7 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
 
   std::int64_t replyTimeMs() const { return replyTimeMs_; }
   const std::shared_ptr<RuxQuib>& quib() const { return quib_; }
-  void post(std::function<void()> task) { executor_.post(std::move(task)); }
+  void completeOnIoThread() { completeOnIoThread_ = true; }
 
   void close() {
     std::vector<promise<void>> promises;
@@ -153,7 +156,6 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
       }
     }
     for (auto& p : promises) p.set_exception(boost::copy_exception(QuibException("client closed")));
-    executor_.close();
   }
 
  private:
@@ -162,7 +164,7 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     zmq::message_t payload;
     std::string trace;
     Completion completion;
-    Clock::time_point deadline;
+    Deadline deadline;
   };
   struct ListenerEntry {
     ConnectionListener listener;
@@ -197,10 +199,12 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     monitor_.close();
   }
 
+  // Every request of the client has the same reply time, so both queues are in deadline order
+  // (requests are numbered in sending order): only their first entries can be due.
   std::chrono::milliseconds pollTimeout() const {
     auto earliest = Clock::now() + std::chrono::milliseconds(1000);
-    for (const auto& request : unsent_) earliest = std::min(earliest, request.deadline);
-    for (const auto& entry : inflight_) earliest = std::min(earliest, entry.second.deadline);
+    if (!unsent_.empty()) earliest = std::min(earliest, unsent_.front().deadline.at());
+    if (!inflight_.empty()) earliest = std::min(earliest, inflight_.begin()->second.deadline.at());
     const auto wait =
         std::chrono::duration_cast<std::chrono::milliseconds>(earliest - Clock::now() + std::chrono::microseconds(999));
     return std::max(wait, std::chrono::milliseconds(0));
@@ -218,6 +222,8 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
       ::tavo::quib::rux::rr::RuxHeader header;
       header.set_typehash(typeHash_);
       header.set_sampleseq(request.id);
+      // A reply time of 0 is a caller that does not wait: its request is executed all the same.
+      if (replyTimeMs_ > 0 && !request.deadline.isNever()) header.set_replytimems(request.deadline.remainingMs());
       if (!request.trace.empty()) header.set_trace(request.trace);
       std::vector<zmq::message_t> frames;
       frames.emplace_back(path_.data(), path_.size());
@@ -268,13 +274,14 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
       for (auto& entry : inflight_) fail(entry.second, QuibException("connection lost"));
       inflight_.clear();
     }
-    executor_.post([promises, listeners, state] {
+    strand_->post([promises, listeners, state] {
       for (auto& p : *promises) p.set_value();
       for (auto& entry : listeners) {
         entry->gate.run([&] {
           try {
             entry->listener(state);
           } catch (...) {
+            callbackLog().writeCurrentException("connection listener");
           }
         });
       }
@@ -283,21 +290,13 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
 
   void expire() {
     const auto now = Clock::now();
-    for (auto it = unsent_.begin(); it != unsent_.end();) {
-      if (it->deadline <= now) {
-        fail(*it, TimeoutException("timeout"));
-        it = unsent_.erase(it);
-      } else {
-        ++it;
-      }
+    while (!unsent_.empty() && unsent_.front().deadline.passed(now)) {
+      fail(unsent_.front(), TimeoutException("timeout"));
+      unsent_.pop_front();
     }
-    for (auto it = inflight_.begin(); it != inflight_.end();) {
-      if (it->second.deadline <= now) {
-        fail(it->second, TimeoutException("timeout"));
-        it = inflight_.erase(it);
-      } else {
-        ++it;
-      }
+    while (!inflight_.empty() && inflight_.begin()->second.deadline.passed(now)) {
+      fail(inflight_.begin()->second, TimeoutException("timeout"));
+      inflight_.erase(inflight_.begin());
     }
   }
 
@@ -308,12 +307,23 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     complete(request, outcome);
   }
 
-  // Completions (the binding's reply parsing and the promise) run right here on the I/O
-  // thread: one thread hop less per call than going through the executor.
-  static void complete(Request& request, const std::shared_ptr<Outcome>& outcome) {
+  // Completions (the binding's reply parsing and the promise, with the continuations attached
+  // to it) run on the completion pool: one that calls this client again must not wait for the
+  // I/O thread it would be running on.
+  void complete(Request& request, const std::shared_ptr<Outcome>& outcome) {
+    if (completeOnIoThread_) {
+      runCompletion(request.completion, *outcome);
+      return;
+    }
+    auto completion = std::make_shared<Completion>(std::move(request.completion));
+    quib_->completions().post([completion, outcome] { runCompletion(*completion, *outcome); });
+  }
+
+  static void runCompletion(Completion& completion, Outcome& outcome) {
     try {
-      request.completion(*outcome);
+      completion(outcome);
     } catch (...) {
+      callbackLog().writeCurrentException("request completion");
     }
   }
 
@@ -324,9 +334,10 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
   zmq::socket_t socket_;   // I/O thread only once started
   zmq::socket_t monitor_;  // I/O thread only once started
   rux_detail::Wakeup wakeup_;
-  util::SerialExecutor executor_;
+  std::shared_ptr<util::Strand> strand_;  // connection listeners and promises, in order
   std::thread io_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> completeOnIoThread_{false};
 
   std::mutex mutex_;  // guards the members below
   std::deque<Request> inbox_;
@@ -361,11 +372,11 @@ ListenerRegistration RuxClientConnection::addConnectionListener(ConnectionListen
 
 bool RuxClientConnection::isConnected() const { return impl_->isConnected(); }
 
+void RuxClientConnection::completeOnIoThread() { impl_->completeOnIoThread(); }
+
 std::int64_t RuxClientConnection::getReplyTimeMs() const { return impl_->replyTimeMs(); }
 
 std::shared_ptr<RuxQuib> RuxClientConnection::getQuib() const { return impl_->quib(); }
-
-void RuxClientConnection::post(std::function<void()> task) { impl_->post(std::move(task)); }
 
 void RuxClientConnection::close() { impl_->close(); }
 

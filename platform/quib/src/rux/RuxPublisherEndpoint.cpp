@@ -6,21 +6,11 @@
 
 #include <vector>
 
-#include "ZmqSupport.h"
+#include "RuxPubSocket.h"
 
 namespace tavo {
 namespace quib {
 namespace ps {
-namespace {
-constexpr int LINGER_MS = 1000;  // unsent samples go out after close (the context never ends)
-}
-
-RuxPubSocket::RuxPubSocket(zmq::context_t& context, const network::uri& uri, const QuibProperties& properties)
-    : socket(context, zmq::socket_type::pub) {
-  socket.set(zmq::sockopt::linger, LINGER_MS);
-  socket.set(zmq::sockopt::sndhwm, getQuibProperty<int>(properties, "rux.ps.sndHwm", 1000));
-  rux_detail::bindTo(socket, uri);
-}
 
 RuxPublisherEndpoint::RuxPublisherEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri,
                                            std::uint32_t typeHash, const QuibProperties& properties)
@@ -28,23 +18,29 @@ RuxPublisherEndpoint::RuxPublisherEndpoint(const std::shared_ptr<RuxQuib>& quib,
 
 RuxPublisherEndpoint::~RuxPublisherEndpoint() = default;
 
-bool RuxPublisherEndpoint::send(zmq::message_t&& payload, double sourceTimestamp, bool dispose,
+void RuxPublisherEndpoint::send(zmq::message_t&& payload, double sourceTimestamp, bool dispose, bool notice,
                                 const std::string& traceContext) {
   ::tavo::quib::rux::rr::RuxHeader header;
   header.set_typehash(typeHash_);
   header.set_timestamp(sourceTimestamp);
   if (dispose) header.set_dispose(true);
+  if (notice) header.set_notice(true);
   if (!traceContext.empty()) header.set_trace(traceContext);
-  std::lock_guard<std::mutex> lock(socket_->mutex);
-  header.set_sampleseq(++sequence_);
-  const std::string headerBytes = header.SerializeAsString();
   std::vector<zmq::message_t> frames;
   frames.reserve(3);
   frames.emplace_back(topic_.data(), topic_.size());
-  frames.emplace_back(headerBytes.data(), headerBytes.size());
-  frames.push_back(std::move(payload));
-  return rux_detail::sendMultipart(socket_->socket, frames);
+  {
+    // Sequence numbers in queueing order.
+    std::lock_guard<std::mutex> lock(sequenceMutex_);
+    header.set_sampleseq(++sequence_);
+    const std::string headerBytes = header.SerializeAsString();
+    frames.emplace_back(headerBytes.data(), headerBytes.size());
+    frames.push_back(std::move(payload));
+    socket_->send(std::move(frames), notice || dispose);
+  }
 }
+
+std::uint64_t RuxPublisherEndpoint::getDroppedCount() const { return socket_->getDroppedCount(); }
 
 }  // namespace ps
 }  // namespace quib

@@ -3,11 +3,15 @@
 #include <quib/rux/EntryPoints.h>
 #include <quib/rux/RuxPublisherEndpoint.h>
 #include <quib/rux/RuxServer.h>
+#include <quib/util/ThreadPool.h>
 #include <quib/transport/TransportEntry.h>
 
 #include <zmq.hpp>
 
 #include <mutex>
+
+#include "RuxPubSocket.h"
+#include "ZmqSupport.h"
 
 namespace tavo {
 namespace quib {
@@ -29,7 +33,11 @@ class RuxJorvFactory : public JorvFactory {
 }  // namespace
 
 RuxQuib::RuxQuib(std::shared_ptr<PluginResolver> resolver, QuibProperties properties)
-    : resolver_(std::move(resolver)), properties_(std::move(properties)), context_(new zmq::context_t(1)) {
+    : resolver_(std::move(resolver)),
+      properties_(std::move(properties)),
+      context_(new zmq::context_t(1)),
+      completions_(
+          new util::ThreadPool(getPositiveQuibProperty<std::size_t>(properties_, "rux.completionThreads", 32))) {
   // Keep a blocked close from ever holding up the process: sockets close with their own
   // linger, and the context is never terminated.
   context_->set(zmq::ctxopt::blocky, 0);
@@ -52,7 +60,7 @@ template rux::ServerRegisterServiceEntry RuxQuib::entry<rux::ServerRegisterServi
                                                                                          const std::string&);
 
 std::shared_ptr<ps::RuxPubSocket> RuxQuib::getPubSocket(const network::uri& uri, const QuibProperties& properties) {
-  const std::string key = uri.authority();
+  const std::string key = rux_detail::endpointKey(uri);
   std::lock_guard<std::mutex> lock(pubSocketsMutex_);
   std::shared_ptr<ps::RuxPubSocket> socket = pubSockets_[key].lock();
   if (!socket) {

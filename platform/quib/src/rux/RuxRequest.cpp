@@ -2,19 +2,36 @@
 
 #include <google/protobuf/message_lite.h>
 
+#include <algorithm>
+
 #include "RuxReplyChannel.h"
 
 namespace tavo {
 namespace quib {
 namespace rr {
 
+std::size_t RuxReplyChannel::sizeOf(const std::vector<zmq::message_t>& frames) {
+  std::size_t bytes = 0;
+  for (const auto& frame : frames) bytes += frame.size();
+  return bytes;
+}
+
 void RuxReplyChannel::push(std::vector<zmq::message_t>&& frames) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return;
+    queuedBytes_ += sizeOf(frames);
     queue_.push_back(std::move(frames));
   }
   wakeup_.signal();
+}
+
+bool RuxReplyChannel::tryCharge(std::size_t bytes) {
+  std::size_t current = queuedBytes_.load();
+  do {
+    if (current + bytes > maxQueuedBytes_) return false;
+  } while (!queuedBytes_.compare_exchange_weak(current, current + bytes));
+  return true;
 }
 
 void RuxReplyChannel::takeAll(std::deque<std::vector<zmq::message_t>>& out) {
@@ -45,7 +62,10 @@ std::string hex(const zmq::message_t& bytes) {
 RuxRequest::RuxRequest(std::shared_ptr<RuxReplyChannel> channel, std::shared_ptr<Quib> quib, zmq::message_t identity,
                        zmq::message_t path, zmq::message_t header, ::tavo::quib::rux::rr::RuxHeader parsedHeader,
                        zmq::message_t payload, std::string serviceName)
-    : channel_(std::move(channel)),
+    : expires_(parsedHeader.has_replytimems() ? util::Deadline::after(static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                                    parsedHeader.replytimems(), util::Deadline::LONGEST_MS + 1)))
+                                              : util::Deadline::never()),
+      channel_(std::move(channel)),
       quib_(std::move(quib)),
       identity_(std::move(identity)),
       path_(std::move(path)),
@@ -56,8 +76,18 @@ RuxRequest::RuxRequest(std::shared_ptr<RuxReplyChannel> channel, std::shared_ptr
       clientId_(hex(identity_)) {}
 
 RuxRequest::~RuxRequest() {
+  releaseCharge();
   if (!replied_.load()) sendError(::tavo::quib::rux::rr::UNKNOWN_EXCEPTION, "no reply from service");
 }
+
+void RuxRequest::charge(std::size_t bytes) { charged_ = bytes; }
+
+void RuxRequest::releaseCharge() {
+  const std::size_t bytes = charged_.exchange(0);
+  if (bytes > 0) channel_->release(bytes);
+}
+
+void RuxRequest::discard() { replied_.store(true); }
 
 bool RuxRequest::parsePayload(google::protobuf::MessageLite& message) const {
   return message.ParseFromArray(payload_.data(), static_cast<int>(payload_.size()));

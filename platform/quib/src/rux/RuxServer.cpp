@@ -5,6 +5,7 @@
 #include <quib/rux/RuxServiceDispatcher.h>
 #include <quib/rux/RuxQuib.h>
 #include <quib/util/CallbackGate.h>
+#include <quib/util/RateLimitedLog.h>
 #include <quib/util/ThreadPool.h>
 
 #include <boost/throw_exception.hpp>
@@ -27,6 +28,18 @@ namespace {
 namespace wire = ::tavo::quib::rux::rr;
 
 constexpr std::chrono::seconds STRAND_SWEEP_INTERVAL{10};
+constexpr std::size_t DEFAULT_MAX_QUEUED_BYTES = 64u << 20;
+// Charged per queued request besides its payload (the request object and its frames).
+constexpr std::size_t REQUEST_OVERHEAD_BYTES = 256;
+// A client's pipe is full: try its replies again after this long.
+constexpr std::chrono::milliseconds RETRY_INTERVAL{1};
+
+using Frames = std::vector<zmq::message_t>;
+
+util::RateLimitedLog& serverLog() {
+  static util::RateLimitedLog* log = new util::RateLimitedLog;
+  return *log;
+}
 
 std::string joinServicePath(const std::string& serverPath, const std::string& serviceName) {
   std::string path = serverPath;
@@ -46,11 +59,14 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
       : quib(std::move(ruxQuib)),
         uri(serverUri),
         path(serverUri.path()),
-        replies(std::make_shared<RuxReplyChannel>()),
-        pool(getQuibProperty<std::size_t>(properties, "rux.rr.maxThreads", 64)),
+        replies(std::make_shared<RuxReplyChannel>(
+            getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxQueuedBytes", DEFAULT_MAX_QUEUED_BYTES))),
+        pool(getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxThreads", 64)),
         socket(quib->getContext(), zmq::socket_type::router) {
-    const int heartbeat = getQuibProperty<int>(properties, "rux.rr.heartbeatIvlMs", 1000);
+    const int heartbeat = getPositiveQuibProperty<int>(properties, "rux.rr.heartbeatIvlMs", 1000);
     socket.set(zmq::sockopt::linger, 0);
+    // A reply to a client whose pipe is full is refused (and kept for later), never dropped.
+    socket.set(zmq::sockopt::router_mandatory, 1);
     socket.set(zmq::sockopt::heartbeat_ivl, heartbeat);
     socket.set(zmq::sockopt::heartbeat_timeout, 3 * heartbeat);
     socket.set(zmq::sockopt::heartbeat_ttl, 3 * heartbeat);
@@ -140,17 +156,18 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
                                {nullptr, replies->wakeFd(), ZMQ_POLLIN, 0}};
     auto nextSweep = std::chrono::steady_clock::now() + STRAND_SWEEP_INTERVAL;
     std::vector<zmq::message_t> frames;
-    std::deque<std::vector<zmq::message_t>> outgoing;
+    std::deque<Frames> outgoing;
     while (!stopping) {
       try {
-        zmq::poll(items, 2, std::chrono::milliseconds(1000));
+        zmq::poll(items, 2, backlog.empty() ? std::chrono::milliseconds(1000) : RETRY_INTERVAL);
       } catch (const zmq::error_t&) {
         continue;  // EINTR
       }
       if (items[1].revents & ZMQ_POLLIN) replies->drainWakeup();
       replies->takeAll(outgoing);
+      sendBacklog();
       for (auto& reply : outgoing) {
-        if (!reply.empty()) rux_detail::sendMultipart(socket, reply);
+        if (!reply.empty()) sendReply(std::move(reply));
       }
       outgoing.clear();
       while (!stopping && rux_detail::receiveMultipart(socket, frames)) handle(frames);
@@ -163,8 +180,71 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
     socket.close();
   }
 
+  enum class Sent { Yes, PipeFull, ClientGone };
+
+  Sent trySend(Frames& frames) {
+    try {
+      return rux_detail::sendMultipart(socket, frames) ? Sent::Yes : Sent::PipeFull;
+    } catch (const zmq::error_t&) {
+      return Sent::ClientGone;  // EHOSTUNREACH: no connection with that routing id any more
+    }
+  }
+
+  // Sends a reply, or keeps it behind the client's earlier replies while its pipe is full.
+  void sendReply(Frames&& reply) {
+    const std::string client = frameText(reply[0]);
+    auto waiting = backlog.find(client);
+    if (waiting != backlog.end()) {
+      waiting->second.push_back(std::move(reply));
+      return;
+    }
+    const std::size_t bytes = RuxReplyChannel::sizeOf(reply);
+    const Sent sent = trySend(reply);
+    if (sent == Sent::PipeFull) {
+      backlog[client].push_back(std::move(reply));
+      return;
+    }
+    replies->release(bytes);
+    if (sent == Sent::ClientGone) dropGone(1);
+  }
+
+  void sendBacklog() {
+    for (auto it = backlog.begin(); it != backlog.end();) {
+      auto& queue = it->second;
+      Sent sent = Sent::Yes;
+      while (!queue.empty()) {
+        const std::size_t bytes = RuxReplyChannel::sizeOf(queue.front());
+        sent = trySend(queue.front());
+        if (sent == Sent::PipeFull) break;
+        replies->release(bytes);
+        queue.pop_front();
+        if (sent == Sent::ClientGone) {
+          for (const auto& reply : queue) replies->release(RuxReplyChannel::sizeOf(reply));
+          dropGone(queue.size() + 1);
+          queue.clear();
+        }
+      }
+      it = queue.empty() ? backlog.erase(it) : std::next(it);
+    }
+  }
+
+  static void dropGone(std::size_t count) {
+    serverLog().write(log::Severity::Info,
+                      std::to_string(count) + " replies dropped: their client disconnected before they could be sent");
+  }
+
   void handle(std::vector<zmq::message_t>& frames) {
-    if (frames.size() < 3) return;  // not a request of this protocol
+    if (frames.empty()) return;
+    if (frames.size() < 3) {
+      // Routing id and fewer than two frames: answered all the same, echoing what there is.
+      const std::size_t parts = frames.size() - 1;
+      zmq::message_t echoedPath = parts > 0 ? std::move(frames[1]) : zmq::message_t();
+      RuxRequest malformed(replies, quib, std::move(frames[0]), std::move(echoedPath), zmq::message_t(),
+                           wire::RuxHeader(), zmq::message_t(), std::string());
+      malformed.sendError(wire::INVALID_ARGUMENT, "malformed request: " + std::to_string(parts) +
+                                                      " frame(s), expected [path] [header] [payload]");
+      return;
+    }
     wire::RuxHeader header;
     const bool headerOk = header.ParseFromArray(frames[2].data(), static_cast<int>(frames[2].size()));
     const bool hasPayload = frames.size() >= 4;
@@ -186,14 +266,37 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
       request->sendError(wire::NO_SUCH_INSTANCE, "no service at " + servicePath);
     } else if (header.has_typehash() && header.typehash() != service.entity->typeHash()) {
       request->sendError(wire::UNSUPPORTED, "type hash mismatch at " + servicePath);
+    } else if (!admit(*request)) {
+      request->sendError(wire::OUT_OF_RESOURCES, "server busy: queued requests and replies exceed " +
+                                                     std::to_string(replies->maxQueuedBytes()) + " bytes");
     } else {
       strandOf(request->getClientId())->post([service, request] {
+        request->releaseCharge();
+        if (request->isExpired()) {
+          request->discard();
+          serverLog().write(log::Severity::Info, "request to " + request->getServiceName() +
+                                                     " dropped unexecuted: its client stopped waiting for the reply");
+          return;
+        }
         const bool served = service.gate->run([&] { serve(*service.entity, request); });
         if (!served) {
           request->sendError(wire::NO_SUCH_INSTANCE, "no service at " + request->getServiceName());
         }
       });
     }
+  }
+
+  // Charges the request to the server's budget until its turn comes; false when full.
+  bool admit(RuxRequest& request) {
+    const std::size_t bytes = request.payloadSize() + REQUEST_OVERHEAD_BYTES;
+    if (!replies->tryCharge(bytes)) {
+      serverLog().write(log::Severity::Warn, "request to " + request.getServiceName() +
+                                                 " refused: the server's queues hold their bound of " +
+                                                 std::to_string(replies->maxQueuedBytes()) + " bytes");
+      return false;
+    }
+    request.charge(bytes);
+    return true;
   }
 
   static void serve(RuxRrEntity& entity, const std::shared_ptr<RuxRequest>& request) {
@@ -226,6 +329,7 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
   std::mutex servicesMutex;
   std::map<std::string, Service> services;                       // by full path "/<server path>/<name>"
   std::map<std::string, std::shared_ptr<util::Strand>> strands;  // I/O thread only
+  std::map<std::string, std::deque<Frames>> backlog;             // replies by routing id; I/O thread only
   std::mutex closeMutex;
   std::condition_variable closedCondition;
   bool closed = false;

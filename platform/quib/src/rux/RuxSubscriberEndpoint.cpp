@@ -1,30 +1,58 @@
 #include <quib/rux/RuxSubscriberEndpoint.h>
 
 #include <quib/rux/RuxQuib.h>
+#include <quib/util/CallbackGate.h>
+#include <quib/util/RateLimitedLog.h>
+#include <quib/util/ThreadPool.h>
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "SampleQueue.h"
 #include "ZmqSupport.h"
 
 namespace tavo {
 namespace quib {
 namespace ps {
+namespace {
 
-class RuxSubscriberEndpoint::Impl {
+constexpr std::size_t DEFAULT_MAX_QUEUED_BYTES = 64u << 20;
+
+struct Received {
+  ::tavo::quib::rux::rr::RuxHeader header;
+  zmq::message_t payload;
+};
+
+util::RateLimitedLog& dropLog() {
+  static util::RateLimitedLog* log = new util::RateLimitedLog;
+  return *log;
+}
+
+util::RateLimitedLog& sinkLog() {
+  static util::RateLimitedLog* log = new util::RateLimitedLog;
+  return *log;
+}
+
+}  // namespace
+
+class RuxSubscriberEndpoint::Impl : public std::enable_shared_from_this<RuxSubscriberEndpoint::Impl> {
  public:
   Impl(const std::shared_ptr<RuxQuib>& ruxQuib, const network::uri& uri, std::uint32_t typeHash,
-       const QuibProperties& properties, Sink deliver)
+       const QuibProperties& properties, Sink deliver, bool isQueued)
       : quib(ruxQuib),
         topic(uri.path()),
         expectedHash(typeHash),
-        checkHash(getQuibProperty<std::string>(properties, "rux.ps.disableTypeHashCheck", "false") != "true"),
+        checkHash(!getQuibProperty<bool>(properties, "rux.ps.disableTypeHashCheck", false)),
+        queued(isQueued),
         sink(std::move(deliver)),
+        queue(getPositiveQuibProperty<std::size_t>(properties, "rux.ps.maxQueuedBytes", DEFAULT_MAX_QUEUED_BYTES)),
+        strand(std::make_shared<util::Strand>(ruxQuib->completions())),
         socket(ruxQuib->getContext(), zmq::socket_type::sub) {
     socket.set(zmq::sockopt::linger, 0);
-    socket.set(zmq::sockopt::rcvhwm, getQuibProperty<int>(properties, "rux.ps.rcvHwm", 1000));
+    socket.set(zmq::sockopt::rcvhwm, getPositiveQuibProperty<int>(properties, "rux.ps.rcvHwm", 1000));
     socket.set(zmq::sockopt::reconnect_ivl, 100);
     socket.set(zmq::sockopt::reconnect_ivl_max, 1000);
     socket.set(zmq::sockopt::subscribe, topic);
@@ -52,20 +80,81 @@ class RuxSubscriberEndpoint::Impl {
     if (frames[0].size() != topic.size() || std::memcmp(frames[0].data(), topic.data(), topic.size()) != 0) {
       return;
     }
-    ::tavo::quib::rux::rr::RuxHeader header;
-    if (!header.ParseFromArray(frames[1].data(), static_cast<int>(frames[1].size()))) return;
-    if (checkHash && header.typehash() != expectedHash) {
+    Received sample;
+    if (!sample.header.ParseFromArray(frames[1].data(), static_cast<int>(frames[1].size()))) return;
+    if (checkHash && sample.header.typehash() != expectedHash) {
       ++rejected;
       return;
     }
-    sink(header, frames[2]);
+    if (!queued) {
+      deliver(sample.header, frames[2]);
+      return;
+    }
+    const bool notice = sample.header.notice() || sample.header.dispose();
+    const std::size_t bytes = frames[2].size() + frames[1].size();
+    sample.payload = std::move(frames[2]);
+    std::size_t droppedNow = 0;
+    bool schedule = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      droppedNow = queue.push(std::move(sample), bytes, notice);
+      if (!draining) draining = schedule = true;
+    }
+    if (droppedNow > 0) {
+      dropLog().write(log::Severity::Warn, "subscriber of " + topic + ": " + std::to_string(getDropped()) +
+                                               " samples dropped so far, the listener is slower than the publisher"
+                                               " (queue bound " +
+                                               std::to_string(queue.maxBytes()) + " bytes)");
+    }
+    if (schedule) {
+      std::weak_ptr<Impl> weak = shared_from_this();
+      strand->post([weak] {
+        if (auto self = weak.lock()) self->drain();
+      });
+    }
+  }
+
+  // Strand task: delivers what is queued.
+  void drain() {
+    Received sample;
+    while (true) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!queue.pop(sample)) {
+          draining = false;
+          return;
+        }
+      }
+      if (!gate.run([&] { deliver(sample.header, sample.payload); })) return;
+    }
+  }
+
+  void deliver(const ::tavo::quib::rux::rr::RuxHeader& header, const zmq::message_t& payload) {
+    try {
+      sink(header, payload);
+    } catch (...) {
+      sinkLog().writeCurrentException("subscriber of " + topic);
+    }
+  }
+
+  std::uint64_t getDropped() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return queue.dropped();
   }
 
   std::shared_ptr<RuxQuib> quib;
   std::string topic;
   std::uint32_t expectedHash;
   bool checkHash;
+  bool queued;
   Sink sink;
+  util::CallbackGate gate;  // closed by the destructor
+
+  mutable std::mutex mutex;  // guards queue and draining
+  rux_detail::SampleQueue<Received> queue;
+  bool draining = false;
+  std::shared_ptr<util::Strand> strand;
+
   zmq::socket_t socket;  // receive thread only once started
   rux_detail::Wakeup stop;
   std::atomic<bool> stopping{false};
@@ -74,8 +163,9 @@ class RuxSubscriberEndpoint::Impl {
 };
 
 RuxSubscriberEndpoint::RuxSubscriberEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri,
-                                             std::uint32_t typeHash, const QuibProperties& properties, Sink sink)
-    : impl_(std::make_shared<Impl>(quib, uri, typeHash, properties, std::move(sink))) {
+                                             std::uint32_t typeHash, const QuibProperties& properties, Sink sink,
+                                             bool queued)
+    : impl_(std::make_shared<Impl>(quib, uri, typeHash, properties, std::move(sink), queued)) {
   std::shared_ptr<Impl> impl = impl_;
   impl_->thread = std::thread([impl] { impl->loop(); });
 }
@@ -83,8 +173,9 @@ RuxSubscriberEndpoint::RuxSubscriberEndpoint(const std::shared_ptr<RuxQuib>& qui
 RuxSubscriberEndpoint::~RuxSubscriberEndpoint() {
   impl_->stopping = true;
   impl_->stop.signal();
+  impl_->gate.close();
   if (impl_->thread.get_id() == std::this_thread::get_id()) {
-    // Destroyed from its own listener: the thread ends by itself once the listener returns.
+    // Destroyed from its own sink: the thread ends by itself once the sink returns.
     impl_->thread.detach();
     return;
   }
@@ -94,6 +185,8 @@ RuxSubscriberEndpoint::~RuxSubscriberEndpoint() {
 const std::string& RuxSubscriberEndpoint::getTopic() const { return impl_->topic; }
 
 std::uint64_t RuxSubscriberEndpoint::getRejectedCount() const { return impl_->rejected; }
+
+std::uint64_t RuxSubscriberEndpoint::getDroppedCount() const { return impl_->getDropped(); }
 
 }  // namespace ps
 }  // namespace quib

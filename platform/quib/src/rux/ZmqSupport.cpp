@@ -4,18 +4,55 @@
 
 #include <boost/throw_exception.hpp>
 
+#include <zmq_addon.hpp>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace tavo {
 namespace quib {
 namespace rux_detail {
 
-bool isIpv6Host(const network::uri& uri) { return uri.host().find(':') != std::string::npos; }
+namespace {
+
+bool isIpv6Literal(const std::string& host) { return host.find(':') != std::string::npos; }
+
+// Numeric form of the host's first address ("0.0.0.0" / "::" for the wildcard), or the host.
+std::string resolvedHost(const std::string& host) {
+  if (host == "*") return "0.0.0.0";
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return host;
+  char text[INET6_ADDRSTRLEN] = {};
+  const void* address = found->ai_family == AF_INET6
+                            ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(found->ai_addr)->sin6_addr)
+                            : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr);
+  const bool converted = inet_ntop(found->ai_family, address, text, sizeof(text)) != nullptr;
+  freeaddrinfo(found);
+  return converted ? std::string(text) : host;
+}
+
+}  // namespace
+
+bool isIpv6Host(const network::uri& uri) { return isIpv6Literal(uri.host()); }
+
+std::string endpointKey(const network::uri& uri) {
+  const std::string port = uri.has_port() ? uri.port() : std::string();
+  const std::string digits = port.substr(std::min(port.find_first_not_of('0'), port.size()));
+  return resolvedHost(uri.has_host() ? uri.host() : std::string()) + ":" + (digits.empty() ? "0" : digits);
+}
 
 std::string tcpEndpoint(const network::uri& uri) {
   if (!uri.has_host() || uri.host().empty() || !uri.has_port()) {
@@ -26,8 +63,11 @@ std::string tcpEndpoint(const network::uri& uri) {
 }
 
 void bindTo(zmq::socket_t& socket, const network::uri& uri) {
-  if (isIpv6Host(uri)) socket.set(zmq::sockopt::ipv6, 1);
-  const std::string endpoint = tcpEndpoint(uri);
+  tcpEndpoint(uri);  // checks host and port
+  // ZeroMQ binds addresses (or interface names): a host name binds the address it stands for.
+  const std::string host = resolvedHost(uri.host());
+  if (isIpv6Literal(host)) socket.set(zmq::sockopt::ipv6, 1);
+  const std::string endpoint = "tcp://" + (isIpv6Literal(host) ? "[" + host + "]" : host) + ":" + uri.port();
   try {
     socket.bind(endpoint);
   } catch (const zmq::error_t& e) {
@@ -47,27 +87,13 @@ void connectTo(zmq::socket_t& socket, const network::uri& uri) {
 
 bool receiveMultipart(zmq::socket_t& socket, std::vector<zmq::message_t>& frames) {
   frames.clear();
-  zmq::message_t frame;
-  if (!socket.recv(frame, zmq::recv_flags::dontwait)) return false;
-  bool more = frame.more();
-  frames.push_back(std::move(frame));
-  while (more) {
-    zmq::message_t next;
-    // The rest of a multipart message is delivered atomically with its first frame.
-    if (!socket.recv(next, zmq::recv_flags::none)) break;
-    more = next.more();
-    frames.push_back(std::move(next));
-  }
-  return true;
+  // The parts of a message arrive together: none of them waits.
+  return zmq::recv_multipart(socket, std::back_inserter(frames), zmq::recv_flags::dontwait).has_value();
 }
 
 bool sendMultipart(zmq::socket_t& socket, std::vector<zmq::message_t>& frames) {
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const bool last = i + 1 == frames.size();
-    const auto flags = last ? zmq::send_flags::dontwait : (zmq::send_flags::dontwait | zmq::send_flags::sndmore);
-    if (!socket.send(frames[i], flags)) return false;
-  }
-  return true;
+  // Refused as a whole (the first part) or sent as a whole.
+  return zmq::send_multipart(socket, frames, zmq::send_flags::dontwait).has_value();
 }
 
 Wakeup::Wakeup() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {

@@ -14,18 +14,23 @@ namespace rux_detail {
 
 // "tcp://<host>:<port>" of a rux URI; throws QuibException when host or port is missing.
 std::string tcpEndpoint(const network::uri& uri);
+// The address and port the URI's endpoint stands for ("0.0.0.0:5100" for "*:5100" and
+// "0.0.0.0:5100", "127.0.0.1:5100" for "localhost:5100"): equal for endpoints that bind the
+// same socket. A host that does not resolve stands for itself.
+std::string endpointKey(const network::uri& uri);
 // True when the host is an IPv6 literal (the socket needs ZMQ_IPV6).
 bool isIpv6Host(const network::uri& uri);
 
-// Sets ZMQ_IPV6 when the URI's host is an IPv6 literal, then binds / connects the socket to
-// the URI's endpoint; a failure throws QuibException "cannot bind|connect <uri>: <reason>".
+// Sets ZMQ_IPV6 when the URI's host is an IPv6 literal (for bind: resolves to one), then binds
+// the address the host stands for / connects to the URI's endpoint; a failure throws
+// QuibException "cannot bind|connect <uri>: <reason>".
 void bindTo(zmq::socket_t& socket, const network::uri& uri);
 void connectTo(zmq::socket_t& socket, const network::uri& uri);
 
 // Reads one whole multipart message without waiting; false when none is queued.
 bool receiveMultipart(zmq::socket_t& socket, std::vector<zmq::message_t>& frames);
 // Sends the frames without waiting; false when the message was not queued (high-water mark,
-// no peer).
+// no peer; the frames are then left as they were). Both use cppzmq's multipart helpers.
 bool sendMultipart(zmq::socket_t& socket, std::vector<zmq::message_t>& frames);
 
 // An eventfd that wakes a zmq_poll of an I/O thread.

@@ -114,6 +114,8 @@ class FrameImpl : public virtual Frame, public ps::RuxMessageEntity<Frame, wire:
     *m_payload = *source.getPayload();
     copyTraceContext(from);
   }
+  // Test convention: a frame with a negative counter is a notice.
+  bool isNotice() const override { return m_ruxObj->counter() < 0; }
   std::size_t keyHash() const { return hashOf(m_ruxObj->name()); }
   static std::int32_t typeHash() { return 0x5eed0002; }
 

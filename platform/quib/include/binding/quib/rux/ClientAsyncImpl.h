@@ -7,6 +7,7 @@
 #include <quib/rr/ClientRrEntity.h>
 #include <quib/rux/RuxClientConnection.h>
 #include <quib/rux/RuxQuib.h>
+#include <quib/util/Deadline.h>
 
 #include <boost/throw_exception.hpp>
 
@@ -55,10 +56,12 @@ class ClientAsyncImpl : public virtual I {
     return connection_->addConnectionListener(std::move(listener));
   }
   std::int64_t getReplyTimeMs() const { return connection_->getReplyTimeMs(); }
+  // For the synchronous client's own delegate, see RuxClientConnection::completeOnIoThread.
+  void completeOnIoThread() { connection_->completeOnIoThread(); }
 
  protected:
   // Sends the request (its header is set here) inside a client span named after the
-  // operation; the future receives extract(reply) computed on the client's I/O thread, or the
+  // operation; the future receives extract(reply) computed on the completion pool, or the
   // exception of an error reply (see replyCodeException), TimeoutException "timeout" when no
   // reply came within the reply time, QuibException for a reply that does not parse or a lost
   // connection. extract is not needed for R = void.
@@ -78,7 +81,7 @@ class ClientAsyncImpl : public virtual I {
   }
 
   // Lower level: onReply(const Reply&) for a reply with code COMPLETED, onError(exception)
-  // otherwise; both run on the client's I/O thread. An exception thrown by onReply goes to
+  // otherwise; both run on the completion pool. An exception thrown by onReply goes to
   // onError.
   template <class OnReply, class OnError>
   void sendRequest(const char* operation, Request& request, OnReply onReply, OnError onError) {
@@ -138,7 +141,9 @@ class ClientSyncImpl : public virtual ISync {
  public:
   ClientSyncImpl(const network::uri& uri, const qos::QoSList& qos, const QuibProperties& properties,
                  const std::shared_ptr<RuxQuib>& quib)
-      : m_delegate(uri, qos, properties, quib), m_timeoutMs(m_delegate.getReplyTimeMs()) {}
+      : m_delegate(uri, qos, properties, quib), m_timeoutMs(m_delegate.getReplyTimeMs()) {
+    m_delegate.completeOnIoThread();  // only waitFor waits for its futures
+  }
 
   std::shared_ptr<Quib> getQuib() override { return m_delegate.getQuib(); }
   void close() override { m_delegate.close(); }
@@ -149,10 +154,13 @@ class ClientSyncImpl : public virtual ISync {
 
  protected:
   // The future's value (or its exception, type kept); TimeoutException "timeout" when it is
-  // not ready within the reply time.
+  // not ready within the reply time (which saturates: beyond 100 days it waits without limit).
   template <class R>
   R waitFor(future<R>&& f) {
-    if (f.wait_for(boost::chrono::milliseconds(m_timeoutMs)) != boost::future_status::ready) {
+    const util::Deadline deadline = util::Deadline::after(m_timeoutMs);
+    if (deadline.isNever()) {
+      f.wait();
+    } else if (f.wait_for(boost::chrono::milliseconds(deadline.remainingMs())) != boost::future_status::ready) {
       boost::throw_exception(TimeoutException("timeout"));
     }
     return f.get();

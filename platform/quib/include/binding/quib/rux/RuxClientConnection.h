@@ -22,9 +22,10 @@ class RuxQuib;
 namespace rr {
 
 // The connection of one rux client to "<server URI>/<service>": a DEALER socket (connects in
-// the background, reconnects by itself) served by an I/O thread, on which request completions
-// run, plus the client's executor thread, on which connection listeners and asyncConnect's
-// promises run.
+// the background, reconnects by itself) served by an I/O thread. Request completions,
+// connection listeners and asyncConnect's promises run on the middleware's completion pool
+// (listeners and promises in order, on a strand), never on the I/O thread, so a completion may
+// call the same client again.
 //
 // - Loss detection: ZeroMQ socket monitor (handshake done / disconnected) and ZMTP heartbeats
 //   ("rux.rr.heartbeatIvlMs", default 1000; time-out 3 intervals).
@@ -32,9 +33,11 @@ namespace rr {
 //   client, at most until its reply time has passed. A request whose reply time has passed
 //   is dropped and fails with TimeoutException "timeout" (never sent later); a reply that
 //   comes after that is ignored. Requests in flight when the connection is lost fail with
-//   QuibException "connection lost".
+//   QuibException "connection lost". The reply time left travels in the request header, and
+//   the server drops a request whose time is up before it is executed (except with a reply
+//   time of 0: that caller does not wait for the reply, but wants the request executed).
 // - Reply time: util::getReplyTimeQoS(qos); without one, "rux.rr.callTimeoutSec" x 1000, else
-//   2147483647 ms.
+//   2147483647 ms. It saturates (util::Deadline): beyond 100 days there is no limit.
 // Thread-safe.
 class RuxClientConnection {
  public:
@@ -50,19 +53,20 @@ class RuxClientConnection {
   RuxClientConnection(const RuxClientConnection&) = delete;
   RuxClientConnection& operator=(const RuxClientConnection&) = delete;
 
-  // Sends the request payload; `completion` runs exactly once on the I/O thread with the reply
-  // or the failure (keep it short: it holds up the client's I/O). After close() it runs at
-  // once on the calling thread with QuibException "client closed".
+  // Sends the request payload; `completion` runs exactly once on the completion pool with the
+  // reply or the failure. After close() it runs at once on the calling thread with
+  // QuibException "client closed".
   void send(zmq::message_t&& payload, const std::string& traceContext, Completion completion);
 
   future<void> asyncConnect();
   ListenerRegistration addConnectionListener(ConnectionListener listener);
   bool isConnected() const;
+  // From now on completions run on the I/O thread, one thread hop less per call: only for a
+  // client whose futures nobody attaches continuations to (the synchronous client's delegate).
+  void completeOnIoThread();
   std::int64_t getReplyTimeMs() const;
   std::shared_ptr<RuxQuib> getQuib() const;
-  // Runs a task on the executor thread.
-  void post(std::function<void()> task);
-  // Fails pending requests, stops the I/O and executor threads (joined). Idempotent.
+  // Fails pending requests, stops the I/O thread (joined unless called on it). Idempotent.
   void close();
 
   class Impl;

@@ -26,6 +26,9 @@ class RuxDataEntity {
   virtual bool fromByteArray(const void* data, std::size_t size) = 0;
   // Copies every field of `from` (nested values by content), then its tracing context.
   virtual void copy(const T& from) = 0;
+  // A notice (a registration notice sent on a data topic, say) rather than data: the bounded
+  // queues of publishers and subscribers never drop it.
+  virtual bool isNotice() const { return false; }
 
   const std::string& getTraceContext() const { return traceContext_; }
   void setTraceContext(std::string context) { traceContext_ = std::move(context); }

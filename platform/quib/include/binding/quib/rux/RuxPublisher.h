@@ -25,7 +25,8 @@ class RuxInstancePublisher : public InstancePublisher<T> {
       : InstancePublisher<T>(std::move(key)), endpoint_(std::move(endpoint)) {}
   ~RuxInstancePublisher() override {
     zmq::message_t payload;
-    if (serialize(*this->getKey(), payload)) endpoint_->send(std::move(payload), 0.0, true, "");
+    bool notice = false;
+    if (serialize(*this->getKey(), payload, notice)) endpoint_->send(std::move(payload), 0.0, true, true, "");
   }
 
   void publish(double sourceTimestamp, const T& sample, std::int64_t /*timeoutMs*/) override {
@@ -35,29 +36,33 @@ class RuxInstancePublisher : public InstancePublisher<T> {
     }
     std::unique_ptr<opentracing::Span> span = tracing::startProducerSpan(endpoint_->getTopic());
     zmq::message_t payload;
-    if (!serialize(sample, payload)) {
+    bool notice = false;
+    if (!serialize(sample, payload, notice)) {
       boost::throw_exception(QuibException("sample of topic " + endpoint_->getTopic() + " cannot be serialized"));
     }
-    endpoint_->send(std::move(payload), sourceTimestamp, false, tracing::serializeContext(span.get()));
+    endpoint_->send(std::move(payload), sourceTimestamp, false, notice, tracing::serializeContext(span.get()));
     if (span) span->Finish();
   }
   using InstancePublisher<T>::publish;
   std::shared_ptr<T> createDataEntity() override { return std::make_shared<Impl>(); }
 
  private:
-  static bool serialize(const T& sample, zmq::message_t& payload) {
+  static bool serialize(const T& sample, zmq::message_t& payload, bool& notice) {
     if (auto entity = dynamic_cast<const RuxDataEntity<T>*>(&sample)) {
+      notice = entity->isNotice();
       return entity->toByteArray(payload);
     }
     Impl copy;
     copy.copy(sample);
+    notice = copy.isNotice();
     return copy.toByteArray(payload);
   }
 
   std::shared_ptr<RuxPublisherEndpoint> endpoint_;
 };
 
-// Publisher of value type T with binding class Impl; bound at construction.
+// Publisher of value type T with binding class Impl; bound at construction. Samples for which
+// the binding's isNotice() holds, and disposals, are sent as notices (never dropped).
 template <class T, class Impl>
 class RuxPublisher : public Publisher<T> {
  public:
@@ -72,6 +77,7 @@ class RuxPublisher : public Publisher<T> {
     return std::unique_ptr<InstancePublisher<T>>(new RuxInstancePublisher<T, Impl>(endpoint_, std::move(ownKey)));
   }
   using Publisher<T>::createInstancePublisher;
+  std::uint64_t getDroppedCount() const override { return endpoint_->getDroppedCount(); }
 
  private:
   std::shared_ptr<RuxPublisherEndpoint> endpoint_;

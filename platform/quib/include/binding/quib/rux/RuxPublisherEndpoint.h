@@ -6,6 +6,7 @@
 
 #include <zmq.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,20 +19,17 @@ class RuxQuib;
 
 namespace ps {
 
-// A bound PUB socket with its lock (see RuxQuib::getPubSocket).
-class RuxPubSocket {
- public:
-  RuxPubSocket(zmq::context_t& context, const network::uri& uri, const QuibProperties& properties);
-  std::mutex mutex;
-  zmq::socket_t socket;
-};
+class RuxPubSocket;
 
-// The topic of a rux publisher on a PUB socket bound to the URI's host and port at creation
+// The topic of a rux publisher on a socket bound to the URI's host and port at creation
 // (QuibException when that fails, e.g. port in use by another process; publishers of one
-// process share the socket of an endpoint). Wire frames of a sample:
-// [topic = the URI's path, e.g. "/cam1"] [RuxHeader] [payload: the value's message].
-// Sending never blocks (drops at the high-water mark, "rux.ps.sndHwm", default 1000).
-// Thread-safe; shared by the publisher and its instance publishers.
+// process share the socket of an endpoint, see RuxQuib::getPubSocket). Wire frames of a
+// sample: [topic = the URI's path, e.g. "/cam1"] [RuxHeader] [payload: the value's message].
+// Sending never blocks: the socket's sender thread sends what is queued; queued data is
+// bounded in bytes ("rux.ps.maxQueuedBytes", default 64 MiB, per socket): data beyond the
+// bound pushes out the oldest queued data (counted, logged at a bounded rate); notices
+// (RuxHeader.notice, disposals) are never dropped. Thread-safe; shared by the publisher and
+// its instance publishers.
 class RuxPublisherEndpoint {
  public:
   RuxPublisherEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri, std::uint32_t typeHash,
@@ -40,16 +38,20 @@ class RuxPublisherEndpoint {
   RuxPublisherEndpoint(const RuxPublisherEndpoint&) = delete;
   RuxPublisherEndpoint& operator=(const RuxPublisherEndpoint&) = delete;
 
-  // Sends one sample (dispose: the payload is the key of a disposed instance). False when it
-  // was dropped.
-  bool send(zmq::message_t&& payload, double sourceTimestamp, bool dispose, const std::string& traceContext);
+  // Queues one sample (dispose: the payload is the key of a disposed instance; notice: never
+  // dropped).
+  void send(zmq::message_t&& payload, double sourceTimestamp, bool dispose, bool notice,
+            const std::string& traceContext);
   const std::string& getTopic() const { return topic_; }
+  // Samples of the socket dropped so far (all topics of the endpoint).
+  std::uint64_t getDroppedCount() const;
 
  private:
   std::shared_ptr<RuxPubSocket> socket_;
   std::string topic_;
   std::uint32_t typeHash_;
-  std::uint64_t sequence_ = 0;  // guarded by the socket's mutex
+  std::mutex sequenceMutex_;
+  std::uint64_t sequence_ = 0;
 };
 
 }  // namespace ps

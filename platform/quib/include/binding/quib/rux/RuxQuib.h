@@ -19,10 +19,15 @@ namespace quib {
 namespace ps {
 class RuxPubSocket;
 }
+namespace util {
+class ThreadPool;
+}
 
 // The ZeroMQ+protobuf middleware ("rux"; schemes "rux.rr" and "rux.ps"). One per process,
 // shared; its ZeroMQ context is never terminated, so a process exits promptly whatever its
-// sockets and threads are doing.
+// sockets and threads are doing. Its completion pool runs the clients' reply completions and
+// connection listeners and the subscribers' listeners ("rux.completionThreads", default 32;
+// threads start when needed and end when idle).
 class RuxQuib : public Quib {
  public:
   RuxQuib(std::shared_ptr<PluginResolver> resolver, QuibProperties properties);
@@ -34,9 +39,12 @@ class RuxQuib : public Quib {
   const QuibProperties& getProperties() const { return properties_; }
   std::shared_ptr<RuxQuib> sharedRux();
 
-  // The PUB socket bound to the URI's host and port, shared by every publisher of this process
-  // on that endpoint (topics are told apart by the topic frame). Binds on first use; throws
-  // QuibException when the bind fails.
+  util::ThreadPool& completions() { return *completions_; }
+
+  // The publishing socket bound to the URI's host and port, shared by every publisher of this
+  // process on that endpoint (topics are told apart by the topic frame); endpoints are the same
+  // when their addresses are ("*" and "0.0.0.0", "localhost" and "127.0.0.1"). Binds on first
+  // use; throws QuibException when the bind fails.
   std::shared_ptr<ps::RuxPubSocket> getPubSocket(const network::uri& uri, const QuibProperties& properties);
 
   std::unique_ptr<rr::Server> createServer(const network::uri& uri, const rr::qos::QoSList& qos,
@@ -58,6 +66,7 @@ class RuxQuib : public Quib {
   std::shared_ptr<PluginResolver> resolver_;
   QuibProperties properties_;
   zmq::context_t* context_;  // deliberately never deleted
+  std::unique_ptr<util::ThreadPool> completions_;
   std::mutex pubSocketsMutex_;
   std::map<std::string, std::weak_ptr<ps::RuxPubSocket>> pubSockets_;
 };

@@ -3,9 +3,12 @@
 
 #include "rux.pb.h"
 
+#include <quib/util/Deadline.h>
+
 #include <zmq.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -28,7 +31,9 @@ class RuxReplyChannel;
 // (DEALER -> ROUTER): [service path "/<server path>/<service>"] [RuxHeader] [payload: the
 // interface's _Request]; the reply echoes the first two frames: [path] [RuxHeader] [payload:
 // the interface's _Reply]. Thread-safe; the first reply wins, later ones are ignored. A request
-// destroyed without a reply is answered with UNKNOWN_EXCEPTION "no reply from service".
+// destroyed without a reply (and not discarded) is answered with UNKNOWN_EXCEPTION "no reply
+// from service". A request whose header carries the client's reply time left
+// (RuxHeader.replytimems) expires when that time has passed after its arrival.
 class RuxRequest {
  public:
   RuxRequest(std::shared_ptr<RuxReplyChannel> channel, std::shared_ptr<Quib> quib, zmq::message_t identity,
@@ -57,7 +62,17 @@ class RuxRequest {
   void sendError(int code, const std::string& message);
   bool isReplied() const { return replied_.load(); }
 
+  // True once the client no longer waits for the reply.
+  bool isExpired() const { return expires_.passed(); }
+  // Gives the request up without a reply (its client gave up on it).
+  void discard();
+  // Server side: the bytes charged to the server's budget while the request waits for its
+  // turn; released by releaseCharge (at the latest when the request is destroyed).
+  void charge(std::size_t bytes);
+  void releaseCharge();
+
  private:
+  util::Deadline expires_;
   std::shared_ptr<RuxReplyChannel> channel_;
   std::shared_ptr<Quib> quib_;
   zmq::message_t identity_;
@@ -68,6 +83,7 @@ class RuxRequest {
   std::string serviceName_;
   std::string clientId_;
   std::atomic<bool> replied_{false};
+  std::atomic<std::size_t> charged_{0};
 };
 
 // A served entity of the rux server: the binding's dispatcher of one interface.

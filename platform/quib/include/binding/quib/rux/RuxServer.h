@@ -20,7 +20,17 @@ namespace rr {
 // The rux request/reply server: a ROUTER socket bound to the URI's host and port at creation,
 // served by one I/O thread, requests handled on a growing thread pool with one strand per
 // client connection (a client's requests in arrival order, clients in parallel).
-// Properties: "rux.rr.maxThreads" (default 64).
+// - Every request is answered: a malformed one, one for an unknown service and one that finds
+//   the server's queues full are answered with an error at once; a reply to a client whose
+//   pipe is full waits in the server until it can be sent (dropped only when the client has
+//   gone).
+// - The requests waiting for their turn and the replies waiting to be sent are bounded in
+//   bytes ("rux.rr.maxQueuedBytes", default 64 MiB); a request beyond the bound is answered
+//   with OUT_OF_RESOURCES (5) "server busy: ...".
+// - A request whose client has stopped waiting (the reply time in its header has passed) is
+//   dropped unexecuted when its turn comes.
+// Properties: "rux.rr.maxThreads" (default 64), "rux.rr.maxQueuedBytes",
+// "rux.rr.heartbeatIvlMs" (default 1000).
 class RuxServer : public Server {
  public:
   RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri, const QuibProperties& properties);

@@ -7,6 +7,7 @@
 #include <quib/rux/RuxQuib.h>
 #include <quib/rux/RuxSubscriberEndpoint.h>
 #include <quib/util/CallbackGate.h>
+#include <quib/util/RateLimitedLog.h>
 
 #include <algorithm>
 #include <memory>
@@ -21,7 +22,8 @@ namespace ps {
 // Subscriber of value type T with binding class Impl (derived from T and RuxDataEntity<T>,
 // with keyHash()). Each received sample is parsed into a new Impl and offered to every
 // subscription: its instance table gives CREATED / UPDATED / REMOVED, then the filter
-// decides. A listener's exception is swallowed.
+// decides. Listeners run on the middleware's completion pool, fed by the endpoint's bounded
+// queue (see RuxSubscriberEndpoint). A listener's exception is logged at a bounded rate.
 template <class T, class Impl>
 class RuxSubscriber : public Subscriber<T> {
  public:
@@ -29,6 +31,7 @@ class RuxSubscriber : public Subscriber<T> {
                 const std::shared_ptr<RuxQuib>& quib)
       : shared_(std::make_shared<Shared>()) {
     shared_->owner = this;
+    shared_->topic = uri.path();
     std::weak_ptr<Shared> weak = shared_;
     endpoint_.reset(new RuxSubscriberEndpoint(
         quib, uri, static_cast<std::uint32_t>(Impl::typeHash()), properties,
@@ -39,6 +42,7 @@ class RuxSubscriber : public Subscriber<T> {
   ~RuxSubscriber() override { endpoint_.reset(); }
 
   std::shared_ptr<T> createDataEntity() override { return std::make_shared<Impl>(); }
+  std::uint64_t getDroppedCount() const override { return endpoint_->getDroppedCount(); }
 
   std::unique_ptr<Subscription> subscribeAsync(const DataEventFilter<T>& filter,
                                                typename Subscriber<T>::Listener listener) override {
@@ -57,13 +61,14 @@ class RuxSubscriber : public Subscriber<T> {
     DataEventFilter<T> filter;
     typename Subscriber<T>::Listener listener;
     util::CallbackGate gate;
-    InstanceTable<T> instances;  // receive thread only
+    InstanceTable<T> instances;  // the endpoint's delivery strand only
   };
 
   struct Shared {
     std::mutex mutex;
     std::vector<std::shared_ptr<State>> subscriptions;
     Subscriber<T>* owner = nullptr;
+    std::string topic;
 
     void deliver(const ::tavo::quib::rux::rr::RuxHeader& header, const zmq::message_t& payload) {
       auto sample = std::make_shared<Impl>();
@@ -104,6 +109,8 @@ class RuxSubscriber : public Subscriber<T> {
       try {
         state.listener(*owner, dataEvent);
       } catch (...) {
+        static util::RateLimitedLog listenerLog;
+        listenerLog.writeCurrentException("listener of " + topic);
       }
     }
 
@@ -144,7 +151,8 @@ class RuxMrvSubscriber : public MrvSubscriber<T> {
         quib, uri, static_cast<std::uint32_t>(Impl::typeHash()), properties,
         [weak](const ::tavo::quib::rux::rr::RuxHeader& header, const zmq::message_t& payload) {
           if (auto shared = weak.lock()) shared->store(header, payload);
-        }));
+        },
+        false));
   }
   ~RuxMrvSubscriber() override { endpoint_.reset(); }
 

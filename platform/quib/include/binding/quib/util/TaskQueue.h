@@ -1,6 +1,8 @@
 #ifndef QUIB_UTIL_TASK_QUEUE_H
 #define QUIB_UTIL_TASK_QUEUE_H
 
+#include <quib/util/RateLimitedLog.h>
+
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -11,11 +13,14 @@ namespace util {
 
 using Task = std::function<void()>;
 
-// Runs a task; an exception escaping it is swallowed (a worker thread must never die).
+// Runs a task; an exception escaping it is logged at a bounded rate (a worker thread must
+// never die).
 inline void runTask(const Task& task) {
   try {
     task();
   } catch (...) {
+    static RateLimitedLog* taskLog = new RateLimitedLog;
+    taskLog->writeCurrentException("framework task");
   }
 }
 

@@ -8,8 +8,10 @@ namespace tavo {
 namespace quib {
 namespace ps {
 
-// Sends the samples of one instance (key) of a topic. Publishing never blocks: a sample that
-// cannot be queued (subscriber too slow, high-water mark reached) is dropped. Thread-safe.
+// Sends the samples of one instance (key) of a topic. Publishing never blocks: samples wait in
+// a queue bounded in bytes, where data that does not fit pushes out the oldest queued data
+// (subscriber too slow); notices (as the binding marks them) and disposals are never dropped.
+// Thread-safe.
 // Destroying it disposes the instance: subscribers get REMOVED. It may outlive its Publisher.
 template <class T>
 class InstancePublisher {
@@ -44,6 +46,8 @@ class Publisher {
   std::unique_ptr<InstancePublisher<T>> createInstancePublisher(const std::shared_ptr<T>& key) {
     return createInstancePublisher(*key);
   }
+  // Samples dropped so far because a subscriber could not keep up.
+  virtual std::uint64_t getDroppedCount() const { return 0; }
 };
 
 }  // namespace ps

@@ -5,6 +5,7 @@
 #include <quib/ps/DataEventFilter.h>
 #include <quib/ps/Subscription.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -21,10 +22,14 @@ class Subscriber {
 
   virtual ~Subscriber() = default;
   virtual std::shared_ptr<T> createDataEntity() = 0;
-  // Delivers the events that pass the filter to the listener, on a framework thread (one
-  // thread per subscriber, events in arrival order). Each subscription keeps its own table
-  // of instances (one per key) for CREATED/UPDATED/REMOVED.
+  // Delivers the events that pass the filter to the listener, on a framework thread (one at a
+  // time per subscriber, events in arrival order). Each subscription keeps its own table of
+  // instances (one per key) for CREATED/UPDATED/REMOVED. Samples wait for the listener in a
+  // queue bounded in bytes; when the listener is slower than the publisher the oldest data is
+  // dropped (never notices).
   virtual std::unique_ptr<Subscription> subscribeAsync(const DataEventFilter<T>& filter, Listener listener) = 0;
+  // Samples dropped so far because the listener could not keep up.
+  virtual std::uint64_t getDroppedCount() const { return 0; }
 };
 
 // A subscriber that keeps the most recent sample of every instance.

@@ -43,6 +43,9 @@ class StreamKeyedValue : public RuxValue<T, Impl, Msg> {
     checkNotificationType(notification_type);
     this->m_ruxObj->set_notification_type(static_cast<wire::NotificationType>(notification_type));
   }
+  // Registration and deletion notices ride the topics of the data: the framework never drops
+  // them when it drops data.
+  bool isNotice() const override { return this->m_ruxObj->notification_type() != wire::NEW_DATA; }
 
  protected:
   using RuxValue<T, Impl, Msg>::RuxValue;

@@ -1,0 +1,142 @@
+#include "RuxPubSocket.h"
+
+#include <quib/util/RateLimitedLog.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "SampleQueue.h"
+#include "ZmqSupport.h"
+
+namespace tavo {
+namespace quib {
+namespace ps {
+namespace {
+
+constexpr int LINGER_MS = 1000;  // what ZeroMQ holds at close still goes out
+constexpr std::size_t DEFAULT_MAX_QUEUED_BYTES = 64u << 20;
+constexpr int DEFAULT_SNDHWM = 16;
+// A subscriber's pipe is full: try again after this long.
+constexpr std::chrono::milliseconds RETRY_INTERVAL{1};
+
+using Frames = std::vector<zmq::message_t>;
+
+std::size_t sizeOf(const Frames& frames) {
+  std::size_t bytes = 0;
+  for (const auto& frame : frames) bytes += frame.size();
+  return bytes;
+}
+
+util::RateLimitedLog& dropLog() {
+  static util::RateLimitedLog* log = new util::RateLimitedLog;
+  return *log;
+}
+
+}  // namespace
+
+class RuxPubSocket::Impl {
+ public:
+  Impl(zmq::context_t& context, const network::uri& uri, const QuibProperties& properties)
+      : endpoint(uri.string()),
+        queue(getPositiveQuibProperty<std::size_t>(properties, "rux.ps.maxQueuedBytes", DEFAULT_MAX_QUEUED_BYTES)),
+        socket(context, zmq::socket_type::xpub) {
+    socket.set(zmq::sockopt::linger, LINGER_MS);
+    socket.set(zmq::sockopt::sndhwm, getPositiveQuibProperty<int>(properties, "rux.ps.sndHwm", DEFAULT_SNDHWM));
+    socket.set(zmq::sockopt::xpub_nodrop, 1);
+    rux_detail::bindTo(socket, uri);
+  }
+
+  void send(Frames&& frames, bool notice) {
+    const std::size_t bytes = sizeOf(frames);
+    std::size_t droppedNow = 0;
+    std::uint64_t droppedTotal = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      droppedNow = queue.push(std::move(frames), bytes, notice);
+      droppedTotal = queue.dropped();
+    }
+    wakeup.signal();
+    if (droppedNow > 0) {
+      dropLog().write(log::Severity::Warn, "publisher at " + endpoint + ": " + std::to_string(droppedTotal) +
+                                               " samples dropped so far, a subscriber is slower than the publisher"
+                                               " (queue bound " +
+                                               std::to_string(queue.maxBytes()) + " bytes)");
+    }
+  }
+
+  // Sender thread.
+  void loop() {
+    zmq::pollitem_t items[] = {{static_cast<void*>(socket), 0, ZMQ_POLLIN, 0}, {nullptr, wakeup.fd(), ZMQ_POLLIN, 0}};
+    bool blocked = false;
+    while (!stopping) {
+      try {
+        zmq::poll(items, 2, blocked ? RETRY_INTERVAL : std::chrono::milliseconds(-1));
+      } catch (const zmq::error_t&) {
+        continue;  // EINTR
+      }
+      if (items[1].revents & ZMQ_POLLIN) wakeup.drain();
+      drainSubscriptions();
+      blocked = !flush();
+    }
+    flush();
+    socket.close();
+  }
+
+  // Sends queued samples until the queue is empty (true) or a subscriber's pipe is full.
+  bool flush() {
+    while (true) {
+      Frames frames;
+      std::size_t bytes = 0;
+      bool notice = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!queue.pop(frames, &bytes, &notice)) return true;
+      }
+      if (!rux_detail::sendMultipart(socket, frames)) {
+        std::lock_guard<std::mutex> lock(mutex);
+        queue.pushFront(std::move(frames), bytes, notice);
+        return false;
+      }
+    }
+  }
+
+  // Subscription messages of the XPUB socket (not used; read so they do not pile up).
+  void drainSubscriptions() {
+    zmq::message_t message;
+    while (socket.recv(message, zmq::recv_flags::dontwait)) {
+    }
+  }
+
+  std::string endpoint;
+  mutable std::mutex mutex;  // guards queue
+  rux_detail::SampleQueue<Frames> queue;
+  zmq::socket_t socket;  // sender thread only once started
+  rux_detail::Wakeup wakeup;
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+};
+
+RuxPubSocket::RuxPubSocket(zmq::context_t& context, const network::uri& uri, const QuibProperties& properties)
+    : impl_(std::make_shared<Impl>(context, uri, properties)) {
+  Impl* impl = impl_.get();
+  impl_->thread = std::thread([impl] { impl->loop(); });
+}
+
+RuxPubSocket::~RuxPubSocket() {
+  impl_->stopping = true;
+  impl_->wakeup.signal();
+  impl_->thread.join();
+}
+
+void RuxPubSocket::send(std::vector<zmq::message_t>&& frames, bool notice) { impl_->send(std::move(frames), notice); }
+
+std::uint64_t RuxPubSocket::getDroppedCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->queue.dropped();
+}
+
+}  // namespace ps
+}  // namespace quib
+}  // namespace tavo

@@ -1,0 +1,43 @@
+#ifndef QUIB_RUX_RUX_PUB_SOCKET_H
+#define QUIB_RUX_RUX_PUB_SOCKET_H
+
+#include <network/uri.hpp>
+#include <quib/QuibProperties.h>
+
+#include <zmq.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tavo {
+namespace quib {
+namespace ps {
+
+// A bound publishing socket with its sender thread (see RuxPublisherEndpoint). An XPUB socket
+// that refuses a message rather than drop it when a subscriber's pipe is full
+// ("rux.ps.sndHwm" messages, default 16), so that dropping happens only here, oldest data
+// first, counted. Thread-safe.
+class RuxPubSocket {
+ public:
+  RuxPubSocket(zmq::context_t& context, const network::uri& uri, const QuibProperties& properties);
+  // Sends what can go out at once, then closes the socket (its linger sends what ZeroMQ holds).
+  ~RuxPubSocket();
+  RuxPubSocket(const RuxPubSocket&) = delete;
+  RuxPubSocket& operator=(const RuxPubSocket&) = delete;
+
+  void send(std::vector<zmq::message_t>&& frames, bool notice);
+  std::uint64_t getDroppedCount() const;
+
+  class Impl;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace ps
+}  // namespace quib
+}  // namespace tavo
+
+#endif

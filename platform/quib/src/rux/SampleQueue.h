@@ -1,0 +1,75 @@
+#ifndef QUIB_RUX_SAMPLE_QUEUE_H
+#define QUIB_RUX_SAMPLE_QUEUE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <utility>
+
+namespace tavo {
+namespace quib {
+namespace rux_detail {
+
+// A FIFO of samples bounded in bytes. Data that does not fit pushes out the oldest queued
+// data, which is counted as dropped; notices are never dropped (they may take the queue past
+// its bound), nor is the newest sample (one sample larger than the bound is still kept).
+// Not thread-safe: its owner locks.
+template <class Entry>
+class SampleQueue {
+ public:
+  explicit SampleQueue(std::size_t maxBytes) : maxBytes_(maxBytes) {}
+
+  // Appends; returns the number of samples dropped to make room.
+  std::size_t push(Entry&& entry, std::size_t bytes, bool notice) {
+    items_.push_back(Item{std::move(entry), bytes, notice});
+    bytes_ += bytes;
+    std::size_t droppedNow = 0;
+    for (auto it = items_.begin(); bytes_ > maxBytes_ && it + 1 != items_.end();) {
+      if (it->notice) {
+        ++it;
+        continue;
+      }
+      bytes_ -= it->bytes;
+      it = items_.erase(it);
+      ++droppedNow;
+    }
+    dropped_ += droppedNow;
+    return droppedNow;
+  }
+
+  // Takes the oldest sample; false when empty.
+  bool pop(Entry& entry, std::size_t* bytes = nullptr, bool* notice = nullptr) {
+    if (items_.empty()) return false;
+    entry = std::move(items_.front().entry);
+    if (bytes) *bytes = items_.front().bytes;
+    if (notice) *notice = items_.front().notice;
+    bytes_ -= items_.front().bytes;
+    items_.pop_front();
+    return true;
+  }
+  // Puts a sample taken by pop back in front (it could not be sent yet).
+  void pushFront(Entry&& entry, std::size_t bytes, bool notice) {
+    items_.push_front(Item{std::move(entry), bytes, notice});
+    bytes_ += bytes;
+  }
+
+  std::size_t maxBytes() const { return maxBytes_; }
+  std::uint64_t dropped() const { return dropped_; }
+
+ private:
+  struct Item {
+    Entry entry;
+    std::size_t bytes;
+    bool notice;
+  };
+  std::size_t maxBytes_;
+  std::deque<Item> items_;
+  std::size_t bytes_ = 0;
+  std::uint64_t dropped_ = 0;
+};
+
+}  // namespace rux_detail
+}  // namespace quib
+}  // namespace tavo
+
+#endif

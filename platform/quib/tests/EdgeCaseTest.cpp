@@ -1,0 +1,238 @@
+// Edge cases of the framework: reply times at the ends of the clock, continuations that call
+// their own client, requests of too few frames, strict properties, one socket per address and
+// exceptions that are logged rather than swallowed.
+#include "TestSupport.h"
+
+#include <quib/util/Deadline.h>
+#include <quib/util/RateLimitedLog.h>
+#include <quib/util/ThreadPool.h>
+
+#include <gtest/gtest.h>
+
+#include <zmq.hpp>
+#include <zmq_addon.hpp>
+
+#include <limits>
+
+#include "rux.pb.h"
+
+namespace quibtest {
+namespace {
+
+using tavo::quib::TimeoutException;
+namespace ps = tavo::quib::ps;
+namespace rr = tavo::quib::rr;
+namespace util = tavo::quib::util;
+
+class ExtremeReplyTime : public ::testing::TestWithParam<std::int64_t> {};
+
+TEST_P(ExtremeReplyTime, CallsWaitForTheirReply) {
+  EchoServer server;
+  auto sync = server.client<EchoSync>(GetParam());
+  EXPECT_EQ(sync->Echo("x"), "x");
+  auto async = server.client<EchoAsync>(GetParam());
+  auto held = async->Echo("hold:h");
+  EXPECT_EQ(held.wait_for(boost::chrono::milliseconds(300)), boost::future_status::timeout);
+  server.service->release("h");
+  EXPECT_EQ(held.get(), "held h");
+}
+
+INSTANTIATE_TEST_SUITE_P(QuibEdges, ExtremeReplyTime,
+                         ::testing::Values(10000000000000LL, std::numeric_limits<std::int64_t>::max(),
+                                           util::Deadline::LONGEST_MS + 1));
+
+TEST(QuibEdges, NegativeReplyTimeTimesOutAtOnce) {
+  EchoServer server;
+  auto sync = server.client<EchoSync>(-5);
+  EXPECT_THROW(sync->Echo("block:h"), TimeoutException);
+  server.service->release("h");
+}
+
+TEST(QuibEdges, DeadlineSaturates) {
+  const auto now = util::Deadline::Clock::now();
+  EXPECT_TRUE(util::Deadline::after(std::numeric_limits<std::int64_t>::max(), now).isNever());
+  EXPECT_FALSE(util::Deadline::after(util::Deadline::LONGEST_MS, now).isNever());
+  EXPECT_TRUE(util::Deadline::after(-1, now).passed(now));
+  EXPECT_EQ(util::Deadline::after(1500, now).remainingMs(now), 1500);
+  EXPECT_EQ(util::Deadline::secondsToMs(std::numeric_limits<std::int64_t>::max() / 10),
+            std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(QuibEdges, ContinuationMayCallItsOwnClient) {
+  EchoServer server;
+  auto echo = server.client<EchoAsync>(3000);
+  auto chained = echo->Echo("outer").then(boost::launch::sync, [&](tavo::quib::future<std::string> outer) {
+    auto inner = echo->Echo("inner");
+    if (inner.wait_for(boost::chrono::seconds(10)) != boost::future_status::ready) {
+      return std::string("inner reply not delivered");
+    }
+    return outer.get() + "+" + inner.get();
+  });
+  EXPECT_EQ(chained.get(), "outer+inner");
+}
+
+TEST(QuibEdges, RequestOfTooFewFramesIsAnswered) {
+  EchoServer server;
+  zmq::context_t context(1);
+  for (const std::vector<std::string>& frames : {std::vector<std::string>{"/svc/Echo"}, std::vector<std::string>{""}}) {
+    zmq::socket_t dealer(context, zmq::socket_type::dealer);
+    dealer.set(zmq::sockopt::linger, 0);
+    dealer.connect("tcp://127.0.0.1:" + std::to_string(server.port));
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      dealer.send(zmq::buffer(frames[i]), i + 1 < frames.size() ? zmq::send_flags::sndmore : zmq::send_flags::none);
+    }
+    zmq::pollitem_t item{static_cast<void*>(dealer), 0, ZMQ_POLLIN, 0};
+    ASSERT_EQ(zmq::poll(&item, 1, std::chrono::milliseconds(10000)), 1) << "no answer";
+    std::vector<zmq::message_t> reply;
+    ASSERT_TRUE(zmq::recv_multipart(dealer, std::back_inserter(reply)));
+    ASSERT_EQ(reply.size(), 3u);
+    ::tavo::quib::rux::rr::ErrorReply error;
+    ASSERT_TRUE(error.ParseFromArray(reply[2].data(), static_cast<int>(reply[2].size())));
+    EXPECT_EQ(error.header().code(), ::tavo::quib::rux::rr::INVALID_ARGUMENT);
+    EXPECT_EQ(error.header().exceptionmessage().rfind("malformed request", 0), 0u);
+  }
+}
+
+TEST(QuibEdges, PropertiesAreParsedStrictly) {
+  using tavo::quib::getQuibProperty;
+  const tavo::quib::QuibProperties properties{
+      {"minus", "-1"}, {"blank", " 5"},    {"suffix", "5x"}, {"big", "99999999999"}, {"yes", "Yes"}, {"off", "OFF"},
+      {"one", "1"},    {"maybe", "maybe"}, {"zero", "0"},    {"real", "2.5"},        {"empty", ""},  {"hex", "0x10"}};
+  EXPECT_EQ(getQuibProperty<int>(properties, "minus", 0), -1);
+  EXPECT_EQ(getQuibProperty<std::size_t>(properties, "zero", 7), 0u);
+  EXPECT_EQ(getQuibProperty<std::int64_t>(properties, "big", 0), 99999999999LL);
+  EXPECT_TRUE(getQuibProperty<bool>(properties, "yes", false));
+  EXPECT_FALSE(getQuibProperty<bool>(properties, "off", true));
+  EXPECT_TRUE(getQuibProperty<bool>(properties, "one", false));
+  EXPECT_DOUBLE_EQ(getQuibProperty<double>(properties, "real", 0.0), 2.5);
+  EXPECT_EQ(getQuibProperty<int>(properties, "absent", 42), 42);
+  struct Refused {
+    const char* key;
+    std::function<void()> parse;
+  };
+  const std::vector<Refused> refused{
+      {"minus", [&] { getQuibProperty<std::size_t>(properties, "minus", 0); }},
+      {"blank", [&] { getQuibProperty<int>(properties, "blank", 0); }},
+      {"suffix", [&] { getQuibProperty<int>(properties, "suffix", 0); }},
+      {"big", [&] { getQuibProperty<int>(properties, "big", 0); }},
+      {"maybe", [&] { getQuibProperty<bool>(properties, "maybe", false); }},
+      {"empty", [&] { getQuibProperty<int>(properties, "empty", 0); }},
+      {"hex", [&] { getQuibProperty<int>(properties, "hex", 0); }},
+      {"zero", [&] { tavo::quib::getPositiveQuibProperty<std::size_t>(properties, "zero", 1); }},
+  };
+  for (const auto& entry : refused) {
+    try {
+      entry.parse();
+      ADD_FAILURE() << entry.key << " accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "invalid value for QUIB property \"" + std::string(entry.key) + "\": " + properties.at(entry.key));
+    }
+  }
+}
+
+TEST(QuibEdges, ServerRefusesANegativeThreadCount) {
+  const int port = vyx::test::FreePort();
+  EXPECT_THROW(
+      ruxQuib()->createServer(network::uri(rrUri(port, "/svc")), rr::qos::QoS::DEFAULT, {{"rux.rr.maxThreads", "-1"}}),
+      std::runtime_error);
+}
+
+// Two spellings of one address share the socket instead of failing to bind it twice.
+TEST(QuibEdges, PublishersShareTheSocketOfOneAddress) {
+  for (const auto& hosts :
+       {std::make_pair("*", "0.0.0.0"), std::make_pair("0.0.0.0", "*"), std::make_pair("localhost", "127.0.0.1")}) {
+    const std::string port = std::to_string(vyx::test::FreePort());
+    auto quib = ruxQuib();
+    const ps::qos::QoSList qos{ps::qos::Latency(100), ps::qos::Deadline(10000)};
+    auto first =
+        quib->getPublisher<Frame>(network::uri("rux.ps://" + std::string(hosts.first) + ":" + port + "/a"), qos, {});
+    std::unique_ptr<ps::Publisher<Frame>> second;
+    ASSERT_NO_THROW(second = quib->getPublisher<Frame>(
+                        network::uri("rux.ps://" + std::string(hosts.second) + ":" + port + "/b"), qos, {}))
+        << hosts.first << " then " << hosts.second;
+    auto subscriber =
+        quib->getSubscriber<Frame>(network::uri("rux.ps://127.0.0.1:" + port + "/b"), ps::qos::QoS::DEFAULT, {});
+    std::atomic<int> received{0};
+    auto subscription = subscriber->subscribeAsync(
+        ps::DataEventFilter<Frame>(), [&](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) { ++received; });
+    auto frame = second->createDataEntity();
+    frame->setName("b");
+    auto instance = second->createInstancePublisher(frame);
+    EXPECT_TRUE(waitUntil([&] {
+      instance->publish(0.0, frame, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return received > 0;
+    }));
+  }
+}
+
+// Collects the framework's log lines while it lives.
+class LogLines {
+ public:
+  LogLines() {
+    tavo::quib::log::setSink([this](tavo::quib::log::Severity, const std::string& text) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back(text);
+    });
+  }
+  ~LogLines() { tavo::quib::log::setSink(nullptr); }
+  bool contains(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& line : lines_) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+TEST(QuibEdges, ExceptionsOfListenersAndTasksAreLogged) {
+  LogLines log;
+  auto server = std::make_unique<EchoServer>();
+  auto echo = server->client<EchoAsync>(5000);
+  auto registration =
+      echo->registerConnectionListener([](bool) { throw std::runtime_error("connection listener failed"); });
+  server.reset();  // the listener hears of the loss
+  EXPECT_TRUE(waitUntil([&] { return log.contains("connection listener: exception: connection listener failed"); }));
+
+  const int port = vyx::test::FreePort();
+  auto publisher = ruxQuib()->getPublisher<Frame>(network::uri(psUri(port, "t")), ps::qos::QoS::DEFAULT, {});
+  auto subscriber = ruxQuib()->getSubscriber<Frame>(network::uri(psUri(port, "t")), ps::qos::QoS::DEFAULT, {});
+  auto subscription = subscriber->subscribeAsync(
+      ps::DataEventFilter<Frame>(),
+      [](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) { throw std::runtime_error("listener failed"); });
+  auto frame = publisher->createDataEntity();
+  frame->setName("t");
+  auto instance = publisher->createInstancePublisher(frame);
+  EXPECT_TRUE(waitUntil([&] {
+    instance->publish(0.0, frame, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return log.contains("listener of /t: exception: listener failed");
+  }));
+
+  util::ThreadPool pool(1);
+  pool.post([] { throw std::runtime_error("task failed"); });
+  EXPECT_TRUE(waitUntil([&] { return log.contains("framework task: exception: task failed"); }));
+}
+
+TEST(QuibEdges, RateLimitedLogHoldsBackAndCounts) {
+  LogLines log;
+  util::RateLimitedLog limited(std::chrono::milliseconds(200), 3);
+  int written = 0;
+  for (int i = 0; i < 10; ++i) written += limited.write(tavo::quib::log::Severity::Warn, "line") ? 1 : 0;
+  EXPECT_EQ(written, 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_TRUE(limited.write(tavo::quib::log::Severity::Warn, "next"));
+  EXPECT_EQ(log.lines().back(), "next (7 similar lines held back)");
+}
+
+}  // namespace
+}  // namespace quibtest
