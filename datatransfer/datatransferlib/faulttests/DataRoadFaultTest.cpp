@@ -63,7 +63,9 @@ class DataRoadFault : public DataRoad {
     }
     EXPECT_TRUE(WaitUntil([&] { return SegmentStreams() == live; }, seconds(20)))
         << SegmentStreams().size() << " segments of this broker in /dev/shm";
-    if (check_sanitizer) EXPECT_FALSE(broker.SanitizerReported()) << broker.Output();
+    if (check_sanitizer) {
+      EXPECT_FALSE(broker.SanitizerReported()) << broker.Output();
+    }
   }
 
   bool check_sanitizer = true;

@@ -38,7 +38,9 @@ void WriteFile(const std::string& shm_id, const BadFile& file) {
   const int fd = ::shm_open(("/" + shm_id).c_str(), O_CREAT | O_EXCL | O_RDWR, 0666);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(file.size)), 0);
-  if (file.size >= sizeof(file.mark)) ASSERT_EQ(::pwrite(fd, &file.mark, sizeof(file.mark), 0), 4);
+  if (file.size >= sizeof(file.mark)) {
+    ASSERT_EQ(::pwrite(fd, &file.mark, sizeof(file.mark), 0), 4);
+  }
   ::close(fd);
 }
 
@@ -93,7 +95,7 @@ TEST_P(IncompleteSegmentTest, IsReplacedByTheManagerAndRefusedByReaders) {
 INSTANTIATE_TEST_SUITE_P(Files, IncompleteSegmentTest,
                          ::testing::Values(BadFile{"Empty", 0, 0}, BadFile{"Tiny", 3, 0}, BadFile{"Zeros", 65536, 0},
                                            BadFile{"Initialising", 65536, 1}, BadFile{"Corrupted", 65536, 3}),
-                         [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadFile>& param_info) { return std::string(param_info.param.name); });
 
 // A broker killed with its segments in /dev/shm: the next broker on the port removes those
 // whose stream gets no publisher within the shm time-out, complete or not, and logs each.
