@@ -95,7 +95,9 @@ TEST_P(IncompleteSegmentTest, IsReplacedByTheManagerAndRefusedByReaders) {
 INSTANTIATE_TEST_SUITE_P(Files, IncompleteSegmentTest,
                          ::testing::Values(BadFile{"Empty", 0, 0}, BadFile{"Tiny", 3, 0}, BadFile{"Zeros", 65536, 0},
                                            BadFile{"Initialising", 65536, 1}, BadFile{"Corrupted", 65536, 3}),
-                         [](const ::testing::TestParamInfo<BadFile>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<BadFile>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // A broker killed with its segments in /dev/shm: the next broker on the port removes those
 // whose stream gets no publisher within the shm time-out, complete or not, and logs each.
