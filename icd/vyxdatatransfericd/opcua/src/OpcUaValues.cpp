@@ -16,18 +16,15 @@ using ::tavo::quib::ps::QuibOpcUaTraits;
 
 namespace {
 
-constexpr const char* NOTIFICATION_FIELDS[] = {
-    "::tavo::vyx::datatransfer::NotificationSample.data_stream_identifier",
-    "::tavo::vyx::datatransfer::NotificationSample.notification_type"};
-constexpr const char* SAMPLE_FIELDS[] = {"::tavo::vyx::datatransfer::Sample.topic_id",
-                                         "::tavo::vyx::datatransfer::Sample.meta_data_length",
-                                         "::tavo::vyx::datatransfer::Sample.sample_id",
-                                         "::tavo::vyx::datatransfer::Sample.data_length"};
-constexpr const char* PACKET_FIELDS[] = {"::tavo::vyx::datatransfer::DataPacket.data_stream_identifier",
-                                         "::tavo::vyx::datatransfer::DataPacket.notification_type",
-                                         "::tavo::vyx::datatransfer::DataPacket.sample_length",
-                                         "::tavo::vyx::datatransfer::DataPacket.writer_index",
-                                         "::tavo::vyx::datatransfer::DataPacket.timestamp"};
+constexpr const char* NOTIFICATION_FIELDS[] = {"::tavo::vyx::datatransfer::NotificationSample.data_stream_identifier",
+                                               "::tavo::vyx::datatransfer::NotificationSample.notification_type"};
+constexpr const char* SAMPLE_FIELDS[] = {
+    "::tavo::vyx::datatransfer::Sample.topic_id", "::tavo::vyx::datatransfer::Sample.meta_data_length",
+    "::tavo::vyx::datatransfer::Sample.sample_id", "::tavo::vyx::datatransfer::Sample.data_length"};
+constexpr const char* PACKET_FIELDS[] = {
+    "::tavo::vyx::datatransfer::DataPacket.data_stream_identifier",
+    "::tavo::vyx::datatransfer::DataPacket.notification_type", "::tavo::vyx::datatransfer::DataPacket.sample_length",
+    "::tavo::vyx::datatransfer::DataPacket.writer_index", "::tavo::vyx::datatransfer::DataPacket.timestamp"};
 
 }  // namespace
 
@@ -219,23 +216,21 @@ void DataPacketImpl::copy(const dt::DataPacket& from) {
 namespace dto = ::generated::opcua::tavo::vyx::datatransfer;
 
 // Publisher, subscriber, most-recent-value subscriber and empty value of each value type.
-#define VYX_DATATRANSFER_OPCUA_VALUE_ENTRY_POINTS(TYPE)                                                           \
-  extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Publisher_tavo_vyx_datatransfer_##TYPE(QUIB_OPCUA_PS_PARAMS) { \
-    return ::tavo::quib::ps::newOpcUaPublisher<::tavo::vyx::datatransfer::TYPE, dto::TYPE##Impl>(                  \
-        uri, standardQoS, quibSpecificProperties, quib);                                                           \
-  }                                                                                                                \
-  extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Subscriber_tavo_vyx_datatransfer_##TYPE(                       \
-      QUIB_OPCUA_PS_PARAMS) {                                                                                      \
-    return ::tavo::quib::ps::newOpcUaSubscriber<::tavo::vyx::datatransfer::TYPE, dto::TYPE##Impl>(                 \
-        uri, standardQoS, quibSpecificProperties, quib);                                                           \
-  }                                                                                                                \
-  extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_MrvSubscriber_tavo_vyx_datatransfer_##TYPE(                    \
-      QUIB_OPCUA_PS_PARAMS) {                                                                                      \
-    return ::tavo::quib::ps::newOpcUaMrvSubscriber<::tavo::vyx::datatransfer::TYPE, dto::TYPE##Impl>(              \
-        uri, standardQoS, quibSpecificProperties, quib);                                                           \
-  }                                                                                                                \
-  extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_DataEntity_tavo_vyx_datatransfer_##TYPE() {                    \
-    return ::tavo::quib::ps::newOpcUaDataEntity<::tavo::vyx::datatransfer::TYPE, dto::TYPE##Impl>();               \
+#define VYX_DATATRANSFER_OPCUA_VALUE_ENTRY_POINTS(TYPE)                                                                \
+  extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Publisher_tavo_vyx_datatransfer_##TYPE(QUIB_OPCUA_PS_PARAMS) {     \
+    return ::tavo::quib::ps::newOpcUaPublisher<::tavo::vyx::datatransfer::TYPE, dto::TYPE##Impl>(                      \
+        uri, standardQoS, quibSpecificProperties, quib);                                                               \
+  }                                                                                                                    \
+  extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_Subscriber_tavo_vyx_datatransfer_##TYPE(QUIB_OPCUA_PS_PARAMS) {    \
+    return ::tavo::quib::ps::newOpcUaSubscriber<::tavo::vyx::datatransfer::TYPE, dto::TYPE##Impl>(                     \
+        uri, standardQoS, quibSpecificProperties, quib);                                                               \
+  }                                                                                                                    \
+  extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_MrvSubscriber_tavo_vyx_datatransfer_##TYPE(QUIB_OPCUA_PS_PARAMS) { \
+    return ::tavo::quib::ps::newOpcUaMrvSubscriber<::tavo::vyx::datatransfer::TYPE, dto::TYPE##Impl>(                  \
+        uri, standardQoS, quibSpecificProperties, quib);                                                               \
+  }                                                                                                                    \
+  extern "C" QUIB_OPCUA_ENTRY void* generated_opcua_DataEntity_tavo_vyx_datatransfer_##TYPE() {                        \
+    return ::tavo::quib::ps::newOpcUaDataEntity<::tavo::vyx::datatransfer::TYPE, dto::TYPE##Impl>();                   \
   }
 
 VYX_DATATRANSFER_OPCUA_VALUE_ENTRY_POINTS(NotificationSample)

@@ -157,8 +157,7 @@ TEST(OpcUaValues, RebuildChecksEveryLeafAndStopsAtTheFirstMismatch) {
       {"Int64 where Int32", 0, "01 08 05 00 00 00 00 00 00 00",
        "field ::tavo::vyx::datatransfer::Sample.topic_id: expected data type Int32, received Int64",
        "9/9/{old|x}/9/9/{old|x}"},
-      {"no value", 3, "00", blob + "blob: expected data type ByteString, received (empty)",
-       "1/2/{t|x}/9/9/{old|x}"},
+      {"no value", 3, "00", blob + "blob: expected data type ByteString, received (empty)", "1/2/{t|x}/9/9/{old|x}"},
       {"empty variant", 5, "01 00",
        "field ::tavo::vyx::datatransfer::Sample.data_length: expected data type Int32, received (empty)",
        "1/2/{t|\x01\x02}/-1/9/{old|x}"},
@@ -233,7 +232,9 @@ TEST(OpcUaValues, CopiesNeverShareNestedValuesWithTheirSource) {
     SCOPED_TRACE(c.name);
     auto source = opcUaValue<DataPacket>();
     test::fill(*source, "stream", 5, "meta", std::string(100, 's'));
-    auto blobs = [](const DataPacket& p) { return text(*p.getSample()->getMeta_data()) + text(*p.getSample()->getData()); };
+    auto blobs = [](const DataPacket& p) {
+      return text(*p.getSample()->getMeta_data()) + text(*p.getSample()->getData());
+    };
     const std::string sourceText = blobs(*source);
     auto copy = c.copy(source);
     ASSERT_EQ(blobs(*copy), sourceText);

@@ -38,9 +38,7 @@ void StringHolder::flatten(ua::DataValue& out) const {
   leaf::view(out, ua::types::String, &view);
 }
 
-void StringHolder::rebuild(const ua::DataValue& in, const char* field) {
-  value = bytes(in, ua::types::String, field);
-}
+void StringHolder::rebuild(const ua::DataValue& in, const char* field) { value = bytes(in, ua::types::String, field); }
 
 }  // namespace leaf
 }  // namespace ps

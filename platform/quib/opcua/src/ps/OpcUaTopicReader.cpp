@@ -207,8 +207,8 @@ void OpcUaTopicReader::startReading(SampleHandler handler) {
   if (m_polling) {
     reader->poller = std::thread([r = reader.get()] { r->poll(); });  // joined by stop()
   } else {
-    reader->subscription = std::make_unique<util::OpcUaSubscription>(
-        m_client, m_nodeIds, static_cast<double>(reader->periodMs), [weak] {
+    reader->subscription =
+        std::make_unique<util::OpcUaSubscription>(m_client, m_nodeIds, static_cast<double>(reader->periodMs), [weak] {
           if (auto self = weak.lock()) {
             self->trigger();
           }
