@@ -39,9 +39,7 @@ quib::QuibProperties readMode(bool polling) {
   return {{"opc.ps.usePollSubscriber", polling ? "true" : "false"}, {"opc.ps.pollingPeriodMs", "50"}};
 }
 
-double now() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
 
 // Bytes of every value, zeros included.
 std::string noise(std::size_t size, unsigned seed) {
@@ -257,8 +255,7 @@ TEST_F(OpcUaPubSub, EntryPointsRefuseTopicsThatDoNotFitTheType) {
     std::string failure;
   };
   const std::vector<Case> cases = {
-      {"publisher of a request/reply URI",
-       [&] { quibFor(rr)->getPublisher<DataPacket>(network::uri(rr), {}, {}); },
+      {"publisher of a request/reply URI", [&] { quibFor(rr)->getPublisher<DataPacket>(network::uri(rr), {}, {}); },
        "URI is not publish/subscribe URI uri:" + rr},
       {"subscriber of 12 packet nodes",
        [&] { quibFor(twelve)->getSubscriber<DataPacket>(network::uri(twelve), {}, {}); },
