@@ -21,6 +21,13 @@ class TimeoutException : public QuibException {
   explicit TimeoutException(const std::string& message) : QuibException(message) {}
 };
 
+// An operation called in a state that does not allow it (a publisher not initialised, or
+// handed a value of another middleware's implementation).
+class IllegalStateException : public QuibException {
+ public:
+  explicit IllegalStateException(const std::string& message) : QuibException(message) {}
+};
+
 // The remote service raised an exception (reply code UNKNOWN_EXCEPTION, 7).
 class UnhandledRemoteException : public QuibException {
  public:

@@ -1,0 +1,283 @@
+// Publishers and subscribers of the data-transfer value types over "opc.ps://" topics of the
+// node-opcua peer, obtained through loadQuibForUri like every caller of the framework: each
+// value type round trips in both read modes (1 MiB blobs included), the most-recent-value
+// subscriber keeps the newest sample per key, and the failures keep their texts.
+#include <OpcUaPeer.h>
+#include <ScriptedUaServer.h>
+
+#include <quib/QuibException.h>
+#include <vyx/testsupport/WaitUntil.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <random>
+
+#include "OpcUaValueTestSupport.h"
+
+namespace tavo {
+namespace vyx {
+namespace datatransfer {
+namespace {
+
+using namespace std::chrono_literals;
+using test::quibFor;
+using test::text;
+
+// "opc.ps://127.0.0.1:<port>#ns=1;s=<topic>.0,...": the peer's nodes of a topic.
+std::string topicUri(int port, const std::string& topic, std::size_t nodes) {
+  std::string uri = "opc.ps://127.0.0.1:" + std::to_string(port) + "#";
+  for (std::size_t k = 0; k < nodes; ++k) {
+    uri += std::string(k == 0 ? "" : ",") + "ns=1;s=" + topic + "." + std::to_string(k);
+  }
+  return uri;
+}
+
+quib::QuibProperties readMode(bool polling) {
+  return {{"opc.ps.usePollSubscriber", polling ? "true" : "false"}, {"opc.ps.pollingPeriodMs", "50"}};
+}
+
+double now() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
+
+// Bytes of every value, zeros included.
+std::string noise(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    c = static_cast<char>(random() & 0xFF);
+  }
+  return bytes;
+}
+
+// What a subscription received so far.
+template <class T>
+struct Received {
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  std::vector<double> timestamps;
+  std::vector<quib::ps::InstanceEvent> events;
+
+  typename quib::ps::Subscriber<T>::Listener listener() {
+    return [this](quib::ps::Subscriber<T>&, const quib::ps::DataEvent<T>& event) {
+      std::lock_guard<std::mutex> lock(mutex);
+      texts.push_back(text(*event.getData()));
+      timestamps.push_back(event.getSourceTimestamp());
+      events.push_back(event.getInstanceEvent());
+    };
+  }
+  // The index of the first sample with this text, or -1.
+  int find(const std::string& wanted) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i] == wanted) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  std::size_t count() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return texts.size();
+  }
+};
+
+template <class F>
+std::string failureOf(F&& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
+class OpcUaPubSub : public ::testing::Test {
+ protected:
+  // Publishes `fill`ed values on the topic and waits for a subscriber of each read mode to
+  // deliver an equal one, as the first (CREATED) sample of its key, with the publish time.
+  template <class T>
+  void roundTrip(const std::string& topic, std::size_t nodes, const std::function<void(T&, int)>& fill) {
+    const std::string uri = topicUri(peer.port(), topic, nodes);
+    auto publisher = quibFor(uri)->getPublisher<T>(network::uri(uri), {}, {});
+    for (bool polling : {true, false}) {
+      SCOPED_TRACE(polling ? "polling" : "monitoring");
+      Received<T> received;
+      auto subscriber = quibFor(uri)->getSubscriber<T>(network::uri(uri), {}, readMode(polling));
+      auto subscription = subscriber->subscribeAsync({}, received.listener());
+      auto value = publisher->createDataEntity();
+      fill(*value, ++round);
+      const double timestamp = now();
+      publisher->createInstancePublisher(value)->publish(timestamp, value, 10000);
+      ASSERT_TRUE(::vyx::test::WaitUntil([&] { return received.find(text(*value)) >= 0; }, 20s));
+      const int i = received.find(text(*value));
+      std::lock_guard<std::mutex> lock(received.mutex);
+      EXPECT_EQ(received.events[i], quib::ps::CREATED);
+      EXPECT_NEAR(received.timestamps[i], timestamp, 1e-6);
+    }
+  }
+
+  quib::opcua::test::OpcUaPeer& peer = quib::opcua::test::sharedPeer();
+  int round = 0;
+};
+
+TEST_F(OpcUaPubSub, EachValueTypeRoundTripsInBothReadModes) {
+  roundTrip<NotificationSample>("Notif", 2, [](NotificationSample& n, int r) {
+    n.setData_stream_identifier("notified " + std::to_string(r));
+    n.setNotification_type(SHM_DEL);
+  });
+  roundTrip<Sample>("Sample", 8, [](Sample& s, int r) { test::fill(s, 1000 + r, noise(1 << 20, r), ""); });
+  roundTrip<DataPacket>("Packet", 13, [](DataPacket& p, int r) {
+    test::fill(p, "packet " + std::to_string(r), r, noise(1 << 20, r), noise(1 << 20, r + 100));
+  });
+}
+
+TEST_F(OpcUaPubSub, MostRecentValueSubscriberKeepsTheNewestSamplePerKey) {
+  const std::string uri = topicUri(peer.port(), "Packet", 13);
+  auto quib = quibFor(uri);
+  auto publisher = quib->getPublisher<DataPacket>(network::uri(uri), {}, {});
+  auto mrv = quib->getMrvSubscriber<DataPacket>(network::uri(uri), {}, readMode(false));
+  auto instance = publisher->createInstancePublisher(publisher->createDataEntity());
+  auto publish = [&](const std::string& stream, int writer) {
+    auto value = publisher->createDataEntity();
+    test::fill(*value, stream, writer, "m", noise(1000, writer));
+    instance->publish(now(), value, 10000);
+    return text(*value);
+  };
+  auto newest = [&](const std::string& stream) {
+    auto key = mrv->createDataEntity();
+    key->setData_stream_identifier(stream);
+    auto value = mrv->getMostRecentValue(*key);
+    return value ? text(*value) : "none";
+  };
+  EXPECT_EQ(newest("mrv a"), "none");
+  const std::string a1 = publish("mrv a", 1);
+  ASSERT_TRUE(::vyx::test::WaitUntil([&] { return newest("mrv a") == a1; }, 20s));
+  const std::string b2 = publish("mrv b", 2);
+  ASSERT_TRUE(::vyx::test::WaitUntil([&] { return newest("mrv b") == b2; }, 20s));
+  EXPECT_EQ(newest("mrv a"), a1);
+  const std::string a3 = publish("mrv a", 3);
+  ASSERT_TRUE(::vyx::test::WaitUntil([&] { return newest("mrv a") == a3; }, 20s));
+
+  // A key of another middleware's implementation finds the same instance.
+  auto ruxKey = quibFor("rux.ps://127.0.0.1:1/topic")->createDataEntity<DataPacket>();
+  ruxKey->setData_stream_identifier("mrv b");
+  ASSERT_NE(mrv->getMostRecentValue(*ruxKey), nullptr);
+  EXPECT_EQ(text(*mrv->getMostRecentValue(*ruxKey)), b2);
+}
+
+TEST_F(OpcUaPubSub, SampleNeedsANewerTimeAndValuesOfTheTopicsTypes) {
+  const std::string uri = topicUri(peer.port(), "Packet", 13);
+  auto publisher = quibFor(uri)->getPublisher<DataPacket>(network::uri(uri), {}, {});
+  Received<DataPacket> received;
+  auto subscriber = quibFor(uri)->getSubscriber<DataPacket>(network::uri(uri), {}, readMode(true));
+  auto subscription = subscriber->subscribeAsync({}, received.listener());
+  auto value = publisher->createDataEntity();
+  auto instance = publisher->createInstancePublisher(value);
+  const double t = now();
+  auto publish = [&](int writer, double timestamp) {
+    test::fill(*value, "timed", writer, "", "");
+    instance->publish(timestamp, value, 10000);
+    return text(*value);
+  };
+  const std::string first = publish(1, t);
+  ASSERT_TRUE(::vyx::test::WaitUntil([&] { return received.find(first) >= 0; }, 20s));
+  const std::string sameTime = publish(2, t);
+  std::this_thread::sleep_for(500ms);  // ten polls
+  EXPECT_LT(received.find(sameTime), 0);
+  const std::string later = publish(3, t + 0.001);
+  ASSERT_TRUE(::vyx::test::WaitUntil([&] { return received.find(later) >= 0; }, 20s));
+  EXPECT_EQ(received.find(later), received.find(first) + 1);
+  {
+    std::lock_guard<std::mutex> lock(received.mutex);
+    EXPECT_EQ(received.events.back(), quib::ps::UPDATED);
+  }
+
+  // "BadSample" node 0 is an Int64: the peer refuses an Int32 there, and what it holds
+  // rebuilds no Sample.
+  const std::string bad = topicUri(peer.port(), "BadSample", 8);
+  auto badPublisher = quibFor(bad)->getPublisher<Sample>(network::uri(bad), {}, {});
+  auto sample = badPublisher->createDataEntity();
+  EXPECT_EQ(failureOf([&] { badPublisher->createInstancePublisher(sample)->publish(now(), sample, 10000); }),
+            "write of ns=1;s=BadSample.0 failed: BadTypeMismatch");
+  Received<Sample> none;
+  auto badSubscriber = quibFor(bad)->getSubscriber<Sample>(network::uri(bad), {}, readMode(true));
+  auto badSubscription = badSubscriber->subscribeAsync({}, none.listener());
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(none.count(), 0u);
+}
+
+TEST_F(OpcUaPubSub, PublisherTakesOnlyItsOwnFormAndTimesOut) {
+  const std::string uri = topicUri(peer.port(), "Notif", 2);
+  auto publisher = quibFor(uri)->getPublisher<NotificationSample>(network::uri(uri), {}, {});
+  auto rux = quibFor("rux.ps://127.0.0.1:1/topic")->createDataEntity<NotificationSample>();
+  rux->setData_stream_identifier("from rux");
+  auto instance = publisher->createInstancePublisher(rux);
+  try {
+    instance->publish(now(), rux, 10000);
+    ADD_FAILURE() << "published another middleware's value";
+  } catch (const quib::IllegalStateException& e) {
+    EXPECT_STREQ(e.what(), "data type for instance or value is incorrect. Not a OpcUa supported type");
+  }
+  auto copy = publisher->createDataEntity();
+  *copy = *rux;  // field by field through the interface
+  EXPECT_NO_THROW(instance->publish(now(), copy, 10000));
+
+  // A server that never answers a Write.
+  quib::opcua::test::ScriptedUaServer silent;
+  silent.script(quib::opcua::ua::WriteRequest::ENCODING_ID,
+                [](const quib::opcua::test::ScriptedUaServer::Request&) { return std::vector<std::uint8_t>{}; });
+  const std::string silentUri = topicUri(silent.port(), "Notif", 2);
+  auto stalled = quibFor(silentUri)->getPublisher<NotificationSample>(network::uri(silentUri), {}, {});
+  auto stalledInstance = stalled->createInstancePublisher(copy);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(failureOf([&] { stalledInstance->publish(now(), copy, 1500); }), "timeout when publishing");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 1500ms);
+  EXPECT_LT(took, 2500ms);
+  const auto requests = silent.requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) {
+    return r.typeId == quib::opcua::ua::WriteRequest::ENCODING_ID;
+  }));  // sent, never answered
+  const auto unwaited = std::chrono::steady_clock::now();
+  EXPECT_NO_THROW(stalledInstance->publish(now(), copy, 0));  // checked when it ends, logged
+  EXPECT_LT(std::chrono::steady_clock::now() - unwaited, 500ms);
+}
+
+TEST_F(OpcUaPubSub, EntryPointsRefuseTopicsThatDoNotFitTheType) {
+  const int port = peer.port();
+  const std::string rr = "opc.rr://127.0.0.1:" + std::to_string(port) + "#i=1,i=2";
+  const std::string twelve = topicUri(port, "Packet", 12);
+  const std::string three = topicUri(port, "Notif", 3);
+  const std::string notif = topicUri(port, "Notif", 2);
+  struct Case {
+    std::string name;
+    std::function<void()> create;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {"publisher of a request/reply URI", [&] { quibFor(rr)->getPublisher<DataPacket>(network::uri(rr), {}, {}); },
+       "URI is not publish/subscribe URI uri:" + rr},
+      {"subscriber of 12 packet nodes",
+       [&] { quibFor(twelve)->getSubscriber<DataPacket>(network::uri(twelve), {}, {}); },
+       "number of OPC-UA nodes in the URI (12) does not match the number of fields in the data type (13) Uri:" +
+           twelve},
+      {"most-recent-value subscriber of 3 notification nodes",
+       [&] { quibFor(three)->getMrvSubscriber<NotificationSample>(network::uri(three), {}, {}); },
+       "number of OPC-UA nodes in the URI (3) does not match the number of fields in the data type (2) Uri:" + three},
+      {"unparsable polling period",
+       [&] {
+         quibFor(notif)->getSubscriber<NotificationSample>(network::uri(notif), {},
+                                                           {{"opc.ps.pollingPeriodMs", "often"}});
+       },
+       "invalid value for QUIB property \"opc.ps.pollingPeriodMs\": often"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failureOf(c.create), c.failure);
+  }
+}
+
+}  // namespace
+}  // namespace datatransfer
+}  // namespace vyx
+}  // namespace tavo
