@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "ImageWidgetFixture.h"
 #include "dialogs/DialogParts.h"
@@ -232,6 +231,7 @@ TEST_F(ImageWidgetDialogs, OverlayPictureCoversTheImage) {
 
 using vyx::test::Click;
 using vyx::test::NthChild;
+using vyx::test::ReplyNumbers;
 
 constexpr int kWidth = 40;
 constexpr int kHeight = 30;
@@ -306,15 +306,6 @@ int ShortestRun(const QImage& image, int y) {
     run = 1;
   }
   return shortest;
-}
-
-std::vector<double> ReplyNumbers(const std::string& reply) {
-  std::vector<double> numbers;
-  if (reply.rfind("OK: ", 0) != 0) return numbers;
-  std::istringstream words(reply.substr(4));
-  double number = 0.0;
-  while (words >> number) numbers.push_back(number);
-  return numbers;
 }
 
 class DialogsOnTheShownImage : public ImageWidgetFixture {
@@ -559,7 +550,8 @@ TEST_F(DialogsOnTheShownImage, PickAveragesItsSamplesMagnifiesAndFollowsTheMode)
   ASSERT_NE(pick, nullptr);
   NthChild<QSpinBox>(dialog, 1)->setValue(2);  // samples
   QComboBox* factor = NthChild<QComboBox>(dialog, 0);
-  emit factor->activated(factor->findText("8"));
+  factor->setCurrentIndex(factor->findText("8"));
+  emit factor->activated(factor->currentIndex());
   Click(dialog, "Pick");
   ClickPixel(12, 15);
   EXPECT_NEAR(ShownNumber(dialog, "x"), kStars[0].x, 0.05);
@@ -657,7 +649,8 @@ TEST_F(DialogsOnTheShownImage, TheLargeMagnifierShowsTheCropAtItsFactor) {
   ASSERT_NE(picture, nullptr) << "the dialog shows the magnified picture";
   EXPECT_EQ(ShortestRun(picture->pixmap(Qt::ReturnByValue).toImage(), 50), 4) << "the widget's factor";
   QComboBox* factor = NthChild<QComboBox>(dialog, 0);
-  emit factor->activated(factor->findText("2"));
+  factor->setCurrentIndex(factor->findText("2"));
+  emit factor->activated(factor->currentIndex());
   EXPECT_EQ(ShortestRun(picture->pixmap(Qt::ReturnByValue).toImage(), 50), 2) << "a new factor shows at once";
 }
 
