@@ -404,7 +404,12 @@ bool VyxImageWidget::handleAnalysisParameter(const QString& key, const QVariant&
         QPoint(int(std::floor(std::max(corners[0], corners[2]))), int(std::floor(std::max(corners[1], corners[3])))));
     const QRect on_image =
         window.intersected(QRect(1, 1, image_handling->get_ImageWidth(), image_handling->get_ImageHeight()));
-    if (!on_image.isEmpty()) placeStatistic(on_image);
+    if (!on_image.isEmpty()) {
+      placeStatistic(on_image);
+    } else {
+      statistic_window.reset();
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, QVariantMap());
+    }
   } else if (key == VYX_DIALOG_PARAM_SLIT_VALUES) {
     const QVariantMap slit = vyx_dialogs::NamedValues(value, {"x", "y", "width", "height", "angle"});
     if (picture == nullptr || !(slit.value("width").toDouble() > 0.0) || !(slit.value("height").toDouble() > 0.0)) {

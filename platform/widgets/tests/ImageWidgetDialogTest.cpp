@@ -446,6 +446,13 @@ TEST_F(DialogsOnTheShownImage, StatisticsOfATypedRectangleAreOfTheRawPixelValues
     }
   }
 
+  // A rectangle beside the image measures nothing.
+  for (int i = 0; i < 4; ++i)
+    dialog->findChild<QDoubleSpinBox*>(corners[i])->setValue(std::vector<int>{45, 5, 50, 9}[i]);
+  Click(dialog, "Apply rectangle");
+  EXPECT_EQ(Shown(dialog, "npix"), "-");
+  EXPECT_EQ(Shown(dialog, "mean"), "-");
+
   // A remote command replies with the typed rectangle's statistics.
   Run("statistics");
   for (int i = 0; i < 4; ++i) dialog->findChild<QDoubleSpinBox*>(corners[i])->setValue(std::vector<int>{3, 4, 6, 9}[i]);
