@@ -63,6 +63,7 @@ std::string VyxImageWidget::loadFile(const QString& file) {
   current_file = QString::fromStdString(argument.path);
   current_hdu = argument.hdu;
   RenderNow();
+  showLoadedTable();
   return std::string();
 }
 

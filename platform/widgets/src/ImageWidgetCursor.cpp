@@ -25,7 +25,7 @@ void VyxImageWidget::SetMagnificationFactor(QString factor) {
     return;
   }
   magnification = value;
-  if (!last_cursor.isNull()) emit MagnifiedImage(magnifiedAround(last_cursor));
+  if (!last_cursor.isNull()) emit MagnifiedImage(magnifiedAround(last_cursor, magnification));
 }
 
 void VyxImageWidget::CursorMoved(QPointF scene_point) {
@@ -44,23 +44,28 @@ void VyxImageWidget::CursorMoved(QPointF scene_point) {
     dec = QString::fromStdString(vyx::ImageCoords::DecDegToDMS(delta));
   }
   emit CursorInfo(std::floor(x_image), std::floor(y_image), value, ra, dec);
-  const QImage magnified = magnifiedAround(scene_point);
+  const QImage magnified = magnifiedAround(scene_point, magnification);
   emit MagnifiedImage(magnified);
-  // The magnifying dialogs show it too while they are open.
-  const std::pair<const QString&, const QString&> magnifiers[] = {
-      {VYX_DIALOG_MAGNIFICATION, VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE},
-      {VYX_DIALOG_PICKOBJECT, VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE}};
+  // The magnifying dialogs show it too while they are open, each at its own factor.
+  const struct {
+    const QString& dialog;
+    const QString& key;
+    int factor;
+  } magnifiers[] = {{VYX_DIALOG_MAGNIFICATION, VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE, magnification},
+                    {VYX_DIALOG_PICKOBJECT, VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, pick_magnification}};
   for (const auto& magnifier : magnifiers) {
-    VyxDialog* dialog = dialogs.value(magnifier.first);
-    if (dialog != nullptr && dialog->isVisible()) emit SetChangedDialogParameter(magnifier.second, magnified);
+    VyxDialog* dialog = dialogs.value(magnifier.dialog);
+    if (dialog == nullptr || !dialog->isVisible()) continue;
+    emit SetChangedDialogParameter(
+        magnifier.key, magnifier.factor == magnification ? magnified : magnifiedAround(scene_point, magnifier.factor));
   }
 }
 
-QImage VyxImageWidget::magnifiedAround(QPointF scene_point) const {
+QImage VyxImageWidget::magnifiedAround(QPointF scene_point, int factor) const {
   QImage magnified(MAGNIFIED_SIZE, MAGNIFIED_SIZE, QImage::Format_RGB32);
   magnified.fill(Qt::black);
   if (picture == nullptr) return magnified;
-  const int side = MAGNIFIED_SIZE / magnification;
+  const int side = MAGNIFIED_SIZE / factor;
   const int left = int(std::floor(scene_point.x())) - side / 2;
   const int top = int(std::floor(scene_point.y())) - side / 2;
   // The crop, black where it leaves the picture, then enlarged without smoothing.

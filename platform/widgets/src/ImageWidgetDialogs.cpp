@@ -27,24 +27,35 @@
 //     HDU_TABLE_SIZE (S int), HDU_TABLE_DATA (S QStringList, one text per HDU)
 //   FITS_HEADER_FILE (S QString), FITS_HEADER_DATA (S QStringList)
 //   DLG_MAGNIFY_FACTOR (R/S int 2, 4, 8), DLG_MAGNIFIED_IMAGE (S QImage)
-//   PVCM_CUT_VALUES (R list low, high), PVCM_AUTO_SET (R double percentage), PVCM_RESET (R any),
-//     PVCM_HISTOGRAM_VALUES (S QVariantList of int counts from the low to the high cut)
+//   PVCM_CUT_VALUES (R list low, high / S the cuts a percentage gave), PVCM_AUTO_SET (R double
+//     percentage), PVCM_RESET (R any), PVCM_HISTOGRAM_VALUES (S HistogramPayload map)
+//   FITS_TABLE_DATA (S TablePayload map of the loaded table HDU), FITS_TABLE_CLEAR (S without one)
 //   STATISTIC_DRAW_MODE, SLIT_DRAW_MODE, DISTANCE_DRAW_MODE, REF_LINE_DRAW_MODE (R bool) start or
-//     end the drawing mode; PICK_MODE (R int PickMode); PICK_RECTANGLESIZE (R/S int);
-//     TABULAR_REGION_RESIZE (R/S int n)
-//   STATISTIC_VALUES (S list llx lly urx ury min max mean rms npix), SLIT_VALUES (S list x y w h
-//     angle), DISTANCE_VALUES (S list dx dy pixels degrees, degrees -1 without world coordinates),
-//     REFLINE_SPECTRUM_VALUES (S list of values along the line), PICK_RETURN_VALUES (S list x y
-//     fwhm_x fwhm_y background peak), TABULAR_REGION_DATA (S list n x n, top row first),
-//     TABULAR_REGION_ROWCOLDATA (S list x y n)
+//     end the drawing mode; PICK_MODE (R int PickMode); PICK_ACTIVATED (R/S bool pick mode on);
+//     PICK_RECTANGLESIZE (R/S int); PICK_MAGNIFY_FACTOR (R int 2, 4, 8); PICK_NUMBER_SAMPLES (R
+//     int picks averaged); TABULAR_REGION_RESIZE (R/S int n)
+//   STATISTIC_DEFAULT_RECT (R list llx lly urx ury typed in), STATISTIC_VALUES and
+//     STATISTIC_INITIAL_VALUES (S StatisticsPayload map of the raw pixel values), SLIT_VALUES (R
+//     typed / S placed map x y width height angle, image coordinates), SLIT_INITIAL_VALUES (S),
+//     DISTANCE_VALUES and DISTANCE_INITIAL_VALUES (S DistancePayload map), REFLINE_RANGE_VALUES (S
+//     list x1 y1 x2 y2), REFLINE_SPECTRUM_VALUES (S ProfilePayload list), PICK_RETURN_VALUES (S
+//     PickPayload map averaged over the last picks, or CursorPickPayload map), PICK_MAGNIFIED_IMAGE
+//     (S QImage), TABULAR_REGION_DATA (S list n x n, top row first), TABULAR_REGION_ROWCOLDATA (S
+//     list x y n)
 //   A dialog's Confirm (its return key, or the dialog accepted) completes a pending interactive
 //   remote command; its Cancel, Esc or closed key (or the dialog rejected) cancels it.
 #include <QColor>
 #include <QFont>
 #include <QGraphicsScene>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "Orientation.h"
 #include "ScaleFactors.h"
+#include "dialogs/DialogParts.h"
+#include "dialogs/DialogPayloads.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/dialogs/vyxDialog.hpp"
@@ -61,6 +72,9 @@ QVariantList doubles(std::initializer_list<double> values) {
   for (double value : values) list.append(value);
   return list;
 }
+
+// Rows of a binary table sent to the table dialog at most.
+const int TABLE_ROWS = 100000;
 
 bool twoDoubles(const QVariant& value, double* first, double* second) {
   const QVariantList list = value.toList();
@@ -119,7 +133,8 @@ QList<QPair<QString, QVariant>> VyxImageWidget::dialogState(const QString& name)
     add(VYX_DIALOG_PARAM_CURRENT_CUT_VALUES,
         doubles({image_handling->get_CutLevelMin(), image_handling->get_CutLevelMax()}));
     add(VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, QString::fromStdString(image_handling->get_CutLevelTypeStr()));
-    if (name == VYX_DIALOG_PVCM) add(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogram());
+    if (name == VYX_DIALOG_PVCM)
+      add(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, vyx_dialogs::HistogramPayload(*image_handling));
   } else if (name == VYX_DIALOG_SCALEROTATECUT) {
     add(VYX_DIALOG_PARAM_SCALE_LIST, QStringList(scale_factors->Labels()));
     add(VYX_DIALOG_PARAM_NEW_SCALE, current_scale_label);
@@ -158,8 +173,18 @@ QList<QPair<QString, QVariant>> VyxImageWidget::dialogState(const QString& name)
     add(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, overlay->GetListOfElementIDs());
   } else if (name == VYX_DIALOG_MAGNIFICATION) {
     add(VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, magnification);
+    if (!last_cursor.isNull()) add(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE, magnifiedAround(last_cursor, magnification));
   } else if (name == VYX_DIALOG_PICKOBJECT) {
     add(VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, pick_size);
+    add(VYX_DIALOG_PARAM_PICK_ACTIVATED, interaction_mode == "pick");
+  } else if (name == VYX_DIALOG_STATISTIC) {
+    add(VYX_DIALOG_PARAM_STATISTIC_INITIAL_VALUES, statisticValues());
+  } else if (name == VYX_DIALOG_DISTANCE) {
+    add(VYX_DIALOG_PARAM_DISTANCE_INITIAL_VALUES, distanceValues());
+  } else if (name == VYX_DIALOG_SLIT) {
+    add(VYX_DIALOG_PARAM_SLIT_INITIAL_VALUES, placed_slit);
+  } else if (name == VYX_DIALOG_FITSTABLE) {
+    state.append(tableState());
   } else if (name == VYX_DIALOG_TABULARREGION) {
     add(VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, tabular_size);
   }
@@ -201,9 +226,12 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
   } else if (key == VYX_DIALOG_PARAM_PVCM_RESET) {
     SetMinMaxCuts();
   } else if (key == VYX_DIALOG_PARAM_PVCM_AUTO_SET) {
-    image_handling->GetCutValuesPercentageFromImage(value.toDouble(), &low, &high);
-    SetCutValues(low, high);
-    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogram());
+    const QVariantList cuts = vyx_dialogs::PercentageCutsPayload(*image_handling, value.toDouble());
+    if (twoDoubles(cuts, &low, &high)) SetCutValues(low, high);
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_CUT_VALUES,
+                                   doubles({image_handling->get_CutLevelMin(), image_handling->get_CutLevelMax()}));
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES,
+                                   vyx_dialogs::HistogramPayload(*image_handling));
   } else if (key == VYX_DIALOG_PARAM_ROTATE_BY_ANGLE) {
     RotateImage(value.toInt());
   } else if (key == VYX_DIALOG_PARAM_FLIP_HORIZONTAL) {
@@ -228,6 +256,9 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
     DetachDataStream(value.toString().isEmpty() ? current_stream : value.toString());
   } else if (key == VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR) {
     SetMagnificationFactor(value.toString());
+    if (!last_cursor.isNull()) {
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE, magnifiedAround(last_cursor, magnification));
+    }
   } else if (key == VYX_DIALOG_PARAM_HDU_FILE) {
     answerHduList(value.toString());
   } else if (key == VYX_DIALOG_PARAM_HDU_SINGLE_IMAGE) {
@@ -349,9 +380,42 @@ bool VyxImageWidget::handleBiasParameter(const QString& key, const QVariant& val
 bool VyxImageWidget::handleAnalysisParameter(const QString& key, const QVariant& value) {
   if (key == VYX_DIALOG_PARAM_PICK_MODE) {
     const int mode = value.toInt();
+    pick_cursor = mode == CURSOR_PICK || mode == CURSOR_INACTIVE_PICK;
     setDrawMode(mode == OBJECT_PICK || mode == CURSOR_PICK ? QString("pick") : QString());
+  } else if (key == VYX_DIALOG_PARAM_PICK_ACTIVATED) {
+    if (value.toBool() != (interaction_mode == "pick")) setDrawMode(value.toBool() ? QString("pick") : QString());
   } else if (key == VYX_DIALOG_PARAM_PICK_RECTANGLESIZE) {
     if (value.toInt() > 0) pick_size = value.toInt();
+  } else if (key == VYX_DIALOG_PARAM_PICK_MAGNIFY_FACTOR) {
+    const int factor = value.toInt();
+    if (factor != 2 && factor != 4 && factor != 8) return true;
+    pick_magnification = factor;
+    if (clicked && interaction_mode == "pick") {
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, magnifiedAround(clicked_point, factor));
+    }
+  } else if (key == VYX_DIALOG_PARAM_PICK_NUMBER_SAMPLES) {
+    pick_samples = std::max(1, std::min(100, value.toInt()));
+    while (picks.size() > pick_samples) picks.removeFirst();
+  } else if (key == VYX_DIALOG_PARAM_STATISTIC_DEFAULT_RECT) {
+    const std::vector<double> corners = vyx_dialogs::ToDoubles(value);
+    if (corners.size() != 4 || picture == nullptr) return true;
+    const QRect window = QRect(
+        QPoint(int(std::floor(std::min(corners[0], corners[2]))), int(std::floor(std::min(corners[1], corners[3])))),
+        QPoint(int(std::floor(std::max(corners[0], corners[2]))), int(std::floor(std::max(corners[1], corners[3])))));
+    const QRect on_image =
+        window.intersected(QRect(1, 1, image_handling->get_ImageWidth(), image_handling->get_ImageHeight()));
+    if (!on_image.isEmpty()) {
+      placeStatistic(on_image);
+    } else {
+      statistic_window.reset();
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, QVariantMap());
+    }
+  } else if (key == VYX_DIALOG_PARAM_SLIT_VALUES) {
+    const QVariantMap slit = vyx_dialogs::NamedValues(value, {"x", "y", "width", "height", "angle"});
+    if (picture == nullptr || !(slit.value("width").toDouble() > 0.0) || !(slit.value("height").toDouble() > 0.0)) {
+      return true;
+    }
+    placeSlit(slit);
   } else if (key == VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE) {
     if (value.toInt() > 0) tabular_size = value.toInt();
   } else if (key == VYX_DIALOG_PARAM_PICK_RETURN_VALUES || key == VYX_DIALOG_PARAM_STATISTIC_RETURN_VALUES ||
@@ -382,14 +446,21 @@ QStringList VyxImageWidget::biasSlotNames() const {
   return names;
 }
 
-QVariantList VyxImageWidget::histogram() const {
-  QVariantList counts;
-  if (picture == nullptr) return counts;
-  std::vector<int> distribution;
-  image_handling->GetHistogramFromImage(int64_t(std::floor(image_handling->get_CutLevelMin())),
-                                        int64_t(std::ceil(image_handling->get_CutLevelMax())), distribution);
-  for (int count : distribution) counts.append(count);
-  return counts;
+QPair<QString, QVariant> VyxImageWidget::tableState() const {
+  const hux_table* table = image_handling->get_BinaryTable();
+  if (table == nullptr) return qMakePair(VYX_DIALOG_PARAM_FITS_TABLE_CLEAR, QVariant(true));
+  return qMakePair(VYX_DIALOG_PARAM_FITS_TABLE_DATA, QVariant(vyx_dialogs::TablePayload(table, TABLE_ROWS)));
+}
+
+void VyxImageWidget::showLoadedTable() {
+  VyxDialog* dialog = dialogs.value(VYX_DIALOG_FITSTABLE);
+  if (dialog == nullptr) return;
+  if (image_handling->get_BinaryTable() != nullptr) {
+    showDialog(VYX_DIALOG_FITSTABLE);
+  } else if (dialog->isVisible()) {
+    const QPair<QString, QVariant> state = tableState();
+    emit SetChangedDialogParameter(state.first, state.second);
+  }
 }
 
 void VyxImageWidget::answerHduList(const QString& file) {
@@ -417,8 +488,15 @@ void VyxImageWidget::refreshOpenDialogs() {
     VyxDialog* dialog = dialogs.value(name);
     return dialog != nullptr && dialog->isVisible();
   };
-  if (gesture_done && interaction_mode == "statistic" && open(VYX_DIALOG_STATISTIC)) {
-    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues(gesture_start, gesture_end));
+  // The values under the placed rectangle or line change with the image.
+  if (statistic_window && open(VYX_DIALOG_STATISTIC)) {
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues());
+  }
+  if (measured_line && interaction_mode == "refline" && open(VYX_DIALOG_REFERENCELINE)) {
+    const QLineF line = *measured_line;
+    emit SetChangedDialogParameter(
+        VYX_DIALOG_PARAM_REFLINE_SPECTRUM_VALUES,
+        vyx_dialogs::ProfilePayload(*image_handling, line.x1(), line.y1(), line.x2(), line.y2()));
   }
   for (const QString& name : {VYX_DIALOG_FITSHEADER, VYX_DIALOG_PVCM, VYX_DIALOG_CUTVALUES}) {
     if (!open(name)) continue;

@@ -8,11 +8,11 @@
 
 #include "Orientation.h"
 #include "RemoteReply.h"
+#include "dialogs/DialogPayloads.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
-#include "vyx/imageStats.h"
 #include "vyx/vyxGraphicalElementCross.hpp"
 #include "vyx/vyxGraphicalElementRefLine.hpp"
 #include "vyx/vyxGraphicalElementSlit.hpp"
@@ -42,11 +42,17 @@ QString dialogOfMode(const QString& mode) {
 }  // namespace
 
 void VyxImageWidget::setDrawMode(const QString& mode) {
+  const bool was_picking = interaction_mode == "pick";
   interaction_mode = mode;
   view->GetDraw()->set_DrawMode(mode);
-  gesture_done = false;
+  statistic_window.reset();
+  placed_slit.clear();
+  measured_line.reset();
   clicked = false;
+  picks.clear();
+  pick_result.clear();
   if (mode == "mark") marked_points.clear();
+  if (was_picking != (mode == "pick")) emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_ACTIVATED, mode == "pick");
 }
 
 void VyxImageWidget::deleteSelectedElements() {
@@ -63,6 +69,13 @@ QPointF VyxImageWidget::sceneToImage(const QPointF& scene_point) const {
   double x = 0.0;
   double y = 0.0;
   image_handling->ConvertCanvasToImage(scene_point.x(), scene_point.y(), &x, &y);
+  return QPointF(x, y);
+}
+
+QPointF VyxImageWidget::imageToScene(const QPointF& image_point) const {
+  double x = 0.0;
+  double y = 0.0;
+  image_handling->ConvertImageToCanvas(image_point.x(), image_point.y(), &x, &y);
   return QPointF(x, y);
 }
 
@@ -93,32 +106,19 @@ void VyxImageWidget::GestureFinished(QString mode, QPointF start, QPointF end) {
     return;
   }
   if (picture == nullptr || mode != interaction_mode) return;
-  gesture_start = start;
-  gesture_end = end;
-  gesture_done = true;
-  const VyxGraphicalElementProperties properties = get_overlay_properties();
-  VyxGraphicalOverlay* elements = overlay->GetGraphicalOverlay();
   if (mode == "statistic") {
-    elements->RemoveElementsOfType(VYX_OVERLAY_STAT_RECTANGLE);
-    elements->AddGraphicalElement(
-        new VyxGraphicalElementStatRectangle(properties, start.x(), start.y(), end.x(), end.y()));
-    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues(start, end));
+    placeStatistic(imageWindow(start, end), QRectF(start, end));
   } else if (mode == "slit") {
-    elements->RemoveElementsOfType(VYX_OVERLAY_SLIT);
-    const QRectF box = QRectF(start, end).normalized();
-    elements->AddGraphicalElement(
-        new VyxGraphicalElementSlit(properties, box.center().x(), box.center().y(), box.width(), box.height()));
-    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_SLIT_VALUES, slitValues(start, end));
+    const QPointF a = sceneToImage(start);
+    const QPointF b = sceneToImage(end);
+    placeSlit({{"x", (a.x() + b.x()) / 2.0},
+               {"y", (a.y() + b.y()) / 2.0},
+               {"width", std::abs(b.x() - a.x())},
+               {"height", std::abs(b.y() - a.y())},
+               {"angle", double(get_overlay_properties().rotation_deg)}});
   } else if (mode == "distance" || mode == "refline") {
-    elements->RemoveElementsOfType(VYX_OVERLAY_REF_LINE);
-    elements->AddGraphicalElement(new VyxGraphicalElementRefLine(properties, start.x(), start.y(), end.x(), end.y()));
-    if (mode == "distance") {
-      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DISTANCE_VALUES, distanceValues(start, end));
-    } else {
-      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_REFLINE_SPECTRUM_VALUES, profileValues(start, end));
-    }
+    placeLine(mode, start, end);
   }
-  redrawOverlay();
   showModeDialog();
 }
 
@@ -148,7 +148,7 @@ void VyxImageWidget::SceneClicked(QPointF point) {
     clicked_point = point;
     clicked = true;
     if (interaction_mode == "pick") {
-      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_RETURN_VALUES, pickValues(point));
+      pickAt(point);
       showModeDialog();
     } else {
       emit SetChangedDialogParameter(VYX_DIALOG_PARAM_TABULAR_REGION_DATA, tabularValues(point));
@@ -161,13 +161,99 @@ void VyxImageWidget::SceneClicked(QPointF point) {
 
 // ---- results ----
 
-QVariantList VyxImageWidget::statisticValues(const QPointF& start, const QPointF& end) const {
-  const QRect window = imageWindow(start, end);
-  std::unique_ptr<HuxStatistics> statistics(
-      image_handling->GetStatisticsHuxImageWindow(window.left(), window.top(), window.right(), window.bottom()));
-  if (!statistics) return {};
-  return {window.left(),       window.top(),         window.right(),      window.bottom(),    statistics->min_val,
-          statistics->max_val, statistics->mean_val, statistics->rms_val, statistics->pix_num};
+void VyxImageWidget::placeStatistic(const QRect& window, const QRectF& scene_box) {
+  statistic_window = window;
+  // Without a drawn box, the outline of the window's pixels.
+  const QRectF box = scene_box.isNull() ? QRectF(imageToScene(QPointF(window.left(), window.top())),
+                                                 imageToScene(QPointF(window.right() + 1, window.bottom() + 1)))
+                                              .normalized()
+                                        : scene_box;
+  VyxGraphicalOverlay* elements = overlay->GetGraphicalOverlay();
+  elements->RemoveElementsOfType(VYX_OVERLAY_STAT_RECTANGLE);
+  elements->AddGraphicalElement(
+      new VyxGraphicalElementStatRectangle(get_overlay_properties(), box.left(), box.top(), box.right(), box.bottom()));
+  redrawOverlay();
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues());
+}
+
+void VyxImageWidget::placeSlit(const QVariantMap& slit) {
+  placed_slit = slit;
+  const double x = slit.value("x").toDouble();
+  const double y = slit.value("y").toDouble();
+  const double half_width = slit.value("width").toDouble() / 2.0;
+  const double half_height = slit.value("height").toDouble() / 2.0;
+  const QRectF box = QRectF(imageToScene(QPointF(x - half_width, y - half_height)),
+                            imageToScene(QPointF(x + half_width, y + half_height)))
+                         .normalized();
+  VyxGraphicalElementProperties properties = get_overlay_properties();
+  properties.rotation_deg = float(slit.value("angle").toDouble());
+  VyxGraphicalOverlay* elements = overlay->GetGraphicalOverlay();
+  elements->RemoveElementsOfType(VYX_OVERLAY_SLIT);
+  elements->AddGraphicalElement(
+      new VyxGraphicalElementSlit(properties, box.center().x(), box.center().y(), box.width(), box.height()));
+  redrawOverlay();
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_SLIT_VALUES, placed_slit);
+}
+
+void VyxImageWidget::placeLine(const QString& mode, const QPointF& start, const QPointF& end) {
+  measured_line = QLineF(sceneToImage(start), sceneToImage(end));
+  VyxGraphicalOverlay* elements = overlay->GetGraphicalOverlay();
+  elements->RemoveElementsOfType(VYX_OVERLAY_REF_LINE);
+  elements->AddGraphicalElement(
+      new VyxGraphicalElementRefLine(get_overlay_properties(), start.x(), start.y(), end.x(), end.y()));
+  redrawOverlay();
+  if (mode == "distance") {
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DISTANCE_VALUES, distanceValues());
+    return;
+  }
+  const QLineF line = *measured_line;
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_REFLINE_RANGE_VALUES,
+                                 QVariantList{line.x1(), line.y1(), line.x2(), line.y2()});
+  emit SetChangedDialogParameter(
+      VYX_DIALOG_PARAM_REFLINE_SPECTRUM_VALUES,
+      vyx_dialogs::ProfilePayload(*image_handling, line.x1(), line.y1(), line.x2(), line.y2()));
+}
+
+void VyxImageWidget::pickAt(const QPointF& point) {
+  const QPointF pixel = sceneToImage(point);
+  if (pick_cursor) {
+    pick_result = vyx_dialogs::CursorPickPayload(*image_handling, std::floor(pixel.x()), std::floor(pixel.y()));
+  } else {
+    const QVariantMap pick = vyx_dialogs::PickPayload(*image_handling, pixel.x(), pixel.y(), pick_size);
+    if (!pick.isEmpty()) picks.append(pick);
+    while (picks.size() > pick_samples) picks.removeFirst();
+    // The mean of the last picks, entry by entry.
+    pick_result.clear();
+    if (!pick.isEmpty()) {
+      for (auto entry = pick.cbegin(); entry != pick.cend(); ++entry) {
+        double sum = 0.0;
+        int count = 0;
+        for (const QVariantMap& earlier : picks) {
+          if (!earlier.contains(entry.key())) continue;
+          sum += earlier.value(entry.key()).toDouble();
+          ++count;
+        }
+        pick_result.insert(entry.key(), sum / count);
+      }
+    }
+  }
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_RETURN_VALUES, pick_result);
+  VyxDialog* dialog = dialogs.value(VYX_DIALOG_PICKOBJECT);
+  if (dialog != nullptr && dialog->isVisible()) {
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, magnifiedAround(point, pick_magnification));
+  }
+}
+
+QVariantMap VyxImageWidget::statisticValues() const {
+  if (!statistic_window) return {};
+  const QRect window = *statistic_window;
+  return vyx_dialogs::StatisticsPayload(*image_handling, window.left(), window.top(), window.right(), window.bottom());
+}
+
+QVariantMap VyxImageWidget::distanceValues() const {
+  if (!measured_line) return {};
+  const QLineF line = *measured_line;
+  return vyx_dialogs::DistancePayload(*image_handling, line.x1(), line.y1(), line.x2(), line.y2());
 }
 
 QVariantList VyxImageWidget::tabularValues(const QPointF& point) const {
@@ -180,55 +266,6 @@ QVariantList VyxImageWidget::tabularValues(const QPointF& point) const {
     for (int column = x - half; column < x - half + tabular_size; ++column) {
       values.append(image_handling->ImagePixelFromImage(column, row));
     }
-  }
-  return values;
-}
-
-QVariantList VyxImageWidget::distanceValues(const QPointF& start, const QPointF& end) {
-  const QPointF a = sceneToImage(start);
-  const QPointF b = sceneToImage(end);
-  double dx = 0.0;
-  double dy = 0.0;
-  const double pixels = image_handling->GetImagePixelDistance(a.x(), a.y(), b.x(), b.y(), &dx, &dy);
-  double degrees = -1.0;
-  if (image_handling->GetPixelToDegreesScalingFactor() > 0.0) {
-    double dx_degrees = 0.0;
-    double dy_degrees = 0.0;
-    degrees = image_handling->GetImagePixelDistanceDegrees(a.x(), a.y(), b.x(), b.y(), &dx_degrees, &dy_degrees);
-  }
-  return {dx, dy, pixels, degrees};
-}
-
-QVariantList VyxImageWidget::pickValues(const QPointF& point) {
-  const QPointF pixel = sceneToImage(point);
-  double angle = 0.0;
-  double background = 0.0;
-  double peak = 0.0;
-  double fwhm_x = -1.0;
-  double fwhm_y = -1.0;
-  double x = pixel.x();
-  double y = pixel.y();
-  if (!image_handling->GetObjectInformation(pixel.x(), pixel.y(), pick_size, &angle, &background, &peak, &fwhm_x,
-                                            &fwhm_y, &x, &y)) {
-    return {};
-  }
-  return {x, y, fwhm_x, fwhm_y, background, peak};
-}
-
-QVariantList VyxImageWidget::slitValues(const QPointF& start, const QPointF& end) const {
-  const QRectF box = QRectF(start, end).normalized();
-  const QPointF centre = sceneToImage(box.center());
-  return {centre.x(), centre.y(), box.width(), box.height(), double(get_overlay_properties().rotation_deg)};
-}
-
-QVariantList VyxImageWidget::profileValues(const QPointF& start, const QPointF& end) const {
-  const QPointF a = sceneToImage(start);
-  const QPointF b = sceneToImage(end);
-  const int steps = std::max(1, int(std::ceil(std::hypot(b.x() - a.x(), b.y() - a.y()))));
-  QVariantList values;
-  for (int i = 0; i <= steps; ++i) {
-    const double t = double(i) / steps;
-    values.append(image_handling->ImagePixelFromImage(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y())));
   }
   return values;
 }
@@ -250,15 +287,31 @@ std::string VyxImageWidget::interactionResult() {
            (orientation->Vertical() ? "1" : "0") + " cuts " +
            JoinNumbers({image_handling->get_CutLevelMin(), image_handling->get_CutLevelMax()});
   }
+  // The named results in reply order.
+  auto named = [](const QVariantMap& result, const QStringList& names) {
+    QVariantList values;
+    for (const QString& name : names) {
+      if (!result.contains(name)) return QVariantList();
+      values.append(result.value(name));
+    }
+    return values;
+  };
   QVariantList values;
-  if (pending_word == "statistics" && gesture_done) values = statisticValues(gesture_start, gesture_end);
-  if (pending_word == "slit" && gesture_done) values = slitValues(gesture_start, gesture_end);
-  if (pending_word == "pick" && clicked) values = pickValues(clicked_point);
-  if (pending_word == "distance" && gesture_done) {
-    values = distanceValues(gesture_start, gesture_end);
-    if (values.size() == 4 && values.at(3).toDouble() < 0.0) {
+  if (pending_word == "statistics") {
+    values = named(statisticValues(), {"llx", "lly", "urx", "ury", "min", "max", "mean", "rms", "npix"});
+  }
+  if (pending_word == "slit") values = named(placed_slit, {"x", "y", "width", "height", "angle"});
+  if (pending_word == "pick") {
+    values = named(pick_result, pick_cursor ? QStringList{"x", "y", "value"}
+                                            : QStringList{"x", "y", "fwhm_x", "fwhm_y", "background", "peak"});
+  }
+  if (pending_word == "distance") {
+    const QVariantMap distance = distanceValues();
+    values = named(distance, {"dx", "dy", "pixels"});
+    if (!values.isEmpty() && !distance.contains("degrees")) {
       return "OK: " + JoinNumbers({values.at(0).toDouble(), values.at(1).toDouble(), values.at(2).toDouble()}) + " -";
     }
+    if (!values.isEmpty()) values.append(distance.value("degrees"));
   }
   if (pending_word == "tabular" && clicked) {
     const QPointF pixel = sceneToImage(clicked_point);

@@ -1,8 +1,8 @@
 #ifndef VYX_WIDGETS_TESTS_DIALOG_TEST_PARTS_H
 #define VYX_WIDGETS_TESTS_DIALOG_TEST_PARTS_H
 
-// Reaching a dialog's controls the way a person does (by their texts and order) and recording what
-// the dialog sends.
+// Reaching a dialog's controls the way a person does (by their texts and order), recording what
+// the dialog sends and reading the numbers of a remote reply.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,10 @@
 #include <QVariant>
 
 #include <memory>
+#include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogFactory.hpp"
@@ -42,6 +45,16 @@ inline void Click(QWidget* dialog, const QString& text) {
   QAbstractButton* button = ButtonNamed(dialog, text);
   ASSERT_NE(button, nullptr) << "no button " << text.toStdString();
   button->click();
+}
+
+// The numbers of a reply "OK: a b c ..."; none for another reply.
+inline std::vector<double> ReplyNumbers(const std::string& reply) {
+  std::vector<double> numbers;
+  if (reply.rfind("OK: ", 0) != 0) return numbers;
+  std::istringstream words(reply.substr(4));
+  double number = 0.0;
+  while (words >> number) numbers.push_back(number);
+  return numbers;
 }
 
 // The names of the eighteen dialogs.

@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,7 @@ namespace {
 
 using vyx::test::Click;
 using vyx::test::NthChild;
+using vyx::test::ReplyNumbers;
 using Words = std::vector<std::string>;
 
 constexpr int kSize = 40;
@@ -50,16 +50,6 @@ std::vector<double> StarValues() {
     for (int x = 1; x <= kSize; ++x) values.push_back(std::round(StarValue(x, y)));
   }
   return values;
-}
-
-// The numbers of a reply "OK: a b c ...".
-std::vector<double> Numbers(const std::string& reply) {
-  std::vector<double> numbers;
-  if (reply.rfind("OK: ", 0) != 0) return numbers;
-  std::istringstream words(reply.substr(4));
-  double number = 0.0;
-  while (words >> number) numbers.push_back(number);
-  return numbers;
 }
 
 class DialogsOnWidget : public vyx::test::ImageWidgetFixture {
@@ -256,7 +246,7 @@ TEST_F(DialogsOnWidget, StatisticsOfADrawnRectangleShowAndAreReturned) {
   EXPECT_NEAR(dialog->findChild<QLabel*>("mean")->text().toDouble(), sum / 72, 1e-4);
   Click(dialog, "Confirm");
   ASSERT_EQ(replies.size(), 1u) << "one reply";
-  const std::vector<double> numbers = Numbers(replies.back());
+  const std::vector<double> numbers = ReplyNumbers(replies.back());
   ASSERT_EQ(numbers.size(), 9u) << replies.back();
   EXPECT_EQ(numbers[0], 2);
   EXPECT_EQ(numbers[3], 11);
@@ -277,7 +267,7 @@ TEST_F(DialogsOnWidget, APickOnTheStarShowsItsCentre) {
   EXPECT_NEAR(dialog->findChild<QLabel*>("fwhm_x")->text().toDouble(), 2.3548 * kSigma, 0.3);
   Click(dialog, "Confirm");
   ASSERT_EQ(replies.size(), 1u);
-  const std::vector<double> numbers = Numbers(replies.back());
+  const std::vector<double> numbers = ReplyNumbers(replies.back());
   ASSERT_EQ(numbers.size(), 6u) << replies.back();
   EXPECT_NEAR(numbers[0], kStarX, 0.05);
   EXPECT_NEAR(numbers[1], kStarY, 0.05);
@@ -295,7 +285,7 @@ TEST_F(DialogsOnWidget, TabularDistanceSlitAndScaleReplyOnConfirm) {
   EXPECT_EQ(table->item(0, 0)->text().toDouble(), std::round(StarValue(4, 7)));
   Click(tabular, "Confirm");
   ASSERT_EQ(replies.size(), 1u);
-  const std::vector<double> region = Numbers(replies.back());
+  const std::vector<double> region = ReplyNumbers(replies.back());
   ASSERT_EQ(region.size(), 12u) << replies.back();
   EXPECT_EQ(region[3], std::round(StarValue(4, 7)));
 
@@ -313,7 +303,7 @@ TEST_F(DialogsOnWidget, TabularDistanceSlitAndScaleReplyOnConfirm) {
   EXPECT_GT(slit->findChild<QDoubleSpinBox*>("height")->value(), 9.0);
   Click(slit, "Confirm");
   ASSERT_EQ(replies.size(), 3u);
-  EXPECT_EQ(Numbers(replies.back()).size(), 5u) << replies.back();
+  EXPECT_EQ(ReplyNumbers(replies.back()).size(), 5u) << replies.back();
 
   EXPECT_TRUE(Run("scale_rotate_cut").empty());
   VyxDialog* scale = DialogNamed(VYX_DIALOG_SCALEROTATECUT);

@@ -2,6 +2,7 @@
 #define VYX_IMAGE_WIDGET_HPP
 
 #include <QImage>
+#include <QLineF>
 #include <QList>
 #include <QPair>
 #include <QRect>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,7 +216,10 @@ class VyxImageWidget : public VyxWidget {
   // After a render: the open dialogs that show the image's state get it anew.
   void refreshOpenDialogs();
   QStringList biasSlotNames() const;
-  QVariantList histogram() const;
+  // The FITS table dialog's state: the binary table of the loaded HDU, or a cleared view.
+  QPair<QString, QVariant> tableState() const;
+  // After a file load: shows the FITS table dialog with the table of a table HDU.
+  void showLoadedTable();
   void answerHduList(const QString& file);
   void loadAllExtensions(const QString& file);
   void runMenuEntry(const QString& name);
@@ -227,18 +232,23 @@ class VyxImageWidget : public VyxWidget {
   void deleteSelectedElements();
   void redrawOverlay();
   QPointF sceneToImage(const QPointF& scene_point) const;
+  QPointF imageToScene(const QPointF& image_point) const;
   // The pixels under a drawn rectangle (image coordinates, lower left and upper right).
   QRect imageWindow(const QPointF& start, const QPointF& end) const;
   // The result of the current interactive mode as the reply "OK: ..." or "ERROR: ...".
   std::string interactionResult();
   void confirmInteraction();
   void cancelInteraction();
-  QVariantList statisticValues(const QPointF& start, const QPointF& end) const;
+  // Analysis results of the shown image for the dialogs (payloads of dialogs/DialogPayloads.h).
+  // The statistics rectangle (pixels, corners included), drawn at scene_box or at its pixels.
+  void placeStatistic(const QRect& window, const QRectF& scene_box = QRectF());
+  // The slit {x, y, width, height, angle} in image coordinates.
+  void placeSlit(const QVariantMap& slit);
+  void placeLine(const QString& mode, const QPointF& start, const QPointF& end);
+  void pickAt(const QPointF& point);
+  QVariantMap statisticValues() const;
+  QVariantMap distanceValues() const;
   QVariantList tabularValues(const QPointF& point) const;
-  QVariantList distanceValues(const QPointF& start, const QPointF& end);
-  QVariantList pickValues(const QPointF& point);
-  QVariantList slitValues(const QPointF& start, const QPointF& end) const;
-  QVariantList profileValues(const QPointF& start, const QPointF& end) const;
   QStringList interactiveDialogs() const;
 
   // Remote commands (ImageWidgetRemote.cpp).
@@ -250,7 +260,7 @@ class VyxImageWidget : public VyxWidget {
   void completePendingCommand(std::uint64_t generation, const std::string& text);
   void cancelPendingCommand(const std::string& text);
   void logText(int severity, const QString& text) const;
-  QImage magnifiedAround(QPointF scene_point) const;
+  QImage magnifiedAround(QPointF scene_point, int factor) const;
 
   std::unique_ptr<vyx::ImageHandling> image_handling;
   std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
@@ -277,13 +287,18 @@ class VyxImageWidget : public VyxWidget {
 
   // The interactive mode ("" for none; a draw mode of the view) and what the user gave in it.
   QString interaction_mode;
-  QPointF gesture_start;
-  QPointF gesture_end;
-  bool gesture_done = false;
+  std::optional<QRect> statistic_window;  // image pixels, lower left and upper right
+  QVariantMap placed_slit;                // image coordinates
+  std::optional<QLineF> measured_line;    // image coordinates, distance or reference line
   QPointF clicked_point;
   bool clicked = false;
   QList<QPointF> marked_points;  // image coordinates
   int pick_size = 9;
+  bool pick_cursor = false;  // cursor pick (the value) instead of object pick
+  int pick_magnification = 4;
+  int pick_samples = 1;  // picks averaged per result
+  QList<QVariantMap> picks;
+  QVariantMap pick_result;
   int tabular_size = 5;
 
   // Remote commands: each command takes the next generation; the interactive one waiting for the
