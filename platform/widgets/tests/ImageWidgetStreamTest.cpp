@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -24,33 +23,18 @@ using namespace std::chrono_literals;
 using vyx::test::ChildProcess;
 using vyx::test::ImageWidgetFixture;
 using vyx::test::Ramp;
+using vyx::test::Render;
 using vyx::test::TestBroker;
 
 // Pixel (x, y), 1-based with row 1 at the bottom, of streamed image 0 (the ramp from 0) or 1 (the
 // ramp from 1000).
 double StreamedValue(int image, int x, int y) { return image * 1000.0 + (y - 1) * 8 + (x - 1); }
 
-// One render as the widget announced it: a copy of its picture and the cut levels emitted with it.
-struct Render {
-  QImage picture;
-  double low = std::nan("");
-  double high = std::nan("");
-  int cut_emissions = 0;
-};
-
-// The streamed image whose pixels all have their colours in the picture through the render's cut
-// levels; -1 for a picture of neither.
+// The streamed image (0 or 1) whose pixels all have their colours in the picture through the
+// render's cut levels; -1 for a picture of neither.
 int ShownImage(const Render& render) {
-  if (render.picture.width() != 8 || render.picture.height() != 6) return -1;
   for (int image = 0; image < 2; ++image) {
-    bool matches = true;
-    for (int y = 1; y <= 6 && matches; ++y) {
-      for (int x = 1; x <= 8 && matches; ++x) {
-        matches = (render.picture.pixel(x - 1, 6 - y) | 0xFF000000u) ==
-                  vyx::test::ExpectedColour(StreamedValue(image, x, y), render.low, render.high);
-      }
-    }
-    if (matches) return image;
+    if (ShowsThrough(render, Ramp(48, image * 1000.0, 1), 8, 6)) return image;
   }
   return -1;
 }
@@ -83,20 +67,6 @@ class ImageWidgetStream : public ImageWidgetFixture {
   }
 
   QString AttachText() const { return QString::fromStdString(broker.Uri() + " " + stream); }
-
-  // Appends every render to renders; the cut levels follow the picture in the same render.
-  void RecordRenders(std::vector<Render>* renders) {
-    QObject::connect(widget.get(), &VyxImageWidget::UpdatedImage,
-                     [renders](const QImage* const picture, const QTransform&, bool, double) {
-                       renders->push_back(Render{picture->copy()});
-                     });
-    QObject::connect(widget.get(), &VyxImageWidget::CurrentCutValues, [renders](double low, double high) {
-      if (renders->empty()) return;
-      renders->back().low = low;
-      renders->back().high = high;
-      ++renders->back().cut_emissions;
-    });
-  }
 
   TestBroker broker;
   std::string stream = vyx::test::UniqueName("widget");
