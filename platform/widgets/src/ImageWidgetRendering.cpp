@@ -1,6 +1,7 @@
 // The image widget's renders: notification handling, the picture item and the signals that follow.
 #include <QGraphicsScene>
 
+#include <cmath>
 #include <mutex>
 
 #include "Orientation.h"
@@ -13,8 +14,29 @@
 #include "vyx/widgets/vyxImageWidget.hpp"
 
 namespace {
+
 const int COLOURBAR_TICKS = 5;
+const int LEVEL_READINGS = 4;
+
+bool sameLevel(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// The cut levels and the scaling table built from them. An image processed on another thread
+// meanwhile may set new levels; the levels are read around the table until both readings agree.
+// That image's notification then waits for the gate, so the next reading agrees.
+vyx::scalingLut_t* levelsAndTable(vyx::ImageHandling* image_handling, double* low, double* high) {
+  vyx::scalingLut_t* table = nullptr;
+  for (int reading = 0; reading < LEVEL_READINGS; ++reading) {
+    *low = image_handling->get_CutLevelMin();
+    *high = image_handling->get_CutLevelMax();
+    table = image_handling->get_ScalingLut();
+    if (sameLevel(*low, image_handling->get_CutLevelMin()) && sameLevel(*high, image_handling->get_CutLevelMax())) {
+      break;
+    }
+  }
+  return table;
 }
+
+}  // namespace
 
 void VyxImageWidget::connectFacade() {
   std::shared_ptr<vyx_widgets::ReaderBridge> handler_bridge = bridge;
@@ -55,11 +77,9 @@ void VyxImageWidget::RenderNow() {
     hux_image* image = image_handling->get_Image();
     if (image == nullptr) return;
     vyx::colorMapARGB_t* colour_map = image_handling->get_ActualColorMapARGB();
-    vyx::scalingLut_t* scaling = image_handling->get_ScalingLut();
+    vyx::scalingLut_t* scaling = levelsAndTable(image_handling.get(), &cut_low, &cut_high);
     item = renderer->CreateGraphicsItem(image, colour_map, scaling);
     if (colour_map != nullptr) colours = QVector<QRgb>(colour_map->begin(), colour_map->end());
-    cut_low = image_handling->get_CutLevelMin();
-    cut_high = image_handling->get_CutLevelMax();
     plane = image_handling->get_CurrentPlane();
     planes = image_handling->get_NumberPlanes();
     last_segment = image_handling->get_LastSegment();

@@ -73,6 +73,29 @@ inline QRgb ExpectedColour(double value, double low, double high) {
   return real.at(static_cast<std::size_t>(index));
 }
 
+// One render as the widget announced it: a copy of its picture and the cut levels emitted with it.
+struct Render {
+  QImage picture;
+  double low = std::nan("");
+  double high = std::nan("");
+  int cut_emissions = 0;
+};
+
+// True when every pixel of a width x height image (values row 1 first) has its colour in the
+// render's picture through the cut levels emitted with it (row 1 at the bottom).
+inline bool ShowsThrough(const Render& render, const std::vector<double>& values, int width, int height) {
+  if (render.picture.width() != width || render.picture.height() != height) return false;
+  for (int y = 1; y <= height; ++y) {
+    for (int x = 1; x <= width; ++x) {
+      const double value = values.at(static_cast<std::size_t>((y - 1) * width + (x - 1)));
+      if ((render.picture.pixel(x - 1, height - y) | 0xFF000000u) != ExpectedColour(value, render.low, render.high)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 class ImageWidgetFixture : public ::testing::Test {
  protected:
   ImageWidgetFixture() : widget(new VyxImageWidget) {
@@ -92,6 +115,20 @@ class ImageWidgetFixture : public ::testing::Test {
 
   // The colour of value between the cut levels through a linear table and the "real" map.
   static QRgb Expected(double value, double low, double high) { return ExpectedColour(value, low, high); }
+
+  // Appends every render of the widget to renders.
+  void RecordRenders(std::vector<Render>* renders) {
+    QObject::connect(widget.get(), &VyxImageWidget::UpdatedImage,
+                     [renders](const QImage* const picture, const QTransform&, bool, double) {
+                       renders->push_back(Render{picture->copy()});
+                     });
+    QObject::connect(widget.get(), &VyxImageWidget::CurrentCutValues, [renders](double low, double high) {
+      if (renders->empty()) return;
+      renders->back().low = low;
+      renders->back().high = high;
+      ++renders->back().cut_emissions;
+    });
+  }
 
   // The grabbed colour at the centre of a scene cell (canvas coordinates, top row 0).
   QRgb ShownAt(double canvas_x, double canvas_y) {

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "ImageWidgetFixture.h"
 #include "vyx/testsupport/ChildProcess.h"
@@ -21,7 +23,21 @@ using namespace std::chrono_literals;
 using vyx::test::ChildProcess;
 using vyx::test::ImageWidgetFixture;
 using vyx::test::Ramp;
+using vyx::test::Render;
 using vyx::test::TestBroker;
+
+// Pixel (x, y), 1-based with row 1 at the bottom, of streamed image 0 (the ramp from 0) or 1 (the
+// ramp from 1000).
+double StreamedValue(int image, int x, int y) { return image * 1000.0 + (y - 1) * 8 + (x - 1); }
+
+// The streamed image (0 or 1) whose pixels all have their colours in the picture through the
+// render's cut levels; -1 for a picture of neither.
+int ShownImage(const Render& render) {
+  for (int image = 0; image < 2; ++image) {
+    if (ShowsThrough(render, Ramp(48, image * 1000.0, 1), 8, 6)) return image;
+  }
+  return -1;
+}
 
 class ImageWidgetStream : public ImageWidgetFixture {
  protected:
@@ -61,10 +77,8 @@ class ImageWidgetStream : public ImageWidgetFixture {
 TEST_F(ImageWidgetStream, AttachedThenReceivingAndThePictureFollowsTheSamples) {
   StartPublisher(100);
   QSignalSpy status(widget.get(), &VyxImageWidget::CurrentConnectStatus);
-  QSignalSpy cuts(widget.get(), &VyxImageWidget::CurrentCutValues);
-  QImage last_picture;
-  QObject::connect(widget.get(), &VyxImageWidget::UpdatedImage,
-                   [&](const QImage* const picture, const QTransform&, bool, double) { last_picture = *picture; });
+  std::vector<Render> renders;
+  RecordRenders(&renders);
   widget->AttachDataStream(AttachText());
   ASSERT_GE(status.count(), 1);
   EXPECT_EQ(status.at(0).at(1).value<ConnectionStatus>(), CONNECTION_ATTACHED);
@@ -72,28 +86,53 @@ TEST_F(ImageWidgetStream, AttachedThenReceivingAndThePictureFollowsTheSamples) {
   EXPECT_EQ(status.at(1).at(1).value<ConnectionStatus>(), CONNECTION_RECEIVING);
   EXPECT_EQ(status.at(1).at(0).toString(), AttachText());
 
-  // The pictures follow the samples: renders keep coming, each with the levels of a streamed image.
-  const int first_renders = cuts.count();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cuts.count() >= first_renders + 3; }, 30000));
-  for (const auto& emission : cuts) {
-    const double low = emission.at(0).toDouble();
-    EXPECT_TRUE(low == 0.0 || low == 1000.0) << low;
-    EXPECT_EQ(emission.at(1).toDouble(), low + 47);
+  // Both images come through; the min/max levels of the stream's first image stay for the stream.
+  std::set<int> seen;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const Render& render : renders) seen.insert(ShownImage(render));
+        return seen.count(0) == 1 && seen.count(1) == 1 && renders.size() >= 6;
+      },
+      30000))
+      << "renders " << renders.size();
+  const double low = renders.front().low;
+  EXPECT_TRUE(low == 0.0 || low == 1000.0) << low;
+  for (std::size_t i = 0; i < renders.size(); ++i) {
+    EXPECT_EQ(renders[i].cut_emissions, 1) << "render " << i;
+    EXPECT_EQ(renders[i].low, low) << "render " << i;
+    EXPECT_EQ(renders[i].high, low + 47) << "render " << i;
+    // Every pixel has its colour through the levels emitted with the picture.
+    EXPECT_NE(ShownImage(renders[i]), -1) << "render " << i << " levels " << renders[i].low << " " << renders[i].high;
   }
+
   widget->DetachStream();
   EXPECT_EQ(status.last().at(1).value<ConnectionStatus>(), CONNECTION_DETACHED);
   QCoreApplication::processEvents();  // a render announced before the detach
-  const int renders = cuts.count();
+  const std::size_t count = renders.size();
   QTest::qWait(500);
-  EXPECT_EQ(cuts.count(), renders) << "nothing shown after the detach";
+  EXPECT_EQ(renders.size(), count) << "nothing shown after the detach";
 
   // On screen is the last rendered picture (first row at the bottom).
   widget->SelectNewScale("16");
   for (int y = 1; y <= 6; ++y) {
     for (int x = 1; x <= 8; ++x) {
-      EXPECT_EQ(ShownPixel(x, y, 6), last_picture.pixel(x - 1, 6 - y) | 0xFF000000u) << x << "," << y;
+      EXPECT_EQ(ShownPixel(x, y, 6), renders.back().picture.pixel(x - 1, 6 - y) | 0xFF000000u) << x << "," << y;
     }
   }
+
+  // Min/max levels now come from the image shown last, and its picture spans the colour map.
+  const int last = ShownImage(renders.back());
+  ASSERT_NE(last, -1);
+  widget->SetMinMaxCuts();
+  ASSERT_EQ(renders.size(), count + 1);
+  const Render& levelled = renders.back();
+  EXPECT_EQ(levelled.low, StreamedValue(last, 1, 1));
+  EXPECT_EQ(levelled.high, StreamedValue(last, 8, 6));
+  EXPECT_EQ(ShownImage(levelled), last);
+  EXPECT_EQ(levelled.picture.pixel(0, 5) | 0xFF000000u, Expected(levelled.low, levelled.low, levelled.high));
+  EXPECT_EQ(levelled.picture.pixel(7, 0) | 0xFF000000u, Expected(levelled.high, levelled.low, levelled.high));
+  EXPECT_NE(levelled.picture.pixel(0, 5), levelled.picture.pixel(7, 0));
+  EXPECT_EQ(ShownPixel(8, 6, 6), Expected(levelled.high, levelled.low, levelled.high));
 }
 
 TEST_F(ImageWidgetStream, RemoteAttachAndDetach) {
