@@ -49,6 +49,7 @@ struct Figures {
   double samples_per_s = 0;
   double published_per_s = 0;
   double publish_call_ms = 0;  // WriteData + PublishData per sample
+  double subscribe_ms = 0;     // RegisterSubscriber (with the opening of the ring)
   bool ok = false;
 };
 
@@ -124,10 +125,12 @@ Figures Measure(const Road& road, double seconds, int ring) {
 
   setenv("VYX_TRANSFERCONFIG_PATH", local.ConfigFolder().c_str(), 1);
   auto subscriber = vyx::VyxDataTransferFactory::CreateSubscriber(static_cast<vyx::VyxLogger*>(nullptr));
+  const uint64_t registering = MonotonicNs();
   if (subscriber->RegisterSubscriber(local.Uri(), stream, receiving ? publishing.Uri() : "", road.interval_ms) != 1) {
     std::fprintf(stderr, "subscriber not registered\n");
     return figures;
   }
+  figures.subscribe_ms = (MonotonicNs() - registering) / 1e6;
   std::vector<double> latencies_ms;
   std::vector<int32_t> ids;
   std::vector<uint64_t> arrivals;
@@ -209,9 +212,9 @@ int main(int argc, char** argv) {
   const int MIB = 1 << 20;
   std::printf("data road: %.1f s per run, ring of %d slots, publish rate 0.9 x 1000/interval (x 1.0: marked)\n",
               seconds, ring);
-  std::printf("%-8s %5s %6s %7s %7s %8s %6s %6s %5s %5s %5s %9s %9s %9s %7s %10s %10s\n", "road", "size", "ivl_ms",
+  std::printf("%-8s %5s %6s %7s %7s %8s %6s %6s %5s %5s %5s %9s %9s %9s %7s %10s %10s %8s\n", "road", "size", "ivl_ms",
               "rate/s", "pub/s", "pub_call", "publ", "recv", "lost", "lost1", "order", "lat_med", "lat_p99", "p99>1s",
-              "recv/s", "memcpy_new", "memcpy_old");
+              "recv/s", "memcpy_new", "memcpy_old", "sub_reg");
   std::vector<Road> roads;
   for (int brokers : {1, 2}) {
     for (int size : {1 * MIB, 4 * MIB}) {
@@ -226,11 +229,11 @@ int main(int argc, char** argv) {
     const double rate = road.rate_factor * 1000.0 / road.interval_ms;
     std::printf(
         "%-8s %4dM %6d %6.0f%s %7.0f %6.3fms %6ld %6ld %5ld %5ld %5ld %7.2fms %7.2fms %7.2fms %7.1f %8.3fms "
-        "%8.3fms\n",
+        "%8.3fms %6.1fms\n",
         road.brokers == 1 ? "1 broker" : "2 broker", road.size / MIB, road.interval_ms, rate,
         road.rate_factor >= 1.0 ? "*" : " ", f.published_per_s, f.publish_call_ms, f.published, f.received, f.lost,
         f.lost_first_second, f.out_of_order, f.latency_median_ms, f.latency_p99_ms, f.warm_p99_ms, f.samples_per_s,
-        memcpy_ms.first, memcpy_ms.second);
+        memcpy_ms.first, memcpy_ms.second, f.subscribe_ms);
     if (!f.ok) {
       std::printf("         goals: FAILED (the road did not run)\n");
       ++missed;
@@ -251,7 +254,8 @@ int main(int argc, char** argv) {
       "5 ms, at 10 ms nothing lost, also in the first second (lost1).\n"
       "Not measured here: p50 within 1.5 x an outside shared-memory library's send-to-copied-out time plus one "
       "reading interval (no such library in this build).\n"
-      "p99>1s: p99 of the samples after the first second. %d goal(s) missed.\n",
+      "p99>1s: p99 of the samples after the first second; sub_reg: the subscriber's registration (with its ring "
+      "opened). %d goal(s) missed.\n",
       missed);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "vyx/TaskThread.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
@@ -51,11 +52,13 @@ bool Unlink(const std::string& name) {
 
 }  // namespace
 
-VyxMemoryManager::VyxMemoryManager(VyxLogger* logger_arg, std::string broker_port) {
+VyxMemoryManager::VyxMemoryManager(VyxLogger* logger_arg, std::string broker_port)
+    : populating(std::make_unique<TaskThread>()) {
   Init(logger_arg, std::move(broker_port));
 }
 
 VyxMemoryManager::~VyxMemoryManager() {
+  populating->Stop();
   for (auto& record : shm_map) {
     record.second.memory_accessor.reset();
     delete record.second.managed_shm;
@@ -176,6 +179,9 @@ bool VyxMemoryManager::AttachAccessor(const std::string& stream, const std::stri
   auto accessor = std::make_shared<VyxMemoryAccessor>(name, stream, logger, 0, 10);
   if (!accessor->get_is_initialized()) return false;
   accessor->SetSizeConstraints(record.max_data_sample_size, ADDITIONAL_SPACE);
+  populating->Post([weak = std::weak_ptr<VyxMemoryAccessor>(accessor)] {
+    if (const auto held = weak.lock()) held->PopulatePages();
+  });
   record.memory_accessor = std::move(accessor);
   return true;
 }

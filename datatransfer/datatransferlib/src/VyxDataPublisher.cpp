@@ -157,6 +157,7 @@ void VyxDataPublisher::CreateAccessor() {
   accessor->SetSizeConstraints(max_data_sample_size, ADDITIONAL_SPACE);
   if (!accessor->get_is_initialized()) return;
   if (compute_checksum) accessor->set_compute_checksum(true);
+  accessor->PopulatePages();
   memory_accessor = std::move(accessor);
 }
 
@@ -238,6 +239,7 @@ void VyxDataPublisher::Reregister() {
       // The broker may have made the segment anew: open it again (the publisher never reads).
       memory_accessor->CloseSharedMemory();
       memory_accessor->OpenSharedMemory();
+      memory_accessor->PopulatePages();
       Log(VyxLogger::VYX_INFO, "VyxDataPublisher: proceeding");
       return true;
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 
 namespace vyx {
 
+class TaskThread;
 class VyxLogger;
 class VyxMemoryAccessor;
 
@@ -28,6 +29,8 @@ struct Shm {
 
 // The broker's keeper of the stream segments "vyx-<port>_<stream>" under /dev/shm: creates,
 // sizes, reuses and deletes them, one record per stream. All operations are thread-safe.
+// The pages of a segment's accessor are populated on a thread of the manager after the
+// accessor was made, so that the call that made it replies without that wait.
 class VyxMemoryManager {
  public:
   VyxMemoryManager(VyxLogger* logger, std::string broker_port);
@@ -77,6 +80,7 @@ class VyxMemoryManager {
 
   std::map<std::string, Shm> shm_map;
   std::mutex shm_mutex;
+  std::unique_ptr<TaskThread> populating;
   std::string port;
   VyxLogger* logger = nullptr;
   const std::string SHM_PATH = "/dev/shm";

@@ -58,8 +58,12 @@ class VyxMemoryAccessor {
   void CloseSharedMemory();
   // Reader position to the newest sample, announced as one unread sample.
   void Reset();
-  // Stop reading, close, reopen; on success reset and start reading.
+  // Stop reading, close, reopen; on success populate the pages, reset and start reading.
   void Reattach();
+  // Maps every page of the open segment into this process now, so that no copy in or out
+  // takes the first-touch faults. Takes a while for a large ring: not for a call that owes a
+  // reply soon. Runs beside readers and writers; copies out wait for one chunk at most.
+  void PopulatePages();
   void SetSizeConstraints(int max_sample_size, int space);
 
   // Writes one sample into the next slot. wi: writer index to record, or -1 for the
