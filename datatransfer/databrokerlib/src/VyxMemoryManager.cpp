@@ -179,6 +179,8 @@ bool VyxMemoryManager::AttachAccessor(const std::string& stream, const std::stri
   auto accessor = std::make_shared<VyxMemoryAccessor>(name, stream, logger, 0, 10);
   if (!accessor->get_is_initialized()) return false;
   accessor->SetSizeConstraints(record.max_data_sample_size, ADDITIONAL_SPACE);
+  // The forwarding copies each sample out as soon as it was queued: no reading interval.
+  accessor->set_take_when_drained(true);
   populating->Post([weak = std::weak_ptr<VyxMemoryAccessor>(accessor)] {
     if (const auto held = weak.lock()) held->PopulatePages();
   });

@@ -83,6 +83,8 @@ void VyxMemoryAccessor::SetDefaults() {
   reader_index = 0;
   number_of_unread_elements = 0;
   announcements = 0;
+  takes = 0;
+  take_when_drained = false;
   last_copied_sequence = -1;
   circ_buf_capacity = 0;
   slot_data_size = 0;

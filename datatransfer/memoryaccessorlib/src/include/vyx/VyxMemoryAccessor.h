@@ -87,6 +87,11 @@ class VyxMemoryAccessor {
   // The unread samples the reader can queue: announced and written (an announcement may come
   // ahead of its write); 0 while closed.
   int32_t get_number_of_readable_elements();
+  // For a reader whose consumer drains the queue on a thread of its own (the broker's
+  // forwarding): with the queue empty, an unread written sample is queued at once instead of
+  // at the next tick, and each get_data_packet that takes a slot wakes the reader. That
+  // consumer must not hold the ring lock (no connected slot calls get_data_packet then).
+  void set_take_when_drained(bool take);
   // Starts the reader thread unless one runs.
   void StartReading();
   // Asks the reader thread to end and returns once it has. Not from a connected slot.
@@ -175,7 +180,9 @@ class VyxMemoryAccessor {
   std::condition_variable reading_ended;
   std::condition_variable reader_wakeup;  // an announcement or a stop request (ring lock)
   uint64_t announcements;                 // NewData calls so far (ring lock)
-  int64_t last_copied_sequence;           // of the last sample handed out, -1 for none (queue lock)
+  uint64_t takes;                         // slots taken by get_data_packet when drained mode is on (ring lock)
+  std::atomic<bool> take_when_drained;
+  int64_t last_copied_sequence;  // of the last sample handed out, -1 for none (queue lock)
   std::atomic<bool> is_initialized;
   std::promise<void> exit_signal;  // the running reader thread holds its future
   std::atomic<bool> reading_active;
