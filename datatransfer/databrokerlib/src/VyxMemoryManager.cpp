@@ -52,13 +52,12 @@ bool Unlink(const std::string& name) {
 
 }  // namespace
 
-VyxMemoryManager::VyxMemoryManager(VyxLogger* logger_arg, std::string broker_port)
-    : populating(std::make_unique<TaskThread>()) {
+VyxMemoryManager::VyxMemoryManager(VyxLogger* logger_arg, std::string broker_port) {
   Init(logger_arg, std::move(broker_port));
 }
 
 VyxMemoryManager::~VyxMemoryManager() {
-  populating->Stop();
+  if (populating) populating->Stop();
   for (auto& record : shm_map) {
     record.second.memory_accessor.reset();
     delete record.second.managed_shm;
@@ -68,6 +67,11 @@ VyxMemoryManager::~VyxMemoryManager() {
 void VyxMemoryManager::Init(VyxLogger* logger_arg, std::string broker_port) {
   logger = logger_arg;
   port = std::move(broker_port);
+}
+
+void VyxMemoryManager::PopulateInBackground() {
+  std::lock_guard<std::mutex> lock(shm_mutex);
+  if (!populating) populating = std::make_unique<TaskThread>();
 }
 
 std::string VyxMemoryManager::get_shm_id(std::string data_stream_identifier) const {
@@ -181,9 +185,11 @@ bool VyxMemoryManager::AttachAccessor(const std::string& stream, const std::stri
   accessor->SetSizeConstraints(record.max_data_sample_size, ADDITIONAL_SPACE);
   // The forwarding copies each sample out as soon as it was queued: no reading interval.
   accessor->set_take_when_drained(true);
-  populating->Post([weak = std::weak_ptr<VyxMemoryAccessor>(accessor)] {
-    if (const auto held = weak.lock()) held->PopulatePages();
-  });
+  if (populating) {
+    populating->Post([weak = std::weak_ptr<VyxMemoryAccessor>(accessor)] {
+      if (const auto held = weak.lock()) held->PopulatePages();
+    });
+  }
   record.memory_accessor = std::move(accessor);
   return true;
 }

@@ -29,8 +29,6 @@ struct Shm {
 
 // The broker's keeper of the stream segments "vyx-<port>_<stream>" under /dev/shm: creates,
 // sizes, reuses and deletes them, one record per stream. All operations are thread-safe.
-// The pages of a segment's accessor are populated on a thread of the manager after the
-// accessor was made, so that the call that made it replies without that wait.
 class VyxMemoryManager {
  public:
   VyxMemoryManager(VyxLogger* logger, std::string broker_port);
@@ -39,6 +37,10 @@ class VyxMemoryManager {
 
   VyxMemoryManager(const VyxMemoryManager&) = delete;
   VyxMemoryManager& operator=(const VyxMemoryManager&) = delete;
+
+  // From now on the pages of each accessor made are populated on a thread of the manager, so
+  // that the call that made the segment replies without that wait. Off by default (no thread).
+  void PopulateInBackground();
 
   std::string get_shm_id(std::string data_stream_identifier) const;
   bool CheckIfShmExists(std::string data_stream_identifier);
@@ -80,7 +82,7 @@ class VyxMemoryManager {
 
   std::map<std::string, Shm> shm_map;
   std::mutex shm_mutex;
-  std::unique_ptr<TaskThread> populating;
+  std::unique_ptr<TaskThread> populating;  // set by PopulateInBackground
   std::string port;
   VyxLogger* logger = nullptr;
   const std::string SHM_PATH = "/dev/shm";
