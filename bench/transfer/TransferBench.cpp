@@ -1,10 +1,14 @@
 // Data road benchmark: a publishing process writes stamped samples at 0.9 x 1000/interval per
-// second through vyxBroker; a subscriber of this process reads them with that reading interval.
-// Prints, per sample size and reading interval, through one broker and through two: the
+// second (and once at 1000/interval) through vyxBroker; a subscriber of this process reads them
+// with that reading interval. Prints, per sample size and reading interval, through one broker
+// and through two: the time of one publishing call (WriteData + PublishData), the
 // publish-to-ReadData latency (median, p99), the sustained samples per second of the
-// subscriber, the lost samples, and the cost of a memcpy of the same size.
+// subscriber, the lost samples (also those of the first second), the cost of a memcpy of the
+// same size in this run, and the goals that apply to the road, met or missed.
 //
 //   transfer_bench [seconds per run, default 3] [ring slots, default 4]
+//
+// vyxBroker is taken from VYX_OUTPUT_DIR, else from the folder of this program.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,12 +34,14 @@ struct Road {
   int brokers;
   int size;
   int interval_ms;
+  double rate_factor;  // samples per second = rate_factor x 1000 / interval
 };
 
 struct Figures {
   long published = 0;
   long received = 0;
   long lost = 0;
+  long lost_first_second = 0;  // of the samples published in the first second
   long out_of_order = 0;
   double latency_median_ms = 0;
   double latency_p99_ms = 0;
@@ -43,6 +49,7 @@ struct Figures {
   double samples_per_s = 0;
   double published_per_s = 0;
   double publish_call_ms = 0;  // WriteData + PublishData per sample
+  double subscribe_ms = 0;     // RegisterSubscriber (with the opening of the ring)
   bool ok = false;
 };
 
@@ -102,7 +109,7 @@ Figures Measure(const Road& road, double seconds, int ring) {
   }
   TransferBroker& local = receiving ? *receiving : publishing;
 
-  const double rate_hz = 0.9 * 1000.0 / road.interval_ms;
+  const double rate_hz = road.rate_factor * 1000.0 / road.interval_ms;
   figures.published = static_cast<long>(seconds * rate_hz);
   const std::string stream = vyx::test::UniqueName("bench");
   vyx::test::TempDir files;
@@ -118,10 +125,12 @@ Figures Measure(const Road& road, double seconds, int ring) {
 
   setenv("VYX_TRANSFERCONFIG_PATH", local.ConfigFolder().c_str(), 1);
   auto subscriber = vyx::VyxDataTransferFactory::CreateSubscriber(static_cast<vyx::VyxLogger*>(nullptr));
+  const uint64_t registering = MonotonicNs();
   if (subscriber->RegisterSubscriber(local.Uri(), stream, receiving ? publishing.Uri() : "", road.interval_ms) != 1) {
     std::fprintf(stderr, "subscriber not registered\n");
     return figures;
   }
+  figures.subscribe_ms = (MonotonicNs() - registering) / 1e6;
   std::vector<double> latencies_ms;
   std::vector<int32_t> ids;
   std::vector<uint64_t> arrivals;
@@ -146,6 +155,9 @@ Figures Measure(const Road& road, double seconds, int ring) {
 
   figures.received = static_cast<long>(std::set<int32_t>(ids.begin(), ids.end()).size());
   figures.lost = figures.published - figures.received;
+  const std::set<int32_t> received(ids.begin(), ids.end());
+  const long first_second = std::min(figures.published, static_cast<long>(rate_hz));
+  for (int32_t id = 0; id < first_second; ++id) figures.lost_first_second += received.count(id) == 0 ? 1 : 0;
   for (size_t i = 1; i < ids.size(); ++i) figures.out_of_order += ids[i] <= ids[i - 1] ? 1 : 0;
   figures.latency_median_ms = Percentile(latencies_ms, 0.5);
   figures.latency_p99_ms = Percentile(latencies_ms, 0.99);
@@ -163,38 +175,87 @@ Figures Measure(const Road& road, double seconds, int ring) {
   return figures;
 }
 
+// One goal of a road: its text with the figure and the limit, and whether it is met.
+struct Goal {
+  std::string text;
+  bool met;
+};
+
+std::vector<Goal> GoalsOf(const Road& road, const Figures& f, double memcpy_ms) {
+  char text[160];
+  std::vector<Goal> goals;
+  const auto add = [&](bool met) { goals.push_back({text, met}); };
+  const double publish_limit = 2 * memcpy_ms + 0.1;
+  std::snprintf(text, sizeof(text), "publish %.3f ms <= 2 x memcpy + 0.1 = %.3f ms", f.publish_call_ms, publish_limit);
+  add(f.publish_call_ms <= publish_limit);
+  if (road.rate_factor >= 1.0) {
+    std::snprintf(text, sizeof(text), "sustains %.0f/s: published %.0f/s, lost %ld",
+                  1000.0 / road.interval_ms * road.rate_factor, f.published_per_s, f.lost);
+    add(f.published_per_s >= 0.99 * 1000.0 / road.interval_ms * road.rate_factor && f.lost == 0);
+    return goals;
+  }
+  const double p99_limit = road.brokers == 2 ? 2.0 * road.interval_ms + 5 : road.interval_ms + 2.0;
+  std::snprintf(text, sizeof(text), "p99 %.2f ms <= %.0f ms", f.latency_p99_ms, p99_limit);
+  add(f.latency_p99_ms <= p99_limit);
+  if (road.brokers == 1 || road.interval_ms >= 10) {
+    std::snprintf(text, sizeof(text), "lost %ld (first second %ld) = 0", f.lost, f.lost_first_second);
+    add(f.lost == 0);
+  }
+  return goals;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const int ring = argc > 2 ? std::atoi(argv[2]) : 4;
   const int MIB = 1 << 20;
-  std::printf("data road: %.1f s per run, ring of %d slots, publish rate 0.9 x 1000/interval\n", seconds, ring);
-  std::printf("%-8s %5s %6s %7s %7s %8s %6s %6s %5s %5s %9s %9s %9s %7s %7s %10s %10s\n", "road", "size", "ivl_ms",
-              "rate/s", "pub/s", "pub_call", "publ", "recv", "lost", "order", "lat_med", "lat_p99", "p99>1s", "recv/s",
-              "target", "memcpy_new", "memcpy_old");
+  std::printf("data road: %.1f s per run, ring of %d slots, publish rate 0.9 x 1000/interval (x 1.0: marked)\n",
+              seconds, ring);
+  std::printf("%-8s %5s %6s %7s %7s %8s %6s %6s %5s %5s %5s %9s %9s %9s %7s %10s %10s %8s\n", "road", "size", "ivl_ms",
+              "rate/s", "pub/s", "pub_call", "publ", "recv", "lost", "lost1", "order", "lat_med", "lat_p99", "p99>1s",
+              "recv/s", "memcpy_new", "memcpy_old", "sub_reg");
+  std::vector<Road> roads;
   for (int brokers : {1, 2}) {
     for (int size : {1 * MIB, 4 * MIB}) {
-      const auto memcpy_ms = MemcpyMs(size);
-      for (int interval : {1, 10}) {
-        const Road road{brokers, size, interval};
-        const Figures f = Measure(road, seconds, ring);
-        const double limit = brokers == 1 ? interval + 2.0 : 2.0 * interval + 5.0;
-        const bool met = f.ok && f.latency_p99_ms <= limit && (brokers == 2 || f.lost == 0);
-        std::printf(
-            "%-8s %4dM %6d %7.0f %7.0f %6.2fms %6ld %6ld %5ld %5ld %7.2fms %7.2fms %7.2fms %7.1f "
-            "%7s %8.3fms %8.3fms\n",
-            brokers == 1 ? "1 broker" : "2 broker", size / MIB, interval, 0.9 * 1000.0 / interval, f.published_per_s,
-            f.publish_call_ms, f.published, f.received, f.lost, f.out_of_order, f.latency_median_ms, f.latency_p99_ms,
-            f.warm_p99_ms, f.samples_per_s, f.ok ? (met ? "met" : "MISSED") : "FAILED", memcpy_ms.first,
-            memcpy_ms.second);
-        std::fflush(stdout);
-      }
+      for (int interval : {1, 10}) roads.push_back({brokers, size, interval, 0.9});
+      if (brokers == 1 && size == 4 * MIB) roads.push_back({brokers, size, 1, 1.0});
     }
   }
+  int missed = 0;
+  for (const Road& road : roads) {
+    const auto memcpy_ms = MemcpyMs(road.size);
+    const Figures f = Measure(road, seconds, ring);
+    const double rate = road.rate_factor * 1000.0 / road.interval_ms;
+    std::printf(
+        "%-8s %4dM %6d %6.0f%s %7.0f %6.3fms %6ld %6ld %5ld %5ld %5ld %7.2fms %7.2fms %7.2fms %7.1f %8.3fms "
+        "%8.3fms %6.1fms\n",
+        road.brokers == 1 ? "1 broker" : "2 broker", road.size / MIB, road.interval_ms, rate,
+        road.rate_factor >= 1.0 ? "*" : " ", f.published_per_s, f.publish_call_ms, f.published, f.received, f.lost,
+        f.lost_first_second, f.out_of_order, f.latency_median_ms, f.latency_p99_ms, f.warm_p99_ms, f.samples_per_s,
+        memcpy_ms.first, memcpy_ms.second, f.subscribe_ms);
+    if (!f.ok) {
+      std::printf("         goals: FAILED (the road did not run)\n");
+      ++missed;
+    } else {
+      std::string line;
+      for (const Goal& goal : GoalsOf(road, f, memcpy_ms.second)) {
+        line += (line.empty() ? "" : "; ") + goal.text + (goal.met ? " met" : " MISSED");
+        missed += goal.met ? 0 : 1;
+      }
+      std::printf("         goals: %s\n", line.c_str());
+    }
+    std::fflush(stdout);
+  }
   std::printf(
-      "target: p99 <= interval + 2 ms and nothing lost (1 broker); "
-      "p99 <= 2 x interval + 5 ms (2 brokers); p99>1s: p99 of the samples after the first "
-      "second\n");
+      "goals: publish within 2 x memcpy (of a used buffer) + 0.1 ms; one broker at 1 ms: 1000/s at 4 MiB with nothing "
+      "lost, p99 <= 3 ms; one broker at 10 ms: p99 <= interval + 2 ms, nothing lost; two brokers: p99 <= 2 x interval "
+      "+ "
+      "5 ms, at 10 ms nothing lost, also in the first second (lost1).\n"
+      "Not measured here: p50 within 1.5 x an outside shared-memory library's send-to-copied-out time plus one "
+      "reading interval (no such library in this build).\n"
+      "p99>1s: p99 of the samples after the first second; sub_reg: the subscriber's registration (with its ring "
+      "opened). %d goal(s) missed.\n",
+      missed);
   return 0;
 }

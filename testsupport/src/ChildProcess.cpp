@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <stdexcept>
 #include <thread>
 
@@ -33,9 +34,11 @@ std::vector<char*> Pointers(std::vector<std::string>& items) {
 }  // namespace
 
 std::string ChildProcess::OutputDir() {
-  const char* dir = std::getenv("VYX_OUTPUT_DIR");
-  if (dir == nullptr) throw std::runtime_error("VYX_OUTPUT_DIR is not set");
-  return dir;
+  if (const char* dir = std::getenv("VYX_OUTPUT_DIR")) return dir;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw std::runtime_error("VYX_OUTPUT_DIR is not set and the program's folder is unknown");
+  return program.parent_path().string();
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,

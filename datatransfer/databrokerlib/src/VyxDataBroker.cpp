@@ -158,6 +158,7 @@ int VyxDataBroker::Run() {
     return 1;
   }
   memory_manager = new vyx::VyxMemoryManager(logger, port);
+  memory_manager->PopulateInBackground();
   try {
     auto factory = tavo::quib::loadQuibForUri(uri_string, tavo::quib::QuibProperties());
     vyx::VyxLogger::writeToLogger(logger, vyx::VyxLogger::VYX_INFO, "Server URI: " + uri_string);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "vyx/TaskThread.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
@@ -56,6 +57,7 @@ VyxMemoryManager::VyxMemoryManager(VyxLogger* logger_arg, std::string broker_por
 }
 
 VyxMemoryManager::~VyxMemoryManager() {
+  if (populating) populating->Stop();
   for (auto& record : shm_map) {
     record.second.memory_accessor.reset();
     delete record.second.managed_shm;
@@ -65,6 +67,11 @@ VyxMemoryManager::~VyxMemoryManager() {
 void VyxMemoryManager::Init(VyxLogger* logger_arg, std::string broker_port) {
   logger = logger_arg;
   port = std::move(broker_port);
+}
+
+void VyxMemoryManager::PopulateInBackground() {
+  std::lock_guard<std::mutex> lock(shm_mutex);
+  if (!populating) populating = std::make_unique<TaskThread>();
 }
 
 std::string VyxMemoryManager::get_shm_id(std::string data_stream_identifier) const {
@@ -176,6 +183,13 @@ bool VyxMemoryManager::AttachAccessor(const std::string& stream, const std::stri
   auto accessor = std::make_shared<VyxMemoryAccessor>(name, stream, logger, 0, 10);
   if (!accessor->get_is_initialized()) return false;
   accessor->SetSizeConstraints(record.max_data_sample_size, ADDITIONAL_SPACE);
+  // The forwarding copies each sample out as soon as it was queued: no reading interval.
+  accessor->set_take_when_drained(true);
+  if (populating) {
+    populating->Post([weak = std::weak_ptr<VyxMemoryAccessor>(accessor)] {
+      if (const auto held = weak.lock()) held->PopulatePages();
+    });
+  }
   record.memory_accessor = std::move(accessor);
   return true;
 }

@@ -1,6 +1,9 @@
 #include "vyx/VyxDataPublisher.h"
 
+#include <boost/chrono.hpp>
+
 #include <chrono>
+#include <deque>
 #include <limits>
 
 #include "VyxTransferConfig.h"
@@ -26,6 +29,16 @@ uint64_t NowMs() {
 bool FitsInt32(size_t size) { return size <= static_cast<size_t>(std::numeric_limits<int32_t>::max()); }
 }  // namespace
 
+// Calls of samples sent without waiting, oldest first, each with the name of its caller.
+struct VyxDataPublisher::CallsInFlight {
+  struct Call {
+    tavo::quib::future<void> reply;
+    const char* where;
+  };
+  std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationAsync> client;
+  std::deque<Call> calls;
+};
+
 VyxDataPublisher::VyxDataPublisher(VyxLogger* vyx_logger) : VyxDataTransferLib(vyx_logger) { Configure(); }
 
 VyxDataPublisher::VyxDataPublisher(const log4cplus::Logger& log4cplus_logger) : VyxDataTransferLib(log4cplus_logger) {
@@ -41,6 +54,7 @@ void VyxDataPublisher::Configure() {
 
 VyxDataPublisher::~VyxDataPublisher() {
   UnregisterPublisher();
+  calls_in_flight.reset();
   memory_accessor.reset();
 }
 
@@ -92,6 +106,7 @@ int VyxDataPublisher::RegisterPublisher(std::string uri, std::string dsi, bool c
   // A second registration of this object first ends the first one.
   if (registered || memory_accessor) {
     UnregisterPublisher();
+    calls_in_flight.reset();
     memory_accessor.reset();
   }
   broker_uri = std::move(uri);
@@ -142,6 +157,7 @@ int VyxDataPublisher::Register() {
     CreateAccessor();
     if (memory_accessor) {
       Log(VyxLogger::VYX_DEBUG, "VyxDataPublisher: VyxMemoryAccessor created");
+      OpenCallsInFlight();
       return 1;
     }
     Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: VyxMemoryAccessor not initialized");
@@ -157,6 +173,7 @@ void VyxDataPublisher::CreateAccessor() {
   accessor->SetSizeConstraints(max_data_sample_size, ADDITIONAL_SPACE);
   if (!accessor->get_is_initialized()) return;
   if (compute_checksum) accessor->set_compute_checksum(true);
+  accessor->PopulatePages();
   memory_accessor = std::move(accessor);
 }
 
@@ -178,22 +195,87 @@ bool VyxDataPublisher::WriteData(int32_t sample_id, const uint8_t* data, int32_t
                                   timestamp)) {
     return false;
   }
-  client->UpdateStatistics(data_stream_identifier, data_size, timestamp);
+  Send(
+      "VyxDataPublisher: WriteData()",
+      [&](auto& broker) { return broker.UpdateStatistics(data_stream_identifier, data_size, timestamp); },
+      [&](auto& broker) { broker.UpdateStatistics(data_stream_identifier, data_size, timestamp); });
   return true;
 }
 
 void VyxDataPublisher::PublishData() {
   if (!get_connected_to_broker()) return;
   try {
-    client->PublishData(data_stream_identifier);
+    Send(
+        "VyxDataPublisher: PublishData()", [&](auto& broker) { return broker.PublishData(data_stream_identifier); },
+        [&](auto& broker) { broker.PublishData(data_stream_identifier); });
   } catch (const std::exception& e) {
     LogException(e.what(), "VyxDataPublisher: PublishData()");
+  }
+}
+
+void VyxDataPublisher::OpenCallsInFlight() {
+  auto calls = std::make_unique<CallsInFlight>();
+  try {
+    calls->client = CreateAsyncClient(broker_uri);
+    auto connected = calls->client->asyncConnect();
+    if (connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) != boost::future_status::ready) {
+      calls->client.reset();
+    }
+  } catch (const std::exception& e) {
+    LogException(e.what(), "VyxDataPublisher: OpenCallsInFlight()");
+    calls->client.reset();
+  }
+  if (!calls->client) Log(VyxLogger::VYX_WARN, "VyxDataPublisher: sample calls wait for their replies");
+  calls_in_flight = std::move(calls);
+}
+
+void VyxDataPublisher::Send(
+    const char* where,
+    const std::function<tavo::quib::future<void>(tavo::vyx::datatransfer::DataBrokerRegistrationAsync&)>& call,
+    const std::function<void(tavo::vyx::datatransfer::DataBrokerRegistrationSync&)>& wait_call) {
+  if (!calls_in_flight || !calls_in_flight->client) {
+    wait_call(*client);
+    return;
+  }
+  CollectReplies(false);
+  auto& calls = calls_in_flight->calls;
+  if (calls.size() >= MAX_CALLS_IN_FLIGHT) {
+    // Answered or timed out by the middleware within the reply time.
+    calls.front().reply.wait_for(boost::chrono::seconds(reply_time + 1));
+    CollectReplies(false);
+    if (calls.size() >= MAX_CALLS_IN_FLIGHT) {
+      LogException("no reply within the reply time", calls.front().where);
+      calls.pop_front();
+    }
+  }
+  calls.push_back({call(*calls_in_flight->client), where});
+}
+
+void VyxDataPublisher::CollectReplies(bool all) {
+  if (!calls_in_flight) return;
+  auto& calls = calls_in_flight->calls;
+  while (!calls.empty()) {
+    auto& oldest = calls.front();
+    if (all) oldest.reply.wait_for(boost::chrono::seconds(reply_time + 1));
+    if (!oldest.reply.is_ready()) {
+      if (!all) return;
+      LogException("no reply within the reply time", oldest.where);
+    } else {
+      try {
+        oldest.reply.get();
+      } catch (const std::exception& e) {
+        LogException(e.what(), oldest.where);
+      }
+    }
+    calls.pop_front();
   }
 }
 
 int VyxDataPublisher::UnregisterPublisher() {
   // No re-registration may run (or start) while the registration ends.
   StopConnectionHandling();
+  // The samples' calls reach the broker before the unregistration (another connection).
+  CollectReplies(true);
   int result = -1;
   if (registered && connected_to_broker) {
     try {
@@ -238,6 +320,7 @@ void VyxDataPublisher::Reregister() {
       // The broker may have made the segment anew: open it again (the publisher never reads).
       memory_accessor->CloseSharedMemory();
       memory_accessor->OpenSharedMemory();
+      memory_accessor->PopulatePages();
       Log(VyxLogger::VYX_INFO, "VyxDataPublisher: proceeding");
       return true;
     } catch (const std::exception& e) {

@@ -157,6 +157,7 @@ int VyxDataSubscriber::CreateAccessor() {
     Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: VyxMemoryAccessor not initialized");
     return -1;
   }
+  accessor->PopulatePages();
   memory_accessor = std::move(accessor);
   Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: VyxMemoryAccessor created");
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Start reading...");

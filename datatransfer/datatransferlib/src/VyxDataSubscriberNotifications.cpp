@@ -120,6 +120,7 @@ void VyxDataSubscriber::NotificationEvent(const ps::DataEvent<NotificationSample
 
 void VyxDataSubscriber::ReopenShm() {
   if (memory_accessor->OpenSharedMemory() != 1) return;
+  memory_accessor->PopulatePages();
   memory_accessor->set_pub_unreg(false);
   memory_accessor->Reset();
   memory_accessor->StartReading();

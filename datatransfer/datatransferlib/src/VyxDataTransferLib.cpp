@@ -18,6 +18,13 @@ namespace vyx {
 namespace {
 const char* const CONFIG_FILE = "datatransferlib.ini";
 const int64_t MS_PER_SECOND = 1000;
+
+template <class Client>
+std::unique_ptr<Client> NewClient(const std::string& broker_uri, int32_t reply_time_s) {
+  const network::uri uri(broker_uri);
+  return tavo::quib::loadQuibForUri(uri, {})->getClient<Client>(
+      uri, {tavo::quib::rr::qos::ReplyTime(int64_t(reply_time_s) * MS_PER_SECOND)}, {});
+}
 }  // namespace
 
 VyxDataTransferLib::VyxDataTransferLib(VyxLogger* vyx_logger) : myLogger(nullptr) { Init(vyx_logger); }
@@ -84,9 +91,12 @@ const std::string VyxDataTransferLib::GetConfigFilePath() { return Configuration
 
 std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> VyxDataTransferLib::CreateClient(
     const std::string& broker_uri) const {
-  const network::uri uri(broker_uri);
-  return tavo::quib::loadQuibForUri(uri, {})->getClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync>(
-      uri, {tavo::quib::rr::qos::ReplyTime(int64_t(reply_time) * MS_PER_SECOND)}, {});
+  return NewClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync>(broker_uri, reply_time);
+}
+
+std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationAsync> VyxDataTransferLib::CreateAsyncClient(
+    const std::string& broker_uri) const {
+  return NewClient<tavo::vyx::datatransfer::DataBrokerRegistrationAsync>(broker_uri, reply_time);
 }
 
 int VyxDataTransferLib::InitQUIB(std::string broker_uri) {

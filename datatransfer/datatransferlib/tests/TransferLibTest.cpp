@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -357,6 +359,73 @@ TEST_F(WithRing, PublisherRegistersAgainOnceTheBrokerServesAgain) {
   ASSERT_TRUE(capture.waitFor("VyxDataPublisher: proceeding", std::chrono::seconds(20))) << capture.dump();
   EXPECT_TRUE(publisher->get_connected_to_broker());
   EXPECT_TRUE(publisher->WriteData(2, std::vector<unsigned char>(16, 2), {}));
+}
+
+// Holds the broker's calls until opened, at the latest when it goes out of scope (declared
+// after the publisher, so that no held call outlives the test).
+struct Gate {
+  std::promise<void> promise;
+  std::shared_future<void> opened = promise.get_future().share();
+  bool open = false;
+  void Open() {
+    if (!open) promise.set_value();
+    open = true;
+  }
+  ~Gate() { Open(); }
+};
+
+// The calls of a sample do not wait for the broker's replies: the broker below holds the
+// first one until every sample was sent. They reach it in the order of the calls, and a
+// failed one is logged once its reply came (here at unregistration, which waits for them).
+TEST_F(WithRing, SampleCallsGoOutWithoutWaitingInTheirOrder) {
+  std::mutex calls_mutex;
+  std::vector<std::string> calls;
+  const auto record = [&](const std::string& call) {
+    std::lock_guard<std::mutex> lock(calls_mutex);
+    calls.push_back(call);
+  };
+  auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+  publisher->SetBufferSize(16, 2);
+  ASSERT_EQ(publisher->RegisterPublisher(broker.Uri(), stream, false), 1) << capture.dump();
+  Gate gate;
+  ON_CALL(broker.mock, UpdateStatistics(stream, 16, _))
+      .WillByDefault([&record, opened = gate.opened](const std::string&, int32_t, uint64_t) {
+        opened.wait();
+        record("statistics");
+      });
+  ON_CALL(broker.mock, PublishData(stream)).WillByDefault([&record](const std::string&) {
+    record("publish");
+    throw std::runtime_error("announcement refused");
+  });
+  for (unsigned char id = 0; id < 3; ++id) {
+    ASSERT_TRUE(publisher->WriteData(id, std::vector<unsigned char>(16, id), {}));
+    publisher->PublishData();
+  }
+  gate.Open();
+  EXPECT_EQ(publisher->UnregisterPublisher(), 1);
+  std::lock_guard<std::mutex> lock(calls_mutex);
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"statistics", "publish", "statistics", "publish", "statistics", "publish"}));
+  EXPECT_EQ(capture.count("thrown in VyxDataPublisher: PublishData()"), 3) << capture.dump();
+}
+
+// A broker that does not answer holds a bounded number of calls: the call after them waits
+// for the oldest reply.
+TEST_F(WithRing, UnansweredSampleCallsAreBounded) {
+  auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+  publisher->SetBufferSize(16, 2);
+  ASSERT_EQ(publisher->RegisterPublisher(broker.Uri(), stream, false), 1) << capture.dump();
+  Gate gate;
+  ON_CALL(broker.mock, PublishData(stream)).WillByDefault([opened = gate.opened](const std::string&) {
+    opened.wait();
+  });
+  for (size_t sent = 0; sent < VyxDataPublisher::MAX_CALLS_IN_FLIGHT; ++sent) publisher->PublishData();
+  auto one_more = std::async(std::launch::async, [&] { publisher->PublishData(); });
+  EXPECT_EQ(one_more.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  gate.Open();
+  one_more.get();
+  EXPECT_EQ(publisher->UnregisterPublisher(), 1);
+  EXPECT_FALSE(capture.contains("thrown in VyxDataPublisher: PublishData()")) << capture.dump();
 }
 
 TEST_F(WithRing, RefusedReregistrationEndsThePublishing) {

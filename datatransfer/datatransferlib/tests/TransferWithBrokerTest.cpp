@@ -93,7 +93,13 @@ TEST_F(TransferWithBroker, RefusedSampleIsNeitherCountedNorAnnounced) {
   EXPECT_EQ(statistics.GetStatistics(stream).total_samples, 0u);
 
   EXPECT_TRUE(publisher->WriteData(3, std::vector<unsigned char>(SAMPLE_SIZE, 1), {}));
-  const VyxStatistics counted = statistics.GetStatistics(stream);
+  // The count goes out without waiting for its reply; the publisher's calls keep their order,
+  // so a refused sample would have been counted before it.
+  VyxStatistics counted;
+  EXPECT_TRUE(WaitUntil([&] {
+    counted = statistics.GetStatistics(stream);
+    return counted.total_samples > 0;
+  }));
   EXPECT_EQ(counted.total_samples, 1u);
   EXPECT_EQ(counted.total_bytes, static_cast<uint64_t>(SAMPLE_SIZE));
   EXPECT_EQ(counted.queue_capacity, 4);
@@ -108,7 +114,11 @@ TEST_F(TransferWithBroker, SubscriberQueriesAndStatisticsFollowItsRegistration) 
   EXPECT_TRUE(capture.contains("VyxDataSubscriber: Subscriber registered"));
 
   ASSERT_TRUE(publisher->WriteData(5, std::vector<unsigned char>(SAMPLE_SIZE, 9), {}));
-  const VyxStatistics statistics = subscriber->get_statistics();
+  VyxStatistics statistics;  // the count goes out without waiting for its reply
+  EXPECT_TRUE(WaitUntil([&] {
+    statistics = subscriber->get_statistics();
+    return statistics.total_samples > 0;
+  }));
   EXPECT_EQ(statistics.total_samples, 1u);
   EXPECT_EQ(statistics.num_subscribers, 1);
   EXPECT_EQ(statistics.originating_broker.rfind(broker.Uri(), 0), 0u) << statistics.originating_broker;

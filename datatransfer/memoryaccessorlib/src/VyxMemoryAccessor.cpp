@@ -2,7 +2,11 @@
 #include "vyx/VyxMemoryAccessor.h"
 
 #include <log4cplus/loglevel.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -38,6 +42,22 @@ uint32_t SampleChecksum(const Sample& sample) {
          CrcOfValue(sample.sample_id) + CrcOfBuffer(sample.data);
 }
 
+// Pages populated per step of PopulatePages (the queue lock is let go in between).
+const size_t POPULATE_CHUNK_BYTES = 4 << 20;
+
+// Maps the pages of [begin, begin + bytes) writable, or readable; without the kernel's
+// populate advice, by reading one byte of each page.
+void PopulateRange(uint8_t* begin, size_t bytes) {
+#if defined(MADV_POPULATE_WRITE) && defined(MADV_POPULATE_READ)
+  if (::madvise(begin, bytes, MADV_POPULATE_WRITE) == 0 || ::madvise(begin, bytes, MADV_POPULATE_READ) == 0) return;
+  if (errno != EINVAL) return;  // not a mapping that can be populated: left to the faults
+#endif
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  for (size_t offset = 0; offset < bytes; offset += page) {
+    static_cast<void>(*static_cast<volatile const uint8_t*>(begin + offset));
+  }
+}
+
 }  // namespace
 
 VyxMemoryAccessor::VyxMemoryAccessor() { SetDefaults(); }
@@ -63,6 +83,8 @@ void VyxMemoryAccessor::SetDefaults() {
   reader_index = 0;
   number_of_unread_elements = 0;
   announcements = 0;
+  takes = 0;
+  take_when_drained = false;
   last_copied_sequence = -1;
   circ_buf_capacity = 0;
   slot_data_size = 0;
@@ -182,8 +204,25 @@ void VyxMemoryAccessor::Reattach() {
   StopReading();
   CloseSharedMemory();
   if (OpenSharedMemory() != 1) return;
+  PopulatePages();
   Reset();
   StartReading();
+}
+
+void VyxMemoryAccessor::PopulatePages() {
+  const bip::managed_shared_memory* mapping = nullptr;
+  for (size_t offset = 0;;) {
+    // The queue lock keeps the mapping (ReleaseMapping takes it); a mapping replaced meanwhile
+    // ends the pass.
+    std::lock_guard<std::mutex> queue(packets_mutex);
+    if (managed_shm == nullptr || (mapping != nullptr && managed_shm != mapping)) return;
+    mapping = managed_shm;
+    const size_t size = managed_shm->get_size();
+    if (offset >= size) return;
+    const size_t bytes = std::min(POPULATE_CHUNK_BYTES, size - offset);
+    PopulateRange(static_cast<uint8_t*>(managed_shm->get_address()) + offset, bytes);
+    offset += bytes;
+  }
 }
 
 void VyxMemoryAccessor::SetSizeConstraints(int max_sample_size, int space) {

@@ -65,6 +65,8 @@ int32_t VyxMemoryAccessor::get_number_of_readable_elements() {
   return static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(number_of_unread_elements, written_from_reader)));
 }
 
+void VyxMemoryAccessor::set_take_when_drained(bool take) { take_when_drained = take; }
+
 void VyxMemoryAccessor::StartReading() {
   std::lock_guard<std::mutex> guard(reading_mutex);
   if (reading_active) {
@@ -104,6 +106,15 @@ void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
   FixedRateSchedule schedule(TickClock::now(), MAX_MISSED_TICKS);
   TickClock::time_point last_queued = TickClock::now() - std::chrono::hours(1);
   uint64_t announcements_seen = 0;
+  uint64_t takes_seen = 0;
+  // In drained mode: something announced or taken since the last look, a written sample not
+  // queued yet, and the queue empty (ring lock held).
+  const auto drained = [&] {
+    if (!take_when_drained || (announcements == announcements_seen && takes == takes_seen)) return false;
+    if (writer_index == nullptr || number_of_unread_elements <= 0 || writer_index->load() <= reader_index) return false;
+    std::lock_guard<std::mutex> queue(packets_mutex);
+    return packets.empty();
+  };
   while (true) {
     // The interval is read anew each tick.
     const TickClock::duration interval = std::chrono::milliseconds(reading_interval);
@@ -114,10 +125,12 @@ void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
       // A new announcement is taken at once when the last slot was queued an interval ago or
       // earlier (an idle reader does not wait for its tick); otherwise at the tick.
       const bool woken = reader_wakeup.wait_until(ring, tick, [&] {
-        return stop_requested() || (announcements != announcements_seen && TickClock::now() - last_queued >= interval);
+        return stop_requested() ||
+               (announcements != announcements_seen && TickClock::now() - last_queued >= interval) || drained();
       });
       if (stop_requested()) break;
       announcements_seen = announcements;
+      takes_seen = takes;
       queued = number_of_unread_elements > 0 && circ_buffer != nullptr && QueueNextSlot();
       if (queued) {
         last_queued = TickClock::now();
@@ -222,6 +235,13 @@ void VyxMemoryAccessor::get_data_packet(std::string* stream_identifier, uint32_t
   DataPacketRead read = ReadDataPacket();
   *sample = nullptr;
   if (!read.taken) return;
+  if (take_when_drained) {
+    {
+      std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+      ++takes;
+    }
+    reader_wakeup.notify_one();
+  }
   *stream_identifier = std::move(read.stream_identifier);
   *checksum = read.checksum;
   *sample_length = read.sample_length;

@@ -174,6 +174,29 @@ TEST_F(AccessorReadTest, IdleReaderTakesAnAnnouncementAtOnce) {
   reader->StopReading();  // a stop request ends the wait at once too
 }
 
+// In drained mode (the broker's forwarding) the next written sample is queued as soon as the
+// consumer took the last one, not at the next tick; one slot at a time, in write order.
+TEST_F(AccessorReadTest, DrainedReaderQueuesTheNextSampleOnceTheLastWasTaken) {
+  SetUpSegment(4, 0, 60000);
+  reader->set_take_when_drained(true);
+  reader->StartReading();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader waits for its tick
+  for (int32_t id = 0; id < 3; ++id) {
+    Write(id, 10);
+    reader->NewData();
+  }
+  std::vector<int32_t> ids;
+  for (int32_t left = 2; left >= 0; --left) {
+    ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }, std::chrono::seconds(10))) << left;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(reader->get_number_of_unread_elements(), left);  // nothing queued ahead of the consumer
+    const ReadResult r = Read(*reader);
+    ids.push_back(r.sample ? r.sample->sample_id : -1);
+  }
+  EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2}));
+  reader->StopReading();
+}
+
 // Announcements may arrive after the writer has lapped the reader: the samples still come out
 // in write order and each at most once, starting with the oldest one left in the ring.
 TEST_F(AccessorReadTest, LappedReaderKeepsTheWriteOrder) {

@@ -1,6 +1,9 @@
 // Opening, closing and writing.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "AccessorTestSupport.h"
 #include "vyx/Crc32.h"
 
@@ -49,6 +52,43 @@ TEST_F(AccessorWriteTest, SegmentWithoutRingIsRefused) {
   EXPECT_FALSE(accessor.get_is_initialized());
   EXPECT_TRUE(capture.contains("VyxMemoryAccessor: vyx_circular_buffer not found"));
   EXPECT_EQ(accessor.OpenSharedMemory(), -1);
+}
+
+// Resident kB of this process's mappings of the segment `name` (from /proc/self/smaps).
+long ResidentKb(const std::string& name) {
+  std::ifstream smaps("/proc/self/smaps");
+  long total = 0;
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    std::istringstream fields(line);
+    std::string first;
+    fields >> first;
+    if (first.find('-') != std::string::npos && first.back() != ':') {
+      inside = line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0;
+    } else if (inside && first == "Rss:") {
+      long kb = 0;
+      fields >> kb;
+      total += kb;
+    }
+  }
+  return total;
+}
+
+// Every page of the segment is mapped after PopulatePages; a closed accessor has none to map.
+TEST_F(AccessorWriteTest, PopulatePagesMapsTheWholeSegment) {
+  const int32_t sample_size = 1 << 20;
+  TestSegment segment(4, sample_size);
+  VyxMemoryAccessor accessor(segment.name(), segment.stream(), &logger, 0, 10);
+  ASSERT_TRUE(accessor.get_is_initialized());
+  const long before = ResidentKb(segment.name());
+  accessor.PopulatePages();
+  EXPECT_GE(ResidentKb(segment.name()) - before, 4L * sample_size / 1024 * 9 / 10);
+
+  accessor.CloseSharedMemory();
+  accessor.PopulatePages();
+  EXPECT_EQ(accessor.OpenSharedMemory(), 1);
+  accessor.SetSizeConstraints(sample_size, ADDITIONAL_SPACE);
+  EXPECT_TRUE(Write(accessor, 1, sample_size));
 }
 
 struct SizeCase {

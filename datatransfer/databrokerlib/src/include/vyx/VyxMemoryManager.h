@@ -13,6 +13,7 @@
 
 namespace vyx {
 
+class TaskThread;
 class VyxLogger;
 class VyxMemoryAccessor;
 
@@ -36,6 +37,10 @@ class VyxMemoryManager {
 
   VyxMemoryManager(const VyxMemoryManager&) = delete;
   VyxMemoryManager& operator=(const VyxMemoryManager&) = delete;
+
+  // From now on the pages of each accessor made are populated on a thread of the manager, so
+  // that the call that made the segment replies without that wait. Off by default (no thread).
+  void PopulateInBackground();
 
   std::string get_shm_id(std::string data_stream_identifier) const;
   bool CheckIfShmExists(std::string data_stream_identifier);
@@ -77,6 +82,7 @@ class VyxMemoryManager {
 
   std::map<std::string, Shm> shm_map;
   std::mutex shm_mutex;
+  std::unique_ptr<TaskThread> populating;  // set by PopulateInBackground
   std::string port;
   VyxLogger* logger = nullptr;
   const std::string SHM_PATH = "/dev/shm";

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ class VyxMemoryAccessor;
 // per sample WriteData then PublishData, UnregisterPublisher, destruction.
 class VyxDataPublisher : public VyxDataTransferLib {
  public:
+  // Broker calls of samples sent and not yet answered, at most.
+  static constexpr size_t MAX_CALLS_IN_FLIGHT = 64;
+
   explicit VyxDataPublisher(VyxLogger* vyx_logger);
   explicit VyxDataPublisher(const log4cplus::Logger& log4cplus_logger);
   // Unregisters (when this object holds the registration) and closes the ring.
@@ -33,12 +37,18 @@ class VyxDataPublisher : public VyxDataTransferLib {
   void set_topic_id(int id);
 
   // Writes one sample and counts it at the broker. False when nothing was written: not
-  // registered or not connected, or the ring refused the sample. Broker call errors raise.
+  // registered or not connected, or the ring refused the sample. The broker's statistics call
+  // does not wait for its reply (see PublishData).
   bool WriteData(int32_t sample_id, const std::vector<unsigned char>& datavec,
                  const std::vector<unsigned char>& metadatavec);
   bool WriteData(int32_t sample_id, const uint8_t* data, int32_t data_size, const uint8_t* metadata,
                  int32_t metadata_size);
-  // Announces a new sample to the broker (while registered and connected).
+  // Announces a new sample to the broker (while registered and connected). The statistics
+  // call and the announcement go out on a client of their own without waiting for their
+  // replies, in the order of the calls; failures are logged as their replies come in (seen at
+  // the next call, or at unregistration, which waits for them first). At most
+  // MAX_CALLS_IN_FLIGHT are unanswered: a further call waits for the oldest reply (or its
+  // time-out). Without that client (it did not connect) both calls wait for their replies.
   void PublishData() override;
   // The broker's answer, or -1 when this object holds no registration or is not connected.
   // Stops the heartbeat and the connection handling in any case.
@@ -63,8 +73,21 @@ class VyxDataPublisher : public VyxDataTransferLib {
   int Register();
   void Reregister();
   void CreateAccessor();
+  // The client of the calls sent without waiting; none when it does not connect.
+  void OpenCallsInFlight();
+  // Sends one call of a sample on the client of the calls in flight (or waits for it on the
+  // broker client when there is none); `where` names the caller in a failure's log lines.
+  void Send(const char* where,
+            const std::function<tavo::quib::future<void>(tavo::vyx::datatransfer::DataBrokerRegistrationAsync&)>& call,
+            const std::function<void(tavo::vyx::datatransfer::DataBrokerRegistrationSync&)>& wait_call);
+  // Logs the failures among the replies that came in; with `all`, waits for every reply (each
+  // at most the reply time).
+  void CollectReplies(bool all);
+
+  struct CallsInFlight;
 
   std::unique_ptr<VyxMemoryAccessor> memory_accessor;
+  std::unique_ptr<CallsInFlight> calls_in_flight;
   std::string shm_id;
   std::string broker_uri;
   std::string data_stream_identifier;

@@ -14,6 +14,7 @@
 #include <quib/rr/ListenerRegistration.h>
 
 #include "vyx/VyxSampleRecords.h"
+#include "vyx/icd/datatransfer/DataBrokerRegistrationAsync.h"
 #include "vyx/icd/datatransfer/DataBrokerRegistrationSync.h"
 
 namespace vyx {
@@ -54,6 +55,10 @@ class VyxDataTransferLib {
   // Connects the broker client (URI already completed): 1 when connected, -1 when not. An
   // unknown middleware scheme or a URI that does not parse raises.
   int InitQUIB(std::string broker_uri);
+  // A second client of the broker (URI already completed, same reply time) whose calls return
+  // at once with a future of the reply. Not connected yet.
+  std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationAsync> CreateAsyncClient(
+      const std::string& broker_uri) const;
   // Lowers new_reply_time below the broker's heartbeat time-out when needed.
   void CheckHeartbeatTimeout(int32_t& new_reply_time);
   // The URI ending in "<port>/broker/Broker1", or empty ("Invalid URI!" logged).

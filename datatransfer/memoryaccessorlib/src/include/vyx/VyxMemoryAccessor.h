@@ -58,8 +58,12 @@ class VyxMemoryAccessor {
   void CloseSharedMemory();
   // Reader position to the newest sample, announced as one unread sample.
   void Reset();
-  // Stop reading, close, reopen; on success reset and start reading.
+  // Stop reading, close, reopen; on success populate the pages, reset and start reading.
   void Reattach();
+  // Maps every page of the open segment into this process now, so that no copy in or out
+  // takes the first-touch faults. Takes a while for a large ring: not for a call that owes a
+  // reply soon. Runs beside readers and writers; copies out wait for one chunk at most.
+  void PopulatePages();
   void SetSizeConstraints(int max_sample_size, int space);
 
   // Writes one sample into the next slot. wi: writer index to record, or -1 for the
@@ -83,6 +87,11 @@ class VyxMemoryAccessor {
   // The unread samples the reader can queue: announced and written (an announcement may come
   // ahead of its write); 0 while closed.
   int32_t get_number_of_readable_elements();
+  // For a reader whose consumer drains the queue on a thread of its own (the broker's
+  // forwarding): with the queue empty, an unread written sample is queued at once instead of
+  // at the next tick, and each get_data_packet that takes a slot wakes the reader. That
+  // consumer must not hold the ring lock (no connected slot calls get_data_packet then).
+  void set_take_when_drained(bool take);
   // Starts the reader thread unless one runs.
   void StartReading();
   // Asks the reader thread to end and returns once it has. Not from a connected slot.
@@ -171,7 +180,9 @@ class VyxMemoryAccessor {
   std::condition_variable reading_ended;
   std::condition_variable reader_wakeup;  // an announcement or a stop request (ring lock)
   uint64_t announcements;                 // NewData calls so far (ring lock)
-  int64_t last_copied_sequence;           // of the last sample handed out, -1 for none (queue lock)
+  uint64_t takes;                         // slots taken by get_data_packet when drained mode is on (ring lock)
+  std::atomic<bool> take_when_drained;
+  int64_t last_copied_sequence;  // of the last sample handed out, -1 for none (queue lock)
   std::atomic<bool> is_initialized;
   std::promise<void> exit_signal;  // the running reader thread holds its future
   std::atomic<bool> reading_active;

@@ -36,7 +36,8 @@ class ChildProcess {
   // Waits until standard output (or error) contains the text or the process ended.
   bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
-  // Folder of the project's programs and libraries (the build's output folder).
+  // Folder of the project's programs and libraries (the build's output folder): VYX_OUTPUT_DIR,
+  // else the folder of the running program (a program of the output folder, such as a benchmark).
   static std::string OutputDir();
 
  private:
