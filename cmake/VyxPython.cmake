@@ -70,7 +70,7 @@ function(vyx_shiboken_module target)
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${out}/${M_MODULE}
     COMMAND Shiboken2::shiboken2 --silent --generator-set=shiboken --enable-parent-ctor-heuristic
             --enable-pyside-extensions --enable-return-value-heuristic --use-isnull-as-nb_nonzero
-            --avoid-protected-hack "--include-paths=$<JOIN:${include_paths},:>"
+            --avoid-protected-hack --language-level=c++17 "--include-paths=$<JOIN:${include_paths},:>"
             --typesystem-paths=${typesystem_paths} --output-directory=${out} ${M_HEADER} ${M_TYPESYSTEM}
     DEPENDS ${M_HEADER} ${M_TYPESYSTEM} ${M_DEPENDS}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -30,16 +30,15 @@ int TryBind(int port) {
 }
 }  // namespace
 
-int FreePort() {
-  const int port = TryBind(0);
-  if (port <= 0) throw std::runtime_error("no free loopback port");
-  return port;
-}
-
+// Ports are drawn at random below the kernel's ephemeral range (32768 and up by default), so a
+// port handed out here is neither one the kernel just gave another test's server nor likely to be
+// drawn again while an earlier test's client still reconnects to it.
 int FreePortRange(int count) {
+  constexpr int FIRST = 20000;
+  constexpr int END = 32768;
   std::random_device seed;
   std::mt19937 random(seed());
-  std::uniform_int_distribution<int> pick(20000, 59999 - count);
+  std::uniform_int_distribution<int> pick(FIRST, END - count);
   for (int attempt = 0; attempt < 200; ++attempt) {
     const int first = pick(random);
     bool all_free = true;
@@ -48,6 +47,8 @@ int FreePortRange(int count) {
   }
   throw std::runtime_error("no free loopback port range");
 }
+
+int FreePort() { return FreePortRange(1); }
 
 }  // namespace test
 }  // namespace vyx

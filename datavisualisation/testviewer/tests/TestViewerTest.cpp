@@ -279,6 +279,8 @@ class FileDialogAnswer {
       if (chosen.isEmpty()) {
         dialog->reject();
       } else {
+        // selectFile leaves the name field alone while it has the keyboard focus.
+        if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
         dialog->selectFile(chosen);
         QMetaObject::invokeMethod(dialog, "accept");
       }

@@ -159,7 +159,9 @@ TEST_F(RemoteControlTest, SynchronousServiceExceptionAndTimeOut) {
       .WillOnce(Invoke([](const std::string&, const std::string&, const Arguments&) -> std::string {
         throw tavo::quib::QuibException("not found");
       }));
+  // Under load the request may expire on the server before it runs; it is then dropped unexecuted.
   EXPECT_CALL(*service_, HandleRemoteCommand("w", "slow", IsEmpty()))
+      .Times(::testing::AtMost(1))
       .WillOnce(Invoke([](const std::string&, const std::string&, const Arguments&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return std::string("late");

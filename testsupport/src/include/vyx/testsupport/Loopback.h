@@ -4,11 +4,12 @@
 namespace vyx {
 namespace test {
 
-// A TCP port on 127.0.0.1 that was free a moment ago (the kernel's pick for port 0).
+// A TCP port on 127.0.0.1 that was free a moment ago, chosen as FreePortRange(1) does.
 int FreePort();
 
-// The first of `count` consecutive ports that are all free on loopback, chosen at random
-// in 20000..59999 so that parallel test runs do not collide. Throws if none is found.
+// The first of `count` consecutive ports that are all free on loopback, chosen at random in
+// 20000..32767 (below the kernel's ephemeral ports) so that parallel test runs do not collide.
+// Throws if none is found.
 int FreePortRange(int count);
 
 }  // namespace test
