@@ -106,4 +106,9 @@ function(vyx_shiboken_module target)
   vyx_python_module_target(${target} ${M_MODULE})
   target_include_directories(${target} PRIVATE ${out}/${M_MODULE} ${CMAKE_CURRENT_SOURCE_DIR} ${M_INCLUDE_DIRS})
   target_link_libraries(${target} PRIVATE Shiboken2::libshiboken ${M_LIBS})
+  # The generated wrappers reach protected members by downcasting objects that Qt or the factory
+  # made to their wrapper classes; UBSan's vptr check would stop every such call.
+  if(VYX_SANITIZE STREQUAL "address")
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
 endfunction()
