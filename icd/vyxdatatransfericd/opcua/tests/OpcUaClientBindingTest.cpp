@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include "vyx/testsupport/FailureText.h"
 
 namespace tavo {
 namespace quib {
@@ -73,15 +74,7 @@ std::unique_ptr<I> client(const std::string& uri, const rr::qos::QoSList& qos = 
   return c;
 }
 
-template <class F>
-std::string failureOf(F&& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
+using ::vyx::test::FailureOf;
 
 class OpcUaClientBinding : public ::testing::Test {
  protected:
@@ -167,13 +160,13 @@ TEST_F(OpcUaClientBinding, RemoteCommandWithAnEmptyArgumentList) {
 TEST_F(OpcUaClientBinding, MisbehavingServerGivesTheCheckedFailures) {
   auto broker = client<DataBrokerRegistrationSync>(brokerUri(peer.port(), "BadBroker"));
   const std::string prefix = "field DataBrokerRegistration::";
-  EXPECT_EQ(failureOf([&] { broker->RegisterPublisher("s", 0, 0, 0, 0, false, ""); }),
+  EXPECT_EQ(FailureOf([&] { broker->RegisterPublisher("s", 0, 0, 0, 0, false, ""); }),
             prefix + "RegisterPublisher (return value): expected data type Int32, received String");
-  EXPECT_EQ(failureOf([&] { broker->get_number_of_samples("s"); }),
+  EXPECT_EQ(FailureOf([&] { broker->get_number_of_samples("s"); }),
             prefix + "get_number_of_samples (return value): expected data type Int32, received Int32[]");
-  EXPECT_EQ(failureOf([&] { broker->get_max_data_sample_size("s"); }),
+  EXPECT_EQ(FailureOf([&] { broker->get_max_data_sample_size("s"); }),
             prefix + "get_max_data_sample_size (return value): expected data type Int32, received (empty)");
-  EXPECT_EQ(failureOf([&] { broker->get_shm_id("s"); }), "RPC call failed: BadInvalidArgument");
+  EXPECT_EQ(FailureOf([&] { broker->get_shm_id("s"); }), "RPC call failed: BadInvalidArgument");
   EXPECT_TRUE(broker->get_statistics("s").empty());  // a scalar String where a list is expected
   EXPECT_NO_THROW(broker->UpdateHeartbeat("id"));    // no result: outputs are not read
 }
@@ -181,7 +174,7 @@ TEST_F(OpcUaClientBinding, MisbehavingServerGivesTheCheckedFailures) {
 TEST_F(OpcUaClientBinding, ReplyTimeEndsTheWaitAndTheClientStaysUsable) {
   auto broker = client<DataBrokerRegistrationSync>(brokerUri(peer.port(), "BadBroker"), {rr::qos::ReplyTime(3000)});
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(failureOf([&] { broker->get_heartbeat_timeout(); }), "timeout when waiting for data");
+  EXPECT_EQ(FailureOf([&] { broker->get_heartbeat_timeout(); }), "timeout when waiting for data");
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 3000ms);
   EXPECT_LT(took, 3500ms);
@@ -208,10 +201,10 @@ TEST_F(OpcUaClientBinding, ClientConstructionChecksUriAndProperties) {
        "invalid value for QUIB property \"opc.asyncCallSubmitTimeoutMs\": soon"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(failureOf([&] { frameworkClient<DataBrokerRegistrationAsync>(c.uri, {}, c.properties); }), c.failure);
+    EXPECT_EQ(FailureOf([&] { frameworkClient<DataBrokerRegistrationAsync>(c.uri, {}, c.properties); }), c.failure);
   }
   const std::string four = "opc.rr://127.0.0.1:" + std::to_string(port) + "#i=1,i=2,i=3,i=4";
-  EXPECT_EQ(failureOf([&] { frameworkClient<RemoteControlRegistrationSync>(four); }),
+  EXPECT_EQ(FailureOf([&] { frameworkClient<RemoteControlRegistrationSync>(four); }),
             "interface has 1 methods, but 2 methods specified in URI");
 }
 
@@ -220,8 +213,8 @@ TEST_F(OpcUaClientBinding, ClosedClientFailsEveryCall) {
   EXPECT_EQ(broker->get_heartbeat_interval(), 12);
   broker->close();
   broker->close();
-  EXPECT_EQ(failureOf([&] { broker->get_heartbeat_interval(); }), "client closed");
-  EXPECT_EQ(failureOf([&] { broker->asyncConnect().get(); }), "client closed");
+  EXPECT_EQ(FailureOf([&] { broker->get_heartbeat_interval(); }), "client closed");
+  EXPECT_EQ(FailureOf([&] { broker->asyncConnect().get(); }), "client closed");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "OpcUaValueTestSupport.h"
+#include "vyx/testsupport/FailureText.h"
 
 namespace tavo {
 namespace vyx {
@@ -81,15 +82,7 @@ struct Received {
   }
 };
 
-template <class F>
-std::string failureOf(F&& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
+using ::vyx::test::FailureOf;
 
 class OpcUaPubSub : public ::testing::Test {
  protected:
@@ -197,7 +190,7 @@ TEST_F(OpcUaPubSub, SampleNeedsANewerTimeAndValuesOfTheTopicsTypes) {
   const std::string bad = topicUri(peer.port(), "BadSample", 8);
   auto badPublisher = quibFor(bad)->getPublisher<Sample>(network::uri(bad), {}, {});
   auto sample = badPublisher->createDataEntity();
-  EXPECT_EQ(failureOf([&] { badPublisher->createInstancePublisher(sample)->publish(now(), sample, 10000); }),
+  EXPECT_EQ(FailureOf([&] { badPublisher->createInstancePublisher(sample)->publish(now(), sample, 10000); }),
             "write of ns=1;s=BadSample.0 failed: BadTypeMismatch");
   Received<Sample> none;
   auto badSubscriber = quibFor(bad)->getSubscriber<Sample>(network::uri(bad), {}, readMode(true));
@@ -230,7 +223,7 @@ TEST_F(OpcUaPubSub, PublisherTakesOnlyItsOwnFormAndTimesOut) {
   auto stalled = quibFor(silentUri)->getPublisher<NotificationSample>(network::uri(silentUri), {}, {});
   auto stalledInstance = stalled->createInstancePublisher(copy);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(failureOf([&] { stalledInstance->publish(now(), copy, 1500); }), "timeout when publishing");
+  EXPECT_EQ(FailureOf([&] { stalledInstance->publish(now(), copy, 1500); }), "timeout when publishing");
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 1500ms);
   EXPECT_LT(took, 2500ms);
@@ -273,7 +266,7 @@ TEST_F(OpcUaPubSub, EntryPointsRefuseTopicsThatDoNotFitTheType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failureOf(c.create), c.failure);
+    EXPECT_EQ(FailureOf(c.create), c.failure);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "vyx/icd/datatransfer/opcua/OpcUaValues.h"
 #include "ua/Decoder.h"
 #include "ua/Encoder.h"
+#include "vyx/testsupport/FailureText.h"
 
 namespace tavo {
 namespace vyx {
@@ -51,15 +52,7 @@ std::vector<ua::DataValue> decoded(const std::string& hex) {
   return values;
 }
 
-template <class F>
-std::string failureOf(F&& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
+using ::vyx::test::FailureOf;
 
 // Sample {topic 1, meta length 2, meta {"t", 01 02}, id -1, data length 0, data {"", none}}:
 // an empty text and a blob without bytes go out empty (length 0), never null (-1).
@@ -178,7 +171,7 @@ TEST(OpcUaValues, RebuildChecksEveryLeafAndStopsAtTheFirstMismatch) {
     s->setData_length(9);
     s->getData()->setMimeType("old");
     s->getData()->setBlob("x");
-    EXPECT_EQ(failureOf([&] { formOf(*s).setOpcUaDataValues(values.data()); }), c.failure);
+    EXPECT_EQ(FailureOf([&] { formOf(*s).setOpcUaDataValues(values.data()); }), c.failure);
     EXPECT_EQ(text(*s), c.after);
   }
 
