@@ -189,11 +189,12 @@ bool VyxMemoryAccessor::QueueNextSlot() {
 
 void VyxMemoryAccessor::FollowWriter(long written) {
   const int64_t capacity = circ_buf_capacity;
-  if (written - reader_index > capacity) {
+  const bool newest = read_newest_first;
+  if (written - reader_index > capacity || (newest && written - reader_index == capacity)) {
     // The writer has lapped the reader while its announcements were under way: go on with the
-    // oldest sample the writer is not about to write over.
+    // oldest sample the writer is not about to write over, or with the newest.
     LogOvertaken(written);
-    const int64_t next = written - std::max<int64_t>(capacity - 1, 1);
+    const int64_t next = newest ? written - 1 : written - std::max<int64_t>(capacity - 1, 1);
     number_of_unread_elements =
         static_cast<int32_t>(std::max<int64_t>(number_of_unread_elements - (next - reader_index), 1));
     reader_index = next;
@@ -218,6 +219,8 @@ void VyxMemoryAccessor::EmitDataAvailable() {
 }
 
 void VyxMemoryAccessor::set_pub_unreg(bool state) { pub_unreg = state; }
+
+void VyxMemoryAccessor::set_read_newest_first(bool newest) { read_newest_first = newest; }
 
 VyxMemoryAccessor::signal_t& VyxMemoryAccessor::DataAvailableSignal() { return data_available_signal; }
 

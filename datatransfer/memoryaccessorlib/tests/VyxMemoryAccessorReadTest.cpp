@@ -226,6 +226,36 @@ TEST_F(AccessorReadTest, LappedReaderKeepsTheWriteOrder) {
   EXPECT_TRUE(capture.contains("writer index: 6"));
 }
 
+// Reading newest first, a reader a ring behind takes the newest sample: lapped, or with its next
+// sample's slot being written over.
+TEST_F(AccessorReadTest, NewestFirstReaderSkipsToTheNewestSample) {
+  SetUpSegment(4);
+  reader->set_read_newest_first(true);
+  std::mutex ids_mutex;
+  std::vector<int32_t> ids;
+  reader->DataAvailableSignal().connect([&] {
+    const ReadResult r = Read(*reader);
+    std::lock_guard<std::mutex> lock(ids_mutex);
+    ids.push_back(r.sample ? r.sample->sample_id : -1);
+  });
+  const auto seen = [&] {
+    std::lock_guard<std::mutex> lock(ids_mutex);
+    return ids;
+  };
+  for (int32_t id = 0; id < 6; ++id) Write(id, 10);
+  reader->NewData();
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return seen().size() == 1; }));
+  EXPECT_EQ(seen(), std::vector<int32_t>{5}) << "lapped";
+  for (int32_t id = 6; id < 10; ++id) Write(id, 10);
+  reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return seen().size() == 2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  reader->StopReading();
+  EXPECT_EQ(seen(), (std::vector<int32_t>{5, 9})) << "exactly a ring behind";
+  EXPECT_TRUE(capture.contains("writer index: 10"));
+}
+
 // An announcement may come ahead of its write: the slot is queued once the sample is there.
 TEST_F(AccessorReadTest, AnnouncementAheadOfItsWriteWaitsForIt) {
   SetUpSegment(4);

@@ -97,6 +97,10 @@ class VyxMemoryAccessor {
   // Asks the reader thread to end and returns once it has. Not from a connected slot.
   void StopReading();
   void set_pub_unreg(bool state);
+  // A lapped reader, or one whose next sample is being written over, goes on with the newest
+  // sample instead of the oldest one left (for a display, which only wants the latest). Off by
+  // default: the oldest sample left and the write order are kept.
+  void set_read_newest_first(bool newest);
   signal_t& DataAvailableSignal();
   bool get_data_available();
   // Copies the oldest queued slot out and removes it from the queue. The record's sample is
@@ -187,6 +191,7 @@ class VyxMemoryAccessor {
   std::promise<void> exit_signal;  // the running reader thread holds its future
   std::atomic<bool> reading_active;
   std::atomic<bool> pub_unreg;
+  std::atomic<bool> read_newest_first{false};
   std::atomic<bool> compute_checksum;
   int32_t max_data_sample_size;
   int additional_space;
