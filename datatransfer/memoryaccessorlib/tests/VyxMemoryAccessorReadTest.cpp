@@ -199,19 +199,30 @@ TEST_F(AccessorReadTest, DrainedReaderQueuesTheNextSampleOnceTheLastWasTaken) {
 
 // Announcements may arrive after the writer has lapped the reader: the samples still come out
 // in write order and each at most once, starting with the oldest one left in the ring.
+// The ids of the samples the reader's slot copies out, in order (-1 for a copy that failed).
+class ReadIds {
+ public:
+  explicit ReadIds(VyxMemoryAccessor& reader) {
+    reader.DataAvailableSignal().connect([this, &reader] {
+      const ReadResult r = Read(reader);
+      std::lock_guard<std::mutex> lock(mutex);
+      ids.push_back(r.sample ? r.sample->sample_id : -1);
+    });
+  }
+  std::vector<int32_t> get() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return ids;
+  }
+
+ private:
+  mutable std::mutex mutex;
+  std::vector<int32_t> ids;
+};
+
 TEST_F(AccessorReadTest, LappedReaderKeepsTheWriteOrder) {
   SetUpSegment(4);
-  std::mutex ids_mutex;
-  std::vector<int32_t> ids;
-  reader->DataAvailableSignal().connect([&] {
-    const ReadResult r = Read(*reader);
-    std::lock_guard<std::mutex> lock(ids_mutex);
-    ids.push_back(r.sample ? r.sample->sample_id : -1);
-  });
-  const auto count = [&] {
-    std::lock_guard<std::mutex> lock(ids_mutex);
-    return ids.size();
-  };
+  ReadIds ids(*reader);
+  const auto count = [&] { return ids.get().size(); };
   for (int32_t id = 0; id < 6; ++id) Write(id, 10);
   reader->NewData();
   reader->NewData();
@@ -221,7 +232,7 @@ TEST_F(AccessorReadTest, LappedReaderKeepsTheWriteOrder) {
   ASSERT_TRUE(WaitUntil([&] { return count() == 3; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   reader->StopReading();
-  EXPECT_EQ(ids, (std::vector<int32_t>{3, 4, 5}));
+  EXPECT_EQ(ids.get(), (std::vector<int32_t>{3, 4, 5}));
   EXPECT_TRUE(capture.contains("overtaken the reader..."));
   EXPECT_TRUE(capture.contains("writer index: 6"));
 }
@@ -231,17 +242,8 @@ TEST_F(AccessorReadTest, LappedReaderKeepsTheWriteOrder) {
 TEST_F(AccessorReadTest, NewestFirstReaderSkipsToTheNewestSample) {
   SetUpSegment(4);
   reader->set_read_newest_first(true);
-  std::mutex ids_mutex;
-  std::vector<int32_t> ids;
-  reader->DataAvailableSignal().connect([&] {
-    const ReadResult r = Read(*reader);
-    std::lock_guard<std::mutex> lock(ids_mutex);
-    ids.push_back(r.sample ? r.sample->sample_id : -1);
-  });
-  const auto seen = [&] {
-    std::lock_guard<std::mutex> lock(ids_mutex);
-    return ids;
-  };
+  ReadIds ids(*reader);
+  const auto seen = [&] { return ids.get(); };
   for (int32_t id = 0; id < 6; ++id) Write(id, 10);
   reader->NewData();
   reader->StartReading();
