@@ -2,13 +2,15 @@
 //   1. request/reply round trip (small payload): quib sync client and Echo service vs. a
 //      DEALER/ROUTER echo;
 //   2. publish-to-receive of a 4 MiB blob: quib publisher/subscriber vs. PUB/SUB;
-//   3. the threads that a connected client and a subscriber with a subscription add to the
-//      process (the first of each, and one more).
-// Everything on 127.0.0.1, both ends in this process. Prints mean and median per operation
+//   3. the threads that subscribers and connected clients add to the process (their server and
+//      publisher in a peer process; measured first).
+// Everything on 127.0.0.1, both ends in this process unless said otherwise. Prints mean and median per operation
 // and the ratio quib / bare.
 #include "QuibTestInterface.h"
 
 #include <quib/Quib.hpp>
+#include <vyx/testsupport/ChildProcess.h>
+#include <vyx/testsupport/ProcessResources.h>
 
 #include <zmq.hpp>
 
@@ -18,7 +20,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -227,65 +228,58 @@ Figures barePublish(int samples, std::size_t bytes) {
   return result;
 }
 
-// Threads of this process.
-int threadCount() {
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return -1;
-  int count = 0;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  closedir(tasks);
-  return count;
-}
-
-// Threads added by `make` (which returns something to keep alive), once things settle.
-template <class Make>
-int threadsAddedBy(Make make, std::vector<std::shared_ptr<void>>& keep) {
-  const int before = threadCount();
-  keep.push_back(make());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  return threadCount() - before;
-}
-
+// Threads that a middleware's clients and subscribers add to this process (the server and the
+// publisher run in a peer process), cumulative, once things settle: one subscriber, two, then
+// one client besides, then ten clients. Run first, before the middleware has done anything.
 void reportThreads() {
+  const std::string peer = vyx::test::ChildProcess::OutputDir() + "/quib_test_peer";
   const int rrPort = freePort();
+  const int psPort = freePort();
+  vyx::test::ChildProcess server(peer, {"serve", std::to_string(rrPort)});
+  vyx::test::ChildProcess publisher(peer, {"publish", std::to_string(psPort), "threads", "64"});
+  if (!server.waitForOutput("ready") || !publisher.waitForOutput("ready")) {
+    std::fprintf(stderr, "quib_test_peer did not start\n");
+    return;
+  }
   const std::string base = "rux.rr://127.0.0.1:" + std::to_string(rrPort);
+  const std::string topic = "rux.ps://127.0.0.1:" + std::to_string(psPort) + "/threads";
   auto quib = tavo::quib::loadQuibForUri(base, {})->getQuib(network::uri(base));
-  auto server = quib->createServer(network::uri(base + "/bench"), rr::qos::QoS::DEFAULT, {});
-  server->registerService<quibtest::AsyncEcho>("Echo", std::make_shared<EchoService>());
-  const std::string topic = "rux.ps://127.0.0.1:" + std::to_string(freePort()) + "/threads";
-  auto publisher = quib->getPublisher<quibtest::Frame>(network::uri(topic), ps::qos::QoS::DEFAULT, {});
-  auto frame = publisher->createDataEntity();
-  frame->setName("threads");
-  auto instance = publisher->createInstancePublisher(frame);
+  const int before = vyx::test::ThreadCount();
   std::vector<std::shared_ptr<void>> keep;
-  auto makeClient = [&] {
+  auto added = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return vyx::test::ThreadCount() - before;
+  };
+  auto addClient = [&] {
     std::shared_ptr<quibtest::EchoAsync> client =
-        quib->getClient<quibtest::EchoAsync>(network::uri(base + "/bench/Echo"), {rr::qos::ReplyTime(10000)}, {});
+        quib->getClient<quibtest::EchoAsync>(network::uri(base + "/svc/Echo"), {rr::qos::ReplyTime(10000)}, {});
     client->asyncConnect().wait();
     client->Echo("warm").get();
-    return std::static_pointer_cast<void>(client);
+    keep.push_back(client);
   };
-  auto makeSubscriber = [&] {
+  auto addSubscriber = [&] {
     std::shared_ptr<ps::Subscriber<quibtest::Frame>> subscriber =
         quib->getSubscriber<quibtest::Frame>(network::uri(topic), ps::qos::QoS::DEFAULT, {});
     auto arrivals = std::make_shared<Arrivals>();
     std::shared_ptr<ps::Subscription> subscription = subscriber->subscribeAsync(
         ps::DataEventFilter<quibtest::Frame>(),
         [arrivals](ps::Subscriber<quibtest::Frame>&, const ps::DataEvent<quibtest::Frame>&) { arrivals->arrived(); });
-    while (arrivals->count() == 0) {
-      instance->publish(0.0, frame, 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::make_shared<std::pair<decltype(subscriber), decltype(subscription)>>(subscriber, subscription);
+    if (!arrivals->waitFor(1)) std::fprintf(stderr, "subscriber received nothing\n");
+    keep.push_back(subscriber);
+    keep.push_back(subscription);
   };
-  const int firstClient = threadsAddedBy(makeClient, keep);
-  const int secondClient = threadsAddedBy(makeClient, keep);
-  const int firstSubscriber = threadsAddedBy(makeSubscriber, keep);
-  const int secondSubscriber = threadsAddedBy(makeSubscriber, keep);
-  std::printf("threads added: first client %d, another client %d | first subscriber %d, another subscriber %d\n",
-              firstClient, secondClient, firstSubscriber, secondSubscriber);
+  addSubscriber();
+  const int oneSubscriber = added();
+  addSubscriber();
+  const int twoSubscribers = added();
+  addClient();
+  const int oneClient = added();
+  for (int i = 0; i < 9; ++i) addClient();
+  const int tenClients = added();
+  std::printf(
+      "threads added (ZeroMQ's own 2 included): 1 subscriber %d, 2 subscribers %d, + 1 client %d, + 10 clients %d\n",
+      oneSubscriber, twoSubscribers, oneClient, tenClients);
+  keep.clear();
 }
 
 }  // namespace
@@ -296,11 +290,11 @@ int main(int argc, char** argv) {
     report("request/reply round trip", quibRoundTrip(1000, bytes), bareRoundTrip(1000, bytes));
     return 0;
   }
+  reportThreads();
   const int rounds = 5000;
   report("request/reply round trip, 64 B", quibRoundTrip(rounds, 64), bareRoundTrip(rounds, 64));
   report("request/reply round trip, 64 KiB", quibRoundTrip(1000, 64 * 1024), bareRoundTrip(1000, 64 * 1024));
   const std::size_t blob = 4 << 20;
   report("publish-to-receive, 4 MiB blob", quibPublish(200, blob), barePublish(200, blob));
-  reportThreads();
   return 0;
 }

@@ -61,7 +61,7 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
         path(serverUri.path()),
         replies(std::make_shared<RuxReplyChannel>(
             getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxQueuedBytes", DEFAULT_MAX_QUEUED_BYTES))),
-        pool(getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxThreads", 64)),
+        pool(getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxThreads", 16)),
         socket(quib->getContext(), zmq::socket_type::router) {
     const int heartbeat = getPositiveQuibProperty<int>(properties, "rux.rr.heartbeatIvlMs", 1000);
     socket.set(zmq::sockopt::linger, 0);
