@@ -113,7 +113,8 @@ class Reactor::Core {
 
   bool isReady(Entry& entry, Clock::time_point now) {
     bool ready = entry.handler->woken_.exchange(false) || now >= entry.due;
-    for (std::size_t i = 0; i < entry.itemCount; ++i) ready = ready || (items[entry.firstItem + i].revents & ZMQ_POLLIN);
+    for (std::size_t i = 0; i < entry.itemCount; ++i)
+      ready = ready || (items[entry.firstItem + i].revents & ZMQ_POLLIN);
     return ready;
   }
 

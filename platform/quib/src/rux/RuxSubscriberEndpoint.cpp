@@ -66,7 +66,9 @@ class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
 
   Clock::time_point service(Clock::time_point /*now*/) override {
     std::vector<zmq::message_t> frames;
-    for (int i = 0; i < MAX_READS_PER_PASS && rux_detail::receiveMultipart(socket, frames); ++i) offer(frames);
+    for (int i = 0; i < MAX_READS_PER_PASS && !stopping && rux_detail::receiveMultipart(socket, frames); ++i) {
+      offer(frames);
+    }
     return Clock::time_point::max();
   }
 
@@ -153,7 +155,8 @@ class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
   bool draining = false;
   std::shared_ptr<util::Strand> strand;
 
-  zmq::socket_t socket;  // reactor thread only once added
+  zmq::socket_t socket;               // reactor thread only once added
+  std::atomic<bool> stopping{false};  // no more samples taken (from the reactor's thread, the sink may have gone)
   std::atomic<std::uint64_t> rejected{0};
 };
 
@@ -165,6 +168,7 @@ RuxSubscriberEndpoint::RuxSubscriberEndpoint(const std::shared_ptr<RuxQuib>& qui
 }
 
 RuxSubscriberEndpoint::~RuxSubscriberEndpoint() {
+  impl_->stopping = true;
   // Destroyed from its own sink on the reactor's thread: detached once the sink returns.
   impl_->quib->reactor().remove(impl_);
   impl_->gate.close();
