@@ -41,7 +41,8 @@ TEST(QuibReactor, ClientsAndSubscribersAddNoThreadsOfTheirOwn) {
         ruxQuib()->getSubscriber<Frame>(network::uri(psUri(psPort, "threads")), ps::qos::QoS::DEFAULT, {}));
     const int before = *received;
     subscriptions.push_back(subscribers.back()->subscribeAsync(
-        ps::DataEventFilter<Frame>(), [received](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) { ++*received; }));
+        ps::DataEventFilter<Frame>(),
+        [received](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) { ++*received; }));
     EXPECT_TRUE(waitUntil([&] { return *received > before + 1; }));
   };
 
