@@ -35,7 +35,7 @@ class IoHandler {
 };
 
 // One I/O thread per middleware that polls the sockets of all its handlers (client
-// connections, subscriber endpoints) and services them. Started by the first handler.
+// connections, subscriber endpoints) and services them; the thread starts with the reactor.
 // Thread-safe.
 class Reactor {
  public:

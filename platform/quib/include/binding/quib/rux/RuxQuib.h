@@ -31,7 +31,7 @@ class Reactor;
 // sockets and threads are doing. Its one I/O reactor thread serves the sockets of all clients
 // and subscribers (started by the first of them); its completion pool runs the clients' reply
 // completions and connection listeners and the subscribers' listeners
-// ("rux.completionThreads" threads, default 4, started by the first task).
+// ("rux.completionThreads" threads, default 4, started with the first client or subscriber).
 class RuxQuib : public Quib {
  public:
   RuxQuib(std::shared_ptr<PluginResolver> resolver, QuibProperties properties);
