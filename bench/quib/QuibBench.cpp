@@ -2,8 +2,8 @@
 //   1. request/reply round trip (small payload): quib sync client and Echo service vs. a
 //      DEALER/ROUTER echo;
 //   2. publish-to-receive of a 4 MiB blob: quib publisher/subscriber vs. PUB/SUB;
-//   3. the threads that subscribers and connected clients add to the process (their server and
-//      publisher in a peer process; measured first).
+//   3. the threads that connected clients and subscribers add to a process (each case in a
+//      fresh process; their server and publisher in peer processes).
 // Everything on 127.0.0.1, both ends in this process unless said otherwise. Prints mean and median per operation
 // and the ratio quib / bare.
 #include "QuibTestInterface.h"
@@ -228,63 +228,72 @@ Figures barePublish(int samples, std::size_t bytes) {
   return result;
 }
 
-// Threads that a middleware's clients and subscribers add to this process (the server and the
-// publisher run in a peer process), cumulative, once things settle: one subscriber, two, then
-// one client besides, then ten clients. Run first, before the middleware has done anything.
-void reportThreads() {
+// Threads that connected clients and subscribers with a subscription add to this process (the
+// server and the publisher run in peer processes), once things settle.
+int threadsAdded(int clients, int subscribers) {
   const std::string peer = vyx::test::ChildProcess::OutputDir() + "/quib_test_peer";
   const int rrPort = freePort();
   const int psPort = freePort();
   vyx::test::ChildProcess server(peer, {"serve", std::to_string(rrPort)});
   vyx::test::ChildProcess publisher(peer, {"publish", std::to_string(psPort), "threads", "64"});
-  if (!server.waitForOutput("ready") || !publisher.waitForOutput("ready")) {
-    std::fprintf(stderr, "quib_test_peer did not start\n");
-    return;
-  }
+  if (!server.waitForOutput("ready") || !publisher.waitForOutput("ready")) return -1;
   const std::string base = "rux.rr://127.0.0.1:" + std::to_string(rrPort);
   const std::string topic = "rux.ps://127.0.0.1:" + std::to_string(psPort) + "/threads";
   auto quib = tavo::quib::loadQuibForUri(base, {})->getQuib(network::uri(base));
   const int before = vyx::test::ThreadCount();
   std::vector<std::shared_ptr<void>> keep;
-  auto added = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return vyx::test::ThreadCount() - before;
-  };
-  auto addClient = [&] {
+  for (int i = 0; i < clients; ++i) {
     std::shared_ptr<quibtest::EchoAsync> client =
         quib->getClient<quibtest::EchoAsync>(network::uri(base + "/svc/Echo"), {rr::qos::ReplyTime(10000)}, {});
     client->asyncConnect().wait();
     client->Echo("warm").get();
     keep.push_back(client);
-  };
-  auto addSubscriber = [&] {
+  }
+  for (int i = 0; i < subscribers; ++i) {
     std::shared_ptr<ps::Subscriber<quibtest::Frame>> subscriber =
         quib->getSubscriber<quibtest::Frame>(network::uri(topic), ps::qos::QoS::DEFAULT, {});
     auto arrivals = std::make_shared<Arrivals>();
     std::shared_ptr<ps::Subscription> subscription = subscriber->subscribeAsync(
         ps::DataEventFilter<quibtest::Frame>(),
         [arrivals](ps::Subscriber<quibtest::Frame>&, const ps::DataEvent<quibtest::Frame>&) { arrivals->arrived(); });
-    if (!arrivals->waitFor(1)) std::fprintf(stderr, "subscriber received nothing\n");
+    if (!arrivals->waitFor(1)) return -1;
     keep.push_back(subscriber);
     keep.push_back(subscription);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return vyx::test::ThreadCount() - before;
+}
+
+// Each case in a fresh process of its own (this program with "threads <clients> <subscribers>").
+void reportThreads() {
+  const std::string self = vyx::test::ChildProcess::OutputDir() + "/quib_bench";
+  struct Case {
+    const char* what;
+    int clients;
+    int subscribers;
   };
-  addSubscriber();
-  const int oneSubscriber = added();
-  addSubscriber();
-  const int twoSubscribers = added();
-  addClient();
-  const int oneClient = added();
-  for (int i = 0; i < 9; ++i) addClient();
-  const int tenClients = added();
-  std::printf(
-      "threads added (ZeroMQ's own 2 included): 1 subscriber %d, 2 subscribers %d, + 1 client %d, + 10 clients %d\n",
-      oneSubscriber, twoSubscribers, oneClient, tenClients);
-  keep.clear();
+  const Case cases[] = {{"1 client", 1, 0},
+                        {"10 clients", 10, 0},
+                        {"1 subscriber", 0, 1},
+                        {"10 subscribers", 0, 10},
+                        {"10 clients and 10 subscribers", 10, 10}};
+  std::string line = "threads added (ZeroMQ's own 2 included):";
+  for (const Case& c : cases) {
+    vyx::test::ChildProcess child(self, {"threads", std::to_string(c.clients), std::to_string(c.subscribers)});
+    const int status = child.wait(std::chrono::seconds(60));
+    line += std::string(" ") + c.what + " " +
+            (status == 0 ? child.output().substr(0, child.output().find('\n')) : "?") + (&c == &cases[4] ? "" : ",");
+  }
+  std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "threads") {
+    std::printf("%d\n", threadsAdded(std::atoi(argv[2]), std::atoi(argv[3])));
+    return 0;
+  }
   if (argc == 2) {  // round trips of one payload size only
     const std::size_t bytes = std::strtoul(argv[1], nullptr, 10);
     report("request/reply round trip", quibRoundTrip(1000, bytes), bareRoundTrip(1000, bytes));
