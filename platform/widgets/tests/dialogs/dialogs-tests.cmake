@@ -11,3 +11,8 @@ add_test(NAME DialogScreenshotsUnderXvfb
   COMMAND xvfb-run -a $<TARGET_FILE:vyx-widgets-tests> --gtest_filter=DialogsOnFiles.ScreenshotOfEachDialog)
 set_tests_properties(DialogScreenshotsUnderXvfb PROPERTIES
   LABELS screen TIMEOUT 120 ENVIRONMENT "VYX_OUTPUT_DIR=${VYX_OUTPUT_DIR};QT_QPA_PLATFORM=xcb")
+# Under ThreadSanitizer the program on an X display reports Qt's own threads (its D-Bus connection,
+# its X event queue), which are not instrumented; the same screenshots are taken offscreen there.
+if(VYX_SANITIZE STREQUAL "thread")
+  set_tests_properties(DialogScreenshotsUnderXvfb PROPERTIES DISABLED TRUE)
+endif()

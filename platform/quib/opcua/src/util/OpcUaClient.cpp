@@ -1,3 +1,4 @@
+#include <quib/opcua/util/HandledFailure.h>
 #include <quib/opcua/util/OpcUaClient.h>
 #include <quib/opcua/util/SaturatingDeadline.h>
 
@@ -349,7 +350,7 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
         reader_channel_.setTokens(response.securityToken.tokenId, previousToken_);
         done->set_value(bytes);
       } catch (...) {
-        done->set_exception(boost::current_exception());
+        done->set_exception(handledFailure());
       }
     };
     if (requestType == 1) {
@@ -792,7 +793,7 @@ future<Response> request(OpcUaClient& client, const Request& request, SteadyDead
                   try {
                     done->set_value(decodeResponse<Response>(bytes));
                   } catch (...) {
-                    done->set_exception(boost::current_exception());
+                    done->set_exception(handledFailure());
                   }
                 });
   return result;

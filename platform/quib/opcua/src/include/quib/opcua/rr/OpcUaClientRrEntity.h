@@ -7,6 +7,7 @@
 #include <quib/opcua/OpcUaQuib.h>
 #include <quib/opcua/OpcUaUriHelper.h>
 #include <quib/opcua/rr/MethodArguments.h>
+#include <quib/opcua/util/HandledFailure.h>
 #include <quib/opcua/util/OpcUaClient.h>
 #include <quib/opcua/util/SaturatingDeadline.h>
 #include <quib/rr/ClientRrEntity.h>
@@ -114,14 +115,18 @@ class OpcUaClientRrEntity : public virtual ClientRrEntity {
     std::apply([&request](const auto&... h) { (request.inputArguments.push_back(h.variant()), ...); }, holders);
     auto response = client->callMethodsAsync(&request, 1, util::deadlineAfter(m_asyncCallTimeout), m_replyTimeQoS);
     return response.then(boost::launch::sync, [field](future<opcua::ua::CallResponse> f) -> R {
-      const opcua::ua::CallResponse r = f.get();
-      if (r.results.size() != 1) {
-        throw std::runtime_error("unexpected resultsSize in RPC call: " + std::to_string(r.results.size()));
+      try {
+        const opcua::ua::CallResponse r = f.get();
+        if (r.results.size() != 1) {
+          throw std::runtime_error("unexpected resultsSize in RPC call: " + std::to_string(r.results.size()));
+        }
+        if (r.results[0].statusCode != opcua::ua::STATUS_GOOD) {
+          throw std::runtime_error("RPC call failed: " + opcua::ua::statusCodeName(r.results[0].statusCode));
+        }
+        return ResultExtractor<R>::extract(r.results[0].outputArguments, field);
+      } catch (...) {
+        util::rethrowHandledFailure();  // crosses to the caller's thread
       }
-      if (r.results[0].statusCode != opcua::ua::STATUS_GOOD) {
-        throw std::runtime_error("RPC call failed: " + opcua::ua::statusCodeName(r.results[0].statusCode));
-      }
-      return ResultExtractor<R>::extract(r.results[0].outputArguments, field);
     });
   }
 
