@@ -6,7 +6,10 @@
 // subscriber, the lost samples (also those of the first second), the cost of a memcpy of the
 // same size in this run, and the goals that apply to the road, met or missed.
 //
-//   transfer_bench [seconds per run, default 3] [ring slots, default 4]
+//   transfer_bench [seconds per run, default 3] [ring slots, default 4] [road ...]
+//
+// A road argument "<brokers>/<MiB>/<interval ms>" (e.g. 2/4/10) runs only the roads that
+// match; "*" in a field matches any value.
 //
 // vyxBroker is taken from VYX_OUTPUT_DIR, else from the folder of this program.
 #include <algorithm>
@@ -204,6 +207,19 @@ std::vector<Goal> GoalsOf(const Road& road, const Figures& f, double memcpy_ms) 
   return goals;
 }
 
+// "<brokers>/<MiB>/<interval ms>", each field a number or "*".
+bool Matches(const Road& road, const std::string& pattern) {
+  const int values[] = {road.brokers, road.size >> 20, road.interval_ms};
+  size_t begin = 0;
+  for (int value : values) {
+    const size_t end = std::min(pattern.find('/', begin), pattern.size());
+    const std::string field = pattern.substr(begin, end - begin);
+    if (field != "*" && std::atoi(field.c_str()) != value) return false;
+    begin = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +237,18 @@ int main(int argc, char** argv) {
       for (int interval : {1, 10}) roads.push_back({brokers, size, interval, 0.9});
       if (brokers == 1 && size == 4 * MIB) roads.push_back({brokers, size, 1, 1.0});
     }
+  }
+  if (argc > 3) {
+    std::vector<Road> chosen;
+    for (const Road& road : roads) {
+      for (int i = 3; i < argc; ++i) {
+        if (Matches(road, argv[i])) {
+          chosen.push_back(road);
+          break;
+        }
+      }
+    }
+    roads = chosen;
   }
   int missed = 0;
   for (const Road& road : roads) {
