@@ -45,12 +45,15 @@ uint32_t SampleChecksum(const Sample& sample) {
 // Pages populated per step of PopulatePages (the queue lock is let go in between).
 const size_t POPULATE_CHUNK_BYTES = 4 << 20;
 
-// Maps the pages of [begin, begin + bytes) writable, or readable; without the kernel's
-// populate advice, by reading one byte of each page.
+// Maps the pages of [begin, begin + bytes) writable, or readable, with the kernel's populate
+// advice where it has it, then reads one byte of each page: on some virtual machines the first
+// access to a page through a new mapping costs microseconds even with its entry populated.
 void PopulateRange(uint8_t* begin, size_t bytes) {
 #if defined(MADV_POPULATE_WRITE) && defined(MADV_POPULATE_READ)
-  if (::madvise(begin, bytes, MADV_POPULATE_WRITE) == 0 || ::madvise(begin, bytes, MADV_POPULATE_READ) == 0) return;
-  if (errno != EINVAL) return;  // not a mapping that can be populated: left to the faults
+  if (::madvise(begin, bytes, MADV_POPULATE_WRITE) != 0 && ::madvise(begin, bytes, MADV_POPULATE_READ) != 0 &&
+      errno != EINVAL) {
+    return;  // not a mapping that can be populated: left to the faults
+  }
 #endif
   const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   for (size_t offset = 0; offset < bytes; offset += page) {

@@ -174,6 +174,38 @@ TEST_F(AccessorReadTest, IdleReaderTakesAnAnnouncementAtOnce) {
   reader->StopReading();  // a stop request ends the wait at once too
 }
 
+// Announcements that come late catch up the ticks that passed idle, at most 4 besides the
+// due one: after an idle time of many intervals six announced samples give five slots at
+// once and the sixth one interval later, all in write order.
+TEST_F(AccessorReadTest, LateAnnouncementsCatchUpTheTicksTheyMissed) {
+  const int interval_ms = 400;
+  SetUpSegment(8, 0, interval_ms);
+  std::mutex mutex;
+  std::vector<int32_t> ids;
+  std::vector<std::chrono::steady_clock::time_point> times;
+  reader->DataAvailableSignal().connect([&] {
+    const ReadResult r = Read(*reader);
+    std::lock_guard<std::mutex> lock(mutex);
+    times.push_back(std::chrono::steady_clock::now());
+    ids.push_back(r.sample ? r.sample->sample_id : -1);
+  });
+  reader->StartReading();
+  std::this_thread::sleep_for(std::chrono::milliseconds(6 * interval_ms));  // idle ticks
+  for (int32_t id = 0; id < 6; ++id) {
+    Write(id, 10);
+    reader->NewData();
+  }
+  const auto count = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return ids.size();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return count() == 6; }, std::chrono::seconds(10)));
+  reader->StopReading();
+  EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_LT(times[4] - times[0], std::chrono::milliseconds(interval_ms / 2));
+  EXPECT_GE(times[5] - times[0], std::chrono::milliseconds(interval_ms - 2));
+}
+
 // In drained mode (the broker's forwarding) the next written sample is queued as soon as the
 // consumer took the last one, not at the next tick; one slot at a time, in write order.
 TEST_F(AccessorReadTest, DrainedReaderQueuesTheNextSampleOnceTheLastWasTaken) {

@@ -25,12 +25,13 @@ class VyxLogger;
 // Writing: WriteData copies a sample into the slot at the write position and advances the
 // counter "WriterIndex". Reading: every NewData announces one more sample; the reader thread
 // ticks at a fixed rate of one per reading interval, queues at most one announced slot per
-// tick and emits the data-available signal for it (an announcement to a reader that queued
-// nothing within the last interval is taken at once and starts the next interval); get_data_packet copies the oldest
-// queued slot out. Samples come out in write order and each at most once: a queued slot the writer has lapped since
-// gives the newer sample it holds, unless that one was handed out already. Slots connected to the signal run on the
-// reader thread (without the ring lock): they may call get_data_packet and get_data_available, and nothing else of this
-// accessor.
+// tick and emits the data-available signal for it. A tick that passes with nothing announced
+// stays due: an announcement that comes after it is taken at once, and late announcements
+// catch up the ticks they missed, at most 4 at once, so that the rate stays one per interval
+// while announcements arrive unevenly. get_data_packet copies the oldest queued slot out. Samples come out in write
+// order and each at most once: a queued slot the writer has lapped since gives the newer sample it holds, unless that
+// one was handed out already. Slots connected to the signal run on the reader thread (without the ring lock): they may
+// call get_data_packet and get_data_available, and nothing else of this accessor.
 //
 // While closed (CloseSharedMemory, or a failed OpenSharedMemory) every operation on the
 // segment refuses or skips.
@@ -60,7 +61,7 @@ class VyxMemoryAccessor {
   void Reset();
   // Stop reading, close, reopen; on success populate the pages, reset and start reading.
   void Reattach();
-  // Maps every page of the open segment into this process now, so that no copy in or out
+  // Maps and touches every page of the open segment in this process now, so that no copy in or out
   // takes the first-touch faults. Takes a while for a large ring: not for a call that owes a
   // reply soon. Runs beside readers and writers; copies out wait for one chunk at most.
   void PopulatePages();
