@@ -4,7 +4,8 @@
 // and through two: the time of one publishing call (WriteData + PublishData), the
 // publish-to-ReadData latency (median, p99), the sustained samples per second of the
 // subscriber, the lost samples (also those of the first second), the cost of a memcpy of the
-// same size in this run, and the goals that apply to the road, met or missed.
+// same size in this run, and the goals that apply to the road, met or missed. The subscriber
+// reads every sample into the same DataSample (ReadDataInto).
 //
 //   transfer_bench [seconds per run, default 3] [ring slots, default 4] [road ...]
 //
@@ -139,12 +140,14 @@ Figures Measure(const Road& road, double seconds, int ring) {
   std::vector<uint64_t> arrivals;
   latencies_ms.reserve(static_cast<size_t>(figures.published));
   vyx::VyxDataSubscriber* reader = subscriber.get();
+  // Read into one sample of the stream's sizes, its pages touched before the stream starts.
+  vyx::DataSample sample(0, vyx::META_DATA_LENGTH, road.size);
   auto connection = subscriber->connect([&] {
-    std::unique_ptr<vyx::DataSample> sample(reader->ReadData());
+    const bool copied = reader->ReadDataInto(&sample);
     const uint64_t now = MonotonicNs();
-    if (!sample) return;
-    latencies_ms.push_back((now - vyx::test::StampOf(sample->data)) / 1e6);
-    ids.push_back(sample->sample_id);
+    if (!copied) return;
+    latencies_ms.push_back((now - vyx::test::StampOf(sample.data)) / 1e6);
+    ids.push_back(sample.sample_id);
     arrivals.push_back(now);
   });
   // A receiving broker's subscription to the data topic settles first.

@@ -270,13 +270,26 @@ void VyxMemoryAccessor::get_data_packet(std::string* stream_identifier, uint32_t
 }
 
 DataPacketRead VyxMemoryAccessor::ReadDataPacket() {
+  std::unique_ptr<DataSample> copy(new DataSample(0, 0, 0));
+  bool copied = false;
+  DataPacketRead read = TakeOldestSlot(copy.get(), &copied);
+  if (copied) read.sample = std::move(copy);
+  return read;
+}
+
+bool VyxMemoryAccessor::ReadDataInto(DataSample* sample) {
+  bool copied = false;
+  if (sample != nullptr) TakeOldestSlot(sample, &copied);
+  return copied;
+}
+
+DataPacketRead VyxMemoryAccessor::TakeOldestSlot(DataSample* into, bool* copied) {
   DataPacketRead read;
   // The queue lock is held through the copy, so closing waits until the copy is done.
   std::lock_guard<std::mutex> queue(packets_mutex);
   if (packets.empty()) return read;
   SlotFields fields;
-  std::unique_ptr<DataSample> copy;
-  switch (CopySlot(packets.front(), &fields, &copy)) {
+  switch (CopySlot(packets.front(), &fields, into)) {
     case CopyResult::DAMAGED:
       DropCorrupted(VyxLogger::VYX_WARN, "VyxMemoryAccessor: Damaged Data Sample from stream id ", fields);
       break;
@@ -289,13 +302,13 @@ DataPacketRead VyxMemoryAccessor::ReadDataPacket() {
       Log(VyxLogger::VYX_DEBUG, "VyxMemoryAccessor: Data Sample already read, from stream id " + fields.stream);
       break;
     case CopyResult::COPIED:
-      if (fields.checksum != 0 && fields.checksum != ComputeChecksum(copy.get())) {
+      if (fields.checksum != 0 && fields.checksum != ComputeChecksum(into)) {
         DropCorrupted(VyxLogger::VYX_DEBUG, "CORRUPTED Data Sample from stream id ", fields);
-        copy.reset();
       } else if (TooOld(fields.timestamp)) {
         Log(VyxLogger::VYX_WARN, "Data Sample is dropped because the specified time window is exceeded.");
         Log(VyxLogger::VYX_WARN, "writer index: " + std::to_string(fields.writer_index));
-        copy.reset();
+      } else {
+        *copied = true;
       }
       break;
   }
@@ -306,12 +319,11 @@ DataPacketRead VyxMemoryAccessor::ReadDataPacket() {
   read.sample_length = fields.sample_length;
   read.writer_index = fields.writer_index;
   read.timestamp = fields.timestamp;
-  read.sample = std::move(copy);
   return read;
 }
 
 VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entry, SlotFields* fields,
-                                                          std::unique_ptr<DataSample>* copy) {
+                                                          DataSample* into) {
   DataPacketShared& slot = *entry.slot;
   const long before = writer_index->load();
   // A counter below the last sample handed out belongs to a segment made anew.
@@ -337,14 +349,18 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   if (mark_before == SLOT_BEING_WRITTEN) return CopyResult::REWRITTEN;
   if (held <= last_copied_sequence) return CopyResult::ALREADY_READ;
 
-  // Both buffers are copied straight into freshly allocated vectors (no zero fill first).
-  std::unique_ptr<DataSample> sample(new DataSample(slot.sample.sample_id, 0, 0));
-  sample->topic_id = slot.sample.topic_id;
-  sample->meta_data_length = meta_data_length;
-  sample->meta_data.assign(buffers.meta_data, buffers.meta_data + buffers.meta_data_size);
-  sample->data.reserve(buffers.data_size);
-  AdviseHugePages(sample->data.data(), buffers.data_size);
-  sample->data.assign(buffers.data, buffers.data + buffers.data_size);
+  // Both buffers are copied straight into the sample's vectors (no zero fill first); a vector
+  // that holds the size already is reused as it is, its pages touched before.
+  into->sample_id = slot.sample.sample_id;
+  into->topic_id = slot.sample.topic_id;
+  into->meta_data_length = meta_data_length;
+  into->meta_data.assign(buffers.meta_data, buffers.meta_data + buffers.meta_data_size);
+  if (into->data.capacity() < buffers.data_size) {
+    std::vector<uint8_t>().swap(into->data);
+    into->data.reserve(buffers.data_size);
+    AdviseHugePages(into->data.data(), buffers.data_size);
+  }
+  into->data.assign(buffers.data, buffers.data + buffers.data_size);
 
   segment::SlotFence(std::memory_order_acquire);
   const int64_t mark_after = segment::LoadWriterIndexMark(slot);
@@ -352,7 +368,6 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   if (CopyMayBeTorn(before, after, RingIndex(entry.sequence, entry.capacity), entry.capacity, mark_before, mark_after))
     return CopyResult::REWRITTEN;
   last_copied_sequence = held;
-  *copy = std::move(sample);
   return CopyResult::COPIED;
 }
 

@@ -73,6 +73,49 @@ TEST_F(AccessorReadTest, CopiedSampleHasTheSlotsBytesAndFullBuffers) {
   EXPECT_FALSE(reader->get_data_available());
 }
 
+// A sample read into again keeps its buffers and gets the whole slot, so no byte of the
+// sample it held before is left: here a long sample, then a short one in a slot never written.
+// A dropped copy and an empty queue give false.
+TEST_F(AccessorReadTest, ReadIntoAReusedSampleGivesOnlyTheNewSlotsBytes) {
+  SetUpSegment(4);
+  writer->set_compute_checksum(true);
+  DataSample sample(-1, 0, 0);
+  EXPECT_FALSE(reader->ReadDataInto(&sample));  // nothing queued
+  Write(7, MAX_SIZE);
+  reader->NewData();
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  ASSERT_TRUE(reader->ReadDataInto(&sample));
+  EXPECT_EQ(sample.sample_id, 7);
+  EXPECT_EQ(sample.data, Pattern(MAX_SIZE, 7));
+  const uint8_t* buffer = sample.data.data();
+
+  writer->set_compute_checksum(false);
+  Write(8, 10);
+  reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  ASSERT_TRUE(reader->ReadDataInto(&sample));
+  EXPECT_EQ(sample.data.data(), buffer);
+  EXPECT_EQ(sample.sample_id, 8);
+  EXPECT_EQ(sample.topic_id, 1);
+  EXPECT_EQ(sample.meta_data_length, 20);
+  std::vector<uint8_t> data = Pattern(10, 8);
+  data.resize(MAX_SIZE, 0);
+  EXPECT_EQ(sample.data, data);
+  std::vector<uint8_t> meta = Pattern(20, -8);
+  meta.resize(META_DATA_LENGTH, 0);
+  EXPECT_EQ(sample.meta_data, meta);
+
+  writer->set_compute_checksum(true);
+  Write(9, 10);
+  segment->slot(2).sample.data[MAX_SIZE - 1] ^= 0xFF;
+  reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  EXPECT_FALSE(reader->ReadDataInto(&sample));
+  EXPECT_EQ(reader->get_number_of_corrupted_samples(), 1);
+  EXPECT_FALSE(reader->get_data_available());
+}
+
 TEST_F(AccessorReadTest, EmptyQueueSetsOnlyTheSample) {
   SetUpSegment(2);
   const ReadResult r = Read(*reader);

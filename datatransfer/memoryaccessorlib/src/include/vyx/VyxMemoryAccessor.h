@@ -109,6 +109,11 @@ class VyxMemoryAccessor {
   // dropped (damaged slot, overwritten while copied, checksum mismatch, older than the age
   // window; the other fields then show the slot's values).
   DataPacketRead ReadDataPacket();
+  // The same into `sample`, whose buffers are reused when they hold the slot's sizes already
+  // (a reader that copies into the same sample again takes no fresh pages): true when the
+  // sample now holds the oldest queued slot's copy; false when nothing was queued or the
+  // sample was dropped (its contents are then left unspecified).
+  bool ReadDataInto(DataSample* sample);
   // The same through out-parameters: *sample is the copy (owned by the caller) or null; with
   // the queue empty the other out-parameters stay untouched.
   void get_data_packet(std::string* stream_identifier, uint32_t* checksum, int32_t* sample_length, int64_t* writer_idx,
@@ -160,7 +165,10 @@ class VyxMemoryAccessor {
   void EmitDataAvailable();
   // Ends the reader thread when the publisher left and nothing announced is left to queue.
   bool EndAfterPublisherLeft();
-  CopyResult CopySlot(const QueuedSlot& entry, SlotFields* fields, std::unique_ptr<DataSample>* copy);
+  // Copies the oldest queued slot into `into` and takes it off the queue; the record's sample
+  // stays null, *copied tells whether `into` holds an accepted copy.
+  DataPacketRead TakeOldestSlot(DataSample* into, bool* copied);
+  CopyResult CopySlot(const QueuedSlot& entry, SlotFields* fields, DataSample* into);
   bool TooOld(uint64_t timestamp) const;
   void DropCorrupted(int severity, const std::string& text, const SlotFields& fields);
   bool DebugEnabled() const;
