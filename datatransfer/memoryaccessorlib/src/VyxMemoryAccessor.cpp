@@ -4,6 +4,9 @@
 #include <log4cplus/loglevel.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -40,6 +43,38 @@ template <class Sample>
 uint32_t SampleChecksum(const Sample& sample) {
   return CrcOfValue(sample.topic_id) + CrcOfValue(sample.meta_data_length) + CrcOfBuffer(sample.meta_data) +
          CrcOfValue(sample.sample_id) + CrcOfBuffer(sample.data);
+}
+
+// Samples of this size or more are written into their slot with streaming stores.
+const size_t STREAMED_WRITE_BYTES = 256 << 10;
+
+// Copies a sample into its slot. A large sample is written with streaming stores: the slot is
+// not in this process's caches and is read next by another process, so reading each line in
+// before writing it (as a plain copy does) only costs time. All stores are complete on return.
+void CopyIntoSlot(uint8_t* slot, const uint8_t* sample, size_t bytes) {
+#ifdef __SSE2__
+  if (bytes >= STREAMED_WRITE_BYTES) {
+    const size_t head = (16 - reinterpret_cast<uintptr_t>(slot) % 16) % 16;
+    std::memcpy(slot, sample, head);
+    size_t offset = head;
+    for (; offset + 64 <= bytes; offset += 64) {
+      const __m128i* from = reinterpret_cast<const __m128i*>(sample + offset);
+      __m128i* to = reinterpret_cast<__m128i*>(slot + offset);
+      const __m128i a = _mm_loadu_si128(from);
+      const __m128i b = _mm_loadu_si128(from + 1);
+      const __m128i c = _mm_loadu_si128(from + 2);
+      const __m128i d = _mm_loadu_si128(from + 3);
+      _mm_stream_si128(to, a);
+      _mm_stream_si128(to + 1, b);
+      _mm_stream_si128(to + 2, c);
+      _mm_stream_si128(to + 3, d);
+    }
+    std::memcpy(slot + offset, sample + offset, bytes - offset);
+    _mm_sfence();
+    return;
+  }
+#endif
+  std::memcpy(slot, sample, bytes);
 }
 
 // Pages populated per step of PopulatePages (the queue lock is let go in between).
@@ -281,7 +316,7 @@ bool VyxMemoryAccessor::WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_i
   slot.data_stream_identifier.assign(data_stream_identifier.data(), data_stream_identifier.size());
   slot.sample_length = datavec_size;
   slot.sample.sample_id = sample_id;
-  if (datavec_size > 0) std::memcpy(buffers.data, datavec, static_cast<size_t>(datavec_size));
+  if (datavec_size > 0) CopyIntoSlot(buffers.data, datavec, static_cast<size_t>(datavec_size));
   slot.sample.topic_id = topic_id;
   slot.sample.meta_data_length = metadatavec_size;
   if (metadatavec_size > 0) std::memcpy(buffers.meta_data, metadatavec, static_cast<size_t>(metadatavec_size));
