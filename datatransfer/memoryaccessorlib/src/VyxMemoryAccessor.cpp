@@ -4,7 +4,14 @@
 #include <log4cplus/loglevel.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#ifdef __SSE2__
+// Streaming stores are out of the sanitizers' sight: sanitized builds copy plainly.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VYX_SANITIZED 1
+#endif
+#endif
+#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(VYX_SANITIZED)
+#define VYX_STREAMED_WRITES 1
 #include <emmintrin.h>
 #endif
 
@@ -52,7 +59,7 @@ const size_t STREAMED_WRITE_BYTES = 256 << 10;
 // not in this process's caches and is read next by another process, so reading each line in
 // before writing it (as a plain copy does) only costs time. All stores are complete on return.
 void CopyIntoSlot(uint8_t* slot, const uint8_t* sample, size_t bytes) {
-#ifdef __SSE2__
+#ifdef VYX_STREAMED_WRITES
   if (bytes >= STREAMED_WRITE_BYTES) {
     const size_t head = (16 - reinterpret_cast<uintptr_t>(slot) % 16) % 16;
     std::memcpy(slot, sample, head);
@@ -251,7 +258,8 @@ void VyxMemoryAccessor::PopulatePages() {
   const bip::managed_shared_memory* mapping = nullptr;
   for (size_t offset = 0;;) {
     // The queue lock keeps the mapping (ReleaseMapping takes it); a mapping replaced meanwhile
-    // ends the pass.
+    // ends the pass. The ring lock orders the touching pass with this process's writes.
+    std::lock_guard<std::mutex> ring(circ_buffer_mutex);
     std::lock_guard<std::mutex> queue(packets_mutex);
     if (managed_shm == nullptr || (mapping != nullptr && managed_shm != mapping)) return;
     mapping = managed_shm;

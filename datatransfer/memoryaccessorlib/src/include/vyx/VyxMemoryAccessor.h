@@ -63,7 +63,8 @@ class VyxMemoryAccessor {
   void Reattach();
   // Maps and touches every page of the open segment in this process now, so that no copy in or out
   // takes the first-touch faults. Takes a while for a large ring: not for a call that owes a
-  // reply soon. Runs beside readers and writers; copies out wait for one chunk at most.
+  // reply soon. Runs beside readers and writers; writes, copies out and announcements wait
+  // for one chunk at most.
   void PopulatePages();
   void SetSizeConstraints(int max_sample_size, int space);
 
