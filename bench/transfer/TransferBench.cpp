@@ -4,9 +4,13 @@
 // and through two: the time of one publishing call (WriteData + PublishData), the
 // publish-to-ReadData latency (median, p99), the sustained samples per second of the
 // subscriber, the lost samples (also those of the first second), the cost of a memcpy of the
-// same size in this run, and the goals that apply to the road, met or missed.
+// same size in this run, and the goals that apply to the road, met or missed. The subscriber
+// reads every sample into the same DataSample (ReadDataInto).
 //
-//   transfer_bench [seconds per run, default 3] [ring slots, default 4]
+//   transfer_bench [seconds per run, default 3] [ring slots, default 4] [road ...]
+//
+// A road argument "<brokers>/<MiB>/<interval ms>" (e.g. 2/4/10) runs only the roads that
+// match; "*" in a field matches any value.
 //
 // vyxBroker is taken from VYX_OUTPUT_DIR, else from the folder of this program.
 #include <algorithm>
@@ -136,12 +140,14 @@ Figures Measure(const Road& road, double seconds, int ring) {
   std::vector<uint64_t> arrivals;
   latencies_ms.reserve(static_cast<size_t>(figures.published));
   vyx::VyxDataSubscriber* reader = subscriber.get();
+  // Read into one sample of the stream's sizes, its pages touched before the stream starts.
+  vyx::DataSample sample(0, vyx::META_DATA_LENGTH, road.size);
   auto connection = subscriber->connect([&] {
-    std::unique_ptr<vyx::DataSample> sample(reader->ReadData());
+    const bool copied = reader->ReadDataInto(&sample);
     const uint64_t now = MonotonicNs();
-    if (!sample) return;
-    latencies_ms.push_back((now - vyx::test::StampOf(sample->data)) / 1e6);
-    ids.push_back(sample->sample_id);
+    if (!copied) return;
+    latencies_ms.push_back((now - vyx::test::StampOf(sample.data)) / 1e6);
+    ids.push_back(sample.sample_id);
     arrivals.push_back(now);
   });
   // A receiving broker's subscription to the data topic settles first.
@@ -204,6 +210,19 @@ std::vector<Goal> GoalsOf(const Road& road, const Figures& f, double memcpy_ms) 
   return goals;
 }
 
+// "<brokers>/<MiB>/<interval ms>", each field a number or "*".
+bool Matches(const Road& road, const std::string& pattern) {
+  const int values[] = {road.brokers, road.size >> 20, road.interval_ms};
+  size_t begin = 0;
+  for (int value : values) {
+    const size_t end = std::min(pattern.find('/', begin), pattern.size());
+    const std::string field = pattern.substr(begin, end - begin);
+    if (field != "*" && std::atoi(field.c_str()) != value) return false;
+    begin = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +240,18 @@ int main(int argc, char** argv) {
       for (int interval : {1, 10}) roads.push_back({brokers, size, interval, 0.9});
       if (brokers == 1 && size == 4 * MIB) roads.push_back({brokers, size, 1, 1.0});
     }
+  }
+  if (argc > 3) {
+    std::vector<Road> chosen;
+    for (const Road& road : roads) {
+      for (int i = 3; i < argc; ++i) {
+        if (Matches(road, argv[i])) {
+          chosen.push_back(road);
+          break;
+        }
+      }
+    }
+    roads = chosen;
   }
   int missed = 0;
   for (const Road& road : roads) {

@@ -183,6 +183,10 @@ DataSample* VyxDataSubscriber::ReadData() {
   return memory_accessor->ReadDataPacket().sample.release();
 }
 
+bool VyxDataSubscriber::ReadDataInto(DataSample* sample) {
+  return memory_accessor && memory_accessor->ReadDataInto(sample);
+}
+
 VyxStatistics VyxDataSubscriber::get_statistics() {
   VyxStatistics statistics;
   std::lock_guard<std::mutex> lock(statistics_mutex);

@@ -64,6 +64,22 @@ TEST_P(DataRoadChecksum, SamplesArriveIntactInOrderAndAreCounted) {
   EXPECT_EQ(subscriber->Output().find(expected + "\n"), std::string::npos) << "no last-received text";
 }
 
+// A subscriber that reads every sample into the same DataSample gets each one intact, in
+// order: the lengths differ from sample to sample and the checksum covers the whole buffers,
+// so a byte left from an earlier sample would show or drop the copy.
+TEST_F(DataRoad, SamplesReadIntoOneReusedSampleArriveIntactInOrder) {
+  PublisherArgs pa = Publisher();
+  pa.crc = true;
+  pa.size = 4099;
+  SubscriberArgs sa = Subscriber();
+  sa.size = pa.size;
+  sa.reuse = true;
+  ASSERT_TRUE(StartRoad(pa, sa));
+  ASSERT_TRUE(subscriber->WaitForSamples(pa.count)) << subscriber->Output();
+  EXPECT_EQ(subscriber->SampleIds(), Range(0, pa.count));
+  EXPECT_TRUE(subscriber->AllIntact()) << subscriber->Output();
+}
+
 INSTANTIATE_TEST_SUITE_P(ChecksumOnAndOff, DataRoadChecksum, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& param_info) {
                            return param_info.param ? "ChecksumOn" : "ChecksumOff";

@@ -97,7 +97,8 @@ std::vector<std::string> Args(const TransferBroker& broker, const SubscriberArgs
           "remote=" + a.remote,
           "delay_first_read_ms=" + std::to_string(a.delay_first_read_ms),
           "stall_after_first_ms=" + std::to_string(a.stall_after_first_ms),
-          "stats_after=" + std::to_string(a.stats_after)};
+          "stats_after=" + std::to_string(a.stats_after),
+          "reuse=" + std::string(a.reuse ? "1" : "0")};
 }
 
 std::unique_ptr<Peer> Registered(const TransferBroker& broker, const std::string& mode, std::vector<std::string> args) {

@@ -72,6 +72,7 @@ struct SubscriberArgs {
   int delay_first_read_ms = 0;
   int stall_after_first_ms = 0;
   int stats_after = 0;
+  bool reuse = false;  // reads every sample into the same DataSample (ReadDataInto)
 };
 
 std::vector<std::string> Args(const TransferBroker& broker, const PublisherArgs& a);

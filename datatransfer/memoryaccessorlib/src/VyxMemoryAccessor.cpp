@@ -4,6 +4,16 @@
 #include <log4cplus/loglevel.h>
 #include <sys/mman.h>
 #include <unistd.h>
+// Streaming stores are out of the sanitizers' sight: sanitized builds copy plainly.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VYX_SANITIZED 1
+#endif
+#endif
+#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(VYX_SANITIZED)
+#define VYX_STREAMED_WRITES 1
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -42,15 +52,50 @@ uint32_t SampleChecksum(const Sample& sample) {
          CrcOfValue(sample.sample_id) + CrcOfBuffer(sample.data);
 }
 
+// Samples of this size or more are written into their slot with streaming stores.
+const size_t STREAMED_WRITE_BYTES = 256 << 10;
+
+// Copies a sample into its slot. A large sample is written with streaming stores: the slot is
+// not in this process's caches and is read next by another process, so reading each line in
+// before writing it (as a plain copy does) only costs time. All stores are complete on return.
+void CopyIntoSlot(uint8_t* slot, const uint8_t* sample, size_t bytes) {
+#ifdef VYX_STREAMED_WRITES
+  if (bytes >= STREAMED_WRITE_BYTES) {
+    const size_t head = (16 - reinterpret_cast<uintptr_t>(slot) % 16) % 16;
+    std::memcpy(slot, sample, head);
+    size_t offset = head;
+    for (; offset + 64 <= bytes; offset += 64) {
+      const __m128i* from = reinterpret_cast<const __m128i*>(sample + offset);
+      __m128i* to = reinterpret_cast<__m128i*>(slot + offset);
+      const __m128i a = _mm_loadu_si128(from);
+      const __m128i b = _mm_loadu_si128(from + 1);
+      const __m128i c = _mm_loadu_si128(from + 2);
+      const __m128i d = _mm_loadu_si128(from + 3);
+      _mm_stream_si128(to, a);
+      _mm_stream_si128(to + 1, b);
+      _mm_stream_si128(to + 2, c);
+      _mm_stream_si128(to + 3, d);
+    }
+    std::memcpy(slot + offset, sample + offset, bytes - offset);
+    _mm_sfence();
+    return;
+  }
+#endif
+  std::memcpy(slot, sample, bytes);
+}
+
 // Pages populated per step of PopulatePages (the queue lock is let go in between).
 const size_t POPULATE_CHUNK_BYTES = 4 << 20;
 
-// Maps the pages of [begin, begin + bytes) writable, or readable; without the kernel's
-// populate advice, by reading one byte of each page.
+// Maps the pages of [begin, begin + bytes) writable, or readable, with the kernel's populate
+// advice where it has it, then reads one byte of each page: on some virtual machines the first
+// access to a page through a new mapping costs microseconds even with its entry populated.
 void PopulateRange(uint8_t* begin, size_t bytes) {
 #if defined(MADV_POPULATE_WRITE) && defined(MADV_POPULATE_READ)
-  if (::madvise(begin, bytes, MADV_POPULATE_WRITE) == 0 || ::madvise(begin, bytes, MADV_POPULATE_READ) == 0) return;
-  if (errno != EINVAL) return;  // not a mapping that can be populated: left to the faults
+  if (::madvise(begin, bytes, MADV_POPULATE_WRITE) != 0 && ::madvise(begin, bytes, MADV_POPULATE_READ) != 0 &&
+      errno != EINVAL) {
+    return;  // not a mapping that can be populated: left to the faults
+  }
 #endif
   const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   for (size_t offset = 0; offset < bytes; offset += page) {
@@ -213,7 +258,8 @@ void VyxMemoryAccessor::PopulatePages() {
   const bip::managed_shared_memory* mapping = nullptr;
   for (size_t offset = 0;;) {
     // The queue lock keeps the mapping (ReleaseMapping takes it); a mapping replaced meanwhile
-    // ends the pass.
+    // ends the pass. The ring lock orders the touching pass with this process's writes.
+    std::lock_guard<std::mutex> ring(circ_buffer_mutex);
     std::lock_guard<std::mutex> queue(packets_mutex);
     if (managed_shm == nullptr || (mapping != nullptr && managed_shm != mapping)) return;
     mapping = managed_shm;
@@ -278,7 +324,7 @@ bool VyxMemoryAccessor::WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_i
   slot.data_stream_identifier.assign(data_stream_identifier.data(), data_stream_identifier.size());
   slot.sample_length = datavec_size;
   slot.sample.sample_id = sample_id;
-  if (datavec_size > 0) std::memcpy(buffers.data, datavec, static_cast<size_t>(datavec_size));
+  if (datavec_size > 0) CopyIntoSlot(buffers.data, datavec, static_cast<size_t>(datavec_size));
   slot.sample.topic_id = topic_id;
   slot.sample.meta_data_length = metadatavec_size;
   if (metadatavec_size > 0) std::memcpy(buffers.meta_data, metadatavec, static_cast<size_t>(metadatavec_size));

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <thread>
 
-#include "vyx/FixedRateSchedule.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
 #include "vyx/VyxSegment.h"
@@ -31,10 +30,10 @@ void AdviseHugePages(void* buffer, size_t bytes) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-using TickClock = FixedRateSchedule::Clock;
+using TickClock = std::chrono::steady_clock;
 
-// Ticks a reader catches up at once after a stall; the others are given up, so that a long
-// stall never makes a burst.
+// Ticks a reader catches up at once after a stall or late announcements; the older ones are
+// given up, so that a long pause never makes a burst.
 const int MAX_MISSED_TICKS = 4;
 
 uint64_t NowMs() {
@@ -103,8 +102,10 @@ void VyxMemoryAccessor::StopReading() {
 
 void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
   const auto stop_requested = [&stop] { return stop.wait_for(std::chrono::seconds(0)) != std::future_status::timeout; };
-  FixedRateSchedule schedule(TickClock::now(), MAX_MISSED_TICKS);
-  TickClock::time_point last_queued = TickClock::now() - std::chrono::hours(1);
+  // The tick at which the next slot may be queued. A tick that passes with nothing to queue
+  // stays due: an announcement that comes late is queued at once, and a few late ones
+  // together catch up the ticks they missed (at most MAX_MISSED_TICKS).
+  TickClock::time_point due = TickClock::now();
   uint64_t announcements_seen = 0;
   uint64_t takes_seen = 0;
   // In drained mode: something announced or taken since the last look, a written sample not
@@ -115,26 +116,41 @@ void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
     std::lock_guard<std::mutex> queue(packets_mutex);
     return packets.empty();
   };
+  // An announced sample written and not queued yet (ring lock held).
+  const auto written_unread = [&] {
+    return writer_index != nullptr && number_of_unread_elements > 0 && writer_index->load() > reader_index;
+  };
+  bool queued = false;
   while (true) {
     // The interval is read anew each tick.
     const TickClock::duration interval = std::chrono::milliseconds(reading_interval);
-    const TickClock::time_point tick = schedule.Next(interval);
-    bool queued = false;
+    const TickClock::time_point now = TickClock::now();
+    // Looked at again at the due tick, else one interval on (an announcement ahead of its
+    // write, the publisher's end).
+    const TickClock::time_point look = due > now ? due : now + interval;
+    // After a look that queued nothing, only a new announcement or the timeout brings the next.
+    const bool more_may_be_due = queued;
+    queued = false;
     {
       std::unique_lock<std::mutex> ring(circ_buffer_mutex);
-      // A new announcement is taken at once when the last slot was queued an interval ago or
-      // earlier (an idle reader does not wait for its tick); otherwise at the tick.
-      const bool woken = reader_wakeup.wait_until(ring, tick, [&] {
-        return stop_requested() ||
-               (announcements != announcements_seen && TickClock::now() - last_queued >= interval) || drained();
+      bool take_drained = false;
+      reader_wakeup.wait_until(ring, look, [&] {
+        take_drained = drained();
+        return stop_requested() || take_drained ||
+               (TickClock::now() >= due &&
+                (announcements != announcements_seen || (more_may_be_due && written_unread())));
       });
       if (stop_requested()) break;
       announcements_seen = announcements;
       takes_seen = takes;
-      queued = number_of_unread_elements > 0 && circ_buffer != nullptr && QueueNextSlot();
+      if (take_drained || TickClock::now() >= due) {
+        queued = number_of_unread_elements > 0 && circ_buffer != nullptr && QueueNextSlot();
+      }
       if (queued) {
-        last_queued = TickClock::now();
-        if (woken) schedule.RestartAt(last_queued);  // the next slot one interval later
+        // A drained take counts the next interval from now; a due one keeps the fixed rate,
+        // its tick no more than MAX_MISSED_TICKS intervals back.
+        const TickClock::time_point taken = TickClock::now();
+        due = take_drained ? taken + interval : std::max(due, taken - MAX_MISSED_TICKS * interval) + interval;
       }
     }
     if (queued) EmitDataAvailable();
@@ -254,13 +270,26 @@ void VyxMemoryAccessor::get_data_packet(std::string* stream_identifier, uint32_t
 }
 
 DataPacketRead VyxMemoryAccessor::ReadDataPacket() {
+  std::unique_ptr<DataSample> copy(new DataSample(0, 0, 0));
+  bool copied = false;
+  DataPacketRead read = TakeOldestSlot(copy.get(), &copied);
+  if (copied) read.sample = std::move(copy);
+  return read;
+}
+
+bool VyxMemoryAccessor::ReadDataInto(DataSample* sample) {
+  bool copied = false;
+  if (sample != nullptr) TakeOldestSlot(sample, &copied);
+  return copied;
+}
+
+DataPacketRead VyxMemoryAccessor::TakeOldestSlot(DataSample* into, bool* copied) {
   DataPacketRead read;
   // The queue lock is held through the copy, so closing waits until the copy is done.
   std::lock_guard<std::mutex> queue(packets_mutex);
   if (packets.empty()) return read;
   SlotFields fields;
-  std::unique_ptr<DataSample> copy;
-  switch (CopySlot(packets.front(), &fields, &copy)) {
+  switch (CopySlot(packets.front(), &fields, into)) {
     case CopyResult::DAMAGED:
       DropCorrupted(VyxLogger::VYX_WARN, "VyxMemoryAccessor: Damaged Data Sample from stream id ", fields);
       break;
@@ -273,13 +302,13 @@ DataPacketRead VyxMemoryAccessor::ReadDataPacket() {
       Log(VyxLogger::VYX_DEBUG, "VyxMemoryAccessor: Data Sample already read, from stream id " + fields.stream);
       break;
     case CopyResult::COPIED:
-      if (fields.checksum != 0 && fields.checksum != ComputeChecksum(copy.get())) {
+      if (fields.checksum != 0 && fields.checksum != ComputeChecksum(into)) {
         DropCorrupted(VyxLogger::VYX_DEBUG, "CORRUPTED Data Sample from stream id ", fields);
-        copy.reset();
       } else if (TooOld(fields.timestamp)) {
         Log(VyxLogger::VYX_WARN, "Data Sample is dropped because the specified time window is exceeded.");
         Log(VyxLogger::VYX_WARN, "writer index: " + std::to_string(fields.writer_index));
-        copy.reset();
+      } else {
+        *copied = true;
       }
       break;
   }
@@ -290,12 +319,11 @@ DataPacketRead VyxMemoryAccessor::ReadDataPacket() {
   read.sample_length = fields.sample_length;
   read.writer_index = fields.writer_index;
   read.timestamp = fields.timestamp;
-  read.sample = std::move(copy);
   return read;
 }
 
 VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entry, SlotFields* fields,
-                                                          std::unique_ptr<DataSample>* copy) {
+                                                          DataSample* into) {
   DataPacketShared& slot = *entry.slot;
   const long before = writer_index->load();
   // A counter below the last sample handed out belongs to a segment made anew.
@@ -321,14 +349,18 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   if (mark_before == SLOT_BEING_WRITTEN) return CopyResult::REWRITTEN;
   if (held <= last_copied_sequence) return CopyResult::ALREADY_READ;
 
-  // Both buffers are copied straight into freshly allocated vectors (no zero fill first).
-  std::unique_ptr<DataSample> sample(new DataSample(slot.sample.sample_id, 0, 0));
-  sample->topic_id = slot.sample.topic_id;
-  sample->meta_data_length = meta_data_length;
-  sample->meta_data.assign(buffers.meta_data, buffers.meta_data + buffers.meta_data_size);
-  sample->data.reserve(buffers.data_size);
-  AdviseHugePages(sample->data.data(), buffers.data_size);
-  sample->data.assign(buffers.data, buffers.data + buffers.data_size);
+  // Both buffers are copied straight into the sample's vectors (no zero fill first); a vector
+  // that holds the size already is reused as it is, its pages touched before.
+  into->sample_id = slot.sample.sample_id;
+  into->topic_id = slot.sample.topic_id;
+  into->meta_data_length = meta_data_length;
+  into->meta_data.assign(buffers.meta_data, buffers.meta_data + buffers.meta_data_size);
+  if (into->data.capacity() < buffers.data_size) {
+    std::vector<uint8_t>().swap(into->data);
+    into->data.reserve(buffers.data_size);
+    AdviseHugePages(into->data.data(), buffers.data_size);
+  }
+  into->data.assign(buffers.data, buffers.data + buffers.data_size);
 
   segment::SlotFence(std::memory_order_acquire);
   const int64_t mark_after = segment::LoadWriterIndexMark(slot);
@@ -336,7 +368,6 @@ VyxMemoryAccessor::CopyResult VyxMemoryAccessor::CopySlot(const QueuedSlot& entr
   if (CopyMayBeTorn(before, after, RingIndex(entry.sequence, entry.capacity), entry.capacity, mark_before, mark_after))
     return CopyResult::REWRITTEN;
   last_copied_sequence = held;
-  *copy = std::move(sample);
   return CopyResult::COPIED;
 }
 

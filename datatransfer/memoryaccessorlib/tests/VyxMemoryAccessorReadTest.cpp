@@ -73,6 +73,49 @@ TEST_F(AccessorReadTest, CopiedSampleHasTheSlotsBytesAndFullBuffers) {
   EXPECT_FALSE(reader->get_data_available());
 }
 
+// A sample read into again keeps its buffers and gets the whole slot, so no byte of the
+// sample it held before is left: here a long sample, then a short one in a slot never written.
+// A dropped copy and an empty queue give false.
+TEST_F(AccessorReadTest, ReadIntoAReusedSampleGivesOnlyTheNewSlotsBytes) {
+  SetUpSegment(4);
+  writer->set_compute_checksum(true);
+  DataSample sample(-1, 0, 0);
+  EXPECT_FALSE(reader->ReadDataInto(&sample));  // nothing queued
+  Write(7, MAX_SIZE);
+  reader->NewData();
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  ASSERT_TRUE(reader->ReadDataInto(&sample));
+  EXPECT_EQ(sample.sample_id, 7);
+  EXPECT_EQ(sample.data, Pattern(MAX_SIZE, 7));
+  const uint8_t* buffer = sample.data.data();
+
+  writer->set_compute_checksum(false);
+  Write(8, 10);
+  reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  ASSERT_TRUE(reader->ReadDataInto(&sample));
+  EXPECT_EQ(sample.data.data(), buffer);
+  EXPECT_EQ(sample.sample_id, 8);
+  EXPECT_EQ(sample.topic_id, 1);
+  EXPECT_EQ(sample.meta_data_length, 20);
+  std::vector<uint8_t> data = Pattern(10, 8);
+  data.resize(MAX_SIZE, 0);
+  EXPECT_EQ(sample.data, data);
+  std::vector<uint8_t> meta = Pattern(20, -8);
+  meta.resize(META_DATA_LENGTH, 0);
+  EXPECT_EQ(sample.meta_data, meta);
+
+  writer->set_compute_checksum(true);
+  Write(9, 10);
+  segment->slot(2).sample.data[MAX_SIZE - 1] ^= 0xFF;
+  reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  EXPECT_FALSE(reader->ReadDataInto(&sample));
+  EXPECT_EQ(reader->get_number_of_corrupted_samples(), 1);
+  EXPECT_FALSE(reader->get_data_available());
+}
+
 TEST_F(AccessorReadTest, EmptyQueueSetsOnlyTheSample) {
   SetUpSegment(2);
   const ReadResult r = Read(*reader);
@@ -172,6 +215,38 @@ TEST_F(AccessorReadTest, IdleReaderTakesAnAnnouncementAtOnce) {
   EXPECT_EQ(signals, 1);
   EXPECT_EQ(reader->get_number_of_unread_elements(), 1);
   reader->StopReading();  // a stop request ends the wait at once too
+}
+
+// Announcements that come late catch up the ticks that passed idle, at most 4 besides the
+// due one: after an idle time of many intervals six announced samples give five slots at
+// once and the sixth one interval later, all in write order.
+TEST_F(AccessorReadTest, LateAnnouncementsCatchUpTheTicksTheyMissed) {
+  const int interval_ms = 400;
+  SetUpSegment(8, 0, interval_ms);
+  std::mutex mutex;
+  std::vector<int32_t> ids;
+  std::vector<std::chrono::steady_clock::time_point> times;
+  reader->DataAvailableSignal().connect([&] {
+    const ReadResult r = Read(*reader);
+    std::lock_guard<std::mutex> lock(mutex);
+    times.push_back(std::chrono::steady_clock::now());
+    ids.push_back(r.sample ? r.sample->sample_id : -1);
+  });
+  reader->StartReading();
+  std::this_thread::sleep_for(std::chrono::milliseconds(6 * interval_ms));  // idle ticks
+  for (int32_t id = 0; id < 6; ++id) {
+    Write(id, 10);
+    reader->NewData();
+  }
+  const auto count = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return ids.size();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return count() == 6; }, std::chrono::seconds(10)));
+  reader->StopReading();
+  EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_LT(times[4] - times[0], std::chrono::milliseconds(interval_ms / 2));
+  EXPECT_GE(times[5] - times[0], std::chrono::milliseconds(interval_ms - 2));
 }
 
 // In drained mode (the broker's forwarding) the next written sample is queued as soon as the

@@ -137,6 +137,26 @@ TEST_F(AccessorWriteTest, SampleLargerThanTheSlotIsRefused) {
   EXPECT_EQ(segment.counter().load(), 1);
 }
 
+// Large samples are written with streaming stores: every byte of the sample lands, whatever
+// its length, and none beyond it (the slot keeps what earlier samples left there).
+TEST_F(AccessorWriteTest, LargeSamplesAreWrittenWholeAndNoFurther) {
+  const int32_t streamed = 256 << 10;
+  const int32_t max_size = streamed + 77;
+  TestSegment segment(1, max_size);
+  VyxMemoryAccessor writer(segment.name(), segment.stream(), &logger, 0, 10);
+  writer.SetSizeConstraints(max_size, ADDITIONAL_SPACE);
+  std::vector<uint8_t> expected(static_cast<size_t>(max_size), 0);
+  int32_t id = 1;
+  for (const int32_t size : {max_size, streamed - 1, streamed + 13, streamed, max_size - 64}) {
+    ASSERT_TRUE(Write(writer, id, size)) << size;
+    const std::vector<uint8_t> data = Pattern(static_cast<size_t>(size), id);
+    std::copy(data.begin(), data.end(), expected.begin());
+    const uint8_vector& slot = segment.slot(0).sample.data;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), slot.begin(), slot.end())) << size;
+    ++id;
+  }
+}
+
 TEST_F(AccessorWriteTest, WritesGoRoundTheRingAndRecordTheCounter) {
   TestSegment segment(4, MAX_SIZE);
   VyxMemoryAccessor writer(segment.name(), segment.stream(), &logger, 0, 10);

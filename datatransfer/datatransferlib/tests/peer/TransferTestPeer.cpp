@@ -8,6 +8,8 @@
 //     checkable pattern, built once)
 //   transfer_test_peer subscribe broker=URI stream=S remote=URI interval_ms=N size=N
 //                                delay_first_read_ms=N stall_after_first_ms=N stats_after=N
+//                                reuse=0|1
+//     (reuse=1 reads every sample into one DataSample with ReadDataInto)
 //
 // Standard output (line-buffered): "REGISTERED <result>", per received sample
 // "SAMPLE <id> <intact 0|1>", "NULL" for ReadData without a sample, "STATS ...",
@@ -131,6 +133,7 @@ int Subscribe(const Arguments& args, vyx::VyxLogger* logger) {
   const long delay_first_read_ms = args.Number("delay_first_read_ms", 0);
   const long stall_after_first_ms = args.Number("stall_after_first_ms", 0);
   const long stats_after = args.Number("stats_after", 0);
+  const bool reuse = args.Number("reuse", 0) != 0;
 
   auto subscriber = vyx::VyxDataTransferFactory::CreateSubscriber(logger);
   subscriber->SetQoS(10000, 10);
@@ -141,11 +144,14 @@ int Subscribe(const Arguments& args, vyx::VyxLogger* logger) {
 
   long calls = 0;
   long received = 0;
+  vyx::DataSample reused(0, 0, 0);
   vyx::VyxDataSubscriber* reader = subscriber.get();
   auto connection = subscriber->connect([&] {
     ++calls;
     if (calls == 1) SleepMs(delay_first_read_ms);
-    std::unique_ptr<vyx::DataSample> sample(reader->ReadData());
+    std::unique_ptr<vyx::DataSample> read;
+    if (!reuse) read.reset(reader->ReadData());
+    const vyx::DataSample* sample = reuse ? (reader->ReadDataInto(&reused) ? &reused : nullptr) : read.get();
     if (!sample) {
       Say("NULL");
     } else {

@@ -47,6 +47,11 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   boost::signals2::connection connect(const slot_type& event_listener);
   // The oldest queued sample (owned by the caller), or null.
   DataSample* ReadData() override;
+  // The oldest queued sample copied into `sample`, which is reused: a program that reads into
+  // the same sample again takes no fresh pages (a copy into fresh pages of a large sample
+  // costs several times the copy itself). True when `sample` holds it; false where ReadData
+  // gives null, the contents of `sample` then unspecified.
+  bool ReadDataInto(DataSample* sample);
   // The broker's statistics of the stream; the zeroed record while not connected or on error.
   VyxStatistics get_statistics();
   void StartNotificationSubscription();

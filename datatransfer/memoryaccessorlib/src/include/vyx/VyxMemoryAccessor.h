@@ -25,12 +25,13 @@ class VyxLogger;
 // Writing: WriteData copies a sample into the slot at the write position and advances the
 // counter "WriterIndex". Reading: every NewData announces one more sample; the reader thread
 // ticks at a fixed rate of one per reading interval, queues at most one announced slot per
-// tick and emits the data-available signal for it (an announcement to a reader that queued
-// nothing within the last interval is taken at once and starts the next interval); get_data_packet copies the oldest
-// queued slot out. Samples come out in write order and each at most once: a queued slot the writer has lapped since
-// gives the newer sample it holds, unless that one was handed out already. Slots connected to the signal run on the
-// reader thread (without the ring lock): they may call get_data_packet and get_data_available, and nothing else of this
-// accessor.
+// tick and emits the data-available signal for it. A tick that passes with nothing announced
+// stays due: an announcement that comes after it is taken at once, and late announcements
+// catch up the ticks they missed, at most 4 at once, so that the rate stays one per interval
+// while announcements arrive unevenly. get_data_packet copies the oldest queued slot out. Samples come out in write
+// order and each at most once: a queued slot the writer has lapped since gives the newer sample it holds, unless that
+// one was handed out already. Slots connected to the signal run on the reader thread (without the ring lock): they may
+// call get_data_packet and get_data_available, and nothing else of this accessor.
 //
 // While closed (CloseSharedMemory, or a failed OpenSharedMemory) every operation on the
 // segment refuses or skips.
@@ -60,9 +61,10 @@ class VyxMemoryAccessor {
   void Reset();
   // Stop reading, close, reopen; on success populate the pages, reset and start reading.
   void Reattach();
-  // Maps every page of the open segment into this process now, so that no copy in or out
+  // Maps and touches every page of the open segment in this process now, so that no copy in or out
   // takes the first-touch faults. Takes a while for a large ring: not for a call that owes a
-  // reply soon. Runs beside readers and writers; copies out wait for one chunk at most.
+  // reply soon. Runs beside readers and writers; writes, copies out and announcements wait
+  // for one chunk at most.
   void PopulatePages();
   void SetSizeConstraints(int max_sample_size, int space);
 
@@ -108,6 +110,11 @@ class VyxMemoryAccessor {
   // dropped (damaged slot, overwritten while copied, checksum mismatch, older than the age
   // window; the other fields then show the slot's values).
   DataPacketRead ReadDataPacket();
+  // The same into `sample`, whose buffers are reused when they hold the slot's sizes already
+  // (a reader that copies into the same sample again takes no fresh pages): true when the
+  // sample now holds the oldest queued slot's copy; false when nothing was queued or the
+  // sample was dropped (its contents are then left unspecified).
+  bool ReadDataInto(DataSample* sample);
   // The same through out-parameters: *sample is the copy (owned by the caller) or null; with
   // the queue empty the other out-parameters stay untouched.
   void get_data_packet(std::string* stream_identifier, uint32_t* checksum, int32_t* sample_length, int64_t* writer_idx,
@@ -159,7 +166,10 @@ class VyxMemoryAccessor {
   void EmitDataAvailable();
   // Ends the reader thread when the publisher left and nothing announced is left to queue.
   bool EndAfterPublisherLeft();
-  CopyResult CopySlot(const QueuedSlot& entry, SlotFields* fields, std::unique_ptr<DataSample>* copy);
+  // Copies the oldest queued slot into `into` and takes it off the queue; the record's sample
+  // stays null, *copied tells whether `into` holds an accepted copy.
+  DataPacketRead TakeOldestSlot(DataSample* into, bool* copied);
+  CopyResult CopySlot(const QueuedSlot& entry, SlotFields* fields, DataSample* into);
   bool TooOld(uint64_t timestamp) const;
   void DropCorrupted(int severity, const std::string& text, const SlotFields& fields);
   bool DebugEnabled() const;
