@@ -2,13 +2,15 @@
 //   1. request/reply round trip (small payload): quib sync client and Echo service vs. a
 //      DEALER/ROUTER echo;
 //   2. publish-to-receive of a 4 MiB blob: quib publisher/subscriber vs. PUB/SUB;
-//   3. the threads that a connected client and a subscriber with a subscription add to the
-//      process (the first of each, and one more).
-// Everything on 127.0.0.1, both ends in this process. Prints mean and median per operation
+//   3. the threads that connected clients and subscribers add to a process (each case in a
+//      fresh process; their server and publisher in peer processes).
+// Everything on 127.0.0.1, both ends in this process unless said otherwise. Prints mean and median per operation
 // and the ratio quib / bare.
 #include "QuibTestInterface.h"
 
 #include <quib/Quib.hpp>
+#include <vyx/testsupport/ChildProcess.h>
+#include <vyx/testsupport/ProcessResources.h>
 
 #include <zmq.hpp>
 
@@ -18,7 +20,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -227,80 +228,82 @@ Figures barePublish(int samples, std::size_t bytes) {
   return result;
 }
 
-// Threads of this process.
-int threadCount() {
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return -1;
-  int count = 0;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  closedir(tasks);
-  return count;
-}
-
-// Threads added by `make` (which returns something to keep alive), once things settle.
-template <class Make>
-int threadsAddedBy(Make make, std::vector<std::shared_ptr<void>>& keep) {
-  const int before = threadCount();
-  keep.push_back(make());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  return threadCount() - before;
-}
-
-void reportThreads() {
+// Threads that connected clients and subscribers with a subscription add to this process (the
+// server and the publisher run in peer processes), once things settle.
+int threadsAdded(int clients, int subscribers) {
+  const std::string peer = vyx::test::ChildProcess::OutputDir() + "/quib_test_peer";
   const int rrPort = freePort();
+  const int psPort = freePort();
+  vyx::test::ChildProcess server(peer, {"serve", std::to_string(rrPort)});
+  vyx::test::ChildProcess publisher(peer, {"publish", std::to_string(psPort), "threads", "64"});
+  if (!server.waitForOutput("ready") || !publisher.waitForOutput("ready")) return -1;
   const std::string base = "rux.rr://127.0.0.1:" + std::to_string(rrPort);
+  const std::string topic = "rux.ps://127.0.0.1:" + std::to_string(psPort) + "/threads";
   auto quib = tavo::quib::loadQuibForUri(base, {})->getQuib(network::uri(base));
-  auto server = quib->createServer(network::uri(base + "/bench"), rr::qos::QoS::DEFAULT, {});
-  server->registerService<quibtest::AsyncEcho>("Echo", std::make_shared<EchoService>());
-  const std::string topic = "rux.ps://127.0.0.1:" + std::to_string(freePort()) + "/threads";
-  auto publisher = quib->getPublisher<quibtest::Frame>(network::uri(topic), ps::qos::QoS::DEFAULT, {});
-  auto frame = publisher->createDataEntity();
-  frame->setName("threads");
-  auto instance = publisher->createInstancePublisher(frame);
+  const int before = vyx::test::ThreadCount();
   std::vector<std::shared_ptr<void>> keep;
-  auto makeClient = [&] {
+  for (int i = 0; i < clients; ++i) {
     std::shared_ptr<quibtest::EchoAsync> client =
-        quib->getClient<quibtest::EchoAsync>(network::uri(base + "/bench/Echo"), {rr::qos::ReplyTime(10000)}, {});
+        quib->getClient<quibtest::EchoAsync>(network::uri(base + "/svc/Echo"), {rr::qos::ReplyTime(10000)}, {});
     client->asyncConnect().wait();
     client->Echo("warm").get();
-    return std::static_pointer_cast<void>(client);
-  };
-  auto makeSubscriber = [&] {
+    keep.push_back(client);
+  }
+  for (int i = 0; i < subscribers; ++i) {
     std::shared_ptr<ps::Subscriber<quibtest::Frame>> subscriber =
         quib->getSubscriber<quibtest::Frame>(network::uri(topic), ps::qos::QoS::DEFAULT, {});
     auto arrivals = std::make_shared<Arrivals>();
     std::shared_ptr<ps::Subscription> subscription = subscriber->subscribeAsync(
         ps::DataEventFilter<quibtest::Frame>(),
         [arrivals](ps::Subscriber<quibtest::Frame>&, const ps::DataEvent<quibtest::Frame>&) { arrivals->arrived(); });
-    while (arrivals->count() == 0) {
-      instance->publish(0.0, frame, 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::make_shared<std::pair<decltype(subscriber), decltype(subscription)>>(subscriber, subscription);
+    if (!arrivals->waitFor(1)) return -1;
+    keep.push_back(subscriber);
+    keep.push_back(subscription);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return vyx::test::ThreadCount() - before;
+}
+
+// Each case in a fresh process of its own (this program with "threads <clients> <subscribers>").
+void reportThreads() {
+  const std::string self = vyx::test::ChildProcess::OutputDir() + "/quib_bench";
+  struct Case {
+    const char* what;
+    int clients;
+    int subscribers;
   };
-  const int firstClient = threadsAddedBy(makeClient, keep);
-  const int secondClient = threadsAddedBy(makeClient, keep);
-  const int firstSubscriber = threadsAddedBy(makeSubscriber, keep);
-  const int secondSubscriber = threadsAddedBy(makeSubscriber, keep);
-  std::printf("threads added: first client %d, another client %d | first subscriber %d, another subscriber %d\n",
-              firstClient, secondClient, firstSubscriber, secondSubscriber);
+  const Case cases[] = {{"1 client", 1, 0},
+                        {"10 clients", 10, 0},
+                        {"1 subscriber", 0, 1},
+                        {"10 subscribers", 0, 10},
+                        {"10 clients and 10 subscribers", 10, 10}};
+  std::string line = "threads added (ZeroMQ's own 2 included):";
+  for (const Case& c : cases) {
+    vyx::test::ChildProcess child(self, {"threads", std::to_string(c.clients), std::to_string(c.subscribers)});
+    const int status = child.wait(std::chrono::seconds(60));
+    line += std::string(" ") + c.what + " " +
+            (status == 0 ? child.output().substr(0, child.output().find('\n')) : "?") + (&c == &cases[4] ? "" : ",");
+  }
+  std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "threads") {
+    std::printf("%d\n", threadsAdded(std::atoi(argv[2]), std::atoi(argv[3])));
+    return 0;
+  }
   if (argc == 2) {  // round trips of one payload size only
     const std::size_t bytes = std::strtoul(argv[1], nullptr, 10);
     report("request/reply round trip", quibRoundTrip(1000, bytes), bareRoundTrip(1000, bytes));
     return 0;
   }
+  reportThreads();
   const int rounds = 5000;
   report("request/reply round trip, 64 B", quibRoundTrip(rounds, 64), bareRoundTrip(rounds, 64));
   report("request/reply round trip, 64 KiB", quibRoundTrip(1000, 64 * 1024), bareRoundTrip(1000, 64 * 1024));
   const std::size_t blob = 4 << 20;
   report("publish-to-receive, 4 MiB blob", quibPublish(200, blob), barePublish(200, blob));
-  reportThreads();
   return 0;
 }

@@ -15,13 +15,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "RuxReactor.h"
 #include "ZmqSupport.h"
 
 namespace tavo {
@@ -34,8 +33,10 @@ using util::Deadline;
 constexpr int RECONNECT_IVL_MS = 100;
 constexpr int RECONNECT_IVL_MAX_MS = 500;
 constexpr int CONNECT_TIMEOUT_MS = 2000;
-
-std::atomic<std::uint64_t> monitorCounter{0};
+// Replies read per pass, so that one busy client does not hold up the others.
+constexpr int MAX_READS_PER_PASS = 256;
+// The socket refused a request (its pipe is full): try again after this long at the latest.
+constexpr std::chrono::milliseconds RETRY_INTERVAL{10};
 
 std::int64_t replyTimeOf(const qos::QoSList& qos, const QuibProperties& properties) {
   std::int64_t ms = util::getReplyTimeQoS(qos);
@@ -53,7 +54,8 @@ util::RateLimitedLog& callbackLog() {
 
 }  // namespace
 
-class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientConnection::Impl> {
+class RuxClientConnection::Impl : public rux_detail::IoHandler,
+                                  public std::enable_shared_from_this<RuxClientConnection::Impl> {
  public:
   Impl(std::shared_ptr<RuxQuib> ruxQuib, const network::uri& uri, std::uint32_t typeHash, const qos::QoSList& qos,
        const QuibProperties& properties)
@@ -61,8 +63,8 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
         path_(uri.path()),
         typeHash_(typeHash),
         replyTimeMs_(replyTimeOf(qos, properties)),
+        reactor_(quib_->reactor()),
         socket_(quib_->getContext(), zmq::socket_type::dealer),
-        monitor_(quib_->getContext(), zmq::socket_type::pair),
         strand_(std::make_shared<util::Strand>(quib_->completions())) {
     const int heartbeat = getPositiveQuibProperty<int>(properties, "rux.rr.heartbeatIvlMs", 1000);
     socket_.set(zmq::sockopt::linger, 0);
@@ -73,30 +75,25 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     socket_.set(zmq::sockopt::heartbeat_ivl, heartbeat);
     socket_.set(zmq::sockopt::heartbeat_timeout, 3 * heartbeat);
     socket_.set(zmq::sockopt::heartbeat_ttl, 3 * heartbeat);
-    const std::string monitorAddress = "inproc://quib-client-monitor-" + std::to_string(++monitorCounter);
-    if (zmq_socket_monitor(socket_.handle(), monitorAddress.c_str(),
-                           ZMQ_EVENT_HANDSHAKE_SUCCEEDED | ZMQ_EVENT_DISCONNECTED) != 0) {
-      boost::throw_exception(QuibException("cannot monitor the connection to " + uri.string()));
-    }
-    monitor_.set(zmq::sockopt::linger, 0);
-    monitor_.connect(monitorAddress);
+    monitor_.reset(new rux_detail::ConnectionMonitor(quib_->getContext(), socket_, uri));
     rux_detail::connectTo(socket_, uri);
   }
 
-  void start() {
-    std::shared_ptr<Impl> self = shared_from_this();
-    io_ = std::thread([self] { self->loop(); });
-  }
+  void start() { reactor_.add(shared_from_this()); }
 
   void send(zmq::message_t&& payload, const std::string& trace, Completion completion) {
+    bool queued = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!closed_) {
         inbox_.push_back(
             Request{++lastId_, std::move(payload), trace, std::move(completion), Deadline::after(replyTimeMs_)});
-        wakeup_.signal();
-        return;
+        queued = true;
       }
+    }
+    if (queued) {
+      reactor_.wake(*this);
+      return;
     }
     Outcome outcome;
     outcome.error = boost::copy_exception(QuibException("client closed"));
@@ -146,15 +143,9 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
       closed_ = true;
       promises.swap(connectPromises_);
     }
-    stopping_ = true;
-    wakeup_.signal();
-    if (io_.joinable()) {
-      if (io_.get_id() == std::this_thread::get_id()) {
-        io_.detach();  // closed from a completion: the loop ends when it returns
-      } else {
-        io_.join();
-      }
-    }
+    // Fails what is pending and closes the sockets (later when closed from a completion on the
+    // reactor's thread).
+    reactor_.remove(shared_from_this());
     for (auto& p : promises) p.set_exception(boost::copy_exception(QuibException("client closed")));
   }
 
@@ -171,43 +162,40 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     util::CallbackGate gate;
   };
 
-  void loop() {
-    zmq::pollitem_t items[] = {{static_cast<void*>(socket_), 0, ZMQ_POLLIN, 0},
-                               {static_cast<void*>(monitor_), 0, ZMQ_POLLIN, 0},
-                               {nullptr, wakeup_.fd(), ZMQ_POLLIN, 0}};
+  std::vector<zmq::socket_t*> sockets() override { return {&socket_, &monitor_->socket()}; }
+
+  Clock::time_point service(Clock::time_point now) override {
+    takeInbox();
     std::vector<zmq::message_t> frames;
-    while (!stopping_) {
-      try {
-        zmq::poll(items, 3, pollTimeout());
-      } catch (const zmq::error_t&) {
-        continue;  // EINTR
-      }
-      if (items[2].revents & ZMQ_POLLIN) wakeup_.drain();
-      takeInbox();
-      while (rux_detail::receiveMultipart(monitor_, frames)) onMonitorEvent(frames);
-      while (rux_detail::receiveMultipart(socket_, frames)) onReply(frames);
-      if (connected_) flush();
-      expire();
+    rux_detail::ConnectionMonitor::Event event;
+    while (monitor_->next(event)) {
+      if (event == rux_detail::ConnectionMonitor::Event::Connected) setConnected(true);
+      if (event == rux_detail::ConnectionMonitor::Event::Disconnected) setConnected(false);
     }
+    for (int i = 0; i < MAX_READS_PER_PASS && rux_detail::receiveMultipart(socket_, frames); ++i) onReply(frames);
+    const bool blocked = connected_ && !flush();
+    now = Clock::now();
+    expire(now);
+    return nextDue(now, blocked);
+  }
+
+  void detach() override {
     takeInbox();
     for (auto& request : unsent_) fail(request, QuibException("client closed"));
     for (auto& entry : inflight_) fail(entry.second, QuibException("client closed"));
     unsent_.clear();
     inflight_.clear();
-    zmq_socket_monitor(socket_.handle(), nullptr, 0);
+    monitor_.reset();
     socket_.close();
-    monitor_.close();
   }
 
   // Every request of the client has the same reply time, so both queues are in deadline order
   // (requests are numbered in sending order): only their first entries can be due.
-  std::chrono::milliseconds pollTimeout() const {
-    auto earliest = Clock::now() + std::chrono::milliseconds(1000);
+  Clock::time_point nextDue(Clock::time_point now, bool blocked) const {
+    auto earliest = blocked ? now + RETRY_INTERVAL : Clock::time_point::max();
     if (!unsent_.empty()) earliest = std::min(earliest, unsent_.front().deadline.at());
     if (!inflight_.empty()) earliest = std::min(earliest, inflight_.begin()->second.deadline.at());
-    const auto wait =
-        std::chrono::duration_cast<std::chrono::milliseconds>(earliest - Clock::now() + std::chrono::microseconds(999));
-    return std::max(wait, std::chrono::milliseconds(0));
+    return earliest;
   }
 
   void takeInbox() {
@@ -216,7 +204,8 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     inbox_.clear();
   }
 
-  void flush() {
+  // Sends what waits; false when the socket refused a request (its pipe is full).
+  bool flush() {
     while (!unsent_.empty()) {
       Request& request = unsent_.front();
       ::tavo::quib::rux::rr::RuxHeader header;
@@ -232,12 +221,13 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
       frames.push_back(std::move(request.payload));
       if (!rux_detail::sendMultipart(socket_, frames)) {
         request.payload = std::move(frames.back());  // not queued: keep it for later
-        return;
+        return false;
       }
       const std::uint64_t id = request.id;
       inflight_.emplace(id, std::move(request));
       unsent_.pop_front();
     }
+    return true;
   }
 
   void onReply(std::vector<zmq::message_t>& frames) {
@@ -250,14 +240,6 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     outcome->payload = std::move(frames[2]);
     complete(it->second, outcome);
     inflight_.erase(it);
-  }
-
-  void onMonitorEvent(std::vector<zmq::message_t>& frames) {
-    if (frames.empty() || frames[0].size() < sizeof(std::uint16_t)) return;
-    std::uint16_t event = 0;
-    std::memcpy(&event, frames[0].data(), sizeof(event));
-    if (event == ZMQ_EVENT_HANDSHAKE_SUCCEEDED) setConnected(true);
-    if (event == ZMQ_EVENT_DISCONNECTED) setConnected(false);
   }
 
   void setConnected(bool state) {
@@ -288,8 +270,7 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
     });
   }
 
-  void expire() {
-    const auto now = Clock::now();
+  void expire(Clock::time_point now) {
     while (!unsent_.empty() && unsent_.front().deadline.passed(now)) {
       fail(unsent_.front(), TimeoutException("timeout"));
       unsent_.pop_front();
@@ -331,12 +312,10 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
   std::string path_;
   std::uint32_t typeHash_;
   std::int64_t replyTimeMs_;
-  zmq::socket_t socket_;   // I/O thread only once started
-  zmq::socket_t monitor_;  // I/O thread only once started
-  rux_detail::Wakeup wakeup_;
-  std::shared_ptr<util::Strand> strand_;  // connection listeners and promises, in order
-  std::thread io_;
-  std::atomic<bool> stopping_{false};
+  rux_detail::Reactor& reactor_;                            // the middleware's
+  zmq::socket_t socket_;                                    // reactor thread only once added
+  std::unique_ptr<rux_detail::ConnectionMonitor> monitor_;  // reactor thread only once added
+  std::shared_ptr<util::Strand> strand_;                    // connection listeners and promises, in order
   std::atomic<bool> completeOnIoThread_{false};
 
   std::mutex mutex_;  // guards the members below
@@ -347,7 +326,7 @@ class RuxClientConnection::Impl : public std::enable_shared_from_this<RuxClientC
   std::vector<promise<void>> connectPromises_;
   std::vector<std::shared_ptr<ListenerEntry>> listeners_;
 
-  // I/O thread only.
+  // Reactor thread only.
   std::deque<Request> unsent_;
   std::map<std::uint64_t, Request> inflight_;
 };

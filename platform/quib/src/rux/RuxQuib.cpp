@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "RuxPubSocket.h"
+#include "RuxReactor.h"
 #include "ZmqSupport.h"
 
 namespace tavo {
@@ -37,13 +38,19 @@ RuxQuib::RuxQuib(std::shared_ptr<PluginResolver> resolver, QuibProperties proper
       properties_(std::move(properties)),
       context_(new zmq::context_t(1)),
       completions_(
-          new util::ThreadPool(getPositiveQuibProperty<std::size_t>(properties_, "rux.completionThreads", 32))) {
+          new util::ThreadPool(getPositiveQuibProperty<std::size_t>(properties_, "rux.completionThreads", 4))) {
   // Keep a blocked close from ever holding up the process: sockets close with their own
   // linger, and the context is never terminated.
   context_->set(zmq::ctxopt::blocky, 0);
 }
 
 RuxQuib::~RuxQuib() = default;  // context_ is left alone on purpose
+
+rux_detail::Reactor& RuxQuib::reactor() {
+  std::lock_guard<std::mutex> lock(reactorMutex_);
+  if (!reactor_) reactor_.reset(new rux_detail::Reactor);
+  return *reactor_;
+}
 
 zmq::context_t& RuxQuib::getContext() { return *context_; }
 

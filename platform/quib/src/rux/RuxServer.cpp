@@ -61,7 +61,7 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
         path(serverUri.path()),
         replies(std::make_shared<RuxReplyChannel>(
             getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxQueuedBytes", DEFAULT_MAX_QUEUED_BYTES))),
-        pool(getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxThreads", 64)),
+        pool(getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxThreads", 16)),
         socket(quib->getContext(), zmq::socket_type::router) {
     const int heartbeat = getPositiveQuibProperty<int>(properties, "rux.rr.heartbeatIvlMs", 1000);
     socket.set(zmq::sockopt::linger, 0);
@@ -71,6 +71,7 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
     socket.set(zmq::sockopt::heartbeat_timeout, 3 * heartbeat);
     socket.set(zmq::sockopt::heartbeat_ttl, 3 * heartbeat);
     rux_detail::bindTo(socket, uri);
+    pool.executor();  // starts the threads now, not within the first request's reply time
   }
 
   void start() {

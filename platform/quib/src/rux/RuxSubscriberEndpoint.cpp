@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "RuxReactor.h"
 #include "SampleQueue.h"
 #include "ZmqSupport.h"
 
@@ -20,6 +20,8 @@ namespace ps {
 namespace {
 
 constexpr std::size_t DEFAULT_MAX_QUEUED_BYTES = 64u << 20;
+// Samples read per pass, so that one busy subscriber does not hold up the others.
+constexpr int MAX_READS_PER_PASS = 64;
 
 struct Received {
   ::tavo::quib::rux::rr::RuxHeader header;
@@ -38,7 +40,8 @@ util::RateLimitedLog& sinkLog() {
 
 }  // namespace
 
-class RuxSubscriberEndpoint::Impl : public std::enable_shared_from_this<RuxSubscriberEndpoint::Impl> {
+class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
+                                    public std::enable_shared_from_this<RuxSubscriberEndpoint::Impl> {
  public:
   Impl(const std::shared_ptr<RuxQuib>& ruxQuib, const network::uri& uri, std::uint32_t typeHash,
        const QuibProperties& properties, Sink deliver, bool isQueued)
@@ -59,20 +62,17 @@ class RuxSubscriberEndpoint::Impl : public std::enable_shared_from_this<RuxSubsc
     rux_detail::connectTo(socket, uri);
   }
 
-  // Receive loop of the subscriber's thread.
-  void loop() {
-    zmq::pollitem_t items[] = {{static_cast<void*>(socket), 0, ZMQ_POLLIN, 0}, {nullptr, stop.fd(), ZMQ_POLLIN, 0}};
+  std::vector<zmq::socket_t*> sockets() override { return {&socket}; }
+
+  Clock::time_point service(Clock::time_point /*now*/) override {
     std::vector<zmq::message_t> frames;
-    while (!stopping) {
-      try {
-        zmq::poll(items, 2, std::chrono::milliseconds(-1));
-      } catch (const zmq::error_t&) {
-        continue;  // EINTR
-      }
-      while (!stopping && rux_detail::receiveMultipart(socket, frames)) offer(frames);
+    for (int i = 0; i < MAX_READS_PER_PASS && !stopping && rux_detail::receiveMultipart(socket, frames); ++i) {
+      offer(frames);
     }
-    socket.close();
+    return Clock::time_point::max();
   }
+
+  void detach() override { socket.close(); }
 
   void offer(std::vector<zmq::message_t>& frames) {
     if (frames.size() != 3) return;
@@ -155,31 +155,23 @@ class RuxSubscriberEndpoint::Impl : public std::enable_shared_from_this<RuxSubsc
   bool draining = false;
   std::shared_ptr<util::Strand> strand;
 
-  zmq::socket_t socket;  // receive thread only once started
-  rux_detail::Wakeup stop;
-  std::atomic<bool> stopping{false};
+  zmq::socket_t socket;               // reactor thread only once added
+  std::atomic<bool> stopping{false};  // no more samples taken (from the reactor's thread, the sink may have gone)
   std::atomic<std::uint64_t> rejected{0};
-  std::thread thread;
 };
 
 RuxSubscriberEndpoint::RuxSubscriberEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri,
                                              std::uint32_t typeHash, const QuibProperties& properties, Sink sink,
                                              bool queued)
     : impl_(std::make_shared<Impl>(quib, uri, typeHash, properties, std::move(sink), queued)) {
-  std::shared_ptr<Impl> impl = impl_;
-  impl_->thread = std::thread([impl] { impl->loop(); });
+  impl_->quib->reactor().add(impl_);
 }
 
 RuxSubscriberEndpoint::~RuxSubscriberEndpoint() {
   impl_->stopping = true;
-  impl_->stop.signal();
+  // Destroyed from its own sink on the reactor's thread: detached once the sink returns.
+  impl_->quib->reactor().remove(impl_);
   impl_->gate.close();
-  if (impl_->thread.get_id() == std::this_thread::get_id()) {
-    // Destroyed from its own sink: the thread ends by itself once the sink returns.
-    impl_->thread.detach();
-    return;
-  }
-  impl_->thread.join();
 }
 
 const std::string& RuxSubscriberEndpoint::getTopic() const { return impl_->topic; }

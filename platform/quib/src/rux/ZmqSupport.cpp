@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,8 @@ namespace quib {
 namespace rux_detail {
 
 namespace {
+
+std::atomic<std::uint64_t> monitorCounter{0};
 
 bool isIpv6Literal(const std::string& host) { return host.find(':') != std::string::npos; }
 
@@ -94,6 +97,33 @@ bool receiveMultipart(zmq::socket_t& socket, std::vector<zmq::message_t>& frames
 bool sendMultipart(zmq::socket_t& socket, std::vector<zmq::message_t>& frames) {
   // Refused as a whole (the first part) or sent as a whole.
   return zmq::send_multipart(socket, frames, zmq::send_flags::dontwait).has_value();
+}
+
+ConnectionMonitor::ConnectionMonitor(zmq::context_t& context, zmq::socket_t& monitored, const network::uri& uri)
+    : monitored_(monitored), events_(context, zmq::socket_type::pair) {
+  const std::string address = "inproc://quib-connection-monitor-" + std::to_string(++monitorCounter);
+  if (zmq_socket_monitor(monitored_.handle(), address.c_str(),
+                         ZMQ_EVENT_HANDSHAKE_SUCCEEDED | ZMQ_EVENT_DISCONNECTED) != 0) {
+    boost::throw_exception(QuibException("cannot monitor the connection to " + uri.string()));
+  }
+  events_.set(zmq::sockopt::linger, 0);
+  events_.connect(address);
+}
+
+ConnectionMonitor::~ConnectionMonitor() { zmq_socket_monitor(monitored_.handle(), nullptr, 0); }
+
+bool ConnectionMonitor::next(Event& event) {
+  std::vector<zmq::message_t> frames;
+  while (receiveMultipart(events_, frames)) {
+    if (frames.empty() || frames[0].size() < sizeof(std::uint16_t)) continue;
+    std::uint16_t id = 0;
+    std::memcpy(&id, frames[0].data(), sizeof(id));  // event id, value; then the address
+    if (id == ZMQ_EVENT_HANDSHAKE_SUCCEEDED || id == ZMQ_EVENT_DISCONNECTED) {
+      event = id == ZMQ_EVENT_HANDSHAKE_SUCCEEDED ? Event::Connected : Event::Disconnected;
+      return true;
+    }
+  }
+  return false;
 }
 
 Wakeup::Wakeup() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {

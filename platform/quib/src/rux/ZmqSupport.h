@@ -33,6 +33,26 @@ bool receiveMultipart(zmq::socket_t& socket, std::vector<zmq::message_t>& frames
 // no peer; the frames are then left as they were). Both use cppzmq's multipart helpers.
 bool sendMultipart(zmq::socket_t& socket, std::vector<zmq::message_t>& frames);
 
+// Watches a connecting socket for completed handshakes and lost connections (a ZeroMQ socket
+// monitor and the PAIR socket it reports to, for a poll set). Ends the monitor when destroyed.
+class ConnectionMonitor {
+ public:
+  enum class Event { Connected, Disconnected };
+  // Throws QuibException when the monitor cannot be started.
+  ConnectionMonitor(zmq::context_t& context, zmq::socket_t& monitored, const network::uri& uri);
+  ~ConnectionMonitor();
+  ConnectionMonitor(const ConnectionMonitor&) = delete;
+  ConnectionMonitor& operator=(const ConnectionMonitor&) = delete;
+
+  zmq::socket_t& socket() { return events_; }
+  // Reads the next event without waiting; false when none is queued.
+  bool next(Event& event);
+
+ private:
+  zmq::socket_t& monitored_;
+  zmq::socket_t events_;
+};
+
 // An eventfd that wakes a zmq_poll of an I/O thread.
 class Wakeup {
  public:

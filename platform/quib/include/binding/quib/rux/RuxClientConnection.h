@@ -22,9 +22,9 @@ class RuxQuib;
 namespace rr {
 
 // The connection of one rux client to "<server URI>/<service>": a DEALER socket (connects in
-// the background, reconnects by itself) served by an I/O thread. Request completions,
+// the background, reconnects by itself) served by the middleware's I/O reactor. Request completions,
 // connection listeners and asyncConnect's promises run on the middleware's completion pool
-// (listeners and promises in order, on a strand), never on the I/O thread, so a completion may
+// (listeners and promises in order, on a strand), never on the reactor's thread, so a completion may
 // call the same client again.
 //
 // - Loss detection: ZeroMQ socket monitor (handshake done / disconnected) and ZMTP heartbeats
@@ -61,12 +61,13 @@ class RuxClientConnection {
   future<void> asyncConnect();
   ListenerRegistration addConnectionListener(ConnectionListener listener);
   bool isConnected() const;
-  // From now on completions run on the I/O thread, one thread hop less per call: only for a
+  // From now on completions run on the reactor's thread, one thread hop less per call: only for a
   // client whose futures nobody attaches continuations to (the synchronous client's delegate).
   void completeOnIoThread();
   std::int64_t getReplyTimeMs() const;
   std::shared_ptr<RuxQuib> getQuib() const;
-  // Fails pending requests, stops the I/O thread (joined unless called on it). Idempotent.
+  // Fails pending requests and closes the socket on the reactor's thread; returns once that is
+  // done, unless called on that thread. Idempotent.
   void close();
 
   class Impl;

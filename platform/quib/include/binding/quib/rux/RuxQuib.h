@@ -22,12 +22,16 @@ class RuxPubSocket;
 namespace util {
 class ThreadPool;
 }
+namespace rux_detail {
+class Reactor;
+}
 
 // The ZeroMQ+protobuf middleware ("rux"; schemes "rux.rr" and "rux.ps"). One per process,
 // shared; its ZeroMQ context is never terminated, so a process exits promptly whatever its
-// sockets and threads are doing. Its completion pool runs the clients' reply completions and
-// connection listeners and the subscribers' listeners ("rux.completionThreads", default 32;
-// threads start when needed and end when idle).
+// sockets and threads are doing. Its one I/O reactor thread serves the sockets of all clients
+// and subscribers (started by the first of them); its completion pool runs the clients' reply
+// completions and connection listeners and the subscribers' listeners
+// ("rux.completionThreads" threads, default 4, started with the first client or subscriber).
 class RuxQuib : public Quib {
  public:
   RuxQuib(std::shared_ptr<PluginResolver> resolver, QuibProperties properties);
@@ -40,6 +44,7 @@ class RuxQuib : public Quib {
   std::shared_ptr<RuxQuib> sharedRux();
 
   util::ThreadPool& completions() { return *completions_; }
+  rux_detail::Reactor& reactor();
 
   // The publishing socket bound to the URI's host and port, shared by every publisher of this
   // process on that endpoint (topics are told apart by the topic frame); endpoints are the same
@@ -67,6 +72,8 @@ class RuxQuib : public Quib {
   QuibProperties properties_;
   zmq::context_t* context_;  // deliberately never deleted
   std::unique_ptr<util::ThreadPool> completions_;
+  std::mutex reactorMutex_;
+  std::unique_ptr<rux_detail::Reactor> reactor_;  // destroyed before the pool
   std::mutex pubSocketsMutex_;
   std::map<std::string, std::weak_ptr<ps::RuxPubSocket>> pubSockets_;
 };

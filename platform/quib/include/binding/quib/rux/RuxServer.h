@@ -29,8 +29,8 @@ namespace rr {
 //   with OUT_OF_RESOURCES (5) "server busy: ...".
 // - A request whose client has stopped waiting (the reply time in its header has passed) is
 //   dropped unexecuted when its turn comes.
-// Properties: "rux.rr.maxThreads" (default 64), "rux.rr.maxQueuedBytes",
-// "rux.rr.heartbeatIvlMs" (default 1000).
+// Properties: "rux.rr.maxThreads" (the threads running requests, default 16, started with the
+// server), "rux.rr.maxQueuedBytes", "rux.rr.heartbeatIvlMs" (default 1000).
 class RuxServer : public Server {
  public:
   RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri, const QuibProperties& properties);

@@ -1,17 +1,20 @@
 #ifndef QUIB_UTIL_SERIAL_EXECUTOR_H
 #define QUIB_UTIL_SERIAL_EXECUTOR_H
 
+#include <boost/asio/thread_pool.hpp>
+
 #include <functional>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 namespace tavo {
 namespace quib {
 namespace util {
 
-// One thread that runs posted tasks in order. close() runs the tasks already posted, then
-// ends the thread (joined; detached when close() is called on the thread itself).
-// Tasks posted after close() are dropped. An exception escaping a task is logged.
+// One thread (a boost::asio::thread_pool of one) that runs posted tasks in order. close()
+// runs the tasks already posted, then ends the thread (joined; in the background when close()
+// is called on the thread itself). Tasks posted after close() are dropped. An exception
+// escaping a task is logged.
 class SerialExecutor {
  public:
   SerialExecutor();
@@ -25,9 +28,9 @@ class SerialExecutor {
   bool isCurrentThread() const;
 
  private:
-  struct State;
-  std::shared_ptr<State> state_;
-  std::thread thread_;
+  std::mutex mutex_;  // guards closed_ and the posting
+  bool closed_ = false;
+  std::shared_ptr<boost::asio::thread_pool> thread_;
 };
 
 }  // namespace util

@@ -3,9 +3,7 @@
 
 #include <quib/util/RateLimitedLog.h>
 
-#include <deque>
 #include <functional>
-#include <mutex>
 
 namespace tavo {
 namespace quib {
@@ -22,17 +20,6 @@ inline void runTask(const Task& task) {
     static RateLimitedLog* taskLog = new RateLimitedLog;
     taskLog->writeCurrentException("framework task");
   }
-}
-
-// Takes the first queued task and runs it with the lock released (the task is destroyed
-// before the lock is taken again).
-inline void runFront(std::deque<Task>& tasks, std::unique_lock<std::mutex>& lock) {
-  Task task = std::move(tasks.front());
-  tasks.pop_front();
-  lock.unlock();
-  runTask(task);
-  task = nullptr;
-  lock.lock();
 }
 
 }  // namespace util

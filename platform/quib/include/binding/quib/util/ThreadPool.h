@@ -1,8 +1,11 @@
 #ifndef QUIB_UTIL_THREAD_POOL_H
 #define QUIB_UTIL_THREAD_POOL_H
 
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <atomic>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,40 +14,46 @@ namespace tavo {
 namespace quib {
 namespace util {
 
-// A pool that starts a thread whenever a task finds no idle one (up to maxThreads; beyond
-// that tasks wait); threads idle for a while end. Workers are detached: close() returns at
-// once, running tasks finish on their own, queued ones are dropped. An exception escaping a
-// task is swallowed.
+// A fixed number of worker threads (a boost::asio::thread_pool), started by the first task or
+// strand. close() returns at once: running tasks finish on their own, queued ones are dropped,
+// and the threads are joined in the background. An exception escaping a task is logged at a
+// bounded rate.
 class ThreadPool {
  public:
-  explicit ThreadPool(std::size_t maxThreads);
+  using Executor = boost::asio::thread_pool::executor_type;
+
+  explicit ThreadPool(std::size_t threads);
   ~ThreadPool();  // close()
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
   void post(std::function<void()> task);
   void close();
+  Executor executor();  // starts the threads
 
  private:
-  struct State;
-  std::shared_ptr<State> state_;
+  boost::asio::thread_pool& pool();
+
+  const std::size_t threads_;
+  std::mutex mutex_;  // guards the start and closed_
+  std::shared_ptr<boost::asio::thread_pool> pool_;
+  bool closed_ = false;
+  std::atomic<boost::asio::thread_pool*> started_{nullptr};
 };
 
-// Runs its tasks one at a time in posting order on a pool.
+// Runs its tasks one at a time in posting order on a pool (a boost::asio::strand).
 class Strand : public std::enable_shared_from_this<Strand> {
  public:
-  explicit Strand(ThreadPool& pool) : pool_(pool) {}
+  explicit Strand(ThreadPool& pool) : strand_(boost::asio::make_strand(pool.executor())) {}
   void post(std::function<void()> task);
   // True while tasks are queued or running.
-  bool busy() const;
+  bool busy() const { return pending_ > 0; }
+  // True on the thread running one of its tasks.
+  bool runsHere() const { return strand_.running_in_this_thread(); }
 
  private:
-  void drain();
-
-  ThreadPool& pool_;
-  mutable std::mutex mutex_;
-  std::deque<std::function<void()>> tasks_;
-  bool running_ = false;
+  boost::asio::strand<ThreadPool::Executor> strand_;
+  std::atomic<std::size_t> pending_{0};
 };
 
 }  // namespace util

@@ -1,0 +1,193 @@
+#include "RuxReactor.h"
+
+#include <quib/util/RateLimitedLog.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+#include "ZmqSupport.h"
+
+namespace tavo {
+namespace quib {
+namespace rux_detail {
+namespace {
+
+using Clock = IoHandler::Clock;
+
+util::RateLimitedLog& reactorLog() {
+  static util::RateLimitedLog* log = new util::RateLimitedLog;
+  return *log;
+}
+
+// Milliseconds until `due`, rounded up; -1 (no limit) for the far future.
+long pollTimeoutMs(Clock::time_point due, Clock::time_point now) {
+  if (due == Clock::time_point::max()) return -1;
+  if (due <= now) return 0;
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now + std::chrono::microseconds(999));
+  return static_cast<long>(std::min<std::chrono::milliseconds::rep>(wait.count(), 1000 * 1000));
+}
+
+}  // namespace
+
+class Reactor::Core {
+ public:
+  void loop() {
+    rebuildItems();
+    while (applyChanges()) {
+      const Clock::time_point due = earliestDue();
+      try {
+        zmq::poll(items.data(), items.size(), std::chrono::milliseconds(pollTimeoutMs(due, Clock::now())));
+      } catch (const zmq::error_t&) {
+        continue;  // EINTR
+      }
+      if (items[0].revents & ZMQ_POLLIN) wakeup.drain();
+      const Clock::time_point now = Clock::now();
+      for (Entry& entry : entries) {
+        if (isReady(entry, now)) serviceOne(entry, now);
+      }
+    }
+    for (Entry& entry : entries) detachOne(*entry.handler);
+    entries.clear();
+  }
+
+  std::mutex mutex;  // guards the members up to the I/O thread's own
+  std::condition_variable removed;
+  std::vector<std::shared_ptr<IoHandler>> adding;
+  std::vector<std::shared_ptr<IoHandler>> removing;
+  bool stopping = false;
+  std::thread::id threadId;
+  Wakeup wakeup;
+
+ private:
+  struct Entry {
+    std::shared_ptr<IoHandler> handler;
+    Clock::time_point due;
+    std::size_t firstItem;
+    std::size_t itemCount;
+  };
+
+  // Takes the handlers added and removed; false when the reactor stops.
+  bool applyChanges() {
+    std::vector<std::shared_ptr<IoHandler>> added;
+    std::vector<std::shared_ptr<IoHandler>> gone;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (stopping) return false;
+      if (adding.empty() && removing.empty()) return true;
+      added.swap(adding);
+      gone = removing;
+    }
+    for (auto& handler : added) entries.push_back(Entry{std::move(handler), Clock::time_point(), 0, 0});
+    for (auto& handler : gone) {
+      auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.handler == handler; });
+      if (it == entries.end()) continue;
+      entries.erase(it);
+      detachOne(*handler);
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (auto& handler : gone) removing.erase(std::find(removing.begin(), removing.end(), handler));
+    }
+    removed.notify_all();
+    rebuildItems();
+    return true;
+  }
+
+  void rebuildItems() {
+    items.assign(1, zmq::pollitem_t{nullptr, wakeup.fd(), ZMQ_POLLIN, 0});
+    for (Entry& entry : entries) {
+      entry.firstItem = items.size();
+      for (zmq::socket_t* socket : entry.handler->sockets()) {
+        items.push_back(zmq::pollitem_t{static_cast<void*>(*socket), 0, ZMQ_POLLIN, 0});
+      }
+      entry.itemCount = items.size() - entry.firstItem;
+    }
+  }
+
+  Clock::time_point earliestDue() const {
+    Clock::time_point due = Clock::time_point::max();
+    for (const Entry& entry : entries) due = std::min(due, entry.due);
+    return due;
+  }
+
+  bool isReady(Entry& entry, Clock::time_point now) {
+    bool ready = entry.handler->woken_.exchange(false) || now >= entry.due;
+    for (std::size_t i = 0; i < entry.itemCount; ++i)
+      ready = ready || (items[entry.firstItem + i].revents & ZMQ_POLLIN);
+    return ready;
+  }
+
+  static void serviceOne(Entry& entry, Clock::time_point now) {
+    try {
+      entry.due = entry.handler->service(now);
+    } catch (...) {
+      reactorLog().writeCurrentException("I/O reactor");
+      entry.due = now + std::chrono::milliseconds(100);
+    }
+  }
+
+  static void detachOne(IoHandler& handler) {
+    try {
+      handler.detach();
+    } catch (...) {
+      reactorLog().writeCurrentException("I/O reactor");
+    }
+  }
+
+  // I/O thread only.
+  std::vector<Entry> entries;
+  std::vector<zmq::pollitem_t> items;  // the wake-up first, then the handlers' sockets in order
+};
+
+Reactor::Reactor() : core_(std::make_shared<Core>()) {
+  std::shared_ptr<Core> core = core_;
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  thread_ = std::thread([core] { core->loop(); });
+  core_->threadId = thread_.get_id();
+}
+
+Reactor::~Reactor() {
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    core_->stopping = true;
+  }
+  core_->wakeup.signal();
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    thread_.detach();  // ends once the handler being serviced returns
+  } else {
+    thread_.join();
+  }
+}
+
+void Reactor::add(std::shared_ptr<IoHandler> handler) {
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    core_->adding.push_back(std::move(handler));
+  }
+  core_->wakeup.signal();
+}
+
+void Reactor::wake(IoHandler& handler) {
+  if (!handler.woken_.exchange(true)) core_->wakeup.signal();
+}
+
+void Reactor::remove(const std::shared_ptr<IoHandler>& handler) {
+  std::unique_lock<std::mutex> lock(core_->mutex);
+  core_->removing.push_back(handler);
+  core_->wakeup.signal();
+  if (core_->threadId == std::this_thread::get_id()) return;
+  core_->removed.wait(lock, [&] {
+    return core_->stopping ||
+           std::find(core_->removing.begin(), core_->removing.end(), handler) == core_->removing.end();
+  });
+}
+
+bool Reactor::isCurrentThread() const {
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  return core_->threadId == std::this_thread::get_id();
+}
+
+}  // namespace rux_detail
+}  // namespace quib
+}  // namespace tavo

@@ -1,0 +1,59 @@
+// The middleware serves the sockets of all its clients and subscribers on one I/O reactor and
+// runs their completions on one shared pool: the threads of a process do not grow with them.
+#include "TestSupport.h"
+
+#include <vyx/testsupport/ChildProcess.h>
+#include <vyx/testsupport/ProcessResources.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace quibtest {
+namespace {
+
+namespace ps = tavo::quib::ps;
+
+// Server and publisher run in a peer process, so only the middleware's own threads are counted
+// here: those of the first client or subscriber (reactor, completion pool, ZeroMQ's context)
+// and none for each one after it.
+TEST(QuibReactor, ClientsAndSubscribersAddNoThreadsOfTheirOwn) {
+  const std::string peer = vyx::test::ChildProcess::OutputDir() + "/quib_test_peer";
+  const int rrPort = vyx::test::FreePort();
+  const int psPort = vyx::test::FreePort();
+  vyx::test::ChildProcess server(peer, {"serve", std::to_string(rrPort)});
+  vyx::test::ChildProcess publisher(peer, {"publish", std::to_string(psPort), "threads", "64"});
+  ASSERT_TRUE(server.waitForOutput("ready"));
+  ASSERT_TRUE(publisher.waitForOutput("ready"));
+
+  std::vector<std::unique_ptr<EchoAsync>> clients;
+  auto addClient = [&] {
+    auto client = ruxQuib()->getClient<EchoAsync>(network::uri(rrUri(rrPort, "/svc/Echo")),
+                                                  {tavo::quib::rr::qos::ReplyTime(20000)}, {});
+    EXPECT_EQ(client->Echo("hello").get(), "hello");
+    clients.push_back(std::move(client));
+  };
+  std::vector<std::shared_ptr<ps::Subscriber<Frame>>> subscribers;
+  std::vector<std::shared_ptr<ps::Subscription>> subscriptions;
+  auto received = std::make_shared<std::atomic<int>>(0);
+  auto addSubscriber = [&] {
+    subscribers.push_back(
+        ruxQuib()->getSubscriber<Frame>(network::uri(psUri(psPort, "threads")), ps::qos::QoS::DEFAULT, {}));
+    const int before = *received;
+    subscriptions.push_back(subscribers.back()->subscribeAsync(
+        ps::DataEventFilter<Frame>(),
+        [received](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) { ++*received; }));
+    EXPECT_TRUE(waitUntil([&] { return *received > before + 1; }));
+  };
+
+  addClient();
+  addSubscriber();
+  const int threads = vyx::test::ThreadCount();
+  for (int i = 0; i < 9; ++i) addClient();
+  for (int i = 0; i < 3; ++i) addSubscriber();
+  EXPECT_EQ(vyx::test::ThreadCount(), threads);
+  for (auto& client : clients) EXPECT_EQ(client->Echo("again").get(), "again");
+}
+
+}  // namespace
+}  // namespace quibtest
