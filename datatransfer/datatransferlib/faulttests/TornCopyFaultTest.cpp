@@ -61,12 +61,20 @@ TEST(TornCopy, SlotOverwrittenDuringTheCopyIsNeverHandedOut) {
   ASSERT_TRUE(WaitUntil([&] { return segment.counter().load() > 10; }));
 
   std::atomic<bool> done{false};
+  std::atomic<int> handed_out{0};
   std::thread pauser([&] {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pause_us(0, 400);
-    while (!done) {
+    int seen = 0;
+    for (int stop = 1; !done; ++stop) {
       ::kill(child, SIGSTOP);
-      std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
+      if (stop % 8 == 0 && handed_out == seen) {
+        // Nothing handed out lately (an instrumented build copies slowly): rest until a copy is.
+        WaitUntil([&] { return done || handed_out != seen; }, std::chrono::seconds(2), std::chrono::milliseconds(1));
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
+      }
+      if (stop % 8 == 0) seen = handed_out;
       ::kill(child, SIGCONT);
       std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
     }
@@ -74,7 +82,6 @@ TEST(TornCopy, SlotOverwrittenDuringTheCopyIsNeverHandedOut) {
   });
 
   reader.StartReading();
-  int handed_out = 0;
   int torn = 0;
   int64_t last_index = -1;
   int out_of_order = 0;
@@ -102,9 +109,9 @@ TEST(TornCopy, SlotOverwrittenDuringTheCopyIsNeverHandedOut) {
   pauser.join();
   reader.StopReading();
 
-  EXPECT_EQ(torn, 0) << "of " << handed_out << " samples handed out";
+  EXPECT_EQ(torn, 0) << "of " << handed_out.load() << " samples handed out";
   EXPECT_EQ(out_of_order, 0);
-  EXPECT_GE(handed_out, 5);  // hundreds in a plain build, a few under ThreadSanitizer
+  EXPECT_GE(handed_out.load(), 5);  // hundreds in a plain build, a few under ThreadSanitizer
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/Loopback.h"
+#include "vyx/testsupport/QtOwnThreads.h"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
 
@@ -297,6 +298,7 @@ class FileDialogAnswer {
 };
 
 TEST_F(TestViewerButtons, TransparentPngOverlaysTheLeftPicture) {
+  if (kQtOwnThreadsReported) GTEST_SKIP() << "the file dialog's own thread is not instrumented";
   Start();
   Show();
   emit viewer.AttachDataFile(QString::fromStdString(RampFile()));

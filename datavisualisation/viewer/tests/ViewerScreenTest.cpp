@@ -15,6 +15,7 @@
 
 #include "ViewerTestSupport.h"
 #include "vyx/testsupport/FitsTestWriter.h"
+#include "vyx/testsupport/QtOwnThreads.h"
 #include "vyx/testsupport/TestBroker.h"
 #include "vyx/testsupport/UniqueName.h"
 
@@ -148,6 +149,7 @@ void ExpectBlockInPlace(const std::optional<Found>& found, const std::string& pn
 }
 
 TEST(ViewerScreen, FileShowsTheMarkedBlock) {
+  if (kQtOwnThreadsReported) GTEST_SKIP() << "Qt's D-Bus thread on an X display is not instrumented";
   VirtualDisplay display;
   TempDir files("viewer-screen");
   WriteFitsImage(files.file("marked.fits"), MarkedImage());
@@ -160,6 +162,7 @@ TEST(ViewerScreen, FileShowsTheMarkedBlock) {
 }
 
 TEST(ViewerScreen, LiveStreamShowsTheMarkedBlock) {
+  if (kQtOwnThreadsReported) GTEST_SKIP() << "Qt's D-Bus thread on an X display is not instrumented";
   VirtualDisplay display;
   TestBroker broker;
   ASSERT_TRUE(broker.Start()) << broker.Output();

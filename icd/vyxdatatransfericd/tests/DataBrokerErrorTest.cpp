@@ -180,15 +180,12 @@ TEST_F(DataBrokerErrorTest, RegisteringAnotherTypeIsRefusedWithTheExpectedForm) 
       caught.text);
 }
 
-// Requests written by hand on a raw ZeroMQ socket reach the real server's dispatcher.
+// Requests written by hand on a raw ZeroMQ socket reach the real server's dispatcher. The
+// server starts at the first request, after the test has set the mock's expectations.
 class RawRequestTest : public BrokerServiceFixture {
  protected:
-  void SetUp() override {
-    BrokerServiceFixture::SetUp();
-    serveMock();
-  }
-
   wire::DataBrokerRegistration_Reply send(const std::string& payload) {
+    if (!server_) serveMock();
     zmq::socket_t dealer(context_, zmq::socket_type::dealer);
     dealer.set(zmq::sockopt::rcvtimeo, 15000);
     dealer.set(zmq::sockopt::linger, 0);
