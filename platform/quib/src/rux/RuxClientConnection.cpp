@@ -117,7 +117,8 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
     }
     std::weak_ptr<Impl> weak = shared_from_this();
     return ListenerRegistration([weak, entry] {
-      entry->gate.close();
+      // Let go of here unless withdrawn from within itself, not on the strand that holds the entry.
+      if (!entry->gate.close()) entry->listener = nullptr;
       if (auto self = weak.lock()) {
         std::lock_guard<std::mutex> lock(self->mutex_);
         auto& list = self->listeners_;
