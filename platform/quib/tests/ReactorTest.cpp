@@ -5,9 +5,13 @@
 #include <vyx/testsupport/ChildProcess.h>
 #include <vyx/testsupport/ProcessResources.h>
 
+#include <quib/rux/RuxQuib.h>
+#include <quib/rux/RuxSubscriberEndpoint.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace quibtest {
 namespace {
@@ -53,6 +57,61 @@ TEST(QuibReactor, ClientsAndSubscribersAddNoThreadsOfTheirOwn) {
   for (int i = 0; i < 3; ++i) addSubscriber();
   EXPECT_EQ(vyx::test::ThreadCount(), threads);
   for (auto& client : clients) EXPECT_EQ(client->Echo("again").get(), "again");
+}
+
+// What a sink holds (of its subscriber) is let go of before the endpoint's destructor returns
+// and on its thread, while samples arrive: neither the reactor nor a delivery strand may be
+// left with the last reference once the endpoint is gone.
+TEST(QuibReactor, SinkEndsWithItsEndpointWhileSamplesArrive) {
+  struct Ended {
+    std::atomic<bool> yet{false};
+    std::atomic<std::thread::id> on{};
+  };
+  struct Witness {
+    std::shared_ptr<Ended> ended;
+    ~Witness() {
+      ended->on = std::this_thread::get_id();
+      ended->yet = true;
+    }
+  };
+  const auto rux = std::dynamic_pointer_cast<tavo::quib::RuxQuib>(ruxQuib());
+  ASSERT_TRUE(rux);
+  const int port = vyx::test::FreePort();
+  auto pub = ruxQuib()->getPublisher<Frame>(network::uri(psUri(port, "sinks")), ps::qos::QoS::DEFAULT, {});
+  auto sample = pub->createDataEntity();
+  sample->setName("x");
+  auto instance = pub->createInstancePublisher(sample);
+  struct Publishing {  // until the test ends, however it ends
+    std::atomic<bool> on{true};
+    std::thread thread;
+    ~Publishing() {
+      on = false;
+      thread.join();
+    }
+  } publishing;
+  publishing.thread = std::thread([&] {
+    while (publishing.on) {
+      instance->publish(0.0, sample, 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  for (const bool queued : {true, false}) {
+    for (int i = 0; i < 40; ++i) {
+      auto ended = std::make_shared<Ended>();
+      auto received = std::make_shared<std::atomic<int>>(0);
+      auto witness = std::make_shared<Witness>();
+      witness->ended = ended;
+      auto endpoint = std::make_unique<ps::RuxSubscriberEndpoint>(
+          rux, network::uri(psUri(port, "sinks")), 0u,
+          tavo::quib::QuibProperties{{"rux.ps.disableTypeHashCheck", "true"}},
+          [witness, received](const tavo::quib::rux::rr::RuxHeader&, const zmq::message_t&) { ++*received; }, queued);
+      witness.reset();
+      ASSERT_TRUE(waitUntil([&] { return *received > 1; })) << "queued " << queued;
+      endpoint.reset();
+      ASSERT_TRUE(ended->yet) << "queued " << queued << ", round " << i;
+      EXPECT_EQ(ended->on.load(), std::this_thread::get_id()) << "queued " << queued << ", round " << i;
+    }
+  }
 }
 
 }  // namespace

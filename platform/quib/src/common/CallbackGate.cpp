@@ -20,13 +20,14 @@ void CallbackGate::leave() {
   idle_.notify_all();
 }
 
-void CallbackGate::close() {
+bool CallbackGate::close() {
   std::unique_lock<std::mutex> lock(mutex_);
   closed_ = true;
   const auto self = std::this_thread::get_id();
   idle_.wait(lock, [&] {
     return std::all_of(running_.begin(), running_.end(), [&](const std::thread::id& id) { return id == self; });
   });
+  return !running_.empty();
 }
 
 bool CallbackGate::isClosed() const {

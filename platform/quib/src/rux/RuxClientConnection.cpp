@@ -117,7 +117,8 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
     }
     std::weak_ptr<Impl> weak = shared_from_this();
     return ListenerRegistration([weak, entry] {
-      entry->gate.close();
+      // Let go of here unless withdrawn from within itself, not on the strand that holds the entry.
+      if (!entry->gate.close()) entry->listener = nullptr;
       if (auto self = weak.lock()) {
         std::lock_guard<std::mutex> lock(self->mutex_);
         auto& list = self->listeners_;
@@ -139,12 +140,12 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
     std::vector<promise<void>> promises;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (closed_) return;
       closed_ = true;
       promises.swap(connectPromises_);
     }
     // Fails what is pending and closes the sockets (later when closed from a completion on the
-    // reactor's thread).
+    // reactor's thread). Closed again (the destructor after close()), it waits all the same until
+    // the reactor has let go of it, so that it ends with its owner.
     reactor_.remove(shared_from_this());
     for (auto& p : promises) p.set_exception(boost::copy_exception(QuibException("client closed")));
   }

@@ -54,7 +54,7 @@ class Reactor::Core {
   std::mutex mutex;  // guards the members up to the I/O thread's own
   std::condition_variable removed;
   std::vector<std::shared_ptr<IoHandler>> adding;
-  std::vector<std::shared_ptr<IoHandler>> removing;
+  std::vector<IoHandler*> removing;  // kept alive by their removers (or by entries, when removed from the I/O thread)
   bool stopping = false;
   std::thread::id threadId;
   Wakeup wakeup;
@@ -70,7 +70,7 @@ class Reactor::Core {
   // Takes the handlers added and removed; false when the reactor stops.
   bool applyChanges() {
     std::vector<std::shared_ptr<IoHandler>> added;
-    std::vector<std::shared_ptr<IoHandler>> gone;
+    std::vector<IoHandler*> gone;
     {
       std::lock_guard<std::mutex> lock(mutex);
       if (stopping) return false;
@@ -79,15 +79,20 @@ class Reactor::Core {
       gone = removing;
     }
     for (auto& handler : added) entries.push_back(Entry{std::move(handler), Clock::time_point(), 0, 0});
-    for (auto& handler : gone) {
-      auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.handler == handler; });
+    for (IoHandler* handler : gone) {
+      auto it =
+          std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.handler.get() == handler; });
       if (it == entries.end()) continue;
+      // Released before the remover is told: a remover waiting in remove() still holds the
+      // handler, so it ends on the remover's thread; one that removed it from this thread may
+      // have let go of it already, and then it ends here.
+      const std::shared_ptr<IoHandler> taken = std::move(it->handler);
       entries.erase(it);
-      detachOne(*handler);
+      detachOne(*taken);
     }
     {
       std::lock_guard<std::mutex> lock(mutex);
-      for (auto& handler : gone) removing.erase(std::find(removing.begin(), removing.end(), handler));
+      for (IoHandler* handler : gone) removing.erase(std::find(removing.begin(), removing.end(), handler));
     }
     removed.notify_all();
     rebuildItems();
@@ -174,12 +179,12 @@ void Reactor::wake(IoHandler& handler) {
 
 void Reactor::remove(const std::shared_ptr<IoHandler>& handler) {
   std::unique_lock<std::mutex> lock(core_->mutex);
-  core_->removing.push_back(handler);
+  core_->removing.push_back(handler.get());
   core_->wakeup.signal();
   if (core_->threadId == std::this_thread::get_id()) return;
   core_->removed.wait(lock, [&] {
     return core_->stopping ||
-           std::find(core_->removing.begin(), core_->removing.end(), handler) == core_->removing.end();
+           std::find(core_->removing.begin(), core_->removing.end(), handler.get()) == core_->removing.end();
   });
 }
 

@@ -47,8 +47,9 @@ class Reactor {
   void add(std::shared_ptr<IoHandler> handler);
   // Services the handler on the next pass.
   void wake(IoHandler& handler);
-  // Detaches the handler; returns once it is detached, except on the reactor thread (where it
-  // is detached after the handler being serviced returns).
+  // Detaches the handler; returns once it is detached and the reactor holds it no more (so it
+  // ends with the caller's references), except on the reactor thread (where it is detached,
+  // and let go of, after the handler being serviced returns).
   void remove(const std::shared_ptr<IoHandler>& handler);
   bool isCurrentThread() const;
 

@@ -171,7 +171,11 @@ RuxSubscriberEndpoint::~RuxSubscriberEndpoint() {
   impl_->stopping = true;
   // Destroyed from its own sink on the reactor's thread: detached once the sink returns.
   impl_->quib->reactor().remove(impl_);
-  impl_->gate.close();
+  const bool fromSink = impl_->gate.close();
+  // No sink call starts any more: what the sink holds of its owner goes here, not later on the
+  // reactor's or a delivery thread (with the last reference there). From within a sink call (a
+  // delivery, or a call on the reactor's thread) it goes after that call, on the same thread.
+  if (!fromSink && !impl_->quib->reactor().isCurrentThread()) impl_->sink = nullptr;
 }
 
 const std::string& RuxSubscriberEndpoint::getTopic() const { return impl_->topic; }

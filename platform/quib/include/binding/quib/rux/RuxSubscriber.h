@@ -126,7 +126,9 @@ class RuxSubscriber : public Subscriber<T> {
         : shared_(std::move(shared)), state_(std::move(state)) {}
     ~Handle() override { cancel(); }
     void cancel() override {
-      state_->gate.close();
+      // The listener goes here (unless cancelled from within itself), not with a delivery
+      // that still holds the state.
+      if (!state_->gate.close()) state_->listener = nullptr;
       if (auto shared = shared_.lock()) shared->remove(state_);
     }
 

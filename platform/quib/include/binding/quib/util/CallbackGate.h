@@ -26,7 +26,9 @@ class CallbackGate {
     fn();
     return true;
   }
-  void close();
+  // True when called from within a call on this thread (which goes on): what the callback
+  // holds must then stay until that call returns.
+  bool close();
   bool isClosed() const;
 
  private:
