@@ -19,7 +19,6 @@
 #include "vyx/ImageHandling.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/testsupport/FitsTestWriter.h"
-#include "vyx/testsupport/QtOwnThreads.h"
 #include "vyx/testsupport/TempDir.h"
 
 namespace vyx {
@@ -198,8 +197,6 @@ void FillForScreenshot(VyxDialog* dialog, ImageHandling& facade, const std::stri
 }
 
 TEST_F(DialogsOnFiles, ScreenshotOfEachDialog) {
-  if (kQtOwnThreadsReported && QGuiApplication::platformName() == QStringLiteral("xcb"))
-    GTEST_SKIP() << "Qt's D-Bus thread on an X display is not instrumented";
   const char* output = std::getenv("VYX_OUTPUT_DIR");
   ASSERT_NE(output, nullptr);
   const QString folder = QString::fromLocal8Bit(output) + "/dialog-screenshots/" + QGuiApplication::platformName();
