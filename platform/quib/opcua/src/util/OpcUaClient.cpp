@@ -48,11 +48,6 @@ ua::DateTime uaNow() {
   return ua::DATETIME_UNIX_EPOCH + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
 }
 
-template <class E>
-boost::exception_ptr failure(const std::string& message) {
-  return boost::copy_exception(E(message));
-}
-
 // The anonymous policy id of the first endpoint with security None over UA-TCP binary.
 std::optional<std::string> anonymousPolicy(const std::vector<ua::EndpointDescription>& endpoints) {
   for (const ua::EndpointDescription& e : endpoints) {

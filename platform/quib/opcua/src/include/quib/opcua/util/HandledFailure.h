@@ -3,9 +3,17 @@
 
 #include <boost/exception_ptr.hpp>
 
+#include <string>
+
 namespace tavo {
 namespace quib {
 namespace util {
+
+// A failure of kind E with the text, without error information (safe to hand to another thread).
+template <class E>
+boost::exception_ptr failure(const std::string& message) {
+  return boost::copy_exception(E(message));
+}
 
 // The exception being handled (call it in a catch block) as a fresh exception of the same kind
 // (the framework's exceptions, std::invalid_argument, other std::exceptions as
