@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vyx/CaughtException.h"
+#include "vyx/HeapPages.h"
 #include "vyx/VyxConnectionManager.h"
 #include "vyx/VyxDataConsumer.h"
 #include "vyx/VyxDataProducer.h"
@@ -139,6 +140,7 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
 
     // The data topic that subscribing brokers stay subscribed to.
     const auto consumer = streams.Consumer(data_stream_identifier);
+    if (consumer && consumer->get_number_of_remote_subscribers() > 0) PrefaultForwardedSamples(data_stream_identifier);
     const std::string uri = consumer ? consumer->get_publishing_uri() : publishing_uri;
     try {
       if (!streams.Producer(data_stream_identifier)) {
@@ -181,6 +183,13 @@ void VyxConnectionManager::PublishData(const std::string& data_stream_identifier
   ForFirstOfEachKind(
       consumer->get_subscribers(), [&] { consumer->Notify(VyxDataConsumer::NEW_DATA); },
       [&] { Forward(data_stream_identifier); });
+}
+
+void VyxConnectionManager::PrefaultForwardedSamples(const std::string& data_stream_identifier) const {
+  // A ring copy, the message and its serialised and parsed forms are alive at a time.
+  const int COPIES_IN_FLIGHT = 4;
+  const int32_t size = memory_manager->get_max_data_sample_size(data_stream_identifier);
+  if (size > 0) PrefaultHeap(static_cast<size_t>(size) + META_DATA_LENGTH, COPIES_IN_FLIGHT);
 }
 
 void VyxConnectionManager::Forward(const std::string& data_stream_identifier) {

@@ -133,6 +133,7 @@ void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient
   }
   CreateDataConsumer(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline, subscription_uri,
                      number_of_samples);
+  PrefaultForwardedSamples(data_stream_identifier);
 }
 
 int32_t VyxConnectionManager::CheckPublisherUsingStream(std::string data_stream_identifier,
@@ -263,6 +264,7 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
   if (segment_exists) {
     const auto accessor = memory_manager->get_memory_accessor(data_stream_identifier);
     if (accessor) accessor->Reset();
+    PrefaultForwardedSamples(data_stream_identifier);
   }
   RecordHeartbeat(subscriber_uuid);
   {

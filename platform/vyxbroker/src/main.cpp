@@ -3,14 +3,14 @@
 
 #include <cstdio>
 
+#include "HugePageHeap.h"
 #include "vyx/VyxDataBroker.h"
 
 int main(int argc, char** argv) {
+  vyx::RestartWithHugePageHeap(argv);
   // Sample-sized buffers (copies of ring slots, middleware messages) come from the heap and
-  // their pages stay with the process once freed, so that the next sample reuses them: a fresh
-  // page costs a fault on first touch, about 13 us on some virtual machines (50 ms per 4 MiB
-  // sample and buffer). Up to malloc's largest threshold; larger buffers stay mappings of their
-  // own.
+  // their pages stay with the process once freed, so that the next sample reuses them (see
+  // HugePageHeap.h). Up to malloc's largest threshold; larger buffers stay mappings of their own.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   // Log lines reach a pipe or file as they are written.

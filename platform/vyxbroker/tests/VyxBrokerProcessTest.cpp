@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
+
+#include "HugePageHeap.h"
 
 #include "vyx/brokertest/BrokerTestSupport.h"
 #include "vyx/testsupport/Loopback.h"
@@ -158,6 +163,57 @@ TEST_F(BrokerProcessTest, SecondSignalDoesNotHang) {
   broker.process().signal(SIGINT);
   EXPECT_EQ(broker.process().wait(30s), 0);
   EXPECT_NE(broker.process().output().find("Exit now"), std::string::npos);
+}
+
+struct TunablesCase {
+  const char* given;
+  const char* result;
+};
+
+TEST(HugePageHeap, TunablesAddedUnlessGiven) {
+  const TunablesCase cases[] = {
+      {"", "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1"},
+      {"glibc.malloc.tcache_count=3", "glibc.malloc.tcache_count=3:glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1"},
+      {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0:glibc.malloc.arena_max=1"},
+      {"glibc.malloc.arena_max=4:glibc.malloc.hugetlbx=2",
+       "glibc.malloc.arena_max=4:glibc.malloc.hugetlbx=2:glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.arena_max=4:glibc.malloc.hugetlb=2", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithHugePageHeapTunables(c.given), c.result) << c.given;
+}
+
+// The GLIBC_TUNABLES a running process was started with, as its environment block shows
+// them (empty when none): glibc may cut the text at its first separator in place.
+std::string TunablesOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  const std::string environment{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::string key = "GLIBC_TUNABLES=";
+  for (size_t at = 0; at < environment.size();) {
+    const size_t end = std::min(environment.find('\0', at), environment.size());
+    if (environment.compare(at, key.size(), key) == 0)
+      return environment.substr(at + key.size(), end - at - key.size());
+    at = end + 1;
+  }
+  return "";
+}
+
+// The broker runs on its huge-page heap, a user's own values kept (and started once, not
+// again and again); it serves as before.
+TEST(HugePageHeapProcess, BrokerRunsWithTheHeapTunables) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator replaces malloc's";
+#endif
+  for (const char* given : {"", "glibc.malloc.hugetlb=0"}) {
+    if (*given != '\0') ::setenv("GLIBC_TUNABLES", given, 1);
+    TestBroker broker(FreeRange());
+    const bool started = broker.Start();
+    ::unsetenv("GLIBC_TUNABLES");
+    ASSERT_TRUE(started) << broker.Output();
+    const std::string seen = TunablesOf(broker.process().pid());
+    EXPECT_FALSE(seen.empty());
+    EXPECT_EQ(WithHugePageHeapTunables(given).rfind(seen, 0), 0u) << seen;
+    EXPECT_TRUE(Connect(broker) != nullptr);
+  }
 }
 
 }  // namespace
