@@ -4,7 +4,8 @@
 // and through two: the time of one publishing call (WriteData + PublishData), the
 // publish-to-ReadData latency (median, p99), the sustained samples per second of the
 // subscriber, the lost samples (also those of the first second), the cost of a memcpy of the
-// same size in this run, and the goals that apply to the road, met or missed. The subscriber
+// same size in this run (back to back, and after one interval of sleep, as the publisher copies
+// between its sleeps), and the goals that apply to the road, met or missed. The subscriber
 // reads every sample into the same DataSample (ReadDataInto).
 //
 //   transfer_bench [seconds per run, default 3] [ring slots, default 4] [road ...]
