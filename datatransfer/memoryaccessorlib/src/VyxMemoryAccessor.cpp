@@ -4,13 +4,10 @@
 #include <log4cplus/loglevel.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include "vyx/SanitizedBuild.h"
 // Streaming stores are out of the sanitizers' sight: sanitized builds copy plainly.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VYX_SANITIZED 1
-#endif
-#endif
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(VYX_SANITIZED)
+#if defined(__SSE2__) && !defined(VYX_SANITIZED_BUILD)
 #define VYX_STREAMED_WRITES 1
 #include <emmintrin.h>
 #endif

@@ -4,15 +4,11 @@
 
 #include <cstdlib>
 
+#include "vyx/SanitizedBuild.h"
+
 namespace vyx {
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 // Sample-sized blocks (ring copies, middleware messages) pass through the heap of a broker
 // that forwards streams; a fresh 4 KiB page costs about 10 us at its first touch on virtual
@@ -44,7 +40,9 @@ std::string WithHugePageHeapTunables(const std::string& tunables) {
 }
 
 void RestartWithHugePageHeap(char** argv) {
-  if (SANITIZED) return;
+#ifdef VYX_SANITIZED_BUILD
+  return;
+#endif
   const char* given = std::getenv("GLIBC_TUNABLES");
   const bool had = given != nullptr;
   const std::string current = had ? given : "";

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "HugePageHeap.h"
+#include "vyx/SanitizedBuild.h"
 
 #include "vyx/brokertest/BrokerTestSupport.h"
 #include "vyx/testsupport/Loopback.h"
@@ -200,7 +201,7 @@ std::string TunablesOf(pid_t pid) {
 // The broker runs on its huge-page heap, a user's own values kept (and started once, not
 // again and again); it serves as before.
 TEST(HugePageHeapProcess, BrokerRunsWithTheHeapTunables) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef VYX_SANITIZED_BUILD
   GTEST_SKIP() << "the sanitizer's allocator replaces malloc's";
 #endif
   for (const char* given : {"", "glibc.malloc.hugetlb=0"}) {

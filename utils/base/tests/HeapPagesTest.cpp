@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "vyx/HeapPages.h"
+#include "vyx/SanitizedBuild.h"
 
 namespace vyx {
 namespace {
@@ -29,7 +30,7 @@ long FaultsOfABlock(std::size_t size) {
 
 // Under the broker's malloc settings a block of the prefaulted size needs no new pages.
 TEST(HeapPages, PrefaultedBlocksAreReusedWithoutFaults) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef VYX_SANITIZED_BUILD
   GTEST_SKIP() << "the sanitizer's allocator replaces malloc's";
 #endif
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
