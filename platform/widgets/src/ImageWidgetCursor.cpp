@@ -34,16 +34,19 @@ void VyxImageWidget::CursorMoved(QPointF scene_point) {
   double x_image = 0.0;
   double y_image = 0.0;
   image_handling->ConvertCanvasToImage(scene_point.x(), scene_point.y(), &x_image, &y_image);
-  const double value = image_handling->ImagePixelFromImage(x_image, y_image);
+  // Position, value and sky position all of the pixel under the cursor, taken at its centre.
+  const double x_pixel = std::floor(x_image);
+  const double y_pixel = std::floor(y_image);
+  const double value = image_handling->ImagePixelFromImage(x_pixel, y_pixel);
   double alpha = 0.0;
   double delta = 0.0;
   QString ra;
   QString dec;
-  if (image_handling->WorldCoordinatesDegreesFromImage(x_image, y_image, &alpha, &delta)) {
+  if (image_handling->WorldCoordinatesDegreesFromImage(x_pixel, y_pixel, &alpha, &delta)) {
     ra = QString::fromStdString(vyx::ImageCoords::RaDegToHMS(alpha));
     dec = QString::fromStdString(vyx::ImageCoords::DecDegToDMS(delta));
   }
-  emit CursorInfo(std::floor(x_image), std::floor(y_image), value, ra, dec);
+  emit CursorInfo(x_pixel, y_pixel, value, ra, dec);
   const QImage magnified = magnifiedAround(scene_point, magnification);
   emit MagnifiedImage(magnified);
   // The magnifying dialogs show it too while they are open, each at its own factor.
