@@ -289,8 +289,9 @@ TEST(DialogProtocol, WhatEachControlSends) {
       // Slit.
       {"slit draw", &VYX_DIALOG_SLIT, [](VyxDialog* d) { Click(d, "Draw slit"); }, &VYX_DIALOG_PARAM_SLIT_DRAW_MODE, true,
        true},
-      {"slit centre line", &VYX_DIALOG_SLIT, [](VyxDialog* d) { Click(d, "Centre line"); },
-       &VYX_DIALOG_PARAM_SLIT_DRAW_LINE, true, true},
+      // The slit always draws its centre lines: no control claims to switch them.
+      {"slit has no centre line box", &VYX_DIALOG_SLIT,
+       [](VyxDialog* d) { EXPECT_EQ(vyx::test::ButtonNamed(d, "Centre line"), nullptr); }, nullptr, QVariant(), true},
       {"slit typed", &VYX_DIALOG_SLIT,
        [](VyxDialog* d) {
          SetBoxes(d, {10, 20, 4, 30, 45});
