@@ -245,6 +245,11 @@ class VyxImageWidget : public VyxWidget {
   // The slit {x, y, width, height, angle} in image coordinates.
   void placeSlit(const QVariantMap& slit);
   void placeLine(const QString& mode, const QPointF& start, const QPointF& end);
+  // The distance or the reference line's profile along the line (image coordinates).
+  void measureLine(const QString& mode, const QLineF& line);
+  // After a drag handle was moved: the results of the statistics rectangle or the measured line as
+  // they lie now.
+  void followDraggedElements();
   void pickAt(const QPointF& point);
   QVariantMap statisticValues() const;
   QVariantMap distanceValues() const;
