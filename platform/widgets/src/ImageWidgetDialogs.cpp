@@ -26,7 +26,8 @@
 //   HDU_FILE (R/S QString), HDU_SINGLE_IMAGE (R int HDU), HDU_ALL_AS_ONE (R any),
 //     HDU_TABLE_SIZE (S int), HDU_TABLE_DATA (S QStringList, one text per HDU)
 //   FITS_HEADER_FILE (S QString), FITS_HEADER_DATA (S QStringList)
-//   DLG_MAGNIFY_FACTOR (R/S int 2, 4, 8), DLG_MAGNIFIED_IMAGE (S QImage)
+//   DLG_MAGNIFY_FACTOR (R/S int 2, 4, 8), DLG_MAGNIFIED_IMAGE (S QImage filling the large
+//     magnifier's frame)
 //   PVCM_CUT_VALUES (R list low, high / S the cuts a percentage gave), PVCM_AUTO_SET (R double
 //     percentage), PVCM_RESET (R any), PVCM_HISTOGRAM_VALUES (S HistogramPayload map)
 //   FITS_TABLE_DATA (S TablePayload map of the loaded table HDU), FITS_TABLE_CLEAR (S without one)
@@ -173,7 +174,10 @@ QList<QPair<QString, QVariant>> VyxImageWidget::dialogState(const QString& name)
     add(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, overlay->GetListOfElementIDs());
   } else if (name == VYX_DIALOG_MAGNIFICATION) {
     add(VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, magnification);
-    if (!last_cursor.isNull()) add(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE, magnifiedAround(last_cursor, magnification));
+    if (!last_cursor.isNull()) {
+      add(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE,
+          magnifiedAround(last_cursor, magnification, vyx_dialogs::kLargeMagnifierSide));
+    }
   } else if (name == VYX_DIALOG_PICKOBJECT) {
     add(VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, pick_size);
     add(VYX_DIALOG_PARAM_PICK_ACTIVATED, interaction_mode == "pick");
@@ -257,7 +261,8 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
   } else if (key == VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR) {
     SetMagnificationFactor(value.toString());
     if (!last_cursor.isNull()) {
-      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE, magnifiedAround(last_cursor, magnification));
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE,
+                                     magnifiedAround(last_cursor, magnification, vyx_dialogs::kLargeMagnifierSide));
     }
   } else if (key == VYX_DIALOG_PARAM_HDU_FILE) {
     answerHduList(value.toString());
@@ -391,7 +396,7 @@ bool VyxImageWidget::handleAnalysisParameter(const QString& key, const QVariant&
     if (factor != 2 && factor != 4 && factor != 8) return true;
     pick_magnification = factor;
     if (clicked && interaction_mode == "pick") {
-      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, magnifiedAround(clicked_point, factor));
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, magnifiedAround(clicked_point, factor, vyx_dialogs::kMagnifiedSide));
     }
   } else if (key == VYX_DIALOG_PARAM_PICK_NUMBER_SAMPLES) {
     pick_samples = std::max(1, std::min(100, value.toInt()));

@@ -8,6 +8,7 @@
 
 #include "Orientation.h"
 #include "RemoteReply.h"
+#include "dialogs/DialogParts.h"
 #include "dialogs/DialogPayloads.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
@@ -261,7 +262,7 @@ void VyxImageWidget::pickAt(const QPointF& point) {
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_RETURN_VALUES, pick_result);
   VyxDialog* dialog = dialogs.value(VYX_DIALOG_PICKOBJECT);
   if (dialog != nullptr && dialog->isVisible()) {
-    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, magnifiedAround(point, pick_magnification));
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, magnifiedAround(point, pick_magnification, vyx_dialogs::kMagnifiedSide));
   }
 }
 

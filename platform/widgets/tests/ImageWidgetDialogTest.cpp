@@ -160,7 +160,8 @@ TEST_F(ImageWidgetDialogs, HduListAndMagnifiedImageAreAnswered) {
   EXPECT_FALSE(magnifier->changed.contains(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE)) << "a hidden dialog gets none";
   magnifier->show();
   QTest::mouseMove(view->viewport(), view->mapFromScene(QPointF(2.5, 1.5)));
-  EXPECT_EQ(magnifier->changed.value(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE).value<QImage>().size(), QSize(128, 128));
+  EXPECT_EQ(magnifier->changed.value(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE).value<QImage>().size(), QSize(320, 320))
+      << "the size of the large magnifier's frame";
 }
 
 TEST_F(ImageWidgetDialogs, OpenDialogsFollowEveryNewImage) {
@@ -654,11 +655,17 @@ TEST_F(DialogsOnTheShownImage, TheLargeMagnifierShowsTheCropAtItsFactor) {
     if (!label->pixmap(Qt::ReturnByValue).isNull()) picture = label;
   }
   ASSERT_NE(picture, nullptr) << "the dialog shows the magnified picture";
-  EXPECT_EQ(ShortestRun(picture->pixmap(Qt::ReturnByValue).toImage(), 50), 4) << "the widget's factor";
+  const QImage shown = picture->pixmap(Qt::ReturnByValue).toImage();
+  EXPECT_EQ(shown.size(), picture->size()) << "the picture fills the dialog's frame";
+  // The cursor's pixel just right of and below the frame's centre, beside the centre cross.
+  const int centre = picture->width() / 2;
+  EXPECT_EQ(ShortestRun(shown, centre + 10), 4) << "the widget's factor";
+  EXPECT_EQ(shown.pixel(centre + 2, centre + 2) | 0xFF000000u, Expected(SkyValue(12, 15), 100, 200));
+  EXPECT_EQ(shown.pixel(centre + 6, centre + 2) | 0xFF000000u, Expected(SkyValue(13, 15), 100, 200));
   QComboBox* factor = NthChild<QComboBox>(dialog, 0);
   factor->setCurrentIndex(factor->findText("2"));
   emit factor->activated(factor->currentIndex());
-  EXPECT_EQ(ShortestRun(picture->pixmap(Qt::ReturnByValue).toImage(), 50), 2) << "a new factor shows at once";
+  EXPECT_EQ(ShortestRun(picture->pixmap(Qt::ReturnByValue).toImage(), centre + 10), 2) << "a new factor shows at once";
 }
 
 TEST_F(DialogsOnTheShownImage, ATableHduShowsInTheTableDialog) {

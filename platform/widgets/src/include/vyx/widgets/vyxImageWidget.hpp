@@ -265,7 +265,8 @@ class VyxImageWidget : public VyxWidget {
   void completePendingCommand(std::uint64_t generation, const std::string& text);
   void cancelPendingCommand(const std::string& text);
   void logText(int severity, const QString& text) const;
-  QImage magnifiedAround(QPointF scene_point, int factor) const;
+  // The crop around the point, factor times enlarged, side x side pixels.
+  QImage magnifiedAround(QPointF scene_point, int factor, int side) const;
 
   std::unique_ptr<vyx::ImageHandling> image_handling;
   std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
