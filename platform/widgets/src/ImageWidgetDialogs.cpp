@@ -107,7 +107,9 @@ void VyxImageWidget::InitializeDialogMap(const QMap<QString, VyxDialog*> in_dial
 
 void VyxImageWidget::CloseAllDialogs() {
   cancelPendingCommand("ERROR: cancelled");
-  for (VyxDialog* dialog : dialogs) dialog->hide();
+  for (VyxDialog* dialog : dialogs) {
+    if (dialog != nullptr) dialog->hide();
+  }
 }
 
 void VyxImageWidget::showDialog(const QString& name) {

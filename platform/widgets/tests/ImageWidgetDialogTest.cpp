@@ -121,6 +121,25 @@ TEST_F(ImageWidgetDialogs, KeysActOnTheWidget) {
   EXPECT_EQ(autos.last().at(0).toBool(), true);
 }
 
+// A dialog deleted while the widget holds it (Python's shiboken2.delete does that) is forgotten:
+// the widget neither shows, hides nor feeds it any more.
+TEST_F(ImageWidgetDialogs, ADialogDeletedElsewhereIsForgotten) {
+  delete Dialog(VYX_DIALOG_MAGNIFICATION);
+  recorders.remove(VYX_DIALOG_MAGNIFICATION);
+  widget->setProperty("ListContextMenu", VYX_DIALOG_MAGNIFICATION);
+  emit widget->customContextMenuRequested(QPoint(10, 10));
+  auto* menu = widget->findChild<QMenu*>("vyxContextMenu");
+  ASSERT_NE(menu, nullptr);
+  menu->actions().value(0)->trigger();
+  delete menu;
+  EXPECT_TRUE(log.capture.contains("No dialog vyxMagnification"));
+  QTest::mouseMove(view->viewport(), view->mapFromScene(QPointF(1.5, 1.5)));
+  widget->DialogParameterChanged(VYX_DIALOG_MAGNIFICATION, VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, 2);
+  widget->SetCutValues(100, 200);
+  widget->CloseAllDialogs();
+  EXPECT_EQ(widget->findChildren<VyxDialog*>().size(), dialogs.size() - 1);
+}
+
 TEST_F(ImageWidgetDialogs, ColourMapAndBiasAreAnswered) {
   RecordingDialog* colours = Dialog(VYX_DIALOG_COLOURMAP);
   QSignalSpy maps(widget.get(), &VyxImageWidget::SetCurrentColourmap);

@@ -5,6 +5,7 @@
 #include <QLineF>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QVariantList>
@@ -287,7 +288,8 @@ class VyxImageWidget : public VyxWidget {
   double current_scale;
   QString current_scale_label;
 
-  QMap<QString, VyxDialog*> dialogs;
+  // Guarded: a dialog deleted elsewhere (Python's shiboken2.delete) reads as null.
+  QMap<QString, QPointer<VyxDialog>> dialogs;
   QString hdu_file;
   QString last_folder;
 
