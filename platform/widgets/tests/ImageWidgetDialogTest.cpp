@@ -570,6 +570,42 @@ TEST_F(DialogsOnTheShownImage, HistogramAndCutLevelsFollowEachOther) {
   EXPECT_EQ(cuts.last(), (QList<QVariant>{200.0, 300.0}));
 }
 
+// The histogram has a range of its own: narrowed to the cut levels, kept while the image and the cut
+// levels change, and back to the whole range of the values on Reset, which leaves the cuts alone.
+TEST_F(DialogsOnTheShownImage, HistogramZoomsToTheCutsAndResetShowsItsWholeRangeAgain) {
+  QSignalSpy cuts(widget.get(), &VyxImageWidget::CurrentCutValues);
+  VyxDialog* dialog = Open(VYX_DIALOG_PVCM);
+  ASSERT_NE(dialog, nullptr);
+  auto* plot = dialog->findChild<vyx_dialogs::CurvePlot*>();
+  ASSERT_NE(plot, nullptr);
+  std::vector<double> values = SkyValues();
+  std::sort(values.begin(), values.end());
+  const auto count = [&values](double value) { return double(std::count(values.begin(), values.end(), value)); };
+  const std::size_t whole = std::size_t(values.back() - values.front() + 1);
+  ASSERT_EQ(plot->Values().size(), whole);
+
+  widget->SetCutValues(150, 400);
+  Click(dialog, "Zoom to cuts");
+  ASSERT_EQ(plot->Values().size(), 251u) << "one bin per value from 150 to 400";
+  for (double value : {150.0, 151.0, 230.0, 400.0}) EXPECT_EQ(plot->Values().at(std::size_t(value - 150)), count(value));
+  widget->SetCutValues(160, 300);
+  Load(SkyKeywords());
+  EXPECT_EQ(plot->Values().size(), 251u) << "the range stays with new cuts and a new image";
+  widget->DialogParameterChanged(VYX_DIALOG_PVCM, VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, QVariantList{300.0, 200.0});
+  EXPECT_TRUE(log.capture.contains("A histogram range is two numbers, the lower first"));
+  EXPECT_EQ(plot->Values().size(), 251u) << "and a range that is none changes nothing";
+
+  widget->SetCutValues(160, 300);
+  const int emitted = cuts.size();
+  Click(dialog, "Reset");
+  ASSERT_EQ(plot->Values().size(), whole);
+  EXPECT_EQ(plot->Values().front(), count(values.front()));
+  EXPECT_EQ(plot->Values().back(), count(values.back()));
+  EXPECT_EQ(cuts.size(), emitted) << "Reset leaves the cut levels alone";
+  EXPECT_EQ(NthChild<QDoubleSpinBox>(dialog, 0)->value(), 160);
+  EXPECT_EQ(NthChild<QDoubleSpinBox>(dialog, 1)->value(), 300);
+}
+
 TEST_F(DialogsOnTheShownImage, PickAveragesItsSamplesMagnifiesAndFollowsTheMode) {
   VyxDialog* dialog = Open(VYX_DIALOG_PICKOBJECT);
   ASSERT_NE(dialog, nullptr);

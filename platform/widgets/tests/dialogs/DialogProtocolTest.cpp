@@ -181,8 +181,14 @@ TEST(DialogProtocol, WhatEachControlSends) {
          Click(d, "Apply");
        },
        &VYX_DIALOG_PARAM_PVCM_CUT_VALUES, QVariantList{100.0, 2000.0}, true},
-      {"pvcm reset", &VYX_DIALOG_PVCM, [](VyxDialog* d) { Click(d, "Reset"); }, &VYX_DIALOG_PARAM_PVCM_RESET, true,
-       true},
+      {"pvcm histogram zoomed to the cuts", &VYX_DIALOG_PVCM,
+       [](VyxDialog* d) {
+         SetBoxes(d, {100, 2000});
+         Click(d, "Zoom to cuts");
+       },
+       &VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, QVariantList{100.0, 2000.0}, true},
+      {"pvcm histogram reset", &VYX_DIALOG_PVCM, [](VyxDialog* d) { Click(d, "Reset"); }, &VYX_DIALOG_PARAM_PVCM_RESET,
+       true, true},
       // Pick.
       {"pick mode cursor, not picking", &VYX_DIALOG_PICKOBJECT, [](VyxDialog* d) { Click(d, "Cursor"); },
        &VYX_DIALOG_PARAM_PICK_MODE, static_cast<int>(CURSOR_INACTIVE_PICK), true},

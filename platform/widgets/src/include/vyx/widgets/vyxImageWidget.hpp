@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vyx/vyxGraphicalElementProperties.hpp"
@@ -225,6 +226,8 @@ class VyxImageWidget : public VyxWidget {
   void loadAllExtensions(const QString& file);
   void runMenuEntry(const QString& name);
   bool saveImage(const QString& file);
+  // The histogram dialog's histogram over its own range.
+  QVariantMap histogramValues() const;
 
   // Drawing and interactive modes (ImageWidgetInteraction.cpp).
   void setDrawMode(const QString& mode);
@@ -291,6 +294,8 @@ class VyxImageWidget : public VyxWidget {
   // Guarded: a dialog deleted elsewhere (Python's shiboken2.delete) reads as null.
   QMap<QString, QPointer<VyxDialog>> dialogs;
   QString hdu_file;
+  // The histogram dialog's range of values; none: the whole range of the image's values.
+  std::optional<std::pair<double, double>> histogram_range;
   QString last_folder;
 
   // The interactive mode ("" for none; a draw mode of the view) and what the user gave in it.
