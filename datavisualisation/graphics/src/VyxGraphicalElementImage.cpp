@@ -15,13 +15,7 @@ std::int64_t nanoseconds(const timespec& time) { return std::int64_t(time.tv_sec
 
 VyxGraphicalElementImage::VyxGraphicalElementImage(const VyxGraphicalElementProperties& properties, int left, int top,
                                                    int w, int h, QString file_name)
-    : VyxGraphicalElement(properties),
-      x(left),
-      y(top),
-      width(w),
-      height(h),
-      filename(file_name),
-      cached(false) {
+    : VyxGraphicalElement(properties), x(left), y(top), width(w), height(h), filename(file_name), cached(false) {
   element_type = VYX_OVERLAY_IMAGE;
 }
 
@@ -56,10 +50,10 @@ const QPixmap& VyxGraphicalElementImage::currentPixmap() {
     // Read as an image: a pixmap read from a file comes from Qt's pixmap cache while the file's
     // name, size and modification time in milliseconds stay the same.
     const QImage file_image(filename);
-    cached_pixmap = file_image.isNull() ? QPixmap()
-                                        : QPixmap::fromImage(file_image.scaled(int(bounds.width()), int(bounds.height()),
-                                                                               Qt::IgnoreAspectRatio,
-                                                                               Qt::FastTransformation));
+    cached_pixmap = file_image.isNull()
+                        ? QPixmap()
+                        : QPixmap::fromImage(file_image.scaled(int(bounds.width()), int(bounds.height()),
+                                                               Qt::IgnoreAspectRatio, Qt::FastTransformation));
     cached_stamp = stamp;
     cached = true;
   }

@@ -21,7 +21,9 @@ void VyxImageWidget::SetMagnificationFactor(QString factor) {
     return;
   }
   magnification = value;
-  if (!last_cursor.isNull()) emit MagnifiedImage(magnifiedAround(last_cursor, magnification, vyx_dialogs::kMagnifiedSide));
+  if (!last_cursor.isNull()) {
+    emit MagnifiedImage(magnifiedAround(last_cursor, magnification, vyx_dialogs::kMagnifiedSide));
+  }
 }
 
 void VyxImageWidget::CursorMoved(QPointF scene_point) {

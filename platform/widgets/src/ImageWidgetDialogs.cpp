@@ -405,7 +405,8 @@ bool VyxImageWidget::handleAnalysisParameter(const QString& key, const QVariant&
     if (factor != 2 && factor != 4 && factor != 8) return true;
     pick_magnification = factor;
     if (clicked && interaction_mode == "pick") {
-      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, magnifiedAround(clicked_point, factor, vyx_dialogs::kMagnifiedSide));
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE,
+                                     magnifiedAround(clicked_point, factor, vyx_dialogs::kMagnifiedSide));
     }
   } else if (key == VYX_DIALOG_PARAM_PICK_NUMBER_SAMPLES) {
     pick_samples = std::max(1, std::min(100, value.toInt()));

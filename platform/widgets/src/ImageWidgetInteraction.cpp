@@ -262,7 +262,8 @@ void VyxImageWidget::pickAt(const QPointF& point) {
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_RETURN_VALUES, pick_result);
   VyxDialog* dialog = dialogs.value(VYX_DIALOG_PICKOBJECT);
   if (dialog != nullptr && dialog->isVisible()) {
-    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, magnifiedAround(point, pick_magnification, vyx_dialogs::kMagnifiedSide));
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE,
+                                   magnifiedAround(point, pick_magnification, vyx_dialogs::kMagnifiedSide));
   }
 }
 

@@ -62,9 +62,7 @@ std::string InfoText(const QList<QVariant>& info) {
 // point (x - 1, 4 - y) of image pixel (x, y).
 TEST_F(ImageWidgetCursor, InfoIsThatOfThePixelCentreAtEveryPointOfThePixel) {
   QSignalSpy info(widget.get(), &VyxImageWidget::CursorInfo);
-  const struct {
-    int x, y;
-  } pixels[] = {{2, 2}, {1, 1}, {4, 3}, {3, 1}};
+  const struct { int x, y; } pixels[] = {{2, 2}, {1, 1}, {4, 3}, {3, 1}};
   // Fractions right of and above the centre's canvas point: the rest of the pixel at scale 16.
   const double offsets[][2] = {{0.3, 0.3}, {0.7, 0.2}, {0.2, 0.8}, {0.85, 0.9}, {0.5, 0.5}};
   for (const auto& pixel : pixels) {
@@ -74,8 +72,7 @@ TEST_F(ImageWidgetCursor, InfoIsThatOfThePixelCentreAtEveryPointOfThePixel) {
     ASSERT_FALSE(info.isEmpty());
     const std::string centre = InfoText(info.last());
     const double value = 20 + (pixel.y - 1) * 4 + (pixel.x - 1);
-    EXPECT_EQ(centre.rfind(QString("%1 %2 %3 ").arg(pixel.x).arg(pixel.y).arg(value).toStdString(), 0), 0u)
-        << centre;
+    EXPECT_EQ(centre.rfind(QString("%1 %2 %3 ").arg(pixel.x).arg(pixel.y).arg(value).toStdString(), 0), 0u) << centre;
     for (const auto& offset : offsets) {
       HoverCanvas(left + offset[0], bottom - offset[1]);
       EXPECT_EQ(InfoText(info.last()), centre) << "at +" << offset[0] << " +" << offset[1];

@@ -587,7 +587,8 @@ TEST_F(DialogsOnTheShownImage, HistogramZoomsToTheCutsAndResetShowsItsWholeRange
   widget->SetCutValues(150, 400);
   Click(dialog, "Zoom to cuts");
   ASSERT_EQ(plot->Values().size(), 251u) << "one bin per value from 150 to 400";
-  for (double value : {150.0, 151.0, 230.0, 400.0}) EXPECT_EQ(plot->Values().at(std::size_t(value - 150)), count(value));
+  for (double value : {150.0, 151.0, 230.0, 400.0})
+    EXPECT_EQ(plot->Values().at(std::size_t(value - 150)), count(value));
   widget->SetCutValues(160, 300);
   Load(SkyKeywords());
   EXPECT_EQ(plot->Values().size(), 251u) << "the range stays with new cuts and a new image";

@@ -16,10 +16,7 @@ const char* const kSlitNames[5] = {"x", "y", "width", "height", "angle"};
 }  // namespace
 
 VyxSlitDialog::VyxSlitDialog(QWidget* parent)
-    : VyxDialog(parent),
-      boxes{nullptr, nullptr, nullptr, nullptr, nullptr},
-      placed(false),
-      message(nullptr) {
+    : VyxDialog(parent), boxes{nullptr, nullptr, nullptr, nullptr, nullptr}, placed(false), message(nullptr) {
   CreateDialog();
 }
 

@@ -240,9 +240,8 @@ TEST_F(DialogPayloadsTest, HistogramOverARangeOfItsOwn) {
     EXPECT_EQ(counts[i].toInt(), std::count(values.begin(), values.end(), 40.0 + i)) << i;
   }
   EXPECT_EQ(part.value("median").toDouble(), sorted[(sorted.size() - 1) / 2]);
-  const QVariantList wider = vyx_dialogs::HistogramPayload(facade, sorted.front() - 10, sorted.back() + 10)
-                                 .value("counts")
-                                 .toList();
+  const QVariantList wider =
+      vyx_dialogs::HistogramPayload(facade, sorted.front() - 10, sorted.back() + 10).value("counts").toList();
   ASSERT_EQ(wider.size(), int(sorted.back() - sorted.front() + 21));
   EXPECT_EQ(wider.front().toInt(), 0);
   EXPECT_EQ(wider.at(10).toInt(), std::count(values.begin(), values.end(), sorted.front()));
