@@ -73,6 +73,7 @@ struct Bins {
 
   // The lower end of the bin that holds the middle pixel.
   double Median() const {
+    if (counts.empty()) return static_cast<double>(low);
     qlonglong total = 0;
     for (int count : counts) total += count;
     const double bin_width = static_cast<double>(high - low + 1) / static_cast<double>(counts.size());
