@@ -82,14 +82,12 @@ void VyxOverlayRendering::AddGraphicalElement(const VyxGraphicalElementPropertie
 
 void VyxOverlayRendering::RemoveGraphicalElements(QString selection) {
   if (selection == "selected_item") {
-    // Only elements still listed and still marked selected: a pointer left over from an element
-    // deleted elsewhere may now belong to a new element.
-    const QList<VyxGraphicalElement*> listed = *graphics_overlay->GetListOfGraphicalElements();
-    for (VyxGraphicalElement* element : listed) {
-      if (selected_elements.contains(element) && element->isSelected())
-        graphics_overlay->RemoveGraphicalElement(element);
+    // Each element of the selection, whatever its selected state now.
+    for (VyxGraphicalElement* element : selected_elements) {
+      if (stillListed(element)) graphics_overlay->RemoveGraphicalElement(element);
     }
     selected_elements.clear();
+    selected_tool_tips.clear();
     return;
   }
   graphics_overlay->RemoveElementsOfType(kindOfRemovalKeyword(selection));
@@ -97,16 +95,22 @@ void VyxOverlayRendering::RemoveGraphicalElements(QString selection) {
 }
 
 void VyxOverlayRendering::dropRemovedFromSelection() {
-  const QList<VyxGraphicalElement*>* listed = graphics_overlay->GetListOfGraphicalElements();
   QList<VyxGraphicalElement*> kept;
   for (VyxGraphicalElement* element : selected_elements) {
-    if (listed->contains(element)) kept.append(element);
+    if (stillListed(element)) kept.append(element);
   }
   selected_elements = kept;
 }
 
+bool VyxOverlayRendering::stillListed(VyxGraphicalElement* element) const {
+  if (!graphics_overlay->GetListOfGraphicalElements()->contains(element)) return false;
+  const auto tool_tip = selected_tool_tips.constFind(element);
+  return tool_tip == selected_tool_tips.cend() || *tool_tip == element->toolTip();
+}
+
 void VyxOverlayRendering::SelectGraphicalElements(double x1, double y1, const QGraphicsView* view) {
   selected_elements.clear();
+  selected_tool_tips.clear();
   if (view == nullptr || view->scene() == nullptr) return;
   QGraphicsItem* item = view->scene()->itemAt(QPointF(x1, y1), view->transform());
   if (item == nullptr || item->type() == PICTURE_ITEM_TYPE) return;
@@ -116,6 +120,7 @@ void VyxOverlayRendering::SelectGraphicalElements(double x1, double y1, const QG
     } else {
       element->setSelected(true);
       selected_elements.append(element);
+      selected_tool_tips.insert(element, element->toolTip());
     }
   }
 }

@@ -2,14 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QFileDevice>
-#include <QFileInfo>
 #include <QFontMetrics>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "OverlayTestSupport.h"
 #include "vyx/testsupport/TempDir.h"
+#include "vyx/testsupport/WaitUntil.h"
 #include "vyx/vyxGraphicalElementCompass.hpp"
 #include "vyx/vyxGraphicalElementCross.hpp"
 #include "vyx/vyxGraphicalElementEllipse.hpp"
@@ -242,30 +247,85 @@ TEST(ElementKinds, PictureStretchedToItsBoxAndMissingFileDrawsOnlyTheHatch) {
   EXPECT_FALSE(BoxOf(image, QRect(102, 102, 36, 36), Is(GREEN)).isEmpty());
 }
 
-// The decoded picture is kept while the file's modification time and size stay the same.
-TEST(ElementKinds, PictureReadAgainOnlyWhenTheFileChanged) {
-  vyx::test::TempDir dir;
-  const QString path = QString::fromStdString(dir.file("p.bmp"));  // the same size for any colours
-  writePicture(path, qRgb(255, 0, 0), "BMP");
-  QFile file(path);
-  const QDateTime written = QFileInfo(path).lastModified();
-  QGraphicsScene scene;
-  scene.addItem(new VyxGraphicalElementImage(Properties(), 0, 0, 20, 20, path));
-  EXPECT_EQ(RenderScene(scene, 1.0).pixel(5, 5), qRgb(255, 0, 0));
+struct stat StatOf(const QString& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+  return info;
+}
 
-  writePicture(path, qRgb(255, 0, 255), "BMP");  // same size, time set back: no new read
-  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
-  file.close();
-  EXPECT_EQ(RenderScene(scene, 1.0).pixel(5, 5), qRgb(255, 0, 0));
+void SetModificationTime(const QString& path, const timespec& modified) {
+  const timespec times[2] = {{0, UTIME_OMIT}, modified};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+}
 
-  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(file.setFileTime(written.addSecs(5), QFileDevice::FileModificationTime));
-  file.close();
-  EXPECT_EQ(RenderScene(scene, 1.0).pixel(5, 5), qRgb(255, 0, 255));
+// Kernels may stamp file changes from a coarse clock: waits until it has passed the file's last
+// change, as it has for a copy made later.
+void WaitPastLastChange(const QString& path) {
+  const timespec changed = StatOf(path).st_ctim;
+  ASSERT_TRUE(vyx::test::WaitUntil(
+      [&changed] {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return now.tv_sec > changed.tv_sec || (now.tv_sec == changed.tv_sec && now.tv_nsec > changed.tv_nsec);
+      },
+      std::chrono::seconds(5), std::chrono::milliseconds(1)));
+}
 
-  ASSERT_TRUE(QFile::remove(path));
-  EXPECT_EQ(RenderScene(scene, 1.0).pixel(5, 5), BLACK);
+// Ways to put the picture at replacement in place of the one at path, which has the same size.
+void RewriteInPlaceKeepingTheTime(const QString& path, const QString& replacement) {  // cp -p onto it
+  WaitPastLastChange(path);
+  const timespec modified = StatOf(path).st_mtim;
+  QFile source(replacement);
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  QFile target(path);
+  ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(target.write(source.readAll()), source.size());
+  target.close();
+  SetModificationTime(path, modified);
+  ASSERT_EQ(StatOf(path).st_mtim.tv_nsec, modified.tv_nsec);
+}
+
+void RenameOverKeepingTheTime(const QString& path, const QString& replacement) {  // a copy moved in
+  SetModificationTime(replacement, StatOf(path).st_mtim);
+  ASSERT_EQ(std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+void RewriteInPlaceLater(const QString& path, const QString& replacement) {
+  timespec later = StatOf(path).st_mtim;
+  later.tv_sec += 5;
+  RewriteInPlaceKeepingTheTime(path, replacement);
+  SetModificationTime(path, later);
+}
+
+// The decoded picture is kept while the file stays the same file with the same size and times; any
+// replacement is read again, also one of the same size and modification time.
+TEST(ElementKinds, PictureReadAgainWhenTheFileWasReplaced) {
+  const struct {
+    const char* what;
+    void (*replace)(const QString&, const QString&);
+  } cases[] = {{"rewritten in place, time kept", RewriteInPlaceKeepingTheTime},
+               {"renamed over, time kept", RenameOverKeepingTheTime},
+               {"rewritten in place, time moved", RewriteInPlaceLater}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vyx::test::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("p.bmp"));  // the same size for any colours
+    const QString replacement = QString::fromStdString(dir.file("new.bmp"));
+    writePicture(path, qRgb(255, 0, 0), "BMP");
+    writePicture(replacement, qRgb(255, 0, 255), "BMP");
+    QGraphicsScene scene;
+    scene.addItem(new VyxGraphicalElementImage(Properties(), 0, 0, 20, 20, path));
+    EXPECT_EQ(RenderScene(scene, 1.0).pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(RenderScene(scene, 1.0).pixel(5, 5), qRgb(255, 0, 0));
+
+    const struct stat before = StatOf(path);
+    c.replace(path, replacement);
+    EXPECT_EQ(StatOf(path).st_size, before.st_size);
+    EXPECT_EQ(RenderScene(scene, 1.0).pixel(5, 5), qRgb(255, 0, 255));
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(RenderScene(scene, 1.0).pixel(5, 5), BLACK);
+  }
 }
 
 }  // namespace

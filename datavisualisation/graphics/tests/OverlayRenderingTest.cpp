@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 #include "OverlayTestSupport.h"
@@ -166,9 +167,9 @@ TEST(OverlayRendering, OneTimestampItemAfterManyRedraws) {
   EXPECT_EQ(scene.items().size(), 1);
 }
 
-class SelectionTest : public testing::Test {
- protected:
-  void SetUp() override {
+// Two rectangles over a picture item, in a view.
+struct SelectionScene {
+  SelectionScene() {
     view.setScene(&scene);
     scene.addItem(new PictureItem);  // below the elements, as the image widget places it
     rendering.AddGraphicalElement(Properties(), 20, 20, 40, 40, "rectangle", "");
@@ -188,6 +189,8 @@ class SelectionTest : public testing::Test {
   QGraphicsView view;
   Rendering rendering;
 };
+
+class SelectionTest : public testing::Test, protected SelectionScene {};
 
 TEST_F(SelectionTest, ClickTogglesAndThePictureIsIgnored) {
   rendering.SelectGraphicalElements(30, 30, &view);
@@ -220,6 +223,34 @@ TEST_F(SelectionTest, SelectedItemRemovalDeletesOnlyTheSelection) {
   EXPECT_EQ(scene.items().size(), 2);  // the picture and the first rectangle
 }
 
+// "selected_item" removes what the selection list holds, whatever became of the elements' selected
+// state since: the scene clears it on its own (a click beside the elements, clearSelection).
+TEST(OverlayRendering, SelectedItemRemovalTakesEachElementOfTheSelectionList) {
+  const struct {
+    const char* what;
+    std::function<void(SelectionScene&)> after_selecting;
+  } cases[] = {
+      {"still selected", [](SelectionScene&) {}},
+      {"deselected by the scene", [](SelectionScene& s) { s.scene.clearSelection(); }},
+      {"deselected by hand", [](SelectionScene& s) { s.element(0)->setSelected(false); }},
+      {"taken out of the scene",
+       [](SelectionScene& s) {
+         s.element(0)->SetShowFlag(false);
+         s.rendering.RedrawOverlay(&s.scene, "");
+       }},
+      {"another one selected by the scene alone", [](SelectionScene& s) { s.element(1)->setSelected(true); }},
+  };
+  for (const auto& c : cases) {
+    SelectionScene s;
+    s.rendering.SelectGraphicalElements(30, 30, &s.view);
+    ASSERT_EQ(s.rendering.selection(), QList<VyxGraphicalElement*>({s.element(0)})) << c.what;
+    c.after_selecting(s);
+    s.rendering.RemoveGraphicalElements("selected_item");
+    EXPECT_EQ(s.rendering.GetListOfElementIDs().join(", ").toStdString(), "Rectangle: 2") << c.what;
+    EXPECT_TRUE(s.rendering.selection().isEmpty()) << c.what;
+  }
+}
+
 // A keyword removal drops the deleted element from the selection, so that a later
 // "selected_item" removal cannot reach freed memory or a new element in its place.
 TEST_F(SelectionTest, KeywordRemovalThenSelectedItem) {
@@ -229,6 +260,16 @@ TEST_F(SelectionTest, KeywordRemovalThenSelectedItem) {
   rendering.AddGraphicalElement(Properties(), 20, 20, 40, 40, "rectangle", "");
   rendering.RemoveGraphicalElements("selected_item");
   EXPECT_EQ(rendering.GetListOfElementIDs(), QStringList({"Rectangle: 3"}));
+}
+
+// An element deleted through the overlay list itself leaves its pointer in the selection; a new
+// element, which may take the same memory, is not removed in its place.
+TEST_F(SelectionTest, ElementDeletedThroughTheListThenSelectedItem) {
+  rendering.SelectGraphicalElements(30, 30, &view);
+  rendering.GetGraphicalOverlay()->RemoveGraphicalElement(element(0));
+  rendering.AddGraphicalElement(Properties(), 20, 20, 40, 40, "rectangle", "");
+  rendering.RemoveGraphicalElements("selected_item");
+  EXPECT_EQ(rendering.GetListOfElementIDs().join(", ").toStdString(), "Rectangle: 2, Rectangle: 3");
 }
 
 TEST_F(SelectionTest, SelectionSurvivesRemovalOfOtherKinds) {

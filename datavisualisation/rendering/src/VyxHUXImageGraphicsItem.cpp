@@ -49,7 +49,10 @@ bool handledType(const hux_image* image) {
 
 }  // namespace
 
-VyxHUXImageGraphicsItem::VyxHUXImageGraphicsItem() : cimage(nullptr), width(0), height(0) { Init(); }
+VyxHUXImageGraphicsItem::VyxHUXImageGraphicsItem() : cimage(nullptr), width(0), height(0) {
+  Init();
+  setAcceptHoverEvents(true);
+}
 
 VyxHUXImageGraphicsItem::VyxHUXImageGraphicsItem(hux_image* in_image) : cimage(in_image), width(0), height(0) {
   build(in_image, nullptr, nullptr);

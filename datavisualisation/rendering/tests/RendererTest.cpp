@@ -173,6 +173,7 @@ TEST(RendererItem, WithoutPictureForNoImageOrEmptyImage) {
     EXPECT_EQ(item->GetImage(), nullptr);
     EXPECT_EQ(item->boundingRect(), QRectF(0, 0, 0, 0));
     EXPECT_EQ(item->type(), 66036);
+    EXPECT_TRUE(item->acceptHoverEvents()) << "every constructor";
     QImage canvas(4, 4, QImage::Format_RGB32);
     canvas.fill(Qt::red);
     QPainter painter(&canvas);

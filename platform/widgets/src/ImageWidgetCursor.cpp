@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "dialogs/DialogParts.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/dialogs/vyxDialog.hpp"
@@ -11,11 +12,6 @@
 #include "vyx/imageCoords.h"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
-
-namespace {
-// Side of the magnified picture in pixels.
-const int MAGNIFIED_SIZE = 128;
-}  // namespace
 
 void VyxImageWidget::SetMagnificationFactor(QString factor) {
   bool parsed = false;
@@ -25,7 +21,9 @@ void VyxImageWidget::SetMagnificationFactor(QString factor) {
     return;
   }
   magnification = value;
-  if (!last_cursor.isNull()) emit MagnifiedImage(magnifiedAround(last_cursor, magnification));
+  if (!last_cursor.isNull()) {
+    emit MagnifiedImage(magnifiedAround(last_cursor, magnification, vyx_dialogs::kMagnifiedSide));
+  }
 }
 
 void VyxImageWidget::CursorMoved(QPointF scene_point) {
@@ -34,51 +32,54 @@ void VyxImageWidget::CursorMoved(QPointF scene_point) {
   double x_image = 0.0;
   double y_image = 0.0;
   image_handling->ConvertCanvasToImage(scene_point.x(), scene_point.y(), &x_image, &y_image);
-  const double value = image_handling->ImagePixelFromImage(x_image, y_image);
+  // Position, value and sky position all of the pixel under the cursor, taken at its centre.
+  const double x_pixel = std::floor(x_image);
+  const double y_pixel = std::floor(y_image);
+  const double value = image_handling->ImagePixelFromImage(x_pixel, y_pixel);
   double alpha = 0.0;
   double delta = 0.0;
   QString ra;
   QString dec;
-  if (image_handling->WorldCoordinatesDegreesFromImage(x_image, y_image, &alpha, &delta)) {
+  if (image_handling->WorldCoordinatesDegreesFromImage(x_pixel, y_pixel, &alpha, &delta)) {
     ra = QString::fromStdString(vyx::ImageCoords::RaDegToHMS(alpha));
     dec = QString::fromStdString(vyx::ImageCoords::DecDegToDMS(delta));
   }
-  emit CursorInfo(std::floor(x_image), std::floor(y_image), value, ra, dec);
-  const QImage magnified = magnifiedAround(scene_point, magnification);
-  emit MagnifiedImage(magnified);
-  // The magnifying dialogs show it too while they are open, each at its own factor.
+  emit CursorInfo(x_pixel, y_pixel, value, ra, dec);
+  emit MagnifiedImage(magnifiedAround(scene_point, magnification, vyx_dialogs::kMagnifiedSide));
+  // The magnifying dialogs show it too while they are open, each at its own factor and size.
   const struct {
     const QString& dialog;
     const QString& key;
     int factor;
-  } magnifiers[] = {{VYX_DIALOG_MAGNIFICATION, VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE, magnification},
-                    {VYX_DIALOG_PICKOBJECT, VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, pick_magnification}};
+    int side;
+  } magnifiers[] = {
+      {VYX_DIALOG_MAGNIFICATION, VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE, magnification, vyx_dialogs::kLargeMagnifierSide},
+      {VYX_DIALOG_PICKOBJECT, VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, pick_magnification, vyx_dialogs::kMagnifiedSide}};
   for (const auto& magnifier : magnifiers) {
     VyxDialog* dialog = dialogs.value(magnifier.dialog);
     if (dialog == nullptr || !dialog->isVisible()) continue;
-    emit SetChangedDialogParameter(
-        magnifier.key, magnifier.factor == magnification ? magnified : magnifiedAround(scene_point, magnifier.factor));
+    emit SetChangedDialogParameter(magnifier.key, magnifiedAround(scene_point, magnifier.factor, magnifier.side));
   }
 }
 
-QImage VyxImageWidget::magnifiedAround(QPointF scene_point, int factor) const {
-  QImage magnified(MAGNIFIED_SIZE, MAGNIFIED_SIZE, QImage::Format_RGB32);
+QImage VyxImageWidget::magnifiedAround(QPointF scene_point, int factor, int side) const {
+  QImage magnified(side, side, QImage::Format_RGB32);
   magnified.fill(Qt::black);
   if (picture == nullptr) return magnified;
-  const int side = MAGNIFIED_SIZE / factor;
-  const int left = int(std::floor(scene_point.x())) - side / 2;
-  const int top = int(std::floor(scene_point.y())) - side / 2;
+  const int crop_side = side / factor;
+  const int left = int(std::floor(scene_point.x())) - crop_side / 2;
+  const int top = int(std::floor(scene_point.y())) - crop_side / 2;
   // The crop, black where it leaves the picture, then enlarged without smoothing.
-  QImage crop(side, side, QImage::Format_RGB32);
+  QImage crop(crop_side, crop_side, QImage::Format_RGB32);
   crop.fill(Qt::black);
   {
     QPainter painter(&crop);
-    painter.drawImage(QPoint(0, 0), *picture, QRect(left, top, side, side));
+    painter.drawImage(QPoint(0, 0), *picture, QRect(left, top, crop_side, crop_side));
   }
-  magnified = crop.scaled(MAGNIFIED_SIZE, MAGNIFIED_SIZE, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  magnified = crop.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   QPainter painter(&magnified);
   painter.setPen(QColor(0, 255, 0));
-  const int centre = MAGNIFIED_SIZE / 2;
+  const int centre = side / 2;
   painter.drawLine(centre - 6, centre, centre + 6, centre);
   painter.drawLine(centre, centre - 6, centre, centre + 6);
   return magnified;

@@ -26,9 +26,12 @@
 //   HDU_FILE (R/S QString), HDU_SINGLE_IMAGE (R int HDU), HDU_ALL_AS_ONE (R any),
 //     HDU_TABLE_SIZE (S int), HDU_TABLE_DATA (S QStringList, one text per HDU)
 //   FITS_HEADER_FILE (S QString), FITS_HEADER_DATA (S QStringList)
-//   DLG_MAGNIFY_FACTOR (R/S int 2, 4, 8), DLG_MAGNIFIED_IMAGE (S QImage)
+//   DLG_MAGNIFY_FACTOR (R/S int 2, 4, 8), DLG_MAGNIFIED_IMAGE (S QImage filling the large
+//     magnifier's frame)
 //   PVCM_CUT_VALUES (R list low, high / S the cuts a percentage gave), PVCM_AUTO_SET (R double
-//     percentage), PVCM_RESET (R any), PVCM_HISTOGRAM_VALUES (S HistogramPayload map)
+//     percentage), PVCM_HISTOGRAM_VALUES (R list low, high: the histogram's own range / S
+//     HistogramPayload map over it), PVCM_RESET (R any: the histogram over the whole range again;
+//     the cut levels stay)
 //   FITS_TABLE_DATA (S TablePayload map of the loaded table HDU), FITS_TABLE_CLEAR (S without one)
 //   STATISTIC_DRAW_MODE, SLIT_DRAW_MODE, DISTANCE_DRAW_MODE, REF_LINE_DRAW_MODE (R bool) start or
 //     end the drawing mode; PICK_MODE (R int PickMode); PICK_ACTIVATED (R/S bool pick mode on);
@@ -106,7 +109,9 @@ void VyxImageWidget::InitializeDialogMap(const QMap<QString, VyxDialog*> in_dial
 
 void VyxImageWidget::CloseAllDialogs() {
   cancelPendingCommand("ERROR: cancelled");
-  for (VyxDialog* dialog : dialogs) dialog->hide();
+  for (VyxDialog* dialog : dialogs) {
+    if (dialog != nullptr) dialog->hide();
+  }
 }
 
 void VyxImageWidget::showDialog(const QString& name) {
@@ -133,8 +138,7 @@ QList<QPair<QString, QVariant>> VyxImageWidget::dialogState(const QString& name)
     add(VYX_DIALOG_PARAM_CURRENT_CUT_VALUES,
         doubles({image_handling->get_CutLevelMin(), image_handling->get_CutLevelMax()}));
     add(VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, QString::fromStdString(image_handling->get_CutLevelTypeStr()));
-    if (name == VYX_DIALOG_PVCM)
-      add(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, vyx_dialogs::HistogramPayload(*image_handling));
+    if (name == VYX_DIALOG_PVCM) add(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogramValues());
   } else if (name == VYX_DIALOG_SCALEROTATECUT) {
     add(VYX_DIALOG_PARAM_SCALE_LIST, QStringList(scale_factors->Labels()));
     add(VYX_DIALOG_PARAM_NEW_SCALE, current_scale_label);
@@ -173,7 +177,10 @@ QList<QPair<QString, QVariant>> VyxImageWidget::dialogState(const QString& name)
     add(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, overlay->GetListOfElementIDs());
   } else if (name == VYX_DIALOG_MAGNIFICATION) {
     add(VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, magnification);
-    if (!last_cursor.isNull()) add(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE, magnifiedAround(last_cursor, magnification));
+    if (!last_cursor.isNull()) {
+      add(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE,
+          magnifiedAround(last_cursor, magnification, vyx_dialogs::kLargeMagnifierSide));
+    }
   } else if (name == VYX_DIALOG_PICKOBJECT) {
     add(VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, pick_size);
     add(VYX_DIALOG_PARAM_PICK_ACTIVATED, interaction_mode == "pick");
@@ -223,15 +230,21 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
     const QString type = value.toString().toUpper();
     if (type == "AUTO") SetAutoCuts();
     if (type == "MINMAX") SetMinMaxCuts();
-  } else if (key == VYX_DIALOG_PARAM_PVCM_RESET) {
-    SetMinMaxCuts();
+  } else if (key == VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES || key == VYX_DIALOG_PARAM_PVCM_RESET) {
+    if (key == VYX_DIALOG_PARAM_PVCM_RESET) {
+      histogram_range.reset();
+    } else if (twoDoubles(value, &low, &high) && low <= high) {
+      histogram_range = std::make_pair(low, high);
+    } else {
+      logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: A histogram range is two numbers, the lower first");
+    }
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogramValues());
   } else if (key == VYX_DIALOG_PARAM_PVCM_AUTO_SET) {
     const QVariantList cuts = vyx_dialogs::PercentageCutsPayload(*image_handling, value.toDouble());
     if (twoDoubles(cuts, &low, &high)) SetCutValues(low, high);
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_CUT_VALUES,
                                    doubles({image_handling->get_CutLevelMin(), image_handling->get_CutLevelMax()}));
-    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES,
-                                   vyx_dialogs::HistogramPayload(*image_handling));
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogramValues());
   } else if (key == VYX_DIALOG_PARAM_ROTATE_BY_ANGLE) {
     RotateImage(value.toInt());
   } else if (key == VYX_DIALOG_PARAM_FLIP_HORIZONTAL) {
@@ -257,7 +270,8 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
   } else if (key == VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR) {
     SetMagnificationFactor(value.toString());
     if (!last_cursor.isNull()) {
-      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE, magnifiedAround(last_cursor, magnification));
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE,
+                                     magnifiedAround(last_cursor, magnification, vyx_dialogs::kLargeMagnifierSide));
     }
   } else if (key == VYX_DIALOG_PARAM_HDU_FILE) {
     answerHduList(value.toString());
@@ -391,7 +405,8 @@ bool VyxImageWidget::handleAnalysisParameter(const QString& key, const QVariant&
     if (factor != 2 && factor != 4 && factor != 8) return true;
     pick_magnification = factor;
     if (clicked && interaction_mode == "pick") {
-      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, magnifiedAround(clicked_point, factor));
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE,
+                                     magnifiedAround(clicked_point, factor, vyx_dialogs::kMagnifiedSide));
     }
   } else if (key == VYX_DIALOG_PARAM_PICK_NUMBER_SAMPLES) {
     pick_samples = std::max(1, std::min(100, value.toInt()));
@@ -438,6 +453,11 @@ void VyxImageWidget::dialogEnded(const QString& name, bool accepted) {
   } else {
     cancelInteraction();
   }
+}
+
+QVariantMap VyxImageWidget::histogramValues() const {
+  if (!histogram_range) return vyx_dialogs::HistogramPayload(*image_handling);
+  return vyx_dialogs::HistogramPayload(*image_handling, histogram_range->first, histogram_range->second);
 }
 
 QStringList VyxImageWidget::biasSlotNames() const {

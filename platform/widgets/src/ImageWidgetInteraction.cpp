@@ -8,6 +8,7 @@
 
 #include "Orientation.h"
 #include "RemoteReply.h"
+#include "dialogs/DialogParts.h"
 #include "dialogs/DialogPayloads.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
@@ -63,6 +64,9 @@ void VyxImageWidget::deleteSelectedElements() {
 void VyxImageWidget::redrawOverlay() {
   overlay->SetCurrentScale(float(current_scale));
   overlay->RedrawOverlay(scene, QString());
+  // Elements drawn up or left have rectangles of negative height or width, for which the scene
+  // schedules no repaint of their own.
+  view->viewport()->update();
 }
 
 QPointF VyxImageWidget::sceneToImage(const QPointF& scene_point) const {
@@ -196,22 +200,40 @@ void VyxImageWidget::placeSlit(const QVariantMap& slit) {
 }
 
 void VyxImageWidget::placeLine(const QString& mode, const QPointF& start, const QPointF& end) {
-  measured_line = QLineF(sceneToImage(start), sceneToImage(end));
   VyxGraphicalOverlay* elements = overlay->GetGraphicalOverlay();
   elements->RemoveElementsOfType(VYX_OVERLAY_REF_LINE);
   elements->AddGraphicalElement(
       new VyxGraphicalElementRefLine(get_overlay_properties(), start.x(), start.y(), end.x(), end.y()));
   redrawOverlay();
+  measureLine(mode, QLineF(sceneToImage(start), sceneToImage(end)));
+}
+
+void VyxImageWidget::measureLine(const QString& mode, const QLineF& line) {
+  measured_line = line;
   if (mode == "distance") {
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DISTANCE_VALUES, distanceValues());
     return;
   }
-  const QLineF line = *measured_line;
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_REFLINE_RANGE_VALUES,
                                  QVariantList{line.x1(), line.y1(), line.x2(), line.y2()});
   emit SetChangedDialogParameter(
       VYX_DIALOG_PARAM_REFLINE_SPECTRUM_VALUES,
       vyx_dialogs::ProfilePayload(*image_handling, line.x1(), line.y1(), line.x2(), line.y2()));
+}
+
+void VyxImageWidget::followDraggedElements() {
+  for (VyxGraphicalElement* element : *overlay->GetGraphicalOverlay()->GetListOfGraphicalElements()) {
+    if (auto* rectangle = dynamic_cast<VyxGraphicalElementStatRectangle*>(element)) {
+      const QRect window =
+          imageWindow(rectangle->mapToScene(rectangle->Start()), rectangle->mapToScene(rectangle->End()));
+      if (statistic_window == window) continue;
+      statistic_window = window;
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues());
+    } else if (auto* line = dynamic_cast<VyxGraphicalElementRefLine*>(element)) {
+      const QLineF measured(sceneToImage(line->mapToScene(line->Start())), sceneToImage(line->mapToScene(line->End())));
+      if (measured_line != measured) measureLine(interaction_mode, measured);
+    }
+  }
 }
 
 void VyxImageWidget::pickAt(const QPointF& point) {
@@ -240,7 +262,8 @@ void VyxImageWidget::pickAt(const QPointF& point) {
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_RETURN_VALUES, pick_result);
   VyxDialog* dialog = dialogs.value(VYX_DIALOG_PICKOBJECT);
   if (dialog != nullptr && dialog->isVisible()) {
-    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, magnifiedAround(point, pick_magnification));
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE,
+                                   magnifiedAround(point, pick_magnification, vyx_dialogs::kMagnifiedSide));
   }
 }
 

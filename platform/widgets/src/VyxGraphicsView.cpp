@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "vyx/cornerGrabber.hpp"
+#include "vyx/vyxOverlayType.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 
 namespace {
@@ -11,7 +13,12 @@ const int WHEEL_STEP = 120;
 }
 
 VyxGraphicsView::VyxGraphicsView(QWidget* parent)
-    : QGraphicsView(parent), rubber_band(nullptr), dragging(false), panning(false), wheel_remainder(0) {
+    : QGraphicsView(parent),
+      rubber_band(nullptr),
+      dragging(false),
+      handle_drag(false),
+      panning(false),
+      wheel_remainder(0) {
   setObjectName("vyxGraphicsView");
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -23,6 +30,18 @@ VyxGraphicsView::~VyxGraphicsView() = default;
 VyxGraphicsViewDraw* VyxGraphicsView::GetDraw() { return &draw; }
 
 bool VyxGraphicsView::drawing() const { return !draw.get_DrawMode().isEmpty(); }
+
+bool VyxGraphicsView::onHandle(const QPoint& position) const {
+  const auto* handle = dynamic_cast<CornerGrabber*>(itemAt(position));
+  if (handle == nullptr || handle->parentItem() == nullptr) return false;
+  // Any element's handle without a draw mode; in a mode that places an element, the handles of its
+  // kind of element. The other modes take every press for themselves.
+  const int kind = handle->parentItem()->type() - QGraphicsItem::UserType;
+  const QString mode = draw.get_DrawMode();
+  if (mode == "statistic") return kind == VYX_OVERLAY_STAT_RECTANGLE;
+  if (mode == "refline" || mode == "distance") return kind == VYX_OVERLAY_REF_LINE;
+  return mode.isEmpty();
+}
 
 void VyxGraphicsView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::MiddleButton) {
@@ -36,7 +55,8 @@ void VyxGraphicsView::mousePressEvent(QMouseEvent* event) {
     draw.set_StartPoint(mapToScene(event->pos()));
     draw.set_EndPoint(draw.get_StartPoint());
     dragging = true;
-    if (drawing()) {
+    handle_drag = onHandle(event->pos());
+    if (drawing() && !handle_drag) {
       if (rubber_band == nullptr) rubber_band = new QRubberBand(QRubberBand::Rectangle, viewport());
       rubber_band->setGeometry(QRect(press_position, QSize()));
       rubber_band->show();
@@ -57,13 +77,16 @@ void VyxGraphicsView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   emit SceneMouseMoved(mapToScene(event->pos()));
-  if (dragging && drawing()) {
+  if (dragging && drawing() && !handle_drag) {
     draw.set_EndPoint(mapToScene(event->pos()));
     if (rubber_band != nullptr) rubber_band->setGeometry(QRect(press_position, event->pos()).normalized());
     event->accept();
     return;
   }
   QGraphicsView::mouseMoveEvent(event);
+  // The element of a dragged handle may have a rectangle of negative height or width, for which
+  // the scene schedules no repaint.
+  if (handle_drag) viewport()->update();
 }
 
 void VyxGraphicsView::mouseReleaseEvent(QMouseEvent* event) {
@@ -77,6 +100,12 @@ void VyxGraphicsView::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF end = mapToScene(event->pos());
     draw.set_EndPoint(end);
     if (rubber_band != nullptr) rubber_band->hide();
+    if (handle_drag) {
+      handle_drag = false;
+      QGraphicsView::mouseReleaseEvent(event);
+      emit HandleDragFinished();
+      return;
+    }
     const bool moved = (event->pos() - press_position).manhattanLength() >= 3;
     if (drawing() && moved) {
       emit GestureFinished(draw.get_DrawMode(), draw.get_StartPoint(), end);

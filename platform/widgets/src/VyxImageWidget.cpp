@@ -77,6 +77,7 @@ VyxImageWidget::VyxImageWidget(QWidget* parent)
   connect(view, &VyxGraphicsView::ViewChanged, this, &VyxImageWidget::emitViewChanged);
   connect(view, &VyxGraphicsView::GestureFinished, this, &VyxImageWidget::GestureFinished);
   connect(view, &VyxGraphicsView::SceneClicked, this, &VyxImageWidget::SceneClicked);
+  connect(view, &VyxGraphicsView::HandleDragFinished, this, &VyxImageWidget::followDraggedElements);
   connect(view, &VyxGraphicsView::DeleteRequested, this, &VyxImageWidget::deleteSelectedElements);
   connect(view, &VyxGraphicsView::FinishRequested, this, &VyxImageWidget::confirmInteraction);
   connect(view, &VyxGraphicsView::CancelRequested, this, &VyxImageWidget::cancelInteraction);

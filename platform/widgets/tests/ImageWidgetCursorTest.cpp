@@ -51,6 +51,35 @@ TEST_F(ImageWidgetCursor, InfoGivesPixelValueAndSkyPosition) {
   EXPECT_EQ(last.at(2).toDouble(), 31);
 }
 
+// "x y value RA Dec" of a cursor info.
+std::string InfoText(const QList<QVariant>& info) {
+  QStringList words;
+  for (const QVariant& word : info) words.append(word.toString());
+  return words.join(' ').toStdString();
+}
+
+// Anywhere on a shown pixel the four values are those of that pixel's centre, which is the canvas
+// point (x - 1, 4 - y) of image pixel (x, y).
+TEST_F(ImageWidgetCursor, InfoIsThatOfThePixelCentreAtEveryPointOfThePixel) {
+  QSignalSpy info(widget.get(), &VyxImageWidget::CursorInfo);
+  const struct { int x, y; } pixels[] = {{2, 2}, {1, 1}, {4, 3}, {3, 1}};
+  // Fractions right of and above the centre's canvas point: the rest of the pixel at scale 16.
+  const double offsets[][2] = {{0.3, 0.3}, {0.7, 0.2}, {0.2, 0.8}, {0.85, 0.9}, {0.5, 0.5}};
+  for (const auto& pixel : pixels) {
+    const double left = pixel.x - 1;
+    const double bottom = 4 - pixel.y;
+    HoverCanvas(left, bottom);
+    ASSERT_FALSE(info.isEmpty());
+    const std::string centre = InfoText(info.last());
+    const double value = 20 + (pixel.y - 1) * 4 + (pixel.x - 1);
+    EXPECT_EQ(centre.rfind(QString("%1 %2 %3 ").arg(pixel.x).arg(pixel.y).arg(value).toStdString(), 0), 0u) << centre;
+    for (const auto& offset : offsets) {
+      HoverCanvas(left + offset[0], bottom - offset[1]);
+      EXPECT_EQ(InfoText(info.last()), centre) << "at +" << offset[0] << " +" << offset[1];
+    }
+  }
+}
+
 TEST_F(ImageWidgetCursor, MagnifierShowsTheCropAroundTheCursor) {
   QSignalSpy magnified(widget.get(), &VyxImageWidget::MagnifiedImage);
   widget->SetMagnificationFactor("3");

@@ -121,6 +121,25 @@ TEST_F(ImageWidgetDialogs, KeysActOnTheWidget) {
   EXPECT_EQ(autos.last().at(0).toBool(), true);
 }
 
+// A dialog deleted while the widget holds it (Python's shiboken2.delete does that) is forgotten:
+// the widget neither shows, hides nor feeds it any more.
+TEST_F(ImageWidgetDialogs, ADialogDeletedElsewhereIsForgotten) {
+  delete Dialog(VYX_DIALOG_MAGNIFICATION);
+  recorders.remove(VYX_DIALOG_MAGNIFICATION);
+  widget->setProperty("ListContextMenu", VYX_DIALOG_MAGNIFICATION);
+  emit widget->customContextMenuRequested(QPoint(10, 10));
+  auto* menu = widget->findChild<QMenu*>("vyxContextMenu");
+  ASSERT_NE(menu, nullptr);
+  menu->actions().value(0)->trigger();
+  delete menu;
+  EXPECT_TRUE(log.capture.contains("No dialog vyxMagnification"));
+  QTest::mouseMove(view->viewport(), view->mapFromScene(QPointF(1.5, 1.5)));
+  widget->DialogParameterChanged(VYX_DIALOG_MAGNIFICATION, VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, 2);
+  widget->SetCutValues(100, 200);
+  widget->CloseAllDialogs();
+  EXPECT_EQ(widget->findChildren<VyxDialog*>().size(), dialogs.size() - 1);
+}
+
 TEST_F(ImageWidgetDialogs, ColourMapAndBiasAreAnswered) {
   RecordingDialog* colours = Dialog(VYX_DIALOG_COLOURMAP);
   QSignalSpy maps(widget.get(), &VyxImageWidget::SetCurrentColourmap);
@@ -160,7 +179,8 @@ TEST_F(ImageWidgetDialogs, HduListAndMagnifiedImageAreAnswered) {
   EXPECT_FALSE(magnifier->changed.contains(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE)) << "a hidden dialog gets none";
   magnifier->show();
   QTest::mouseMove(view->viewport(), view->mapFromScene(QPointF(2.5, 1.5)));
-  EXPECT_EQ(magnifier->changed.value(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE).value<QImage>().size(), QSize(128, 128));
+  EXPECT_EQ(magnifier->changed.value(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE).value<QImage>().size(), QSize(320, 320))
+      << "the size of the large magnifier's frame";
 }
 
 TEST_F(ImageWidgetDialogs, OpenDialogsFollowEveryNewImage) {
@@ -550,6 +570,43 @@ TEST_F(DialogsOnTheShownImage, HistogramAndCutLevelsFollowEachOther) {
   EXPECT_EQ(cuts.last(), (QList<QVariant>{200.0, 300.0}));
 }
 
+// The histogram has a range of its own: narrowed to the cut levels, kept while the image and the cut
+// levels change, and back to the whole range of the values on Reset, which leaves the cuts alone.
+TEST_F(DialogsOnTheShownImage, HistogramZoomsToTheCutsAndResetShowsItsWholeRangeAgain) {
+  QSignalSpy cuts(widget.get(), &VyxImageWidget::CurrentCutValues);
+  VyxDialog* dialog = Open(VYX_DIALOG_PVCM);
+  ASSERT_NE(dialog, nullptr);
+  auto* plot = dialog->findChild<vyx_dialogs::CurvePlot*>();
+  ASSERT_NE(plot, nullptr);
+  std::vector<double> values = SkyValues();
+  std::sort(values.begin(), values.end());
+  const auto count = [&values](double value) { return double(std::count(values.begin(), values.end(), value)); };
+  const std::size_t whole = std::size_t(values.back() - values.front() + 1);
+  ASSERT_EQ(plot->Values().size(), whole);
+
+  widget->SetCutValues(150, 400);
+  Click(dialog, "Zoom to cuts");
+  ASSERT_EQ(plot->Values().size(), 251u) << "one bin per value from 150 to 400";
+  for (double value : {150.0, 151.0, 230.0, 400.0})
+    EXPECT_EQ(plot->Values().at(std::size_t(value - 150)), count(value));
+  widget->SetCutValues(160, 300);
+  Load(SkyKeywords());
+  EXPECT_EQ(plot->Values().size(), 251u) << "the range stays with new cuts and a new image";
+  widget->DialogParameterChanged(VYX_DIALOG_PVCM, VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, QVariantList{300.0, 200.0});
+  EXPECT_TRUE(log.capture.contains("A histogram range is two numbers, the lower first"));
+  EXPECT_EQ(plot->Values().size(), 251u) << "and a range that is none changes nothing";
+
+  widget->SetCutValues(160, 300);
+  const int emitted = cuts.size();
+  Click(dialog, "Reset");
+  ASSERT_EQ(plot->Values().size(), whole);
+  EXPECT_EQ(plot->Values().front(), count(values.front()));
+  EXPECT_EQ(plot->Values().back(), count(values.back()));
+  EXPECT_EQ(cuts.size(), emitted) << "Reset leaves the cut levels alone";
+  EXPECT_EQ(NthChild<QDoubleSpinBox>(dialog, 0)->value(), 160);
+  EXPECT_EQ(NthChild<QDoubleSpinBox>(dialog, 1)->value(), 300);
+}
+
 TEST_F(DialogsOnTheShownImage, PickAveragesItsSamplesMagnifiesAndFollowsTheMode) {
   VyxDialog* dialog = Open(VYX_DIALOG_PICKOBJECT);
   ASSERT_NE(dialog, nullptr);
@@ -654,11 +711,17 @@ TEST_F(DialogsOnTheShownImage, TheLargeMagnifierShowsTheCropAtItsFactor) {
     if (!label->pixmap(Qt::ReturnByValue).isNull()) picture = label;
   }
   ASSERT_NE(picture, nullptr) << "the dialog shows the magnified picture";
-  EXPECT_EQ(ShortestRun(picture->pixmap(Qt::ReturnByValue).toImage(), 50), 4) << "the widget's factor";
+  const QImage shown = picture->pixmap(Qt::ReturnByValue).toImage();
+  EXPECT_EQ(shown.size(), picture->size()) << "the picture fills the dialog's frame";
+  // The cursor's pixel just right of and below the frame's centre, beside the centre cross.
+  const int centre = picture->width() / 2;
+  EXPECT_EQ(ShortestRun(shown, centre + 10), 4) << "the widget's factor";
+  EXPECT_EQ(shown.pixel(centre + 2, centre + 2) | 0xFF000000u, Expected(SkyValue(12, 15), 100, 200));
+  EXPECT_EQ(shown.pixel(centre + 6, centre + 2) | 0xFF000000u, Expected(SkyValue(13, 15), 100, 200));
   QComboBox* factor = NthChild<QComboBox>(dialog, 0);
   factor->setCurrentIndex(factor->findText("2"));
   emit factor->activated(factor->currentIndex());
-  EXPECT_EQ(ShortestRun(picture->pixmap(Qt::ReturnByValue).toImage(), 50), 2) << "a new factor shows at once";
+  EXPECT_EQ(ShortestRun(picture->pixmap(Qt::ReturnByValue).toImage(), centre + 10), 2) << "a new factor shows at once";
 }
 
 TEST_F(DialogsOnTheShownImage, ATableHduShowsInTheTableDialog) {

@@ -1,5 +1,7 @@
 """A viewer built in Python: an image widget with the eighteen dialogs, driven by remote commands."""
 import os
+import subprocess
+import sys
 
 import shiboken2
 from PySide2.QtCore import QPointF
@@ -67,3 +69,36 @@ def test_a_loaded_file_shows_its_colours(tmp_path):
     # Kept in the test's working folder for a person to look at.
     widget.grab().save(os.path.join(os.getcwd(), "python-viewer.png"))
     shiboken2.delete(widget)
+
+
+def test_a_dialog_deleted_from_python_is_forgotten_by_its_widget(tmp_path):
+    """shiboken2.delete of an adopted dialog: the widget goes on without it (in a child interpreter,
+    which a crash would end)."""
+    path = write_fits_image(tmp_path / "flat.fits", 4, 3, [7] * 12)
+    script = f"""
+import shiboken2
+from PySide2.QtWidgets import QApplication
+app = QApplication([])
+import vyxWidgets as vw
+widget = vw.VyxImageWidget()
+dialogs = {{name: vw.VyxDialogFactory.createDialog(name) for name in {DIALOG_NAMES!r}}}
+widget.InitializeDialogMap(dialogs)
+replies = []
+widget.ConnectRemoteResponseSignal(replies.append)
+widget.show()
+for name in ("vyxStatistic", "vyxMagnification", "vyxCutValues"):
+    shiboken2.delete(dialogs[name])
+widget.CallProcessRemoteCommand("load", [{path!r}])
+dialogs["vyxPVCM"].show()
+widget.SetCutValues(0.0, 10.0)
+widget.CallProcessRemoteCommand("statistics", [])
+widget.CloseAllDialogs()
+print("replies", replies, "dialogs", len(widget.findChildren(vw.VyxDialog)), flush=True)
+shiboken2.delete(widget)
+print("end of script", flush=True)
+"""
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120,
+                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    assert result.returncode == 0, result.stderr
+    assert "replies ['OK', 'ERROR: cancelled'] dialogs 15" in result.stdout
+    assert "end of script" in result.stdout

@@ -23,6 +23,11 @@ class VyxDialog;
 
 namespace vyx_dialogs {
 
+// Sides in pixels of the magnified pictures: the one the magnifier widget and the pick dialog
+// scale to their frames, and the one that fills the large magnifier's frame.
+constexpr int kMagnifiedSide = 128;
+constexpr int kLargeMagnifierSide = 320;
+
 // Sends key and value from the dialog to the image widget.
 void Send(VyxDialog* dialog, const QString& key, const QVariant& value);
 

@@ -65,6 +65,41 @@ QString CellText(const hux_table* table, const char* name, hux_size row) {
   return is_null != 0 ? QStringLiteral("null") : QString::number(value, 'g', 10);
 }
 
+// The histogram of the rounded pixel values from low to high (rounded), in equal bins.
+struct Bins {
+  int64_t low = 0;
+  int64_t high = 0;
+  std::vector<int> counts;
+
+  // The lower end of the bin that holds the middle pixel.
+  double Median() const {
+    if (counts.empty()) return static_cast<double>(low);
+    qlonglong total = 0;
+    for (int count : counts) total += count;
+    const double bin_width = static_cast<double>(high - low + 1) / static_cast<double>(counts.size());
+    qlonglong seen = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      seen += counts[i];
+      if (2 * seen >= total) return static_cast<double>(low) + bin_width * static_cast<double>(i);
+    }
+    return static_cast<double>(low);
+  }
+};
+
+// Whether low..high is a range whose rounded ends and bin count fit 64-bit integers.
+bool Countable(double low, double high) {
+  const double limit = 1e15;
+  return std::abs(low) <= limit && std::abs(high) <= limit && low <= high;
+}
+
+Bins CountedBins(vyx::ImageHandling& facade, double low, double high) {
+  Bins bins;
+  bins.low = static_cast<int64_t>(std::llround(low));
+  bins.high = static_cast<int64_t>(std::llround(high));
+  facade.GetHistogramFromImage(bins.low, bins.high, bins.counts);
+  return bins;
+}
+
 }  // namespace
 
 QVariantMap StatisticsPayload(vyx::ImageHandling& facade, double x1, double y1, double x2, double y2) {
@@ -205,34 +240,24 @@ QVariantList ProfilePayload(vyx::ImageHandling& facade, double x1, double y1, do
 }
 
 QVariantMap HistogramPayload(vyx::ImageHandling& facade) {
+  if (!HasImage(facade)) return {};
+  return HistogramPayload(facade, facade.get_ImagePixelMin(), facade.get_ImagePixelMax());
+}
+
+QVariantMap HistogramPayload(vyx::ImageHandling& facade, double low, double high) {
   QVariantMap payload;
-  if (!HasImage(facade)) return payload;
   const double minimum = facade.get_ImagePixelMin();
   const double maximum = facade.get_ImagePixelMax();
-  if (!std::isfinite(minimum) || !std::isfinite(maximum) || maximum < minimum) return payload;
-  const auto low = static_cast<int64_t>(std::llround(minimum));
-  const auto high = static_cast<int64_t>(std::llround(maximum));
-  std::vector<int> distribution;
-  facade.GetHistogramFromImage(low, high, distribution);
-  if (distribution.empty()) return payload;
+  if (!HasImage(facade) || !Countable(minimum, maximum) || !Countable(low, high)) return payload;
+  const Bins whole = CountedBins(facade, minimum, maximum);
+  const Bins shown = low == minimum && high == maximum ? whole : CountedBins(facade, low, high);
+  if (shown.counts.empty()) return payload;
   QVariantList counts;
-  qlonglong total = 0;
-  for (int count : distribution) {
-    counts.append(count);
-    total += count;
-  }
-  const double bin_width = static_cast<double>(high - low + 1) / static_cast<double>(distribution.size());
-  double median = static_cast<double>(low);
-  qlonglong seen = 0;
-  for (std::size_t i = 0; i < distribution.size(); ++i) {
-    seen += distribution[i];
-    if (2 * seen >= total) {
-      median = static_cast<double>(low) + bin_width * static_cast<double>(i);
-      break;
-    }
-  }
-  return {
-      {"min", static_cast<double>(low)}, {"max", static_cast<double>(high)}, {"counts", counts}, {"median", median}};
+  for (int count : shown.counts) counts.append(count);
+  return {{"min", static_cast<double>(shown.low)},
+          {"max", static_cast<double>(shown.high)},
+          {"counts", counts},
+          {"median", whole.Median()}};
 }
 
 QVariantList PercentageCutsPayload(vyx::ImageHandling& facade, double percentage) {

@@ -42,8 +42,10 @@ QVariantMap DistancePayload(vyx::ImageHandling& facade, double x1, double y1, do
 QVariantList ProfilePayload(vyx::ImageHandling& facade, double x1, double y1, double x2, double y2);
 
 // {min, max, counts, median}: counts of the rounded pixel values from min to max in equal bins (at
-// most 10000); empty without an image.
+// most 10000), over the whole range of the values or from low to high (rounded); the median is
+// that of the whole image. Empty without an image or for a range that is not one.
 QVariantMap HistogramPayload(vyx::ImageHandling& facade);
+QVariantMap HistogramPayload(vyx::ImageHandling& facade, double low, double high);
 // {low, high} enclosing percentage per cent of the pixels; empty without an image.
 QVariantList PercentageCutsPayload(vyx::ImageHandling& facade, double percentage);
 

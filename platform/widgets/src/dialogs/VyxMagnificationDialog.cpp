@@ -23,7 +23,7 @@ void VyxMagnificationDialog::CreateDialog() {
   VyxDialog::CreateDialog();
   setWindowTitle(tr("Magnification"));
   picture = new QLabel(this);
-  picture->setFixedSize(320, 320);
+  picture->setFixedSize(vyx_dialogs::kLargeMagnifierSide, vyx_dialogs::kLargeMagnifierSide);
   picture->setAlignment(Qt::AlignCenter);
   picture->setStyleSheet(QStringLiteral("background: black"));
   main_layout->addWidget(picture);

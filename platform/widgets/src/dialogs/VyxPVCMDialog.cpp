@@ -38,6 +38,15 @@ void VyxPVCMDialog::CreateDialog() {
   setWindowTitle(tr("Histogram and Cut Levels"));
   histogram = new vyx_dialogs::CurvePlot(vyx_dialogs::CurvePlot::Bars, this);
   main_layout->addWidget(histogram);
+  // The histogram's own range: narrowed to the cut levels, or the whole range of the values.
+  auto* range_row = new QHBoxLayout;
+  auto* zoom = vyx_dialogs::AddButton(this, range_row, tr("Zoom to cuts"));
+  auto* reset = vyx_dialogs::AddButton(this, range_row, tr("Reset"));
+  main_layout->addLayout(range_row);
+  connect(zoom, &QPushButton::clicked, this, [this] {
+    vyx_dialogs::SendCutPair(this, VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, low_box, high_box, message);
+  });
+  connect(reset, &QPushButton::clicked, this, [this] { Send(this, VYX_DIALOG_PARAM_PVCM_RESET, true); });
 
   auto* percent_row = new QHBoxLayout;
   percent_row->addWidget(new QLabel(tr("Pixels within the cuts (%):"), this));
@@ -68,13 +77,9 @@ void VyxPVCMDialog::CreateDialog() {
   form->addRow(tr("Median:"), median_label);
   main_layout->addLayout(form);
 
-  auto* row = new QHBoxLayout;
-  auto* apply = vyx_dialogs::AddButton(this, row, tr("Apply"));
-  auto* reset = vyx_dialogs::AddButton(this, row, tr("Reset"));
-  main_layout->addLayout(row);
+  auto* apply = vyx_dialogs::AddButton(this, main_layout, tr("Apply"));
   connect(apply, &QPushButton::clicked, this,
           [this] { vyx_dialogs::SendCutPair(this, VYX_DIALOG_PARAM_PVCM_CUT_VALUES, low_box, high_box, message); });
-  connect(reset, &QPushButton::clicked, this, [this] { Send(this, VYX_DIALOG_PARAM_PVCM_RESET, true); });
   message = new QLabel(this);
   main_layout->addWidget(message);
   AddDefaultButtonsToLayout(main_layout, false, false, true);

@@ -1,12 +1,9 @@
 #include "vyx/dialogs/vyxSlitDialog.hpp"
 
-#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "dialogs/DialogParts.h"
@@ -19,11 +16,7 @@ const char* const kSlitNames[5] = {"x", "y", "width", "height", "angle"};
 }  // namespace
 
 VyxSlitDialog::VyxSlitDialog(QWidget* parent)
-    : VyxDialog(parent),
-      boxes{nullptr, nullptr, nullptr, nullptr, nullptr},
-      centre_line(nullptr),
-      placed(false),
-      message(nullptr) {
+    : VyxDialog(parent), boxes{nullptr, nullptr, nullptr, nullptr, nullptr}, placed(false), message(nullptr) {
   CreateDialog();
 }
 
@@ -34,13 +27,8 @@ QString VyxSlitDialog::GetDialogName() { return VYX_DIALOG_SLIT; }
 void VyxSlitDialog::CreateDialog() {
   VyxDialog::CreateDialog();
   setWindowTitle(tr("Slit"));
-  auto* draw_row = new QHBoxLayout;
-  connect(vyx_dialogs::AddButton(this, draw_row, tr("Draw slit")), &QPushButton::clicked, this,
+  connect(vyx_dialogs::AddButton(this, main_layout, tr("Draw slit")), &QPushButton::clicked, this,
           [this] { Send(this, VYX_DIALOG_PARAM_SLIT_DRAW_MODE, true); });
-  centre_line = new QCheckBox(tr("Centre line"), this);
-  draw_row->addWidget(centre_line);
-  connect(centre_line, &QCheckBox::toggled, this, [this](bool on) { Send(this, VYX_DIALOG_PARAM_SLIT_DRAW_LINE, on); });
-  main_layout->addLayout(draw_row);
   auto* form = new QFormLayout;
   const QString captions[5] = {tr("Centre x:"), tr("Centre y:"), tr("Width:"), tr("Height:"), tr("Angle (°):")};
   for (int i = 0; i < 5; ++i) {
@@ -92,8 +80,5 @@ void VyxSlitDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_SLIT_VALUES || key == VYX_DIALOG_PARAM_SLIT_INITIAL_VALUES) {
     message->clear();
     ShowSlit(vyx_dialogs::NamedValues(value, {"x", "y", "width", "height", "angle"}));
-  } else if (key == VYX_DIALOG_PARAM_SLIT_DRAW_LINE) {
-    const QSignalBlocker blocker(centre_line);
-    centre_line->setChecked(value.toBool());
   }
 }

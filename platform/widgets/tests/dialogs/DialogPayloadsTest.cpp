@@ -224,6 +224,35 @@ TEST_F(DialogPayloadsTest, HistogramCountsAndPercentageCuts) {
   EXPECT_TRUE(vyx_dialogs::PercentageCutsPayload(facade, 101).isEmpty());
 }
 
+// A histogram over a range of its own: its bins count the values in it, beyond the image's values
+// too; the median stays the image's. A range that is not one gives nothing.
+TEST_F(DialogPayloadsTest, HistogramOverARangeOfItsOwn) {
+  LoadTestImage();
+  const std::vector<double> values = TestValues();
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  const QVariantMap part = vyx_dialogs::HistogramPayload(facade, 40.4, 59.6);
+  EXPECT_EQ(part.value("min").toDouble(), 40);
+  EXPECT_EQ(part.value("max").toDouble(), 60);
+  const QVariantList counts = part.value("counts").toList();
+  ASSERT_EQ(counts.size(), 21);
+  for (int i = 0; i < counts.size(); ++i) {
+    EXPECT_EQ(counts[i].toInt(), std::count(values.begin(), values.end(), 40.0 + i)) << i;
+  }
+  EXPECT_EQ(part.value("median").toDouble(), sorted[(sorted.size() - 1) / 2]);
+  const QVariantList wider =
+      vyx_dialogs::HistogramPayload(facade, sorted.front() - 10, sorted.back() + 10).value("counts").toList();
+  ASSERT_EQ(wider.size(), int(sorted.back() - sorted.front() + 21));
+  EXPECT_EQ(wider.front().toInt(), 0);
+  EXPECT_EQ(wider.at(10).toInt(), std::count(values.begin(), values.end(), sorted.front()));
+
+  const double nan = std::nan("");
+  const double bad[][2] = {{60, 40}, {nan, 50}, {40, nan}, {-1e300, 50}, {40, 1e300}, {0, HUGE_VAL}};
+  for (const auto& range : bad) {
+    EXPECT_TRUE(vyx_dialogs::HistogramPayload(facade, range[0], range[1]).isEmpty()) << range[0] << " " << range[1];
+  }
+}
+
 TEST_F(DialogPayloadsTest, PickFindsTheCentreAndWidthOfAStar) {
   const double x0 = 20.3, y0 = 17.6, sigma = 2.0, peak = 1000.0, background = 100.0;
   FitsImage star;

@@ -181,8 +181,14 @@ TEST(DialogProtocol, WhatEachControlSends) {
          Click(d, "Apply");
        },
        &VYX_DIALOG_PARAM_PVCM_CUT_VALUES, QVariantList{100.0, 2000.0}, true},
-      {"pvcm reset", &VYX_DIALOG_PVCM, [](VyxDialog* d) { Click(d, "Reset"); }, &VYX_DIALOG_PARAM_PVCM_RESET, true,
-       true},
+      {"pvcm histogram zoomed to the cuts", &VYX_DIALOG_PVCM,
+       [](VyxDialog* d) {
+         SetBoxes(d, {100, 2000});
+         Click(d, "Zoom to cuts");
+       },
+       &VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, QVariantList{100.0, 2000.0}, true},
+      {"pvcm histogram reset", &VYX_DIALOG_PVCM, [](VyxDialog* d) { Click(d, "Reset"); }, &VYX_DIALOG_PARAM_PVCM_RESET,
+       true, true},
       // Pick.
       {"pick mode cursor, not picking", &VYX_DIALOG_PICKOBJECT, [](VyxDialog* d) { Click(d, "Cursor"); },
        &VYX_DIALOG_PARAM_PICK_MODE, static_cast<int>(CURSOR_INACTIVE_PICK), true},
@@ -289,8 +295,9 @@ TEST(DialogProtocol, WhatEachControlSends) {
       // Slit.
       {"slit draw", &VYX_DIALOG_SLIT, [](VyxDialog* d) { Click(d, "Draw slit"); }, &VYX_DIALOG_PARAM_SLIT_DRAW_MODE, true,
        true},
-      {"slit centre line", &VYX_DIALOG_SLIT, [](VyxDialog* d) { Click(d, "Centre line"); },
-       &VYX_DIALOG_PARAM_SLIT_DRAW_LINE, true, true},
+      // The slit always draws its centre lines: no control claims to switch them.
+      {"slit has no centre line box", &VYX_DIALOG_SLIT,
+       [](VyxDialog* d) { EXPECT_EQ(vyx::test::ButtonNamed(d, "Centre line"), nullptr); }, nullptr, QVariant(), true},
       {"slit typed", &VYX_DIALOG_SLIT,
        [](VyxDialog* d) {
          SetBoxes(d, {10, 20, 4, 30, 45});

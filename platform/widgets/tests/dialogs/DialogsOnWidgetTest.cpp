@@ -24,6 +24,7 @@
 #include "vyx/ImageHandling.h"
 #include "vyx/dialogs/vyxDialogFactory.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
+#include "vyx/cornerGrabber.hpp"
 #include "vyx/testsupport/FitsTestWriter.h"
 
 namespace {
@@ -77,6 +78,14 @@ class DialogsOnWidget : public vyx::test::ImageWidgetFixture {
   void Drag(double x1, double y1, double x2, double y2) {
     QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x1, y1));
     QTest::mouseMove(view->viewport(), At(x2, y2));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x2, y2));
+  }
+  // A drag with the button held on the way, the move sent to the view itself (the pointer may be
+  // over an open dialog).
+  void DragHeld(double x1, double y1, double x2, double y2) {
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x1, y1));
+    QMouseEvent move(QEvent::MouseMove, At(x2, y2), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x2, y2));
   }
   void ClickPixel(double x, double y) { QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y)); }
@@ -255,6 +264,53 @@ TEST_F(DialogsOnWidget, StatisticsOfADrawnRectangleShowAndAreReturned) {
   EXPECT_NEAR(numbers[6], sum / 72, 1e-6);
   EXPECT_NEAR(numbers[7], std::sqrt(squares / 72), 1e-6);
   EXPECT_FALSE(dialog->isVisible());
+}
+
+// A corner of the drawn rectangle dragged by its handle: the statistics shown and replied are those
+// of the new rectangle.
+TEST_F(DialogsOnWidget, DraggingACornerHandleOfTheStatisticsRectangleRecomputesItsStatistics) {
+  EXPECT_TRUE(Run("statistics").empty());
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_STATISTIC);
+  Drag(2, 3, 9, 11);
+  ASSERT_EQ(dialog->findChild<QLabel*>("npix")->text(), "72");
+  // The handle of the corner at pixel (9, 11) is placed when the rectangle is painted.
+  const QPointF corner = view->mapToScene(At(9, 11));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dynamic_cast<CornerGrabber*>(view->itemAt(At(9, 11))) != nullptr; }))
+      << "no handle at " << corner.x() << " " << corner.y();
+  DragHeld(9, 11, 12, 9);
+  double sum = 0, low = 1e300, high = -1e300;
+  for (int y = 3; y <= 9; ++y) {
+    for (int x = 2; x <= 12; ++x) {
+      const double v = std::round(StarValue(x, y));
+      sum += v;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  }
+  EXPECT_EQ(dialog->findChild<QLabel*>("npix")->text(), "77");
+  EXPECT_EQ(dialog->findChild<QLabel*>("min")->text().toDouble(), low);
+  EXPECT_EQ(dialog->findChild<QLabel*>("max")->text().toDouble(), high);
+  EXPECT_NEAR(dialog->findChild<QLabel*>("mean")->text().toDouble(), sum / 77, 1e-4);
+  Click(dialog, "Confirm");
+  ASSERT_EQ(replies.size(), 1u);
+  const std::vector<double> numbers = ReplyNumbers(replies.back());
+  ASSERT_EQ(numbers.size(), 9u) << replies.back();
+  EXPECT_EQ(std::vector<double>(numbers.begin(), numbers.begin() + 4), (std::vector<double>{2, 3, 12, 9}));
+  EXPECT_EQ(numbers[8], 77);
+}
+
+// The same for the end of a measured line.
+TEST_F(DialogsOnWidget, DraggingAnEndHandleOfTheDistanceLineMeasuresTheNewLine) {
+  EXPECT_TRUE(Run("distance").empty());
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_DISTANCE);
+  Drag(5, 5, 8, 9);
+  ASSERT_EQ(dialog->findChild<QLabel*>("pixels")->text(), "5");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dynamic_cast<CornerGrabber*>(view->itemAt(At(8, 9))) != nullptr; }));
+  DragHeld(8, 9, 11, 13);
+  EXPECT_EQ(dialog->findChild<QLabel*>("pixels")->text(), "10");
+  Click(dialog, "Confirm");
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies.back(), "OK: 6 8 10 -");
 }
 
 TEST_F(DialogsOnWidget, APickOnTheStarShowsItsCentre) {

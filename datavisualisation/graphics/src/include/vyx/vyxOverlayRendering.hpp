@@ -1,6 +1,7 @@
 #ifndef VYX_OVERLAY_RENDERING_HPP
 #define VYX_OVERLAY_RENDERING_HPP
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,7 +48,13 @@ class VyxOverlayRendering {
   void Init();
   // Drops from the selection every element that is no longer listed.
   void dropRemovedFromSelection();
+  // Whether the element selected at this address is still listed, and is not a newer element that
+  // took the memory of one deleted through the overlay list directly.
+  bool stillListed(VyxGraphicalElement* element) const;
   void replaceTimestamp(QGraphicsScene* scene, const QString& timestamp);
+
+  // The tool tip ("<kind>: <n>", unique in the overlay list) of each element when it was selected.
+  QHash<VyxGraphicalElement*, QString> selected_tool_tips;
 };
 
 #endif

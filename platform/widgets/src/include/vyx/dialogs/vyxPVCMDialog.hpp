@@ -11,11 +11,14 @@ namespace vyx_dialogs {
 class CurvePlot;
 }
 
-// Histogram of the image with cut levels by percentage or by hand.
+// Histogram of the image with cut levels by percentage or by hand. The histogram has a range of
+// its own: the cut levels shown ("Zoom to cuts"), or the whole range of the values ("Reset").
 //
 // Sends:    VYX_DIALOG_PARAM_PVCM_AUTO_SET   double, the percentage of pixels the cuts enclose
 //           VYX_DIALOG_PARAM_PVCM_CUT_VALUES QVariantList {low, high} (Apply; low below high)
-//           VYX_DIALOG_PARAM_PVCM_RESET      bool true: back to automatic cuts
+//           VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES QVariantList {low, high}: the histogram's range
+//                                            (Zoom to cuts; low below high)
+//           VYX_DIALOG_PARAM_PVCM_RESET      bool true: the histogram over the whole range again
 // Receives: VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES (QVariantMap {min, max, counts, median}: counts
 //           is a QVariantList of the counts of equal bins from min to max; or the QVariantList of
 //           counts alone, over the whole values from the low to the high cut level),

@@ -5,21 +5,18 @@
 
 #include "vyx/dialogs/vyxDialog.hpp"
 
-class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 
-// Position (centre), size and angle of a slit.
+// Position (centre), size and angle of a slit. The slit always draws its two centre lines.
 //
 // Sends:    VYX_DIALOG_PARAM_SLIT_DRAW_MODE     bool true: draw the slit on the view
-//           VYX_DIALOG_PARAM_SLIT_DRAW_LINE     bool: show the slit's centre line
 //           VYX_DIALOG_PARAM_SLIT_VALUES        QVariantMap {x, y, width, height, angle} typed in
 //           VYX_DIALOG_PARAM_SLIT_RETURN_VALUES Confirm: the shown QVariantMap
 //           VYX_DIALOG_PARAM_SLIT_CLOSED        Cancel/Esc: bool true
 // Confirm then ends the dialog as accepted, Cancel and Esc as rejected.
 // Receives: VYX_DIALOG_PARAM_SLIT_VALUES (the placed slit, as the map above or QVariantList {x, y,
-//           width, height, angle}), _SLIT_INITIAL_VALUES (the same; empty clears the dialog),
-//           _SLIT_DRAW_LINE.
+//           width, height, angle}) and _SLIT_INITIAL_VALUES (the same; empty clears the dialog).
 class VyxSlitDialog : public VyxDialog {
   Q_OBJECT
 
@@ -41,7 +38,6 @@ class VyxSlitDialog : public VyxDialog {
   QVariantMap TypedSlit() const;
 
   QDoubleSpinBox* boxes[5];
-  QCheckBox* centre_line;
   bool placed;
   QLabel* message;
 };

@@ -39,7 +39,9 @@ class VyxGraphicsViewDraw {
 
 // The image widget's view. It tracks the mouse and reports, in scene coordinates: a finished left
 // drag in a draw mode (with a rubber band while dragging), clicks, moves, wheel steps, view changes
-// (scroll, resize, middle-button pan) and the Delete, Return and Esc keys.
+// (scroll, resize, middle-button pan) and the Delete, Return and Esc keys. A left drag that starts
+// on an element's drag handle goes to the scene and is reported when it ends: any handle without a
+// draw mode, a statistics rectangle's in "statistic", a reference line's in "refline" and "distance".
 class VyxGraphicsView : public QGraphicsView {
   Q_OBJECT
 
@@ -51,6 +53,7 @@ class VyxGraphicsView : public QGraphicsView {
 
  signals:
   void GestureFinished(QString mode, QPointF start, QPointF end);
+  void HandleDragFinished();
   void SceneClicked(QPointF point);
   void SceneMouseMoved(QPointF point);
   void WheelSteps(int steps, QPointF point);
@@ -70,12 +73,14 @@ class VyxGraphicsView : public QGraphicsView {
 
  private:
   bool drawing() const;
+  bool onHandle(const QPoint& position) const;
 
   VyxGraphicsViewDraw draw;
   QRubberBand* rubber_band;
   QPoint press_position;
   QPoint pan_position;
   bool dragging;
+  bool handle_drag;  // the left press went to a drag handle
   bool panning;
   int wheel_remainder;
 };

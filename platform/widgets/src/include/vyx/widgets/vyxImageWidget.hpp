@@ -5,6 +5,7 @@
 #include <QLineF>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QVariantList>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vyx/vyxGraphicalElementProperties.hpp"
@@ -224,6 +226,8 @@ class VyxImageWidget : public VyxWidget {
   void loadAllExtensions(const QString& file);
   void runMenuEntry(const QString& name);
   bool saveImage(const QString& file);
+  // The histogram dialog's histogram over its own range.
+  QVariantMap histogramValues() const;
 
   // Drawing and interactive modes (ImageWidgetInteraction.cpp).
   void setDrawMode(const QString& mode);
@@ -245,6 +249,11 @@ class VyxImageWidget : public VyxWidget {
   // The slit {x, y, width, height, angle} in image coordinates.
   void placeSlit(const QVariantMap& slit);
   void placeLine(const QString& mode, const QPointF& start, const QPointF& end);
+  // The distance or the reference line's profile along the line (image coordinates).
+  void measureLine(const QString& mode, const QLineF& line);
+  // After a drag handle was moved: the results of the statistics rectangle or the measured line as
+  // they lie now.
+  void followDraggedElements();
   void pickAt(const QPointF& point);
   QVariantMap statisticValues() const;
   QVariantMap distanceValues() const;
@@ -260,7 +269,8 @@ class VyxImageWidget : public VyxWidget {
   void completePendingCommand(std::uint64_t generation, const std::string& text);
   void cancelPendingCommand(const std::string& text);
   void logText(int severity, const QString& text) const;
-  QImage magnifiedAround(QPointF scene_point, int factor) const;
+  // The crop around the point, factor times enlarged, side x side pixels.
+  QImage magnifiedAround(QPointF scene_point, int factor, int side) const;
 
   std::unique_ptr<vyx::ImageHandling> image_handling;
   std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
@@ -281,8 +291,11 @@ class VyxImageWidget : public VyxWidget {
   double current_scale;
   QString current_scale_label;
 
-  QMap<QString, VyxDialog*> dialogs;
+  // Guarded: a dialog deleted elsewhere (Python's shiboken2.delete) reads as null.
+  QMap<QString, QPointer<VyxDialog>> dialogs;
   QString hdu_file;
+  // The histogram dialog's range of values; none: the whole range of the image's values.
+  std::optional<std::pair<double, double>> histogram_range;
   QString last_folder;
 
   // The interactive mode ("" for none; a draw mode of the view) and what the user gave in it.
