@@ -108,6 +108,36 @@ TEST(ViewerStartup, RemoteControlUriAloneStartsTheServerAndNoTimer) {
   EXPECT_FALSE(log.contains("No remote server port activated."));
 }
 
+// vyxViewer as a user starts it: a command line it cannot serve ends the program with its reason
+// and a non-zero status, and no window stays.
+TEST(ViewerProgram, BadValuesEndTheStart) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string error;  // on standard error
+  };
+  const std::string remote = "Error: Remote control server at rux.rr://127.0.0.1:";
+  const Case cases[] = {
+      {{"-R", "rux.rr://127.0.0.1:99999"},
+       1,
+       remote + "99999 not started: no port in 1..65535 in URI rux.rr://127.0.0.1:99999/viewer"},
+      {{"-R", "rux.rr://127.0.0.1:65536"},
+       1,
+       remote + "65536 not started: no port in 1..65535 in URI rux.rr://127.0.0.1:65536/viewer"},
+      {{"-R", "rux.rr://127.0.0.1:0", "-F", "/nonexistent/a.fits"},
+       1,
+       remote + "0 not started: no port in 1..65535 in URI rux.rr://127.0.0.1:0/viewer"},
+      {{"-h", "--no-such-option"}, 2, "Error: unrecognised option '--no-such-option'"},
+  };
+  ProgramLogConfig log_config;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    ChildProcess viewer(ChildProcess::OutputDir() + "/vyxViewer", c.arguments, log_config.Env());
+    EXPECT_EQ(viewer.wait(std::chrono::seconds(30)), c.status) << viewer.errors();
+    EXPECT_NE(viewer.errors().find(c.error), std::string::npos) << viewer.errors();
+  }
+}
+
 // Nobody asked for the form's default bias image: its absence is one information line, while a
 // bias image that a setting names keeps its errors.
 TEST(ViewerStartup, AbsentDefaultBiasImageIsNoError) {
