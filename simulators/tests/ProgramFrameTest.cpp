@@ -75,49 +75,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Values that only the start of a mode can check: the broker's port, the ring the broker
 // refuses. The program ends with the reason; the broker keeps no segment of the stream.
-struct StartCase {
-  const char* program;
-  std::vector<std::string> args;  // "<broker>" stands for the test broker's URI
-  const char* expected;           // in the output
-};
-
-void PrintTo(const StartCase& c, std::ostream* os) {
-  *os << c.program;
-  for (const auto& a : c.args) *os << " " << a;
-}
-
-class StartFailure : public ::testing::TestWithParam<StartCase> {};
+// "<broker>" stands for the test broker's URI.
+class StartFailure : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(StartFailure, EndsWithTheReason) {
-  const StartCase& c = GetParam();
+  const CommandLineCase& c = GetParam();
   TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   const std::string stream = UniqueName("refused");
   std::vector<std::string> args{"-s", stream, "-m", "3"};
   for (const std::string& arg : c.args) args.push_back(arg == "<broker>" ? broker.Uri() : arg);
   auto program = StartProgram(c.program, args, &broker);
-  EXPECT_EQ(RunToEnd(*program), 1);
+  EXPECT_EQ(RunToEnd(*program), c.status);
   const std::string output = AllOutput(*program);
   EXPECT_NE(output.find(c.expected), std::string::npos) << output;
   EXPECT_FALSE(std::ifstream(broker.SegmentPath(stream)).good());
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StartFailure,
-                         ::testing::Values(StartCase{"vyxPublisherSimulator",
-                                                     {"-b", "rux.rr://127.0.0.1:99999", "-v", "10"},
-                                                     "no port in 1..65535 in URI rux.rr://127.0.0.1:99999/broker"},
-                                           StartCase{"vyxPublisherSimulator",
-                                                     {"-b", "rux.rr://127.0.0.1:0", "-v", "10"},
-                                                     "no port in 1..65535 in URI rux.rr://127.0.0.1:0/broker"},
-                                           StartCase{"vyxSubscriberSimulator",
-                                                     {"-b", "rux.rr://127.0.0.1:65536"},
-                                                     "no port in 1..65535 in URI rux.rr://127.0.0.1:65536/broker"},
-                                           StartCase{"vyxPublisherSimulator",
-                                                     {"-b", "<broker>", "-v", "10", "-u", "2147483647"},
-                                                     "VyxDataPublisher: A ring of 2147483647 samples"},
-                                           StartCase{"vyxPublisherSimulator",
-                                                     {"-b", "<broker>", "-v", "10", "-u", "0"},
-                                                     "VyxDataPublisher: Error: Buffer size not set correctly"}));
+INSTANTIATE_TEST_SUITE_P(
+    Programs, StartFailure,
+    ::testing::Values(CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:99999", "-v", "10"},
+                                      1,
+                                      "no port in 1..65535 in URI rux.rr://127.0.0.1:99999/broker"},
+                      CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:0", "-v", "10"},
+                                      1,
+                                      "no port in 1..65535 in URI rux.rr://127.0.0.1:0/broker"},
+                      CommandLineCase{"vyxSubscriberSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:65536"},
+                                      1,
+                                      "no port in 1..65535 in URI rux.rr://127.0.0.1:65536/broker"},
+                      CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "<broker>", "-v", "10", "-u", "2147483647"},
+                                      1,
+                                      "VyxDataPublisher: A ring of 2147483647 samples of 134400 bytes exceeds the "
+                                      "broker's limit of "},
+                      CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "<broker>", "-v", "10", "-u", "0"},
+                                      1,
+                                      "VyxDataPublisher: Error: Buffer size not set correctly"}));
 
 struct FolderCase {
   const char* name;
