@@ -59,9 +59,62 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"vyxSubscriberSimulator", {"-h"}, 0, "Usage:"},
         CommandLineCase{"vyxPublisherSimulator", {"-b", "rux.rr://127.0.0.1:1"}, 2, "Error:"},
         CommandLineCase{"vyxSubscriberSimulator", {"-s", "x", "-m"}, 2, "Error:"},
+        CommandLineCase{"vyxPublisherSimulator", {"-h", "--no-such-option"}, 2, "Error: "},
+        CommandLineCase{"vyxSubscriberSimulator", {"-h", "--no-such-option"}, 2, "Error: "},
+        CommandLineCase{"vyxPublisherSimulator",
+                        {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "-5"},
+                        2,
+                        "Error: the interval must not be negative (-v -5)"},
+        CommandLineCase{"vyxSubscriberSimulator",
+                        {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "-1"},
+                        2,
+                        "Error: the interval must not be negative (-v -1)"},
         CommandLineCase{
             "vyxPublisherSimulator", {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "10", "-m", "8"}, 2, ""},
         CommandLineCase{"vyxSubscriberSimulator", {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-m", "0"}, 2, ""}));
+
+// Values that only the start of a mode can check: the broker's port, the ring the broker
+// refuses. The program ends with the reason; the broker keeps no segment of the stream.
+// "<broker>" stands for the test broker's URI.
+class StartFailure : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(StartFailure, EndsWithTheReason) {
+  const CommandLineCase& c = GetParam();
+  TestBroker broker{SimulatorBrokerSettings()};
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+  const std::string stream = UniqueName("refused");
+  std::vector<std::string> args{"-s", stream, "-m", "3"};
+  for (const std::string& arg : c.args) args.push_back(arg == "<broker>" ? broker.Uri() : arg);
+  auto program = StartProgram(c.program, args, &broker);
+  EXPECT_EQ(RunToEnd(*program), c.status);
+  const std::string output = AllOutput(*program);
+  EXPECT_NE(output.find(c.expected), std::string::npos) << output;
+  EXPECT_FALSE(std::ifstream(broker.SegmentPath(stream)).good());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, StartFailure,
+    ::testing::Values(CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:99999", "-v", "10"},
+                                      1,
+                                      "no port in 1..65535 in URI rux.rr://127.0.0.1:99999/broker"},
+                      CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:0", "-v", "10"},
+                                      1,
+                                      "no port in 1..65535 in URI rux.rr://127.0.0.1:0/broker"},
+                      CommandLineCase{"vyxSubscriberSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:65536"},
+                                      1,
+                                      "no port in 1..65535 in URI rux.rr://127.0.0.1:65536/broker"},
+                      CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "<broker>", "-v", "10", "-u", "2147483647"},
+                                      1,
+                                      "VyxDataPublisher: A ring of 2147483647 samples of 134400 bytes exceeds the "
+                                      "broker's limit of "},
+                      CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "<broker>", "-v", "10", "-u", "0"},
+                                      1,
+                                      "VyxDataPublisher: Error: Buffer size not set correctly"}));
 
 struct FolderCase {
   const char* name;

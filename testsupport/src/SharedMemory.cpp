@@ -6,13 +6,19 @@
 namespace vyx {
 namespace test {
 
-void RemoveSegmentsWithPrefix(const std::string& prefix) {
+std::vector<std::string> SegmentsWithPrefix(const std::string& prefix) {
+  std::vector<std::string> names;
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) {
-      std::filesystem::remove(entry.path(), ignored);
-    }
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
   }
+  return names;
+}
+
+void RemoveSegmentsWithPrefix(const std::string& prefix) {
+  std::error_code ignored;
+  for (const std::string& name : SegmentsWithPrefix(prefix)) std::filesystem::remove("/dev/shm/" + name, ignored);
 }
 
 }  // namespace test

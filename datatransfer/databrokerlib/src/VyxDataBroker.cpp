@@ -7,7 +7,6 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -91,13 +90,6 @@ void CleanUp() {
   interrupt_condition.notify_all();
 }
 
-bool HelpRequested(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 VyxDataBroker::VyxDataBroker() : logger(nullptr), URI_PATH("/broker"), exit_status(0) {}
@@ -112,16 +104,14 @@ bool VyxDataBroker::Init(int argc, char** argv) {
 
   logger = new vyx::VyxLogger("VyxBroker", argv[0]);
   logger->configure("VyxBroker");
-  const int parsed = [&] {
-    auto* builder = new vyx::CommandLineParserBuilder();
-    vyx::CommandLineParser parser = builder->buildBrokerParser(uri_string, config_file);
-    delete builder;
-    return parser.parse(argc, argv);
-  }();
+  auto* builder = new vyx::CommandLineParserBuilder();
+  vyx::CommandLineParser parser = builder->buildBrokerParser(uri_string, config_file);
+  delete builder;
+  const int parsed = parser.parse(argc, argv);
   if (parsed < 0) {
     delete logger;
     logger = nullptr;
-    exit_status = HelpRequested(argc, argv) ? 0 : 1;
+    exit_status = parser.showedHelp() ? 0 : 2;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return false;
   }

@@ -244,8 +244,10 @@ uint64_t VyxMemoryManager::GetAvailableSpace() {
 int32_t VyxMemoryManager::GetMaxPossibleBufferSize(int32_t max_data_sample_size) {
   const int64_t divisor = static_cast<int64_t>(max_data_sample_size) + ADDITIONAL_SPACE;
   if (divisor <= 0) return 0;
-  // One sample's worth of room is the reserve that every segment adds (SegmentSize).
-  const uint64_t samples = GetAvailableSpace() / static_cast<uint64_t>(divisor);
+  // One sample's worth of room is the reserve that every segment adds (SegmentSize); a segment
+  // holds at most MAX_SEGMENT_SIZE bytes, however much is free.
+  const uint64_t room = std::min<uint64_t>(GetAvailableSpace(), MAX_SEGMENT_SIZE);
+  const uint64_t samples = room / static_cast<uint64_t>(divisor);
   if (samples == 0) return 0;
   return static_cast<int32_t>(std::min<uint64_t>(samples - 1, INT32_MAX));
 }

@@ -8,6 +8,7 @@
 
 #include <boost/interprocess/shared_memory_object.hpp>
 
+#include <algorithm>
 #include <thread>
 
 #include "AccessorTestSupport.h"
@@ -206,18 +207,34 @@ TEST_F(MemoryManagerTest, PossibleBufferSizeFromTheFreeSpace) {
   FixedSpaceManager none(nullptr, 0);
   EXPECT_EQ(none.GetMaxPossibleBufferSize(1), 0);
   FixedSpaceManager huge(nullptr, uint64_t(1) << 62);
-  EXPECT_EQ(huge.GetMaxPossibleBufferSize(1), INT32_MAX);
+  EXPECT_EQ(huge.GetMaxPossibleBufferSize(1), MAX_SEGMENT_SIZE / 1501 - 1);  // one segment's worth
 }
 
-// The real manager counts what /dev/shm has free (as df shows it), give or take what parallel
-// tests take meanwhile.
+// The possible ring is one that a segment can hold: with more free space than a segment may
+// take, the largest ring the broker would build, not one it refuses.
+TEST_F(MemoryManagerTest, PossibleBufferSizeStaysWithinOneSegment) {
+  for (const uint64_t space : {uint64_t(1) << 62, uint64_t(MAX_SEGMENT_SIZE), uint64_t(MAX_SEGMENT_SIZE) + 1}) {
+    FixedSpaceManager manager(&logger, space);
+    for (const int32_t size : {1, 4096, 100000000, static_cast<int32_t>(MAX_SEGMENT_SIZE / 2)}) {
+      SCOPED_TRACE(std::to_string(space) + " bytes free, samples of " + std::to_string(size));
+      const int32_t possible = manager.GetMaxPossibleBufferSize(size);
+      EXPECT_LE(SegmentSize(possible, size), MAX_SEGMENT_SIZE);
+      EXPECT_GT(SegmentSize(possible + 1, size), MAX_SEGMENT_SIZE);
+      EXPECT_EQ(manager.CreateSharedMemory(Stream(), size, possible + 1), -1);
+    }
+  }
+}
+
+// The real manager counts what /dev/shm has free (as df shows it), up to what one segment may
+// hold, give or take what parallel tests take meanwhile.
 TEST_F(MemoryManagerTest, PossibleBufferSizeFollowsTheFreeSpaceOfDevShm) {
   const int32_t size = 1 << 20;
   const auto from_df = [size] {
     struct statvfs info {};
     if (::statvfs("/dev/shm", &info) != 0) return int64_t(-1);
     const uint64_t free_bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize / 1024 * 1024;
-    return static_cast<int64_t>(free_bytes / (static_cast<uint64_t>(size) + ADDITIONAL_SPACE)) - 1;
+    const uint64_t room = std::min<uint64_t>(free_bytes, MAX_SEGMENT_SIZE);
+    return static_cast<int64_t>(room / (static_cast<uint64_t>(size) + ADDITIONAL_SPACE)) - 1;
   };
   VyxMemoryManager real(nullptr, PORT);
   const int64_t before = from_df();

@@ -142,10 +142,14 @@ int VyxDataPublisher::Register() {
                                                      number_of_samples, compute_checksum, "");
     if (answer != 1) {
       Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Error registering Publisher");
+      const int32_t possible = client->GetMaxPossibleBufferSize(max_data_sample_size);
       if (answer == MEMORY_ERROR) {
-        const int32_t possible = client->GetMaxPossibleBufferSize(max_data_sample_size);
         Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Not enough memory available!");
         Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Max possible buffer size: " + std::to_string(possible));
+      } else if (number_of_samples > possible) {
+        Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: A ring of " + std::to_string(number_of_samples) + " samples of " +
+                                      std::to_string(max_data_sample_size) + " bytes exceeds the broker's limit of " +
+                                      std::to_string(possible) + " samples of that size");
       }
       return answer;
     }

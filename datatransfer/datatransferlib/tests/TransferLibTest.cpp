@@ -293,6 +293,28 @@ TEST_F(PublisherRegistration, NoSpaceReportsTheLargestPossibleBuffer) {
   EXPECT_TRUE(capture.contains("VyxDataPublisher: Max possible buffer size: 17"));
 }
 
+// A ring that the broker refuses for its size is explained with the broker's limit; a refusal
+// for another reason is not blamed on the ring.
+TEST_F(PublisherRegistration, RefusedRingIsExplainedByTheBrokersLimit) {
+  struct Case {
+    int32_t slots;
+    int32_t limit;
+    bool explained;
+  };
+  const std::string reason = "VyxDataPublisher: A ring of 100 samples of 4096 bytes exceeds the broker's limit of ";
+  for (const Case& c : {Case{100, 17, true}, Case{100, 99, true}, Case{100, 100, false}, Case{100, 0, true}}) {
+    SCOPED_TRACE(c.limit);
+    capture.clear();
+    EXPECT_CALL(broker.mock, RegisterPublisher("ring", _, _, 4096, c.slots, false, "")).WillOnce(Return(-1));
+    EXPECT_CALL(broker.mock, GetMaxPossibleBufferSize(4096)).WillOnce(Return(c.limit));
+    EXPECT_EQ(Publisher(4096, c.slots)->RegisterPublisher(broker.Uri(), "ring", false), -1);
+    EXPECT_TRUE(capture.contains("VyxDataPublisher: Error registering Publisher"));
+    EXPECT_EQ(capture.contains(reason + std::to_string(c.limit) + " samples of that size"), c.explained)
+        << capture.dump();
+    EXPECT_FALSE(capture.contains("Not enough memory available"));
+  }
+}
+
 TEST_F(PublisherRegistration, WithoutRingItNeitherWritesNorRegistersAgain) {
   EXPECT_CALL(broker.mock, RegisterPublisher("s", _, _, 16, 2, false, "")).Times(1);
   EXPECT_CALL(broker.mock, UnregisterPublisher("s")).Times(1);

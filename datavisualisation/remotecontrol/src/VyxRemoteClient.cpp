@@ -89,8 +89,7 @@ bool VyxRemoteClient::ParseCommandLine(int argc, char** argv) {
     return false;
   }
   if (timeout < 0) {
-    std::cerr << "Error: timeout must not be negative\n";
-    std::cout << "For help enter -h or --help as argument." << std::endl;
+    CommandLineParser::ReportError("timeout must not be negative");
     exit_status = EXIT_USAGE;
     return false;
   }

@@ -45,32 +45,58 @@ void VyxRemoteControl::Init(const std::string& server_uri, VyxLogger* vyx_logger
 void VyxRemoteControl::StartRemoteControlServer() {
   std::lock_guard<std::mutex> lock(server_mutex);
   if (stopping || server_thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> start_lock(start_mutex);
+    start_state = StartState::STARTING;
+  }
   server_thread = std::thread([this] { ServerThread(); });
+}
+
+std::string VyxRemoteControl::WaitForStart() {
+  std::unique_lock<std::mutex> lock(start_mutex);
+  start_reported.wait(lock, [this] { return start_state != StartState::STARTING; });
+  if (start_state == StartState::NOT_STARTED) return "the server was not started";
+  return start_failure;
+}
+
+void VyxRemoteControl::ReportStart(const std::string& failure) {
+  std::lock_guard<std::mutex> lock(start_mutex);
+  if (start_state != StartState::STARTING) return;
+  start_state = failure.empty() ? StartState::SERVING : StartState::FAILED;
+  start_failure = failure;
+  start_reported.notify_all();
 }
 
 void VyxRemoteControl::ServerThread() {
   try {
-    auto factory = tavo::quib::loadQuibForUri(uri_string, {});
-    const network::uri uri(uri_string);
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Control Server URI :" + uri_string);
-    auto created = factory->getQuib(uri)->createServer(uri, tavo::quib::rr::qos::QoS::DEFAULT, {});
-    tavo::quib::rr::Server* serving = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(server_mutex);
-      if (stopping) return;  // stopped before serving: the new server closes here
-      server = std::move(created);
-      serving = server.get();
-      // The server refers to this object without owning it, until the service is unregistered.
-      std::shared_ptr<AsyncRemoteControlRegistration> self(static_cast<AsyncRemoteControlRegistration*>(this),
-                                                           [](AsyncRemoteControlRegistration*) {});
-      serving->registerService<AsyncRemoteControlRegistration>(SERVICE, self);
-    }
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Control Server ready");
-    serving->run();
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Control Server finished");
+    Serve();
   } catch (const std::exception& e) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, std::string("VyxRemoteControl: EXCEPTION: ") + e.what());
+    ReportStart(e.what());
   }
+  ReportStart("the server was stopped before it served");
+}
+
+void VyxRemoteControl::Serve() {
+  auto factory = tavo::quib::loadQuibForUri(uri_string, {});
+  const network::uri uri(uri_string);
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Control Server URI :" + uri_string);
+  auto created = factory->getQuib(uri)->createServer(uri, tavo::quib::rr::qos::QoS::DEFAULT, {});
+  tavo::quib::rr::Server* serving = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(server_mutex);
+    if (stopping) return;  // stopped before serving: the new server closes here
+    server = std::move(created);
+    serving = server.get();
+    // The server refers to this object without owning it, until the service is unregistered.
+    std::shared_ptr<AsyncRemoteControlRegistration> self(static_cast<AsyncRemoteControlRegistration*>(this),
+                                                         [](AsyncRemoteControlRegistration*) {});
+    serving->registerService<AsyncRemoteControlRegistration>(SERVICE, self);
+  }
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Control Server ready");
+  ReportStart("");
+  serving->run();
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Control Server finished");
 }
 
 void VyxRemoteControl::StopRemoteControlServer() {

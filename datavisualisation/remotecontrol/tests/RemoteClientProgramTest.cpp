@@ -136,6 +136,18 @@ TEST_F(RemoteClientProgramTest, UnreachableServer) {
   EXPECT_LT(took, std::chrono::seconds(15));
 }
 
+// ZeroMQ would take such a port modulo 65536 (or 0 as any port): the client refuses it at once.
+TEST_F(RemoteClientProgramTest, PortOutside1To65535IsRefused) {
+  for (const char* port : {"0", "65536", "99999"}) {
+    SCOPED_TRACE(port);
+    const std::string uri = std::string("rux.rr://127.0.0.1:") + port;
+    const ClientRun result = Finish(*runner.start({"-s", uri, "-i", WIDGET, "-c", "detach"}));
+    EXPECT_EQ(1, result.status);
+    EXPECT_THAT(result.err, HasSubstr("EXCEPTION: no port in 1..65535 in URI " + uri + "/viewer/RemoteControl"));
+    EXPECT_THAT(result.err, Not(HasSubstr("Server connection failed")));
+  }
+}
+
 // Before the connection the signal's default action ends the program at once.
 TEST_F(RemoteClientProgramTest, InterruptBeforeTheConnectionEndsAtOnce) {
   const std::string nobody = LoopbackServerUri(FreePort());
@@ -168,6 +180,11 @@ TEST_F(RemoteClientProgramTest, CommandLineErrorsAndHelp) {
        "For help enter -h or --help as argument.",
        "Error: "},
       {"help", {"-h"}, 0, "Remote Client Options", ""},
+      {"help and an unknown option",
+       {"-i", "w", "-c", "zoom", "-h", "--no-such-option"},
+       2,
+       "For help enter -h or --help as argument.",
+       "Error: unrecognised option '--no-such-option'"},
       {"help among the options", {"-i", "w", "-c", "zoom", "-h"}, 0, "Remote Client Options", ""},
   };
   TestServerProcess server("reply");

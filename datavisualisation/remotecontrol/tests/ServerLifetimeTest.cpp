@@ -143,6 +143,38 @@ TEST_F(ServerLifetimeTest, FailedStartIsLoggedAndTheObjectLivesOn) {
   }
 }
 
+// The owner learns whether the server serves, or why it does not, before it goes on.
+TEST_F(ServerLifetimeTest, WaitForStartGivesTheOutcome) {
+  struct Case {
+    const char* name;
+    std::string uri;
+    std::string failure;  // part of the failure; empty: the server serves
+  };
+  auto running = startServer();
+  const Case cases[] = {
+      {"serves", LoopbackServerUri(FreePort()), ""},
+      {"port out of range", "rux.rr://127.0.0.1:99999", "no port in 1..65535 in URI rux.rr://127.0.0.1:99999/viewer"},
+      {"port taken", uri, "cannot bind " + uri + "/viewer"},
+      {"unknown middleware", "opc.nothing://127.0.0.1:1", "opc.nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestLogger own_log;
+    VyxRemoteControl server(c.uri, &own_log.logger);
+    server.StartRemoteControlServer();
+    const std::string failure = server.WaitForStart();
+    if (c.failure.empty()) {
+      EXPECT_EQ(failure, "");
+      EXPECT_TRUE(own_log.capture.contains("Remote Control Server ready"));
+    } else {
+      EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
+      EXPECT_TRUE(own_log.capture.contains("VyxRemoteControl: EXCEPTION: " + failure)) << own_log.capture.dump();
+    }
+  }
+  VyxRemoteControl never_started(uri, &log->logger);
+  EXPECT_EQ(never_started.WaitForStart(), "the server was not started");
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace vyx

@@ -45,8 +45,7 @@ bool VyxTestViewer::Init(int argc, char** argv) {
   CreateDialogsRight();
   RegisterMetaTypes();
   ConnectWidgets();
-  ConnectRemoteControl();
-  return true;
+  return ConnectRemoteControl();
 }
 
 void VyxTestViewer::CreateDialogsLeft() {
@@ -105,8 +104,8 @@ void VyxTestViewer::ConnectWidgetRightImageWidget() {
   if (session.startup().timestamp) image->ActivateTimestampDisplay();
 }
 
-void VyxTestViewer::ConnectRemoteControl() {
-  session.Connect(this, {ui->vyxLeftImageWidget, ui->vyxRightImageWidget}, [this] { HandleArguments(); });
+bool VyxTestViewer::ConnectRemoteControl() {
+  return session.Connect(this, {ui->vyxLeftImageWidget, ui->vyxRightImageWidget}, [this] { HandleArguments(); });
 }
 
 void VyxTestViewer::HandleArguments() { vyx::EmitStartupValues(this, session.startup()); }

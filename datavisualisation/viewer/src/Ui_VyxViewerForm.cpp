@@ -137,6 +137,6 @@ void Ui_VyxViewerForm::retranslateUi(QMainWindow* window) {
           "vyxGraphicsControl,vyxCutValues,vyxBias,vyxStatistic,vyxSlit,vyxPVCM,vyxReferenceLine,vyxDistance,"
           "vyxScaleRotateCut,vyxSeparator,vyxMarkPositions,vyxEndMarkPositions",
           nullptr)));
-  vyxImageWidget->setProperty("DefautBiasImage", QVariant(QCoreApplication::translate(
-                                                     context, "/data/fitsimages/default_bias_image.fits", nullptr)));
+  vyxImageWidget->setProperty(
+      "DefautBiasImage", QVariant(QCoreApplication::translate(context, VyxImageWidget::STANDARD_BIAS_IMAGE, nullptr)));
 }

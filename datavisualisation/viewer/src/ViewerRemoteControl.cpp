@@ -13,12 +13,17 @@ std::string ImageWidgetNotFound(const std::string& image_widget_name) {
 }
 
 std::unique_ptr<ViewerRemoteControl> ViewerRemoteControl::Start(QWidget* window, const QList<VyxImageWidget*>& widgets,
-                                                                const QString& uri, VyxLogger* logger) {
+                                                                const QString& uri, VyxLogger* logger,
+                                                                std::string* failure) {
+  failure->clear();
   if (uri.isEmpty()) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "No remote server port activated.");
     return nullptr;
   }
-  return std::make_unique<ViewerRemoteControl>(window, widgets, uri, logger);
+  auto remote = std::make_unique<ViewerRemoteControl>(window, widgets, uri, logger);
+  *failure = remote->remote_server->WaitForStart();
+  if (!failure->empty()) return nullptr;
+  return remote;
 }
 
 ViewerRemoteControl::ViewerRemoteControl(QWidget* in_window, const QList<VyxImageWidget*>& widgets, const QString& uri,

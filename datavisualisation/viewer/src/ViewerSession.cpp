@@ -1,5 +1,8 @@
 #include "vyx/ViewerSession.h"
 
+#include <iostream>
+#include <string>
+
 #include "vyx/ViewerRemoteControl.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/initHux.h"
@@ -22,11 +25,22 @@ bool ViewerSession::Begin(int argc, char** argv) {
   return true;
 }
 
-void ViewerSession::Connect(QWidget* window, const QList<VyxImageWidget*>& widgets,
+bool ViewerSession::Connect(QWidget* window, const QList<VyxImageWidget*>& widgets,
                             const std::function<void()>& apply_startup_values) {
-  remote = ViewerRemoteControl::Start(window, widgets, startup_values.remote_control_uri, session_logger.get());
+  std::string failure;
+  remote =
+      ViewerRemoteControl::Start(window, widgets, startup_values.remote_control_uri, session_logger.get(), &failure);
+  if (!failure.empty()) {
+    const std::string text =
+        "Remote control server at " + startup_values.remote_control_uri.toStdString() + " not started: " + failure;
+    VyxLogger::writeToLogger(session_logger.get(), VyxLogger::VYX_ERROR, text);
+    std::cerr << "Error: " << text << std::endl;
+    startup_values.stop_status = 1;
+    return false;
+  }
   QObject::connect(&startup_values_timer, &QTimer::timeout, window, apply_startup_values);
   if (startup_values.hasStartupValues()) startup_values_timer.start();
+  return true;
 }
 
 void ViewerSession::BeginShutdown() {

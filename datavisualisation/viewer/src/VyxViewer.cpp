@@ -42,8 +42,7 @@ bool VyxViewer::Init(int argc, char** argv) {
   RegisterMetaTypes();
   CreateDialogs();
   ConnectWidgets();
-  ConnectRemoteControl();
-  return true;
+  return ConnectRemoteControl();
 }
 
 void VyxViewer::RegisterMetaTypes() {
@@ -124,8 +123,8 @@ void VyxViewer::ConnectWidgets() {
   if (session.startup().timestamp) image->ActivateTimestampDisplay();
 }
 
-void VyxViewer::ConnectRemoteControl() {
-  session.Connect(this, {ui->vyxImageWidget}, [this] { HandleArguments(); });
+bool VyxViewer::ConnectRemoteControl() {
+  return session.Connect(this, {ui->vyxImageWidget}, [this] { HandleArguments(); });
 }
 
 void VyxViewer::HandleArguments() { vyx::EmitStartupValues(this, session.startup()); }

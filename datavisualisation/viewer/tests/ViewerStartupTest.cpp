@@ -2,10 +2,14 @@
 // order, and the log lines.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTest>
+
+#include <algorithm>
 
 #include "ViewerTestSupport.h"
 #include "vyx/VyxViewer.h"
+#include "vyx/widgets/vyxImageWidget.hpp"
 #include "vyx/testsupport/Loopback.h"
 #include "vyx/testsupport/TempDir.h"
 
@@ -102,6 +106,68 @@ TEST(ViewerStartup, RemoteControlUriAloneStartsTheServerAndNoTimer) {
   EXPECT_NE(viewer.remote_control(), nullptr);
   EXPECT_TRUE(log.contains("Adding remote server port on: " + uri)) << log.dump();
   EXPECT_FALSE(log.contains("No remote server port activated."));
+}
+
+// vyxViewer as a user starts it: a command line it cannot serve ends the program with its reason
+// and a non-zero status, and no window stays.
+TEST(ViewerProgram, BadValuesEndTheStart) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string error;  // on standard error
+  };
+  const std::string remote = "Error: Remote control server at rux.rr://127.0.0.1:";
+  const Case cases[] = {
+      {{"-R", "rux.rr://127.0.0.1:99999"},
+       1,
+       remote + "99999 not started: no port in 1..65535 in URI rux.rr://127.0.0.1:99999/viewer"},
+      {{"-R", "rux.rr://127.0.0.1:65536"},
+       1,
+       remote + "65536 not started: no port in 1..65535 in URI rux.rr://127.0.0.1:65536/viewer"},
+      {{"-R", "rux.rr://127.0.0.1:0", "-F", "/nonexistent/a.fits"},
+       1,
+       remote + "0 not started: no port in 1..65535 in URI rux.rr://127.0.0.1:0/viewer"},
+      {{"-h", "--no-such-option"}, 2, "Error: unrecognised option '--no-such-option'"},
+  };
+  ProgramLogConfig log_config;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    ChildProcess viewer(ChildProcess::OutputDir() + "/vyxViewer", c.arguments, log_config.Env());
+    EXPECT_EQ(viewer.wait(std::chrono::seconds(30)), c.status) << viewer.errors();
+    EXPECT_NE(viewer.errors().find(c.error), std::string::npos) << viewer.errors();
+  }
+}
+
+// Nobody asked for the form's default bias image: its absence is one information line, while a
+// bias image that a setting names keeps its errors.
+TEST(ViewerStartup, AbsentDefaultBiasImageIsNoError) {
+  if (QFileInfo::exists(VyxImageWidget::STANDARD_BIAS_IMAGE)) GTEST_SKIP() << "the default bias image exists here";
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  VyxViewer viewer;
+  CommandLine line({});
+  ASSERT_TRUE(viewer.Init(line.argc(), line.argv()));
+  const auto complaints = [&log] {
+    std::vector<std::string> found;
+    for (const CapturedLine& captured : log.lines()) {
+      if (captured.level >= log4cplus::WARN_LOG_LEVEL) found.push_back(captured.message);
+    }
+    return found;
+  };
+  EXPECT_EQ(complaints(), std::vector<std::string>{}) << log.dump();
+  EXPECT_EQ(log.count("Default bias image '" + std::string(VyxImageWidget::STANDARD_BIAS_IMAGE) + "' not found"), 1)
+      << log.dump();
+
+  TempDir dir("viewer-bias");
+  auto* image = viewer.findChild<VyxImageWidget*>("vyxImageWidget");
+  image->set_DefautBiasImage(QString::fromStdString(dir.file("named.fits")));
+  image->set_logger(image->logger);
+  const std::vector<std::string> named = complaints();
+  const auto has = [&named](const std::string& text) {
+    return std::any_of(named.begin(), named.end(),
+                       [&text](const std::string& message) { return message.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("Error opening data file: " + dir.file("named.fits"))) << log.dump();
+  EXPECT_TRUE(has("Default bias image '" + dir.file("named.fits") + "' not loaded")) << log.dump();
 }
 
 // The viewer's logging configured at information level, as a deployment would.

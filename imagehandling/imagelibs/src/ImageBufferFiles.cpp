@@ -46,9 +46,12 @@ bool ImageBuffer::loadFileLocked(const std::string& file_name, int position) {
   if (current_plane < 0 || current_plane >= next.number_planes) current_plane = 0;
   next.actual_plane = current_plane;
 
+  // The reason logged below is the data's, not that of the header steps before (no WCS, say).
+  hux_error_reset();
   if (!loadFileData(next.actual_plane)) {
+    const std::string reason = GetHuxErrorMessage();
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             "Error loading data of file: " + file_name + " : " + GetHuxErrorMessage());
+                             "Error loading data of file: " + file_name + (reason.empty() ? "" : " : " + reason));
     return false;
   }
   internal_binary_table.reset();

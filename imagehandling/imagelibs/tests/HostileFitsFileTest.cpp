@@ -94,6 +94,10 @@ TEST_P(HostileFileTest, RefusedWithinAFixedMemoryBudget) {
 
   EXPECT_LT(grown, 4 * static_cast<long long>(c.bytes.size()) + (32LL << 20));
   EXPECT_TRUE(log.capture.contains(c.logged)) << log.capture.dump();
+  // The files have no world coordinates; that is no reason for a refusal.
+  for (const test::CapturedLine& line : log.capture.lines()) {
+    if (line.level >= log4cplus::ERROR_LOG_LEVEL) EXPECT_EQ(line.message.find("world coordinates"), std::string::npos);
+  }
   if (c.table) {
     EXPECT_EQ(buffer->get_BinaryTable(), nullptr);
     EXPECT_TRUE(log.capture.contains("Error loading binary table"));

@@ -138,6 +138,46 @@ TEST(QuibEdges, ServerRefusesANegativeThreadCount) {
       std::runtime_error);
 }
 
+// ZeroMQ takes a port modulo 65536 and lets the system choose for port 0: every role refuses
+// such a URI, naming it, instead of serving or connecting somewhere else.
+TEST(QuibEdges, PortsOutside1To65535AreRefused) {
+  auto quib = ruxQuib();
+  struct Role {
+    const char* name;
+    const char* scheme;
+    std::function<void(const network::uri&)> create;
+  };
+  const Role roles[] = {
+      {"server", "rux.rr", [&](const network::uri& uri) { quib->createServer(uri, rr::qos::QoS::DEFAULT, {}); }},
+      {"client", "rux.rr", [&](const network::uri& uri) { quib->getClient<EchoAsync>(uri, {}, {}); }},
+      {"publisher", "rux.ps",
+       [&](const network::uri& uri) { quib->getPublisher<Frame>(uri, ps::qos::QoS::DEFAULT, {}); }},
+      {"subscriber", "rux.ps",
+       [&](const network::uri& uri) { quib->getSubscriber<Frame>(uri, ps::qos::QoS::DEFAULT, {}); }},
+  };
+  for (const Role& role : roles) {
+    for (const char* port : {"0", "00000", "65536", "99999", "4294967297", "184467440737095516160", ""}) {
+      const std::string uri = std::string(role.scheme) + "://127.0.0.1:" + port + "/svc/t";
+      try {
+        role.create(network::uri(uri));
+        ADD_FAILURE() << role.name << " accepted " << uri;
+      } catch (const tavo::quib::QuibException& e) {
+        EXPECT_EQ(std::string(e.what()), "no port in 1..65535 in URI " + uri) << role.name;
+      }
+    }
+  }
+}
+
+// A port written with leading zeros stands for its number.
+TEST(QuibEdges, PortWithLeadingZerosServesItsNumber) {
+  const int port = vyx::test::FreePort();
+  auto server = ruxQuib()->createServer(network::uri("rux.rr://127.0.0.1:000" + std::to_string(port) + "/svc"),
+                                        rr::qos::QoS::DEFAULT, {});
+  server->registerService<AsyncEcho>("Echo", std::make_shared<ScriptedEcho>());
+  auto client = ruxQuib()->getClient<EchoSync>(network::uri(rrUri(port, "/svc/Echo")), {rr::qos::ReplyTime(20000)}, {});
+  EXPECT_EQ(client->Echo("zeros"), "zeros");
+}
+
 // Two spellings of one address share the socket instead of failing to bind it twice.
 TEST(QuibEdges, PublishersShareTheSocketOfOneAddress) {
   for (const auto& hosts :

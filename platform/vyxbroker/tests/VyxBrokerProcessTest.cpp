@@ -13,6 +13,7 @@
 
 #include "vyx/brokertest/BrokerTestSupport.h"
 #include "vyx/testsupport/Loopback.h"
+#include "vyx/testsupport/SharedMemory.h"
 #include "vyx/testsupport/TempDir.h"
 #include "vyx/testsupport/UniqueName.h"
 
@@ -66,16 +67,37 @@ TEST_P(CommandLine, ExitStatusAndMessage) {
   EXPECT_EQ(broker.process().wait(20s), c.status);
   const std::string all = broker.process().output() + broker.process().errors();
   EXPECT_NE(all.find(c.text), std::string::npos) << all;
+  // The segments of a broker are named after the port of its URI.
+  for (const auto& arg : args) {
+    if (arg.rfind("rux.rr://", 0) != 0) continue;
+    const size_t begin = arg.rfind(':') + 1;
+    const std::string port = arg.substr(begin, arg.find_first_not_of("0123456789", begin) - begin);
+    EXPECT_TRUE(SegmentsWithPrefix("vyx-" + port + "_").empty()) << port;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
-    ::testing::Values(CommandLineCase{"help", {"-h"}, 0, "vyxBroker"}, CommandLineCase{"no_uri", {"-d"}, 1, "Error"},
-                      CommandLineCase{"other_path", {"<uri>/other"}, 1, "Invalid URI!"},
-                      CommandLineCase{"path_with_slash", {"<uri>/broker/"}, 1, "Invalid URI!"},
-                      CommandLineCase{"no_port", {"rux.rr://127.0.0.1"}, 1, "Invalid URI!"},
-                      CommandLineCase{"unknown_scheme", {"abc.rr://127.0.0.1:1"}, 1, "VyxBroker: EXCEPTION: "},
-                      CommandLineCase{"missing_key", {"<uri>", "-o", "<broken.ini>"}, 1, "VyxBroker: EXCEPTION: "}),
+    ::testing::Values(
+        CommandLineCase{"help", {"-h"}, 0, "vyxBroker"}, CommandLineCase{"no_uri", {"-d"}, 2, "Error"},
+        CommandLineCase{"help_and_unknown_option", {"-h", "--no-such-option"}, 2, "Error: "},
+        CommandLineCase{"other_path", {"<uri>/other"}, 1, "Invalid URI!"},
+        CommandLineCase{"path_with_slash", {"<uri>/broker/"}, 1, "Invalid URI!"},
+        CommandLineCase{"no_port", {"rux.rr://127.0.0.1"}, 1, "Invalid URI!"},
+        CommandLineCase{"port_0",
+                        {"rux.rr://127.0.0.1:0"},
+                        1,
+                        "VyxBroker: EXCEPTION: no port in 1..65535 in URI rux.rr://127.0.0.1:0/broker"},
+        CommandLineCase{"port_65536",
+                        {"rux.rr://127.0.0.1:65536"},
+                        1,
+                        "VyxBroker: EXCEPTION: no port in 1..65535 in URI rux.rr://127.0.0.1:65536/broker"},
+        CommandLineCase{"port_99999",
+                        {"rux.rr://127.0.0.1:99999/broker"},
+                        1,
+                        "VyxBroker: EXCEPTION: no port in 1..65535 in URI rux.rr://127.0.0.1:99999/broker"},
+        CommandLineCase{"unknown_scheme", {"abc.rr://127.0.0.1:1"}, 1, "VyxBroker: EXCEPTION: "},
+        CommandLineCase{"missing_key", {"<uri>", "-o", "<broken.ini>"}, 1, "VyxBroker: EXCEPTION: "}),
     [](const ::testing::TestParamInfo<CommandLineCase>& param_info) { return param_info.param.name; });
 
 class BrokerProcessTest : public ::testing::Test {

@@ -23,6 +23,30 @@ bool startsLikeFits(const std::string& path) {
   return file.read(head, 9) && std::memcmp(head, "SIMPLE  =", 9) == 0;
 }
 
+// The reply for a path that is no regular file: what stands there, or, for "file[x]" of an
+// existing file, the HDU index that is none.
+std::string notARegularFile(const std::string& text, const std::string& path) {
+  struct stat info;
+  if (!path.empty() && ::stat(path.c_str(), &info) == 0) {
+    return "ERROR: '" + path + (S_ISDIR(info.st_mode) ? "' is a directory" : "' is not a regular file");
+  }
+  const std::size_t open = text.rfind('[');
+  if (open != std::string::npos && open > 0 && text.back() == ']' && isRegularFile(text.substr(0, open))) {
+    const int extensions = GetHuxImageExtensions(text.substr(0, open).c_str());
+    return "ERROR: Bad HDU index '" + text.substr(open + 1, text.size() - open - 2) + "' in '" + text + "'" +
+           (extensions >= 0 ? ": the file has HDUs 0.." + std::to_string(extensions) : "");
+  }
+  return "ERROR: No such file '" + path + "'";
+}
+
+bool primaryHduIsEmpty(const std::string& path) {
+  hux_propertylist* header = GetHuxImagePropertyList(path.c_str(), 0);
+  const bool empty =
+      header != nullptr && hux_propertylist_has(header, "NAXIS") && hux_propertylist_get_int(header, "NAXIS") == 0;
+  DeleteHuxPropertyList(header);
+  return empty;
+}
+
 }  // namespace
 
 std::string CheckLoadArgument(const std::string& text, LoadArgument* argument) {
@@ -35,12 +59,18 @@ std::string CheckLoadArgument(const std::string& text, LoadArgument* argument) {
     argument->hdu = std::stoi(match[2].str());
   }
   const std::string& path = argument->path;
-  if (path.empty() || !isRegularFile(path)) return "ERROR: No such file '" + path + "'";
+  if (path.empty() || !isRegularFile(path)) return notARegularFile(text, path);
   if (!startsLikeFits(path)) return "ERROR: Not a FITS file '" + path + "'";
   const int extensions = GetHuxImageExtensions(path.c_str());
   if (extensions < 0) return "ERROR: Not a FITS file '" + path + "'";
   if (argument->hdu > extensions) {
     return "ERROR: HDU " + std::to_string(argument->hdu) + " out of range (0.." + std::to_string(extensions) + ")";
+  }
+  if (argument->hdu == 0 && primaryHduIsEmpty(path)) {
+    // Multi-extension and tile-compressed files keep their images in extensions.
+    return "ERROR: The primary HDU of '" + path + "' is empty" +
+           (extensions > 0 ? ": choose an HDU with '" + path + "[N]', N of 1.." + std::to_string(extensions)
+                           : " and the file has no other HDU");
   }
   return std::string();
 }

@@ -12,8 +12,9 @@ struct LoadArgument {
   int hdu = 0;
 };
 
-// Splits and checks a load text: the file is a regular, readable FITS file and the HDU lies within
-// it. Returns the empty text when it may be loaded, else the reply "ERROR: ...".
+// Splits and checks a load text: the file is a regular, readable FITS file, the HDU lies within
+// it and, when the primary HDU is asked for, holds data. Returns the empty text when it may be
+// loaded, else the reply "ERROR: ..." that says what is wrong.
 std::string CheckLoadArgument(const std::string& text, LoadArgument* argument);
 
 }  // namespace vyx_widgets

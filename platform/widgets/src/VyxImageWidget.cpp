@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
@@ -232,6 +233,10 @@ void VyxImageWidget::set_DefautBiasImage(QString file) {
 void VyxImageWidget::loadDefaultBias() {
   if (default_bias_tried || default_bias_image.isEmpty()) return;
   default_bias_tried = true;
+  if (default_bias_image == STANDARD_BIAS_IMAGE && !QFileInfo::exists(default_bias_image)) {
+    logText(vyx::VyxLogger::VYX_INFO, "VyxImageWidget: Default bias image '" + default_bias_image + "' not found");
+    return;
+  }
   const int slot = image_handling->LoadFileAsBias(default_bias_image.toStdString());
   if (slot < 0) {
     logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: Default bias image '" + default_bias_image + "' not loaded");

@@ -67,4 +67,49 @@ TEST_F(ImageWidgetPicture, BadFileKeepsTheOldPicture) {
   EXPECT_TRUE(log.capture.contains("HDU 7 out of range (0..0)"));
 }
 
+// Each refused load says what is wrong with the text it was given, and the picture stays.
+TEST_F(ImageWidgetPicture, RefusedLoadSaysWhatIsWrong) {
+  const std::string ramp = WriteImage("ramp.fits", 4, 3, Ramp(12));
+  widget->AttachDataFile(QString::fromStdString(ramp));
+  vyx::test::FitsImage extension;
+  extension.axes = {4, 3};
+  extension.values = Ramp(12);
+  vyx::test::FitsTestWriter(dir.file("two.fits")).addImage(vyx::test::FitsImage()).addImage(extension).close();
+  extension.compression = vyx::test::FitsCompression::Rice;
+  vyx::test::WriteFitsImage(dir.file("compressed.fits"), extension);
+  vyx::test::WriteFitsImage(dir.file("header.fits"), vyx::test::FitsImage());
+  const std::string empty = dir.file("empty.d");
+  QDir().mkpath(QString::fromStdString(empty));
+  struct Case {
+    std::string text;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {empty, "ERROR: '" + empty + "' is a directory"},
+      {"/dev/null", "ERROR: '/dev/null' is not a regular file"},
+      {ramp + "[-1]", "ERROR: Bad HDU index '-1' in '" + ramp + "[-1]': the file has HDUs 0..0"},
+      {ramp + "[x]", "ERROR: Bad HDU index 'x' in '" + ramp + "[x]': the file has HDUs 0..0"},
+      {dir.file("missing.fits") + "[1]", "ERROR: No such file '" + dir.file("missing.fits") + "'"},
+      {dir.file("two.fits"), "ERROR: The primary HDU of '" + dir.file("two.fits") + "' is empty: choose an HDU with '" +
+                                 dir.file("two.fits") + "[N]', N of 1..1"},
+      {dir.file("compressed.fits") + "[0]", "ERROR: The primary HDU of '" + dir.file("compressed.fits") +
+                                                "' is empty: choose an HDU with '" + dir.file("compressed.fits") +
+                                                "[N]', N of 1..1"},
+      {dir.file("header.fits"),
+       "ERROR: The primary HDU of '" + dir.file("header.fits") + "' is empty and the file has no other HDU"},
+  };
+  QSignalSpy images(widget.get(), &VyxImageWidget::UpdatedImage);
+  for (const Case& c : cases) {
+    log.capture.clear();
+    widget->AttachDataFile(QString::fromStdString(c.text));
+    // One line, which says it.
+    const std::vector<std::string> lines = log.capture.messages();
+    ASSERT_EQ(lines.size(), 1u) << log.capture.dump();
+    EXPECT_NE(lines[0].find("VyxImageWidget: " + c.logged), std::string::npos) << lines[0];
+  }
+  EXPECT_EQ(images.count(), 0);
+  widget->AttachDataFile(QString::fromStdString(dir.file("two.fits") + "[1]"));
+  EXPECT_EQ(images.count(), 1) << log.capture.dump();
+}
+
 }  // namespace

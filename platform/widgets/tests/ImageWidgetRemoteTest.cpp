@@ -101,7 +101,7 @@ TEST_F(ImageWidgetRemote, EveryWordAndItsBadFormsReplyOnceBeforeReturning) {
       {"load", {missing}, "ERROR: No such file '" + missing + "'"},
       {"load", {ramp + "[99]"}, "ERROR: HDU 99 out of range (0..0)"},
       {"load", {text}, "ERROR: Not a FITS file '" + text + "'"},
-      {"load", {dir.path()}, "ERROR: No such file '" + dir.path() + "'"},
+      {"load", {dir.path()}, "ERROR: '" + dir.path() + "' is a directory"},
       {"load", {"~/ramp.fits"}, "ERROR: No such file '~/ramp.fits'"},
       {"load", {}, "ERROR: load needs file[HDU_index]"},
       {"load", {ramp, ramp}, "ERROR: load needs file[HDU_index]"},

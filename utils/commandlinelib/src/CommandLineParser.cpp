@@ -139,10 +139,14 @@ int CommandLineParser::parse(int argc, char** argv) {
     }
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << "Error: " << e.what() << "\n";
-    std::cout << "For help enter -h or --help as argument." << std::endl;
+    ReportError(e.what());
     return -1;
   }
+}
+
+void CommandLineParser::ReportError(const std::string& text) {
+  std::cerr << "Error: " << text << "\n";
+  std::cout << "For help enter -h or --help as argument." << std::endl;
 }
 
 }  // namespace vyx

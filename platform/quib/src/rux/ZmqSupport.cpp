@@ -57,12 +57,23 @@ std::string endpointKey(const network::uri& uri) {
   return resolvedHost(uri.has_host() ? uri.host() : std::string()) + ":" + (digits.empty() ? "0" : digits);
 }
 
+int portNumber(const network::uri& uri) {
+  const std::string port = uri.has_port() ? uri.port() : std::string();
+  const bool digits = !port.empty() && port.find_first_not_of("0123456789") == std::string::npos;
+  const std::string significant = digits ? port.substr(std::min(port.find_first_not_of('0'), port.size())) : "";
+  // ZeroMQ would take a larger number modulo 65536, and 0 as "any free port".
+  if (significant.empty() || significant.size() > 5 || std::stoi(significant) > 65535) {
+    boost::throw_exception(QuibException("no port in 1..65535 in URI " + uri.string()));
+  }
+  return std::stoi(significant);
+}
+
 std::string tcpEndpoint(const network::uri& uri) {
-  if (!uri.has_host() || uri.host().empty() || !uri.has_port()) {
-    boost::throw_exception(QuibException("URI " + uri.string() + " needs a host and a port"));
+  if (!uri.has_host() || uri.host().empty()) {
+    boost::throw_exception(QuibException("no host in URI " + uri.string()));
   }
   const std::string host = isIpv6Host(uri) ? "[" + uri.host() + "]" : uri.host();
-  return "tcp://" + host + ":" + uri.port();
+  return "tcp://" + host + ":" + std::to_string(portNumber(uri));
 }
 
 void bindTo(zmq::socket_t& socket, const network::uri& uri) {
@@ -70,7 +81,8 @@ void bindTo(zmq::socket_t& socket, const network::uri& uri) {
   // ZeroMQ binds addresses (or interface names): a host name binds the address it stands for.
   const std::string host = resolvedHost(uri.host());
   if (isIpv6Literal(host)) socket.set(zmq::sockopt::ipv6, 1);
-  const std::string endpoint = "tcp://" + (isIpv6Literal(host) ? "[" + host + "]" : host) + ":" + uri.port();
+  const std::string endpoint =
+      "tcp://" + (isIpv6Literal(host) ? "[" + host + "]" : host) + ":" + std::to_string(portNumber(uri));
   try {
     socket.bind(endpoint);
   } catch (const zmq::error_t& e) {

@@ -12,7 +12,11 @@ namespace tavo {
 namespace quib {
 namespace rux_detail {
 
-// "tcp://<host>:<port>" of a rux URI; throws QuibException when host or port is missing.
+// The URI's port; throws QuibException "no port in 1..65535 in URI <uri>" when it is missing or
+// outside 1..65535 (leading zeros are allowed).
+int portNumber(const network::uri& uri);
+// "tcp://<host>:<port>" of a rux URI; throws QuibException when the host is missing or the port
+// is not one of portNumber.
 std::string tcpEndpoint(const network::uri& uri);
 // The address and port the URI's endpoint stands for ("0.0.0.0:5100" for "*:5100" and
 // "0.0.0.0:5100", "127.0.0.1:5100" for "localhost:5100"): equal for endpoints that bind the

@@ -17,7 +17,7 @@ class VyxDataBroker {
   VyxDataBroker& operator=(const VyxDataBroker&) = delete;
 
   // Logger, command line, stop signals. False after help (exit status 0) or a command-line
-  // error (exit status 1): see get_exit_status().
+  // error (exit status 2): see get_exit_status().
   bool Init(int argc, char** argv);
   // Starts the broker and serves; returns 0 when the server loop ended, 1 when start-up failed.
   int Run();

@@ -56,7 +56,8 @@ class VyxMemoryManager {
   // Streams whose segment of this manager's name prefix is in /dev/shm without a record (left
   // by an earlier broker on the same port).
   std::vector<std::string> LeftoverStreams();
-  // Number of samples of that size that a new segment in the free space of /dev/shm can hold.
+  // Number of samples of that size that a new segment in the free space of /dev/shm can hold
+  // (a segment holds at most MAX_SEGMENT_SIZE bytes).
   int32_t GetMaxPossibleBufferSize(int32_t max_data_sample_size);
 
  protected:

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <boost/signals2/signal.hpp>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,9 @@ class VyxRemoteControl : public virtual tavo::vyx::remotecontrol::AsyncRemoteCon
 
   // Starts serving on a thread of the object's own and returns at once; once per object.
   void StartRemoteControlServer();
+  // Waits until the server thread serves (gives the empty text) or has failed to start (gives
+  // the failure, as logged). Returns at once when no server thread was started.
+  std::string WaitForStart();
   // Completes a pending command with an empty reply, unregisters the service, ends the server
   // thread and joins it. Idempotent; also safe while the thread has not created its server
   // yet. A class that derives from this one calls it in its own destructor.
@@ -65,6 +69,9 @@ class VyxRemoteControl : public virtual tavo::vyx::remotecontrol::AsyncRemoteCon
   void Init(const std::string& server_uri, VyxLogger* logger);
   std::string ListCommands() const;
   void ServerThread();
+  void Serve();
+  // Records the server thread's start: served (empty failure) or failed; only the first report.
+  void ReportStart(const std::string& failure);
   // Completes the pending command when it is the one numbered `command` (0: whichever is
   // pending); true when one was completed.
   bool CompleteCommand(std::uint64_t command, const std::string& response);
@@ -85,6 +92,12 @@ class VyxRemoteControl : public virtual tavo::vyx::remotecontrol::AsyncRemoteCon
   std::mutex server_mutex;  // guards server (while the thread runs), stopping, server_thread
   bool stopping = false;
   std::thread server_thread;
+
+  enum class StartState { NOT_STARTED, STARTING, SERVING, FAILED };
+  std::mutex start_mutex;  // guards start_state and start_failure
+  std::condition_variable start_reported;
+  StartState start_state = StartState::NOT_STARTED;
+  std::string start_failure;
 };
 
 }  // namespace vyx

@@ -67,7 +67,7 @@ class VyxTestViewer : public QMainWindow {
   void ConnectWidgetScaleButton();
   void ConnectWidgetLeftImageWidget();
   void ConnectWidgetRightImageWidget();
-  void ConnectRemoteControl();
+  bool ConnectRemoteControl();
 
   vyx::ViewerSession session;
   std::unique_ptr<Ui_VyxTestViewerForm> ui;

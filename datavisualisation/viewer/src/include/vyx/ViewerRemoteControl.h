@@ -31,9 +31,10 @@ class ViewerRemoteControl {
   // On the GUI thread. Starts the server at uri and connects the replies of the widgets, in
   // their order, to it.
   ViewerRemoteControl(QWidget* window, const QList<VyxImageWidget*>& widgets, const QString& uri, VyxLogger* logger);
-  // Logs "No remote server port activated." and gives null for an empty uri.
+  // Logs "No remote server port activated." and gives null for an empty uri. Otherwise waits
+  // until the server serves; null, with the reason in *failure, when it did not start.
   static std::unique_ptr<ViewerRemoteControl> Start(QWidget* window, const QList<VyxImageWidget*>& widgets,
-                                                    const QString& uri, VyxLogger* logger);
+                                                    const QString& uri, VyxLogger* logger, std::string* failure);
   // Disconnects the replies, then stops and deletes the server.
   ~ViewerRemoteControl();
   ViewerRemoteControl(const ViewerRemoteControl&) = delete;

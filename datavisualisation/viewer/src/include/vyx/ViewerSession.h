@@ -36,8 +36,9 @@ class ViewerSession {
   // Parses the command line; then the logger and the image library. False when start-up stops.
   bool Begin(int argc, char** argv);
   // The server for the widgets when a URI was given, and the start-up timer, which runs
-  // apply_startup_values once from the event loop.
-  void Connect(QWidget* window, const QList<VyxImageWidget*>& widgets,
+  // apply_startup_values once from the event loop. False, with the reason logged and on standard
+  // error, when the server did not start: start-up stops.
+  bool Connect(QWidget* window, const QList<VyxImageWidget*>& widgets,
                const std::function<void()>& apply_startup_values);
   // Logs "<title> was stopped." and hands no further command to the widgets.
   void BeginShutdown();
@@ -45,7 +46,8 @@ class ViewerSession {
   // when the window did not).
   void EndShutdown();
 
-  // The status for a start-up that stopped: 0 after the help text, 2 after a bad command line.
+  // The status for a start-up that stopped: 0 after the help text, 2 after a bad command line,
+  // 1 when the remote-control server did not start.
   int exit_status() const { return startup_values.stop_status < 0 ? 0 : startup_values.stop_status; }
   const ViewerStartup& startup() const { return startup_values; }
   VyxLogger* logger() const { return session_logger.get(); }

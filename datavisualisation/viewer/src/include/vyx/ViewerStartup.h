@@ -18,7 +18,8 @@ struct ViewerStartup {
   QString image_scale;
   bool timestamp = false;
   bool debug = false;
-  // Set when start-up shall stop: 0 after the help text, 2 after a bad command line.
+  // Set when start-up shall stop: 0 after the help text, 2 after a bad command line, 1 after a
+  // failed start (see ViewerSession).
   int stop_status = -1;
 
   bool stops() const { return stop_status >= 0; }

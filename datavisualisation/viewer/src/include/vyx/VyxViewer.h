@@ -29,7 +29,8 @@ class VyxViewer : public QMainWindow {
 
   // The start-up sequence; false when the program shall end without a window (see exit_status).
   bool Init(int argc, char** argv);
-  // The status for a start-up that stopped: 0 after the help text, 2 after a bad command line.
+  // The status for a start-up that stopped: 0 after the help text, 2 after a bad command line,
+  // 1 when the remote-control server did not start.
   int exit_status() const { return session.exit_status(); }
 
   // The handler of the server's commands (any thread): hands the command to the image widget
@@ -62,7 +63,7 @@ class VyxViewer : public QMainWindow {
   void RegisterMetaTypes();
   void CreateDialogs();
   void ConnectWidgets();
-  void ConnectRemoteControl();
+  bool ConnectRemoteControl();
 
   vyx::ViewerSession session;
   std::unique_ptr<Ui_VyxViewerForm> ui;

@@ -20,6 +20,10 @@ std::unique_ptr<VyxLogger> StartSimulator(const std::string& name, int argc, cha
 // program's exit status in *exit_status (0 after help).
 bool ParseCommandLine(CommandLineParser& parser, VyxLogger& logger, int argc, char** argv, int* exit_status);
 
+// True for an interval (-v, in ms) of 0 or more; otherwise prints the usage error and sets
+// *exit_status to EXIT_USAGE.
+bool RefuseNegativeInterval(int interval, int* exit_status);
+
 }  // namespace simulator
 }  // namespace vyx
 

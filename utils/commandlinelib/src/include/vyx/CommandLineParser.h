@@ -33,6 +33,10 @@ class CommandLineParser {
   // The last parse() printed the help (its -1 is no error).
   bool showedHelp() const { return showed_help; }
 
+  // Prints a bad command line's error as parse() does: "Error: <text>" on standard error, then
+  // the help hint on standard output. For the checks a program makes of the parsed values.
+  static void ReportError(const std::string& text);
+
  protected:
   void setOptions();
 

@@ -122,6 +122,9 @@ class VyxImageWidget : public VyxWidget {
   void set_ListContextMenu(QString list);
   QString get_DefautBiasImage() const { return default_bias_image; }
   void set_DefautBiasImage(QString file);
+  // The viewers' default bias image, their forms' "DefautBiasImage": nobody asked for it, so its
+  // absence is logged once as information. Any other file that is not loaded is an error.
+  static constexpr const char* STANDARD_BIAS_IMAGE = "/data/fitsimages/default_bias_image.fits";
 
  public slots:
   void AttachDataStream(QString data_stream);
