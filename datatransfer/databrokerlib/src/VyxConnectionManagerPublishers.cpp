@@ -127,8 +127,7 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
       return result;
     };
     if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
-      const int32_t result =
-          memory_manager->CreateSharedMemory(data_stream_identifier, max_data_sample_size, number_of_samples);
+      const int32_t result = CreateSegment(data_stream_identifier, max_data_sample_size, number_of_samples);
       if (result != 1) return refuse(result);
       ResetStatistics(data_stream_identifier);
     }
@@ -370,6 +369,16 @@ void VyxConnectionManager::RemoveLeftoverSegments() {
     const auto record = streams.Get(stream);
     StartFreeShmThread(record, stream, record->generation(), true);
   }
+}
+
+int32_t VyxConnectionManager::CreateSegment(const std::string& data_stream_identifier, int32_t max_data_sample_size,
+                                            int32_t number_of_samples) {
+  bool replaced = false;
+  const int32_t result =
+      memory_manager->CreateSharedMemory(data_stream_identifier, max_data_sample_size, number_of_samples, &replaced);
+  const auto consumer = replaced ? streams.Consumer(data_stream_identifier) : nullptr;
+  if (consumer) SendNotice("CreateSegment", [&] { consumer->Notify(VyxDataConsumer::SHM_DEL); });
+  return result;
 }
 
 void VyxConnectionManager::DeleteSegment(const std::string& data_stream_identifier) {

@@ -15,7 +15,9 @@
 #include <set>
 #include <system_error>
 
+#include "CraftedSegmentFile.h"
 #include "TransferTestSupport.h"
+#include "vyx/VyxSegment.h"
 #include "vyx/brokertest/BrokerTestSupport.h"
 
 namespace vyx {
@@ -94,6 +96,30 @@ TEST_F(DataRoadFault, KilledBrokerRestartedOnItsPort) {
   ASSERT_TRUE(broker.Start()) << broker.Output();
   ASSERT_TRUE(publisher->WaitFor("VyxDataPublisher: proceeding")) << publisher->Output();
   ASSERT_TRUE(subscriber->WaitFor("VyxDataSubscriber: proceeding")) << subscriber->Output();
+  const size_t before = subscriber->SampleIds().size();
+  EXPECT_TRUE(subscriber->WaitForSamples(before + 5)) << subscriber->Output();
+  ExpectSoundEnd({subscriber.get()}, {stream});
+}
+
+// A damaged file under the stream's segment name when the publisher registers: the broker
+// builds the segment anew and the stream flows. A file put under the name of a flowing stream's
+// segment: the readers that have the segment open go on, a subscriber that registers then
+// refuses the file with a log line.
+TEST_F(DataRoadFault, DamagedSegmentFilesUnderTheStreamsName) {
+  const std::string shm_id = "vyx-" + std::to_string(broker.port()) + "_" + stream;
+  const size_t size = static_cast<size_t>(SegmentSize(Endless().ring, Endless().size));
+  WriteSegmentFile(shm_id, size, INITIALISED_MARK, true);
+  ASSERT_TRUE(StartRoad(Endless(), Subscriber()));
+  ASSERT_TRUE(subscriber->WaitForSamples(3)) << subscriber->Output();
+  EXPECT_TRUE(broker.WaitForOutput("VyxMemoryManager: Existing shared memory " + shm_id +
+                                   " is damaged (no stream segment stamp) and is created anew"))
+      << broker.Output();
+
+  WriteSegmentFile(shm_id, size, INITIALISED_MARK, true);
+  Peer late(broker, "subscribe", Args(broker, Subscriber()));
+  EXPECT_TRUE(late.WaitFor("REGISTERED -1")) << late.Output();
+  EXPECT_TRUE(late.WaitFor("VyxMemoryAccessor: Shared memory " + shm_id + " refused: no stream segment stamp"))
+      << late.Output();
   const size_t before = subscriber->SampleIds().size();
   EXPECT_TRUE(subscriber->WaitForSamples(before + 5)) << subscriber->Output();
   ExpectSoundEnd({subscriber.get()}, {stream});

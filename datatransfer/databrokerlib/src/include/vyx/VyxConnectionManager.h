@@ -151,6 +151,11 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // SHM_DEL to the local subscribers and deletion of the segment, unless the publisher came
   // back meanwhile.
   void ReleaseSegment(VyxStreamRecord& record, const std::string& data_stream_identifier, uint64_t generation);
+  // The segment manager's CreateSharedMemory; a segment found under the stream's name that had
+  // to be deleted first (damaged, or of other sizes) is announced with SHM_DEL to the local
+  // subscribers, who may have it mapped.
+  int32_t CreateSegment(const std::string& data_stream_identifier, int32_t max_data_sample_size,
+                        int32_t number_of_samples);
   // Stops the broker's reader of the stream's segment and deletes the segment.
   void DeleteSegment(const std::string& data_stream_identifier);
 

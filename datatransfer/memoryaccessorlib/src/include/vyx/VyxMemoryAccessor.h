@@ -143,10 +143,9 @@ class VyxMemoryAccessor {
   void SetDefaults();
   void Init(std::string shm_id, std::string data_stream_identifier, VyxLogger* logger, uint64_t time_window,
             int reading_interval);
-  // Maps the segment and finds ring and counter; the caller holds the ring lock.
+  // Checks the segment's file, maps it and locates ring and counter by its layout record; the
+  // caller holds the ring lock.
   int CreateNewShm();
-  bool SearchCircBuffer();
-  bool SearchWriterIndex();
   // Drops the queue, the ring and counter addresses and the mapping; ring lock held.
   void ReleaseMapping();
   bool WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec, int32_t datavec_size,
