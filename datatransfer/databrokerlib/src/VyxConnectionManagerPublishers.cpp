@@ -329,7 +329,7 @@ void VyxConnectionManager::FreeShmThread(const std::shared_ptr<VyxStreamRecord>&
     });
     keep = returned && !stop_threads;
   }
-  if (!keep) ReleaseSegment(*record, data_stream_identifier, generation);
+  if (!keep) ReleaseSegment(*record, data_stream_identifier, generation, leftover);
   // The last step: the destructor waits for the count to reach 0.
   std::lock_guard<std::mutex> lock(release_mutex);
   --thread_counter;
@@ -337,10 +337,17 @@ void VyxConnectionManager::FreeShmThread(const std::shared_ptr<VyxStreamRecord>&
 }
 
 void VyxConnectionManager::ReleaseSegment(VyxStreamRecord& record, const std::string& data_stream_identifier,
-                                          uint64_t generation) {
+                                          uint64_t generation, bool leftover) {
   std::lock_guard<std::mutex> life_lock(record.lifecycle());
   // Re-checked under the lifecycle lock: a publisher that registered again keeps its segment.
   if (!stop_threads && PublisherReturned(record, generation)) return;
+  // A leftover adopted by a registration meanwhile (its publisher's, or the reception of the
+  // stream from another broker) is in use: it ends as that registration's segment.
+  if (leftover && memory_manager->CheckIfShmExists(data_stream_identifier)) {
+    LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Leftover shared memory " +
+                                     memory_manager->get_shm_id(data_stream_identifier) + " is in use and kept");
+    return;
+  }
   const auto consumer = streams.Consumer(data_stream_identifier);
   if (consumer) {
     SendNotice("FreeShmThread", [&] { consumer->Notify(VyxDataConsumer::SHM_DEL); });
