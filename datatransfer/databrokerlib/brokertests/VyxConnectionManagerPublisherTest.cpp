@@ -2,6 +2,8 @@
 // publishing, unregistration and the segment's lifetime, statistics.
 #include <gtest/gtest.h>
 
+#include <boost/interprocess/managed_shared_memory.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -173,6 +175,31 @@ TEST_F(PublisherTest, OtherSizesMakeANewSegmentAfterShmDel) {
   EXPECT_EQ(service().get_max_data_sample_size(stream), 200);
   EXPECT_EQ(service().get_number_of_samples(stream), 3);
   EXPECT_EQ(service().get_statistics(stream)[2], "0");  // statistics restart
+}
+
+// The segment of a stream whose subscribers stayed went; meanwhile a file that is no sound
+// segment took its name. The returning publisher's segment is built anew, the subscribers are
+// told that the found one went (SHM_DEL), then PUB_REG, and read from the new segment.
+TEST_F(PublisherTest, DamagedFileUnderTheNameIsBuiltAnewForTheSubscribers) {
+  TestPublisher publisher(service(), stream, 100, 2);
+  ASSERT_EQ(publisher.Register(), 1);
+  TestSubscriber subscriber(service(), UniqueName("uuid"), stream);
+  ASSERT_EQ(subscriber.Register(), 1);
+  service().UnregisterPublisher(stream);
+  ASSERT_TRUE(subscriber.notifications().WaitFor(SHM_DEL));
+  ASSERT_TRUE(WaitUntil([&] { return !SegmentExists(ShmId()); }));
+  // A segment of the library without this project's stamp.
+  boost::interprocess::managed_shared_memory(boost::interprocess::create_only, ShmId().c_str(), 65536);
+
+  ASSERT_EQ(publisher.Register(), 1);
+  EXPECT_TRUE(broker.log.capture.contains("VyxMemoryManager: Existing shared memory " + ShmId() +
+                                          " is damaged (no stream segment stamp) and is created anew"));
+  ASSERT_TRUE(subscriber.notifications().WaitFor(PUB_REG));
+  EXPECT_EQ(subscriber.notifications().Count(SHM_DEL), 2);
+  publisher.Write(1, "built anew");
+  std::string bytes;
+  ASSERT_TRUE(subscriber.NextSample(&bytes));
+  EXPECT_EQ(bytes, "built anew");
 }
 
 TEST_F(PublisherTest, PublishDataNotifiesLocalSubscribersOfEachSample) {

@@ -102,6 +102,31 @@ TEST_F(RemoteBrokerTest, LocalCopyIsDeletedWhenThePublisherStaysAway) {
   EXPECT_GT(b.service->get_notification_port(stream), 0);  // registrations stay
 }
 
+// b restarted: the copy of the stream that the earlier b left in /dev/shm is taken over by the
+// first subscriber and stays in use when the leftover's time-out ends.
+TEST_F(RemoteBrokerTest, LeftoverCopyTakenOverByASubscriberIsKept) {
+  ASSERT_EQ(VyxMemoryManager(nullptr, b.port).CreateSharedMemory(stream, 1000, 4), 1);
+  b.service->RemoveLeftoverSegments();
+  auto subscriber = Subscriber();
+  ASSERT_EQ(subscriber->Register(), 1);
+  EXPECT_FALSE(b.log.capture.contains("VyxMemoryManager: Shared memory created"));  // taken over
+  const std::string decided = "VyxConnectionManager: Leftover shared memory " + ShmIdAtB();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return b.log.capture.contains(decided + " is in use and kept") ||
+               b.log.capture.contains("VyxMemoryManager: Shared memory deleted");
+      },
+      20s))
+      << Logs();
+  EXPECT_TRUE(b.log.capture.contains(decided + " is in use and kept")) << Logs();
+  EXPECT_TRUE(SegmentExists(ShmIdAtB()));
+  publisher.Write(1, "after the time-out");
+  std::string bytes;
+  ASSERT_TRUE(subscriber->NextSample(&bytes)) << Logs();
+  EXPECT_EQ(bytes, "after the time-out");
+  EXPECT_EQ(subscriber->notifications().Count(SHM_DEL), 0);
+}
+
 // b is the stream's only writer: a publisher of b cannot take the stream, nor end it.
 TEST_F(RemoteBrokerTest, LocalPublisherOfAReceivedStreamIsRefused) {
   auto subscriber = Subscriber();

@@ -127,8 +127,7 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
       return result;
     };
     if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
-      const int32_t result =
-          memory_manager->CreateSharedMemory(data_stream_identifier, max_data_sample_size, number_of_samples);
+      const int32_t result = CreateSegment(data_stream_identifier, max_data_sample_size, number_of_samples);
       if (result != 1) return refuse(result);
       ResetStatistics(data_stream_identifier);
     }
@@ -330,7 +329,7 @@ void VyxConnectionManager::FreeShmThread(const std::shared_ptr<VyxStreamRecord>&
     });
     keep = returned && !stop_threads;
   }
-  if (!keep) ReleaseSegment(*record, data_stream_identifier, generation);
+  if (!keep) ReleaseSegment(*record, data_stream_identifier, generation, leftover);
   // The last step: the destructor waits for the count to reach 0.
   std::lock_guard<std::mutex> lock(release_mutex);
   --thread_counter;
@@ -338,10 +337,17 @@ void VyxConnectionManager::FreeShmThread(const std::shared_ptr<VyxStreamRecord>&
 }
 
 void VyxConnectionManager::ReleaseSegment(VyxStreamRecord& record, const std::string& data_stream_identifier,
-                                          uint64_t generation) {
+                                          uint64_t generation, bool leftover) {
   std::lock_guard<std::mutex> life_lock(record.lifecycle());
   // Re-checked under the lifecycle lock: a publisher that registered again keeps its segment.
   if (!stop_threads && PublisherReturned(record, generation)) return;
+  // A leftover adopted by a registration meanwhile (its publisher's, or the reception of the
+  // stream from another broker) is in use: it ends as that registration's segment.
+  if (leftover && memory_manager->CheckIfShmExists(data_stream_identifier)) {
+    LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Leftover shared memory " +
+                                     memory_manager->get_shm_id(data_stream_identifier) + " is in use and kept");
+    return;
+  }
   const auto consumer = streams.Consumer(data_stream_identifier);
   if (consumer) {
     SendNotice("FreeShmThread", [&] { consumer->Notify(VyxDataConsumer::SHM_DEL); });
@@ -370,6 +376,16 @@ void VyxConnectionManager::RemoveLeftoverSegments() {
     const auto record = streams.Get(stream);
     StartFreeShmThread(record, stream, record->generation(), true);
   }
+}
+
+int32_t VyxConnectionManager::CreateSegment(const std::string& data_stream_identifier, int32_t max_data_sample_size,
+                                            int32_t number_of_samples) {
+  bool replaced = false;
+  const int32_t result =
+      memory_manager->CreateSharedMemory(data_stream_identifier, max_data_sample_size, number_of_samples, &replaced);
+  const auto consumer = replaced ? streams.Consumer(data_stream_identifier) : nullptr;
+  if (consumer) SendNotice("CreateSegment", [&] { consumer->Notify(VyxDataConsumer::SHM_DEL); });
+  return result;
 }
 
 void VyxConnectionManager::DeleteSegment(const std::string& data_stream_identifier) {

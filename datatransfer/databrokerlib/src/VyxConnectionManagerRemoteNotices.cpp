@@ -45,7 +45,7 @@ void VyxConnectionManager::PubRegNotification(const std::string& data_stream_ide
     const int32_t max_data_sample_size = client->get_max_data_sample_size(data_stream_identifier);
     const int32_t number_of_samples = client->get_number_of_samples(data_stream_identifier);
     if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
-      if (memory_manager->CreateSharedMemory(data_stream_identifier, max_data_sample_size, number_of_samples) == 1) {
+      if (CreateSegment(data_stream_identifier, max_data_sample_size, number_of_samples) == 1) {
         LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Shared memory created");
       } else {
         LogLine(VyxLogger::VYX_ERROR, "VyxConnectionManager: Error creating shared memory");

@@ -122,8 +122,7 @@ void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient
   const int32_t max_data_sample_size = client->get_max_data_sample_size(data_stream_identifier);
   const int32_t number_of_samples = client->get_number_of_samples(data_stream_identifier);
   if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
-    const int32_t created =
-        memory_manager->CreateSharedMemory(data_stream_identifier, max_data_sample_size, number_of_samples);
+    const int32_t created = CreateSegment(data_stream_identifier, max_data_sample_size, number_of_samples);
     if (created != 1) {
       throw std::runtime_error("VyxConnectionManager: Error creating shared memory (" + std::to_string(created) + ")");
     }

@@ -23,18 +23,12 @@ namespace vyx {
 
 namespace {
 
-// True when the segment holds a usable ring of exactly `number_of_samples` slots, each with
-// a metadata buffer of META_DATA_LENGTH and a data buffer of `max_data_sample_size` bytes,
-// and the writer counter.
-bool SegmentMatches(bip::managed_shared_memory& shm, int32_t max_data_sample_size, int32_t number_of_samples) {
-  SampleRing* ring = shm.find<SampleRing>(SHM_RING_NAME).first;
-  WriterCounter* counter = shm.find<WriterCounter>(SHM_WRITER_INDEX_NAME).first;
-  if (ring == nullptr || counter == nullptr || !segment::Contains(shm, counter, sizeof(*counter)) ||
-      !segment::RingUsable(shm, *ring) || ring->capacity() != static_cast<size_t>(number_of_samples))
-    return false;
-  for (size_t i = 0; i < ring->capacity(); ++i) {
+// True when every slot of the ring lies in the mapping with a metadata buffer of
+// META_DATA_LENGTH and a data buffer of `max_data_sample_size` bytes.
+bool SlotsMatch(bip::managed_shared_memory& shm, SampleRing& ring, int32_t max_data_sample_size) {
+  for (size_t i = 0; i < ring.capacity(); ++i) {
     segment::SlotBuffers buffers{};
-    if (!segment::LocateSlotBuffers(shm, (*ring)[i], &buffers) ||
+    if (!segment::LocateSlotBuffers(shm, ring[i], &buffers) ||
         buffers.meta_data_size != static_cast<size_t>(META_DATA_LENGTH) ||
         buffers.data_size != static_cast<size_t>(max_data_sample_size))
       return false;
@@ -102,9 +96,10 @@ std::shared_ptr<VyxMemoryAccessor> VyxMemoryManager::get_memory_accessor(std::st
 }
 
 int VyxMemoryManager::CreateSharedMemory(std::string data_stream_identifier, int32_t max_data_sample_size,
-                                         int32_t number_of_samples) {
+                                         int32_t number_of_samples, bool* found_replaced) {
   const std::string& stream = data_stream_identifier;
   const std::string name = get_shm_id(stream);
+  if (found_replaced != nullptr) *found_replaced = false;
   if (max_data_sample_size < 1 || number_of_samples < 1) {
     Log(VyxLogger::VYX_WARN, "VyxMemoryManager: max_data_sample_size < 1 || number_of_samples < 1");
     return -1;
@@ -129,7 +124,9 @@ int VyxMemoryManager::CreateSharedMemory(std::string data_stream_identifier, int
     Log(VyxLogger::VYX_ERROR, "VyxMemoryManager: Shared memory of " + stream + " exists already with other sizes!");
     return -1;
   }
-  if (AdoptExistingSharedMemory(stream, name, max_data_sample_size, number_of_samples)) return 1;
+  bool replaced = false;
+  if (AdoptExistingSharedMemory(stream, name, max_data_sample_size, number_of_samples, &replaced)) return 1;
+  if (found_replaced != nullptr) *found_replaced = replaced;
 
   Log(VyxLogger::VYX_INFO, "VyxMemoryManager: Try to create shared memory for " + std::to_string(number_of_samples) +
                                " data samples of maximum size " + std::to_string(max_data_sample_size));
@@ -141,12 +138,17 @@ int VyxMemoryManager::CreateSharedMemory(std::string data_stream_identifier, int
 }
 
 bool VyxMemoryManager::AdoptExistingSharedMemory(const std::string& stream, const std::string& name,
-                                                 int32_t max_data_sample_size, int32_t number_of_samples) {
-  if (InspectSegmentFile(name) == SegmentFileState::INCOMPLETE) {
-    // A creator that crashed half-way, or a file someone else put there.
-    Log(VyxLogger::VYX_WARN,
-        "VyxMemoryManager: Existing shared memory " + name + " is not a complete segment and is created anew");
-    Unlink(name);
+                                                 int32_t max_data_sample_size, int32_t number_of_samples,
+                                                 bool* replaced) {
+  // Nothing inside a found segment is followed before its file was checked.
+  const SegmentFileCheck file = InspectSegmentFile(name);
+  if (file.state == SegmentFileState::MISSING) {
+    Log(VyxLogger::VYX_DEBUG, "VyxMemoryManager: Shared memory does not exist.");
+    return false;
+  }
+  if (file.state == SegmentFileState::DAMAGED) {
+    // A creator that crashed half-way, a damaged leftover, or a file someone else put there.
+    *replaced = DiscardFound(name, "is damaged (" + file.problem + ")");
     return false;
   }
   std::unique_ptr<bip::managed_shared_memory> shm;
@@ -156,17 +158,19 @@ bool VyxMemoryManager::AdoptExistingSharedMemory(const std::string& stream, cons
     if (e.get_error_code() == NO_SUCH_SHM) Log(VyxLogger::VYX_DEBUG, "VyxMemoryManager: Shared memory does not exist.");
     return false;
   }
-  bool matches = false;
-  try {
-    matches = SegmentMatches(*shm, max_data_sample_size, number_of_samples);
-  } catch (const bip::interprocess_exception&) {
-  }
-  if (!matches) {
-    // Left over with other sizes, or damaged: built anew.
-    Log(VyxLogger::VYX_WARN,
-        "VyxMemoryManager: Existing shared memory " + name + " does not match the requested sizes and is created anew");
+  SampleRing* ring = nullptr;
+  WriterCounter* counter = nullptr;
+  std::string problem = segment::LocateRingAndCounter(*shm, file.stamp, file.layout, &ring, &counter);
+  if (problem.empty() && !SlotsMatch(*shm, *ring, file.layout.max_data_sample_size)) problem = "slot buffers damaged";
+  if (!problem.empty()) {
     shm.reset();
-    Unlink(name);
+    *replaced = DiscardFound(name, "is damaged (" + problem + ")");
+    return false;
+  }
+  if (file.layout.max_data_sample_size != max_data_sample_size || file.layout.number_of_samples != number_of_samples) {
+    // Left over with other sizes: built anew.
+    shm.reset();
+    *replaced = DiscardFound(name, "does not match the requested sizes");
     return false;
   }
   Shm& record = shm_map[stream];
@@ -176,6 +180,11 @@ bool VyxMemoryManager::AdoptExistingSharedMemory(const std::string& stream, cons
   if (AttachAccessor(stream, name)) return true;
   ReleaseRecord(stream);
   return false;
+}
+
+bool VyxMemoryManager::DiscardFound(const std::string& name, const std::string& why) {
+  Log(VyxLogger::VYX_WARN, "VyxMemoryManager: Existing shared memory " + name + " " + why + " and is created anew");
+  return Unlink(name);
 }
 
 bool VyxMemoryManager::AttachAccessor(const std::string& stream, const std::string& name) {

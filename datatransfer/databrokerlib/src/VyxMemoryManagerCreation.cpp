@@ -13,6 +13,7 @@
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryManager.h"
 #include "vyx/VyxSegment.h"
+#include "vyx/VyxSegmentLayout.h"
 
 namespace bip = boost::interprocess;
 
@@ -39,9 +40,12 @@ int VyxMemoryManager::CreateNewSharedMemory(const std::string& stream, int32_t m
   record.max_data_sample_size = max_data_sample_size;
   record.number_of_samples = number_of_samples;
 
+  SampleRing* ring = nullptr;
+  WriterCounter* counter = nullptr;
   int result = ReserveSharedMemory(stream, name, size);
-  if (result == 1) result = CreateCircularBuffer(stream, max_data_sample_size, number_of_samples);
-  if (result == 1) result = CreateWriterIndex(stream);
+  if (result == 1) result = CreateCircularBuffer(stream, max_data_sample_size, number_of_samples, &ring);
+  if (result == 1) result = CreateWriterIndex(stream, &counter);
+  if (result == 1) result = StampLayout(stream, *ring, *counter, max_data_sample_size);
   if (result != 1) return result;
   if (!AttachAccessor(stream, name)) {
     Log(VyxLogger::VYX_ERROR, "VyxMemoryManager: Error opening the new shared memory!");
@@ -78,7 +82,7 @@ int VyxMemoryManager::ReserveSharedMemory(const std::string& stream, const std::
 }
 
 int VyxMemoryManager::CreateCircularBuffer(const std::string& stream, int32_t max_data_sample_size,
-                                           int32_t number_of_samples) {
+                                           int32_t number_of_samples, SampleRing** built) {
   bip::managed_shared_memory& shm = *shm_map[stream].managed_shm;
   const std::string name = get_shm_id(stream);
   SampleRing* ring = nullptr;
@@ -104,15 +108,30 @@ int VyxMemoryManager::CreateCircularBuffer(const std::string& stream, int32_t ma
     DiscardSharedMemory(stream, name);
     return -1;
   }
+  *built = ring;
   return 1;
 }
 
-int VyxMemoryManager::CreateWriterIndex(const std::string& stream) {
+int VyxMemoryManager::CreateWriterIndex(const std::string& stream, WriterCounter** counter) {
   try {
-    segment::ConstructWriterIndex(*shm_map[stream].managed_shm);
+    *counter = segment::ConstructWriterIndex(*shm_map[stream].managed_shm);
   } catch (const bip::interprocess_exception& e) {
     LogException(e);
     Log(VyxLogger::VYX_ERROR, "VyxMemoryManager: Error creating writer index!");
+    DiscardSharedMemory(stream, get_shm_id(stream));
+    return -1;
+  }
+  return 1;
+}
+
+// The last step: readers open a segment only once its stamp is there.
+int VyxMemoryManager::StampLayout(const std::string& stream, SampleRing& ring, WriterCounter& counter,
+                                  int32_t max_data_sample_size) {
+  try {
+    segment::StampLayout(*shm_map[stream].managed_shm, ring, counter, max_data_sample_size);
+  } catch (const bip::interprocess_exception& e) {
+    LogException(e);
+    Log(VyxLogger::VYX_ERROR, "VyxMemoryManager: Error writing the segment's layout!");
     DiscardSharedMemory(stream, get_shm_id(stream));
     return -1;
   }

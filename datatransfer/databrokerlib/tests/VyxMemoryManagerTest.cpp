@@ -164,6 +164,7 @@ struct LeftoverCase {
   int32_t max_size;
   TestSegment::Parts parts;
   bool damaged_slot;
+  const char* why;  // in the log line
 };
 void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
 
@@ -178,8 +179,9 @@ TEST_P(LeftoverMismatchTest, IsBuiltAnew) {
 
   VyxMemoryManager manager(&logger, PORT);
   ASSERT_EQ(manager.CreateSharedMemory(stream, 1024, 4), 1);
-  EXPECT_TRUE(capture.contains("VyxMemoryManager: Existing shared memory " + Name(stream) +
-                               " does not match the requested sizes and is created anew"));
+  EXPECT_TRUE(capture.contains("VyxMemoryManager: Existing shared memory " + Name(stream) + " " + c.why +
+                               " and is created anew"))
+      << capture.dump();
   EXPECT_TRUE(capture.contains("VyxMemoryManager: Shared memory created"));
   bip::managed_shared_memory shm(bip::open_only, Name(stream).c_str());
   SampleRing* ring = shm.find<SampleRing>("vyxcb").first;
@@ -191,11 +193,14 @@ TEST_P(LeftoverMismatchTest, IsBuiltAnew) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeftoverMismatchTest,
-    ::testing::Values(LeftoverCase{"OtherCapacity", 3, 1024, TestSegment::RING_AND_COUNTER, false},
-                      LeftoverCase{"OtherSampleSize", 4, 512, TestSegment::RING_AND_COUNTER, false},
-                      LeftoverCase{"NoCounter", 4, 1024, TestSegment::RING_ONLY, false},
-                      LeftoverCase{"NoRing", 4, 1024, TestSegment::COUNTER_ONLY, false},
-                      LeftoverCase{"DamagedSlot", 4, 1024, TestSegment::RING_AND_COUNTER, true}),
+    ::testing::Values(
+        LeftoverCase{"OtherCapacity", 3, 1024, TestSegment::RING_AND_COUNTER, false,
+                     "does not match the requested sizes"},
+        LeftoverCase{"OtherSampleSize", 4, 512, TestSegment::RING_AND_COUNTER, false,
+                     "does not match the requested sizes"},
+        LeftoverCase{"NoCounter", 4, 1024, TestSegment::RING_ONLY, false, "is damaged (no stream segment stamp)"},
+        LeftoverCase{"NoRing", 4, 1024, TestSegment::COUNTER_ONLY, false, "is damaged (no stream segment stamp)"},
+        LeftoverCase{"DamagedSlot", 4, 1024, TestSegment::RING_AND_COUNTER, true, "is damaged (slot buffers damaged)"}),
     [](const ::testing::TestParamInfo<LeftoverCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(MemoryManagerTest, PossibleBufferSizeFromTheFreeSpace) {

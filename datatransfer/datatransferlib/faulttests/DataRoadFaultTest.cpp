@@ -15,7 +15,9 @@
 #include <set>
 #include <system_error>
 
+#include "CraftedSegmentFile.h"
 #include "TransferTestSupport.h"
+#include "vyx/VyxSegment.h"
 #include "vyx/brokertest/BrokerTestSupport.h"
 
 namespace vyx {
@@ -39,9 +41,10 @@ class DataRoadFault : public DataRoad {
     a.period_ms = 20;
     return a;
   }
-  // The streams whose segments of this broker are in /dev/shm.
-  std::set<std::string> SegmentStreams() const {
-    const std::string prefix = "vyx-" + std::to_string(broker.port()) + "_";
+  // The streams whose segments of a broker (this road's by default) are in /dev/shm.
+  std::set<std::string> SegmentStreams() const { return SegmentStreams(broker); }
+  static std::set<std::string> SegmentStreams(const TestBroker& of) {
+    const std::string prefix = "vyx-" + std::to_string(of.port()) + "_";
     std::set<std::string> streams;
     std::error_code error;
     for (std::filesystem::directory_iterator it("/dev/shm", error), end; !error && it != end; it.increment(error)) {
@@ -94,6 +97,80 @@ TEST_F(DataRoadFault, KilledBrokerRestartedOnItsPort) {
   ASSERT_TRUE(broker.Start()) << broker.Output();
   ASSERT_TRUE(publisher->WaitFor("VyxDataPublisher: proceeding")) << publisher->Output();
   ASSERT_TRUE(subscriber->WaitFor("VyxDataSubscriber: proceeding")) << subscriber->Output();
+  const size_t before = subscriber->SampleIds().size();
+  EXPECT_TRUE(subscriber->WaitForSamples(before + 5)) << subscriber->Output();
+  ExpectSoundEnd({subscriber.get()}, {stream});
+}
+
+// The broker that receives the stream from this road's broker is killed and restarted on its
+// port: the subscriber there registers again within the leftover's time-out, the new broker
+// takes over the stream's copy that the killed one left, and the copy stays in use past the
+// time-out: the samples of one more time-out arrive after it.
+TEST_F(DataRoadFault, ReceivingBrokerKilledAndRestartedUnderAForwardedStream) {
+  TestBrokerSettings settings = FaultSettings();
+  settings.shm_timeout = 4;
+  TransferBroker receiving(settings);
+  ASSERT_TRUE(receiving.Start()) << receiving.Output();
+  SubscriberArgs sa = Subscriber();
+  sa.remote = broker.Uri();
+  publisher = Registered(broker, "publish", Args(broker, Endless()));
+  ASSERT_TRUE(publisher);
+  subscriber = Registered(receiving, "subscribe", Args(receiving, sa));
+  ASSERT_TRUE(subscriber);
+  Go();
+  ASSERT_TRUE(subscriber->WaitForSamples(3)) << subscriber->Output();
+
+  receiving.process().signal(SIGKILL);
+  ASSERT_EQ(receiving.process().wait(), 128 + SIGKILL);
+  ASSERT_TRUE(receiving.Start()) << receiving.Output();
+  ASSERT_TRUE(subscriber->WaitFor("VyxDataSubscriber: proceeding")) << subscriber->Output();
+  const std::string copy = "vyx-" + std::to_string(receiving.port()) + "_" + stream;
+  const auto this_run = [&] {
+    const std::string output = receiving.Output();
+    return output.substr(output.rfind("Starting VyxBroker"));
+  };
+  const std::string kept = "Leftover shared memory " + copy + " is in use and kept";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::string run = this_run();
+        return run.find(kept) != std::string::npos ||
+               run.find("Leftover shared memory " + copy + " removed") != std::string::npos ||
+               run.find("VyxMemoryManager: Shared memory deleted") != std::string::npos;
+      },
+      seconds(30)))
+      << receiving.Output();
+  const size_t decided = subscriber->SampleIds().size();
+  const std::string run = this_run();
+  ASSERT_NE(run.find(kept), std::string::npos) << receiving.Output();
+  EXPECT_LT(run.find("Registered local Subscriber at remote Broker"), run.find(kept)) << receiving.Output();
+  EXPECT_EQ(run.find("VyxMemoryManager: Shared memory created"), std::string::npos) << receiving.Output();
+  const size_t samples_per_timeout = static_cast<size_t>(settings.shm_timeout * 1000 / Endless().period_ms);
+  EXPECT_TRUE(subscriber->WaitForSamples(decided + samples_per_timeout)) << subscriber->Output() << receiving.Output();
+  EXPECT_EQ(subscriber->Output().find("SHM_DEL notification received"), std::string::npos) << subscriber->Output();
+  EXPECT_EQ(SegmentStreams(receiving), std::set<std::string>{stream});
+  EXPECT_FALSE(receiving.SanitizerReported()) << receiving.Output();
+  ExpectSoundEnd({subscriber.get()}, {stream});
+}
+
+// A damaged file under the stream's segment name when the publisher registers: the broker
+// builds the segment anew and the stream flows. A file put under the name of a flowing stream's
+// segment: the readers that have the segment open go on, a subscriber that registers then
+// refuses the file with a log line.
+TEST_F(DataRoadFault, DamagedSegmentFilesUnderTheStreamsName) {
+  const std::string shm_id = "vyx-" + std::to_string(broker.port()) + "_" + stream;
+  const size_t size = static_cast<size_t>(SegmentSize(Endless().ring, Endless().size));
+  WriteSegmentFile(shm_id, size, INITIALISED_MARK, true);
+  ASSERT_TRUE(StartRoad(Endless(), Subscriber()));
+  ASSERT_TRUE(subscriber->WaitForSamples(3)) << subscriber->Output();
+  EXPECT_TRUE(broker.WaitForOutput("VyxMemoryManager: Existing shared memory " + shm_id +
+                                   " is damaged (no stream segment stamp) and is created anew"))
+      << broker.Output();
+
+  WriteSegmentFile(shm_id, size, INITIALISED_MARK, true);
+  Peer late(broker, "subscribe", Args(broker, Subscriber()));
+  EXPECT_TRUE(late.WaitFor("REGISTERED -1")) << late.Output();
+  EXPECT_TRUE(late.WaitFor("VyxMemoryAccessor: Shared memory " + shm_id + " refused: no stream segment stamp"))
+      << late.Output();
   const size_t before = subscriber->SampleIds().size();
   EXPECT_TRUE(subscriber->WaitForSamples(before + 5)) << subscriber->Output();
   ExpectSoundEnd({subscriber.get()}, {stream});

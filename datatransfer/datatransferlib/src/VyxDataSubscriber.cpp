@@ -157,7 +157,6 @@ int VyxDataSubscriber::CreateAccessor() {
     Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: VyxMemoryAccessor not initialized");
     return -1;
   }
-  accessor->set_read_newest_first(read_newest_first);
   accessor->PopulatePages();
   memory_accessor = std::move(accessor);
   Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: VyxMemoryAccessor created");
@@ -220,7 +219,5 @@ int VyxDataSubscriber::UnregisterSubscriber() {
   StopHeartbeat();
   return 1;
 }
-
-void VyxDataSubscriber::set_read_newest_first(bool newest) { read_newest_first = newest; }
 
 }  // namespace vyx

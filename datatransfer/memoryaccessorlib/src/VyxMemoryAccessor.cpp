@@ -165,9 +165,10 @@ int VyxMemoryAccessor::OpenSharedMemory() {
 
 int VyxMemoryAccessor::CreateNewShm() {
   if (managed_shm != nullptr) return 1;
-  if (InspectSegmentFile(shm_id) == SegmentFileState::INCOMPLETE) {
-    Log(VyxLogger::VYX_WARN,
-        "VyxMemoryAccessor: Error opening shared memory with exception: " + shm_id + " is not a complete segment");
+  // Nothing inside a found segment is followed before its file was checked.
+  const SegmentFileCheck file = InspectSegmentFile(shm_id);
+  if (file.state == SegmentFileState::DAMAGED) {
+    Log(VyxLogger::VYX_WARN, "VyxMemoryAccessor: Shared memory " + shm_id + " refused: " + file.problem);
     return -1;
   }
   try {
@@ -177,47 +178,22 @@ int VyxMemoryAccessor::CreateNewShm() {
     return -1;
   }
   Log(VyxLogger::VYX_DEBUG, "VyxMemoryAccessor: Opened shared memory with id " + shm_id);
-  try {
-    if (!SearchCircBuffer() || !SearchWriterIndex()) {
-      ReleaseMapping();
-      return -1;
-    }
-  } catch (const bip::interprocess_exception& e) {
-    Log(VyxLogger::VYX_WARN, std::string("VyxMemoryAccessor: Error opening shared memory with exception: ") + e.what());
+  // MISSING before the mapping: the file came meanwhile and was not checked.
+  const std::string problem =
+      file.state == SegmentFileState::SOUND
+          ? segment::LocateRingAndCounter(*managed_shm, file.stamp, file.layout, &circ_buffer, &writer_index)
+          : std::string("segment changed while it was opened");
+  if (!problem.empty()) {
+    Log(VyxLogger::VYX_WARN, "VyxMemoryAccessor: Shared memory " + shm_id + " refused: " + problem);
     ReleaseMapping();
     return -1;
   }
+  circ_buf_capacity = file.layout.number_of_samples;
+  slot_data_size = file.layout.max_data_sample_size;
   // A writer continues the counter's sequence; the reader follows it at its next tick.
   local_index = static_cast<int32_t>(RingIndex(writer_index->load(), circ_buf_capacity));
   closed_write_logged = false;
   return 1;
-}
-
-bool VyxMemoryAccessor::SearchCircBuffer() {
-  cb* ring = managed_shm->find<cb>(SHM_RING_NAME).first;
-  if (ring == nullptr) {
-    Log(VyxLogger::VYX_WARN, "VyxMemoryAccessor: vyx_circular_buffer not found");
-    return false;
-  }
-  segment::SlotBuffers first{};
-  if (!segment::RingUsable(*managed_shm, *ring) || !segment::LocateSlotBuffers(*managed_shm, (*ring)[0], &first)) {
-    Log(VyxLogger::VYX_WARN, "VyxMemoryAccessor: vyx_circular_buffer is damaged");
-    return false;
-  }
-  circ_buffer = ring;
-  circ_buf_capacity = static_cast<int32_t>(ring->capacity());
-  slot_data_size = static_cast<int64_t>(first.data_size);
-  return true;
-}
-
-bool VyxMemoryAccessor::SearchWriterIndex() {
-  WriterCounter* counter = managed_shm->find<WriterCounter>(SHM_WRITER_INDEX_NAME).first;
-  if (counter == nullptr || !segment::Contains(*managed_shm, counter, sizeof(*counter))) {
-    Log(VyxLogger::VYX_WARN, "writer_index not found");
-    return false;
-  }
-  writer_index = counter;
-  return true;
 }
 
 void VyxMemoryAccessor::CloseSharedMemory() {

@@ -205,12 +205,11 @@ bool VyxMemoryAccessor::QueueNextSlot() {
 
 void VyxMemoryAccessor::FollowWriter(long written) {
   const int64_t capacity = circ_buf_capacity;
-  const bool newest = read_newest_first;
-  if (written - reader_index > capacity || (newest && written - reader_index == capacity)) {
+  if (written - reader_index > capacity) {
     // The writer has lapped the reader while its announcements were under way: go on with the
-    // oldest sample the writer is not about to write over, or with the newest.
+    // newest sample.
     LogOvertaken(written);
-    const int64_t next = newest ? written - 1 : written - std::max<int64_t>(capacity - 1, 1);
+    const int64_t next = written - 1;
     number_of_unread_elements =
         static_cast<int32_t>(std::max<int64_t>(number_of_unread_elements - (next - reader_index), 1));
     reader_index = next;
@@ -235,8 +234,6 @@ void VyxMemoryAccessor::EmitDataAvailable() {
 }
 
 void VyxMemoryAccessor::set_pub_unreg(bool state) { pub_unreg = state; }
-
-void VyxMemoryAccessor::set_read_newest_first(bool newest) { read_newest_first = newest; }
 
 VyxMemoryAccessor::signal_t& VyxMemoryAccessor::DataAvailableSignal() { return data_available_signal; }
 

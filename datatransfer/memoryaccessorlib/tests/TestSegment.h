@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "vyx/VyxSegment.h"
+#include "vyx/VyxSegmentLayout.h"
 #include "vyx/testsupport/UniqueName.h"
 #include "vyx/testsupport/WaitUntil.h"
 
@@ -17,14 +18,14 @@ namespace vyx {
 namespace test {
 
 // A stream segment of a unique name, built as the segment manager builds it (optionally
-// without ring or counter), and unlinked on destruction.
+// without ring or counter, and then without its layout stamp), and unlinked on destruction.
 class TestSegment {
  public:
   enum Parts { RING_AND_COUNTER, RING_ONLY, COUNTER_ONLY };
 
   TestSegment(int32_t number_of_samples, int32_t max_data_sample_size, Parts parts = RING_AND_COUNTER,
               const std::string& name = UniqueName("vyxt"))
-      : name_(name), stream_("stream-" + name) {
+      : name_(name), stream_("stream-" + name), max_data_sample_size_(max_data_sample_size) {
     namespace bip = boost::interprocess;
     bip::shared_memory_object::remove(name_.c_str());
     shm_.reset(new bip::managed_shared_memory(
@@ -33,7 +34,7 @@ class TestSegment {
       ring_ = segment::ConstructRing(*shm_, number_of_samples);
       segment::FillRing(*shm_, *ring_, stream_, max_data_sample_size);
     }
-    if (parts != RING_ONLY) counter_ = segment::ConstructWriterIndex(*shm_);
+    if (parts != RING_ONLY) AddCounter();
   }
   ~TestSegment() {
     shm_.reset();
@@ -48,11 +49,16 @@ class TestSegment {
   SampleRing& ring() { return *ring_; }
   DataPacketShared& slot(size_t index) { return (*ring_)[index]; }
   WriterCounter& counter() { return *counter_; }
-  void AddCounter() { counter_ = segment::ConstructWriterIndex(*shm_); }
+  // Completes a segment built with its ring only.
+  void AddCounter() {
+    counter_ = segment::ConstructWriterIndex(*shm_);
+    if (ring_ != nullptr) segment::StampLayout(*shm_, *ring_, *counter_, max_data_sample_size_);
+  }
 
  private:
   std::string name_;
   std::string stream_;
+  int32_t max_data_sample_size_;
   std::unique_ptr<boost::interprocess::managed_shared_memory> shm_;
   SampleRing* ring_ = nullptr;
   WriterCounter* counter_ = nullptr;

@@ -272,8 +272,6 @@ TEST_F(AccessorReadTest, DrainedReaderQueuesTheNextSampleOnceTheLastWasTaken) {
   reader->StopReading();
 }
 
-// Announcements may arrive after the writer has lapped the reader: the samples still come out
-// in write order and each at most once, starting with the oldest one left in the ring.
 // The ids of the samples the reader's slot copies out, in order (-1 for a copy that failed).
 class ReadIds {
  public:
@@ -294,44 +292,52 @@ class ReadIds {
   std::vector<int32_t> ids;
 };
 
-TEST_F(AccessorReadTest, LappedReaderKeepsTheWriteOrder) {
+// A reader the writer has lapped, whether its announcements came late or piled up beyond the
+// ring, goes on with the newest sample; a reader exactly a ring behind is not lapped and reads
+// the oldest sample on. Announcements that come after the skip bring no older sample again:
+// the next one is the next sample written.
+struct LapCase {
+  const char* name;
+  int32_t written;     // into a ring of 4 before the reader starts
+  int announced;       // before the reader starts
+  int announced_late;  // after the first sample was read
+  std::vector<int32_t> ids;
+  bool overtaken;  // the skip is logged
+};
+void PrintTo(const LapCase& c, std::ostream* os) { *os << c.name; }
+
+class LappedReaderTest : public AccessorReadTest, public ::testing::WithParamInterface<LapCase> {};
+
+TEST_P(LappedReaderTest, GoesOnWithTheNewestSample) {
+  const LapCase& c = GetParam();
   SetUpSegment(4);
   ReadIds ids(*reader);
-  const auto count = [&] { return ids.get().size(); };
-  for (int32_t id = 0; id < 6; ++id) Write(id, 10);
-  reader->NewData();
-  reader->NewData();
+  for (int32_t id = 0; id < c.written; ++id) Write(id, 10);
+  for (int i = 0; i < c.announced; ++i) reader->NewData();
   reader->StartReading();
-  ASSERT_TRUE(WaitUntil([&] { return count() == 1; }));
-  for (int i = 0; i < 4; ++i) reader->NewData();  // the late announcements
-  ASSERT_TRUE(WaitUntil([&] { return count() == 3; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(WaitUntil([&] { return !ids.get().empty() && reader->get_number_of_readable_elements() == 0; }));
+  for (int i = 0; i < c.announced_late; ++i) reader->NewData();
+  Write(c.written, 10);
+  reader->NewData();
+  std::vector<int32_t> expected = c.ids;
+  expected.push_back(c.written);
+  ASSERT_TRUE(WaitUntil([&] { return ids.get().size() >= expected.size(); })) << ::testing::PrintToString(ids.get());
   reader->StopReading();
-  EXPECT_EQ(ids.get(), (std::vector<int32_t>{3, 4, 5}));
-  EXPECT_TRUE(capture.contains("overtaken the reader..."));
-  EXPECT_TRUE(capture.contains("writer index: 6"));
+  EXPECT_EQ(ids.get(), expected);
+  EXPECT_EQ(capture.contains("overtaken the reader..."), c.overtaken);
+  if (c.overtaken) {
+    EXPECT_TRUE(capture.contains("writer index: " + std::to_string(c.written)));
+  }
 }
 
-// Reading newest first, a reader a ring behind takes the newest sample: lapped, or with its next
-// sample's slot being written over.
-TEST_F(AccessorReadTest, NewestFirstReaderSkipsToTheNewestSample) {
-  SetUpSegment(4);
-  reader->set_read_newest_first(true);
-  ReadIds ids(*reader);
-  const auto seen = [&] { return ids.get(); };
-  for (int32_t id = 0; id < 6; ++id) Write(id, 10);
-  reader->NewData();
-  reader->StartReading();
-  ASSERT_TRUE(WaitUntil([&] { return seen().size() == 1; }));
-  EXPECT_EQ(seen(), std::vector<int32_t>{5}) << "lapped";
-  for (int32_t id = 6; id < 10; ++id) Write(id, 10);
-  reader->NewData();
-  ASSERT_TRUE(WaitUntil([&] { return seen().size() == 2; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  reader->StopReading();
-  EXPECT_EQ(seen(), (std::vector<int32_t>{5, 9})) << "exactly a ring behind";
-  EXPECT_TRUE(capture.contains("writer index: 10"));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, LappedReaderTest,
+                         ::testing::Values(LapCase{"AnnouncementsLateBehindTheWriter", 6, 2, 4, {5}, true},
+                                           LapCase{"MoreAnnouncedThanTheRingHolds", 7, 7, 0, {6}, true},
+                                           LapCase{"ExactlyARingBehind", 4, 4, 0, {0, 1, 2, 3}, false},
+                                           LapCase{"WithinTheRing", 3, 3, 0, {0, 1, 2}, false}),
+                         [](const ::testing::TestParamInfo<LapCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // An announcement may come ahead of its write: the slot is queued once the sample is there.
 TEST_F(AccessorReadTest, AnnouncementAheadOfItsWriteWaitsForIt) {

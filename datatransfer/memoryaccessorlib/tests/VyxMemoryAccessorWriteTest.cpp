@@ -29,15 +29,17 @@ TEST_F(AccessorWriteTest, OpeningAMissingSegmentLeavesTheAccessorUninitialised) 
   EXPECT_FALSE(accessor.WriteData(-1, 0, 0, nullptr, 0, nullptr, 0, 0));
 }
 
-// A failed lookup drops the mapping: a later open looks again instead of reporting success
-// over a missing ring or counter.
-TEST_F(AccessorWriteTest, FailedLookupUnmapsAndALaterOpenRetries) {
+// A segment still being built (no counter, no stamp yet) is refused, and a later open looks
+// again instead of reporting success over a missing ring or counter.
+TEST_F(AccessorWriteTest, RefusedSegmentIsLookedAtAgainByALaterOpen) {
   TestSegment segment(2, MAX_SIZE, TestSegment::RING_ONLY);
   VyxMemoryAccessor accessor(segment.name(), segment.stream(), &logger, 0, 10);
   EXPECT_FALSE(accessor.get_is_initialized());
-  EXPECT_TRUE(capture.contains("writer_index not found"));
+  const std::string refused =
+      "VyxMemoryAccessor: Shared memory " + segment.name() + " refused: no stream segment stamp";
+  EXPECT_TRUE(capture.contains(refused)) << capture.dump();
   EXPECT_EQ(accessor.OpenSharedMemory(), -1);
-  EXPECT_EQ(capture.count("writer_index not found"), 2);
+  EXPECT_EQ(capture.count(refused), 2);
 
   segment.AddCounter();
   EXPECT_EQ(accessor.OpenSharedMemory(), 1);
@@ -50,7 +52,7 @@ TEST_F(AccessorWriteTest, SegmentWithoutRingIsRefused) {
   TestSegment segment(2, MAX_SIZE, TestSegment::COUNTER_ONLY);
   VyxMemoryAccessor accessor(segment.name(), segment.stream(), &logger, 0, 10);
   EXPECT_FALSE(accessor.get_is_initialized());
-  EXPECT_TRUE(capture.contains("VyxMemoryAccessor: vyx_circular_buffer not found"));
+  EXPECT_TRUE(capture.contains("VyxMemoryAccessor: Shared memory " + segment.name() + " refused: "));
   EXPECT_EQ(accessor.OpenSharedMemory(), -1);
 }
 

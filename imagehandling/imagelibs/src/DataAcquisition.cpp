@@ -73,8 +73,6 @@ void DataAcquisition::AttachDataStream(std::string data_stream_id) {
   try {
     subscriber = VyxDataTransferFactory::CreateSubscriber(logger);
     subscriber->SetQoS(QOS_LATENCY, QOS_DEADLINE);
-    // Pictures are shown, not archived: a reader that falls a ring behind takes the newest sample.
-    subscriber->set_read_newest_first(true);
     const int result = subscriber->RegisterSubscriber(broker_uri, stream_id, remote_broker_uri, READING_INTERVAL_MS);
     if (result >= 0) {
       attached_to_stream = true;

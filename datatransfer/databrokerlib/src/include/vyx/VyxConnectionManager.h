@@ -138,7 +138,8 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // publisher's return; `generation` is the stream's lifecycle generation at the publisher's
   // unregistration. The thread is handed the stream's record when it is started, so that the
   // record (and its generation) lives as long as the thread. A segment without readers goes at
-  // once, unless it is a leftover of an earlier broker (`leftover`), which waits the whole time.
+  // once, unless it is a leftover of an earlier broker (`leftover`), which waits the whole time
+  // and stays when a registration adopted it meanwhile.
   void FreeShmThread(const std::shared_ptr<VyxStreamRecord>& record, const std::string& data_stream_identifier,
                      int timeout, uint64_t generation, bool leftover = false);
   void StartFreeShmThread(const std::shared_ptr<VyxStreamRecord>& record, const std::string& data_stream_identifier,
@@ -149,8 +150,14 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // Whether the publisher came back since `generation`.
   bool PublisherReturned(VyxStreamRecord& record, uint64_t generation);
   // SHM_DEL to the local subscribers and deletion of the segment, unless the publisher came
-  // back meanwhile.
-  void ReleaseSegment(VyxStreamRecord& record, const std::string& data_stream_identifier, uint64_t generation);
+  // back meanwhile or (for a leftover) a registration adopted the segment.
+  void ReleaseSegment(VyxStreamRecord& record, const std::string& data_stream_identifier, uint64_t generation,
+                      bool leftover);
+  // The segment manager's CreateSharedMemory; a segment found under the stream's name that had
+  // to be deleted first (damaged, or of other sizes) is announced with SHM_DEL to the local
+  // subscribers, who may have it mapped.
+  int32_t CreateSegment(const std::string& data_stream_identifier, int32_t max_data_sample_size,
+                        int32_t number_of_samples);
   // Stops the broker's reader of the stream's segment and deletes the segment.
   void DeleteSegment(const std::string& data_stream_identifier);
 

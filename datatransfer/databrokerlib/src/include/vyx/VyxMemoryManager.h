@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "vyx/VyxMemoryAccessorTypes.h"
+
 namespace vyx {
 
 class TaskThread;
@@ -44,10 +46,12 @@ class VyxMemoryManager {
 
   std::string get_shm_id(std::string data_stream_identifier) const;
   bool CheckIfShmExists(std::string data_stream_identifier);
-  // 1: segment created, or an existing one of exactly these sizes adopted; -1: sizes below 1,
-  // segment larger than MAX_SEGMENT_SIZE, or creation failed; -2 (MEMORY_ERROR): /dev/shm
-  // lacks the space.
-  int CreateSharedMemory(std::string data_stream_identifier, int32_t max_data_sample_size, int32_t number_of_samples);
+  // 1: segment created, or a sound existing one of exactly these sizes adopted; -1: sizes below
+  // 1, segment larger than MAX_SEGMENT_SIZE, or creation failed; -2 (MEMORY_ERROR): /dev/shm
+  // lacks the space. A segment found under the name that is damaged or of other sizes is
+  // deleted first; *found_replaced (when given) tells whether that happened.
+  int CreateSharedMemory(std::string data_stream_identifier, int32_t max_data_sample_size, int32_t number_of_samples,
+                         bool* found_replaced = nullptr);
   // True when the segment was unlinked and the record erased.
   bool DeleteSharedMemory(std::string data_stream_identifier);
   int32_t get_max_data_sample_size(std::string data_stream_identifier);
@@ -69,12 +73,16 @@ class VyxMemoryManager {
   void Init(VyxLogger* logger, std::string broker_port);
   // The remaining steps hold shm_mutex.
   bool AdoptExistingSharedMemory(const std::string& stream, const std::string& name, int32_t max_data_sample_size,
-                                 int32_t number_of_samples);
+                                 int32_t number_of_samples, bool* replaced);
+  // Logs why a found segment is built anew and unlinks it; true when it was unlinked.
+  bool DiscardFound(const std::string& name, const std::string& why);
   int CreateNewSharedMemory(const std::string& stream, int32_t max_data_sample_size, int32_t number_of_samples,
                             const std::string& name);
   int ReserveSharedMemory(const std::string& stream, const std::string& name, int64_t size);
-  int CreateCircularBuffer(const std::string& stream, int32_t max_data_sample_size, int32_t number_of_samples);
-  int CreateWriterIndex(const std::string& stream);
+  int CreateCircularBuffer(const std::string& stream, int32_t max_data_sample_size, int32_t number_of_samples,
+                           SampleRing** ring);
+  int CreateWriterIndex(const std::string& stream, WriterCounter** counter);
+  int StampLayout(const std::string& stream, SampleRing& ring, WriterCounter& counter, int32_t max_data_sample_size);
   bool AttachAccessor(const std::string& stream, const std::string& name);
   void DiscardSharedMemory(const std::string& stream, const std::string& name);
   void ReleaseRecord(const std::string& stream);

@@ -58,9 +58,6 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   void StopNotificationSubscription();
   // Always 1.
   int UnregisterSubscriber() override;
-  // Before RegisterSubscriber: a reader that falls a ring behind goes on with the newest sample
-  // (see VyxMemoryAccessor::set_read_newest_first).
-  void set_read_newest_first(bool newest);
 
  protected:
   void LoadDefaults();
@@ -104,7 +101,6 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   std::string broker_uri;
   std::string remote_broker_uri;
   int32_t reading_interval;
-  bool read_newest_first = false;
   std::atomic<bool> event_active;
   std::unique_ptr<tavo::quib::ps::Subscriber<NotificationSample>> notification_subscriber;
   std::shared_ptr<NotificationSample> vyx_key_notification;

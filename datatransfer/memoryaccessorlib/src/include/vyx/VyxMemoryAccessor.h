@@ -28,7 +28,8 @@ class VyxLogger;
 // tick and emits the data-available signal for it. A tick that passes with nothing announced
 // stays due: an announcement that comes after it is taken at once, and late announcements
 // catch up the ticks they missed, at most 4 at once, so that the rate stays one per interval
-// while announcements arrive unevenly. get_data_packet copies the oldest queued slot out. Samples come out in write
+// while announcements arrive unevenly. A reader the writer has lapped goes on with the newest
+// sample. get_data_packet copies the oldest queued slot out. Samples come out in write
 // order and each at most once: a queued slot the writer has lapped since gives the newer sample it holds, unless that
 // one was handed out already. Slots connected to the signal run on the reader thread (without the ring lock): they may
 // call get_data_packet and get_data_available, and nothing else of this accessor.
@@ -99,10 +100,6 @@ class VyxMemoryAccessor {
   // Asks the reader thread to end and returns once it has. Not from a connected slot.
   void StopReading();
   void set_pub_unreg(bool state);
-  // A lapped reader, or one whose next sample is being written over, goes on with the newest
-  // sample instead of the oldest one left (for a display, which only wants the latest). Off by
-  // default: the oldest sample left and the write order are kept.
-  void set_read_newest_first(bool newest);
   signal_t& DataAvailableSignal();
   bool get_data_available();
   // Copies the oldest queued slot out and removes it from the queue. The record's sample is
@@ -146,10 +143,9 @@ class VyxMemoryAccessor {
   void SetDefaults();
   void Init(std::string shm_id, std::string data_stream_identifier, VyxLogger* logger, uint64_t time_window,
             int reading_interval);
-  // Maps the segment and finds ring and counter; the caller holds the ring lock.
+  // Checks the segment's file, maps it and locates ring and counter by its layout record; the
+  // caller holds the ring lock.
   int CreateNewShm();
-  bool SearchCircBuffer();
-  bool SearchWriterIndex();
   // Drops the queue, the ring and counter addresses and the mapping; ring lock held.
   void ReleaseMapping();
   bool WriteSlot(int32_t wi, int32_t topic_id, int32_t sample_id, const uint8_t* datavec, int32_t datavec_size,
@@ -201,7 +197,6 @@ class VyxMemoryAccessor {
   std::promise<void> exit_signal;  // the running reader thread holds its future
   std::atomic<bool> reading_active;
   std::atomic<bool> pub_unreg;
-  std::atomic<bool> read_newest_first{false};
   std::atomic<bool> compute_checksum;
   int32_t max_data_sample_size;
   int additional_space;
