@@ -67,6 +67,17 @@ TEST(RendererColourPath, TableIndexPerPixelType) {
       {HUX_TYPE_FLOAT, 1.25, 10, 2, 23},
       {HUX_TYPE_INT, -1000, 1000, 300, 0},
       {HUX_TYPE_INT, 2147483647, -2147483000.0, 100, 64700},
+      // 45 x 0.7 is 31.499999999999996 in double: a float image narrows it to 31.5 before rounding.
+      {HUX_TYPE_FLOAT, 45, 0, 0.7, 32},
+      {HUX_TYPE_DOUBLE, 45, 0, 0.7, 31},
+      {HUX_TYPE_INT, 45, 0, 0.7, 31},
+      {HUX_TYPE_FLOAT, 65534.5, 0, 1, 65535},
+      {HUX_TYPE_FLOAT, 65535.5, 0, 1, 65535},
+      // The largest double below one half rounds down (adding 0.5 to it would give 1.0).
+      {HUX_TYPE_DOUBLE, 0.49999999999999994, 0, 1, 0},
+      {HUX_TYPE_FLOAT, 0.49999997, 0, 1, 0},
+      {HUX_TYPE_DOUBLE, 0.5, 0, 1, 1},
+      {HUX_TYPE_DOUBLE, 65534.49999999999, 0, 1, 65534},
   };
   for (const IndexCase& c : cases) {
     IndexRevealingTable table(c.offset, c.factor);

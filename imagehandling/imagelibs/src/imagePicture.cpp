@@ -16,15 +16,34 @@ namespace {
 
 const double MAX_INDEX = 65535.0;
 
-// Table index of a pixel value: truncated for int pixels, rounded for real ones; 0..65535 (not a
-// number gives 0). Held in range before the conversion, without branches.
-template <typename T>
-std::uint32_t tableIndex(T value, double offset, double factor) {
-  double scaled = (static_cast<double>(value) + offset) * factor;
-  scaled = scaled > 0.0 ? scaled : 0.0;
-  scaled = scaled < MAX_INDEX ? scaled : MAX_INDEX;
-  if (!std::is_integral<T>::value) scaled += 0.5;
-  return static_cast<std::uint32_t>(scaled);
+// Held within 0..limit; not a number gives 0.
+template <typename R>
+R limited(R value, R limit) {
+  value = value > R(0) ? value : R(0);
+  return value < limit ? value : limit;
+}
+
+// Rounded to the nearest integer, halves away from zero, for 0 <= value <= 65535. value - whole
+// is exact here, where value + 0.5 may round up (0.49999999999999994 + 0.5 gives 1.0).
+std::uint32_t roundedIndex(double value) {
+  const std::uint32_t whole = static_cast<std::uint32_t>(value);
+  return whole + (value - static_cast<double>(whole) >= 0.5 ? 1u : 0u);
+}
+
+// Table index of a pixel value, 0..65535 (not a number gives 0): (v + offset) x factor in double
+// precision, truncated for int pixels, rounded for double pixels, and for float pixels narrowed to
+// single precision before it is rounded.
+std::uint32_t tableIndex(std::int32_t value, double offset, double factor) {
+  return static_cast<std::uint32_t>(limited((static_cast<double>(value) + offset) * factor, MAX_INDEX));
+}
+
+std::uint32_t tableIndex(float value, double offset, double factor) {
+  const float scaled = static_cast<float>((static_cast<double>(value) + offset) * factor);
+  return roundedIndex(limited(scaled, float(MAX_INDEX)));
+}
+
+std::uint32_t tableIndex(double value, double offset, double factor) {
+  return roundedIndex(limited((offset + value) * factor, MAX_INDEX));
 }
 
 // Ramp index of a pixel value, 0..255; not a number gives 0.
