@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "HuxTestImages.h"
+#include "PictureBuffers.h"
 #include "vyx/vyxRenderingPluginHUXImages.hpp"
 
 namespace {
@@ -231,6 +232,25 @@ TEST(RendererItem, PictureBuffersReusedOnlyWhenReleased) {
   auto other_size = render(MakeImage(HUX_TYPE_INT, 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}).get(), &table.colors, &table.lut);
   EXPECT_EQ(other_size->GetImage()->pixel(0, 0), 0xFF000007u);
   EXPECT_EQ(other_size->GetImage()->bytesPerLine(), 12);
+}
+
+// The buffer kept for the next picture is one of the current picture's size: a large picture
+// replaced by a small one leaves nothing of its size behind.
+TEST(RendererItem, KeptBufferFollowsThePictureSize) {
+  IndexRevealingTable table(0, 1);
+  vyx::test::ImagePtr large = MakeImage(HUX_TYPE_INT, 1024, 512, {});
+  vyx::test::ImagePtr small = MakeImage(HUX_TYPE_INT, 16, 8, {});
+  const std::size_t large_bytes = 1024 * 512 * 4;
+  const std::size_t small_bytes = 16 * 8 * 4;
+  auto shown = render(large.get(), &table.colors, &table.lut);
+  shown = render(large.get(), &table.colors, &table.lut);
+  EXPECT_EQ(vyx_rendering::KeptPictureBytes(), large_bytes);  // the stream's next picture takes it
+  shown = render(small.get(), &table.colors, &table.lut);
+  EXPECT_EQ(vyx_rendering::KeptPictureBytes(), 0u);
+  shown = render(small.get(), &table.colors, &table.lut);
+  EXPECT_EQ(vyx_rendering::KeptPictureBytes(), small_bytes);
+  shown.reset();
+  EXPECT_EQ(vyx_rendering::KeptPictureBytes(), small_bytes);
 }
 
 TEST(RendererItem, LargeImageRowsInParallelBlocks) {
