@@ -181,7 +181,9 @@ std::unique_ptr<hux_stats> computeTyped(const PixelView<T>& view, const Window& 
     const auto values = windowKeys(view, window, [](T value) { return static_cast<double>(value); });
     stats->median = medianOfKeys(values, KeyRange{moments.n, extremes.min, extremes.max});
     const double median = stats->median;
-    if ((what & HUX_STATS_MAD) != 0) {
+    if ((what & HUX_STATS_MAD) != 0 && !std::isfinite(median)) {
+      stats->mad = kNaN;  // some deviations from it are not numbers
+    } else if ((what & HUX_STATS_MAD) != 0) {
       const auto deviations =
           windowKeys(view, window, [median](T value) { return std::abs(static_cast<double>(value) - median); });
       const double largest = std::max(std::abs(extremes.min - median), std::abs(extremes.max - median));

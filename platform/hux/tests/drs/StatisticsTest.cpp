@@ -220,6 +220,33 @@ TEST_F(DrsStatisticsRules, GoodNaNPropagatesAndRejectedNaNIsLeftOut) {
   EXPECT_EQ(31.0, hux_image_get_median(image.get()));  // 11 values: 11..13, 21, 23, 31..33, 41..43
 }
 
+// Deviations from an infinite or undefined median are not numbers: the MAD is NaN.
+TEST_F(DrsStatisticsRules, InfiniteMedianGivesNaNDeviations) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::vector<double> values;  // 3 x 2, row 1 first
+    double median;               // NaN for none
+  } cases[] = {
+      {"both infinities", {inf, inf, inf, -inf, -inf, -inf}, std::nan("")},
+      {"mostly +inf", {inf, inf, inf, inf, 1, 2}, inf},
+      {"mostly -inf", {-inf, -inf, -inf, -inf, 1, 2}, -inf},
+  };
+  for (const auto& c : cases) {
+    Owned<hux_image> image = hux::test::makeImage(3, 2, HUX_TYPE_DOUBLE, [&](hux_size x, hux_size y) {
+      return c.values[static_cast<size_t>((y - 1) * 3 + x - 1)];
+    });
+    Owned<hux_stats> stats(hux_stats_new_from_image(image.get(), HUX_STATS_ALL));
+    ASSERT_NE(stats, nullptr) << c.name;
+    const double median = hux_stats_get_median(stats.get());
+    EXPECT_TRUE(std::isnan(c.median) ? std::isnan(median) : median == c.median) << c.name;
+    EXPECT_TRUE(std::isnan(hux_stats_get_mad(stats.get()))) << c.name;
+    double sigma = 0.0;
+    hux_image_get_mad(image.get(), &sigma);
+    EXPECT_TRUE(std::isnan(sigma)) << c.name;
+  }
+}
+
 TEST_F(DrsStatisticsRules, FailuresRecordTheirError) {
   Owned<hux_image> image = hux::test::makeImage(5, 4, HUX_TYPE_DOUBLE, [](hux_size x, hux_size) { return x; });
   struct Failure {
