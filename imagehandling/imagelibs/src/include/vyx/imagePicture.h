@@ -25,6 +25,9 @@ bool RenderScaledPicture(const hux_image* image, const scalingLut_t& lut, const 
 bool RenderRampPicture(const hux_image* image, double min, double max, const colorMapARGB_t& ramp,
                        std::uint32_t* picture);
 
+// Threads that the two calls above use for an image of width x height pixels.
+int RenderingThreads(int64_t width, int64_t height);
+
 }  // namespace vyx
 
 #endif
