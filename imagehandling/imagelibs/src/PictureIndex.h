@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#include "vyx/StreamedStores.h"
+
+// The four-pixel forms serve the picture passes, which store with streamed stores (so not in
+// sanitized builds either).
+#if VYX_STREAMED_STORES
 #define VYX_PICTURE_SSE2 1
 #endif
 
