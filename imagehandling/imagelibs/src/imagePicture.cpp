@@ -17,10 +17,10 @@ namespace {
 
 // One picture row: target[x] = colors[indexOf(source[x])]. With SSE2 four pixels at a time, written
 // with streaming stores: the picture is far larger than the caches and is not read back here, so
-// its lines are not fetched before they are overwritten.
+// its lines are not fetched before they are overwritten. indexOf is a copy, so that its constants
+// stay in registers across the stores.
 template <typename T, typename IndexOf>
-void renderRow(const T* source, std::uint32_t* target, int64_t width, const IndexOf& indexOf,
-               const std::uint32_t* colors) {
+void renderRow(const T* source, std::uint32_t* target, int64_t width, IndexOf indexOf, const std::uint32_t* colors) {
   int64_t x = 0;
 #if VYX_PICTURE_SSE2
   for (; x < width && reinterpret_cast<std::uintptr_t>(target + x) % 16 != 0; ++x) {
