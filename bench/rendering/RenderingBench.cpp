@@ -1,10 +1,9 @@
-// Prints the time the default renderer takes to turn a 4096 x 4096 image of each pixel type into
-// a picture through a scaling table and a colour map (and through the grey ramp), next to a plain
-// memcpy of the 64 MiB picture in the same run.
+// Prints the wall time the default renderer takes to turn a 4096 x 4096 image of each pixel type
+// into a picture through a scaling table and a colour map, and through the grey ramp, next to a
+// plain memcpy of the 64 MiB picture (one thread) in the same run, with the threads a pass uses.
 //
 //   rendering-bench [runs] [size]
 #include <hux/hux.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,23 +35,6 @@ double medianMilliseconds(int runs, const std::function<void()>& work) {
   return times[times.size() / 2];
 }
 
-// Median CPU time of the whole process (all threads) per run.
-double medianCpuMilliseconds(int runs, const std::function<void()>& work) {
-  const auto cpuNow = [] {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-  };
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const double start = cpuNow();
-    work();
-    times.push_back(cpuNow() - start);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 vyx::test::ImagePtr randomImage(hux_type type, hux_size size) {
   vyx::test::ImagePtr image(hux_image_new(size, size, type));
   std::mt19937 random(11);
@@ -77,13 +59,15 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
   const hux_size size = argc > 2 ? std::atoi(argv[2]) : 4096;
   const std::size_t bytes = static_cast<std::size_t>(size * size) * 4;
-  std::printf("default renderer, %lld x %lld picture (%zu MiB), median of %d runs, %u hardware threads\n", size, size,
-              bytes >> 20, runs, std::thread::hardware_concurrency());
+  std::printf("default renderer, %lld x %lld picture (%zu MiB), median wall time of %d runs\n", size, size, bytes >> 20,
+              runs);
+  std::printf("threads per picture pass: %d (of %u hardware threads)\n", vyx::RenderingThreads(size, size),
+              std::thread::hardware_concurrency());
 
   std::vector<std::uint32_t> source(bytes / 4, 0x12345678u);
   std::vector<std::uint32_t> target(bytes / 4, 0u);
   const double copy_ms = medianMilliseconds(runs, [&] { std::memcpy(target.data(), source.data(), bytes); });
-  std::printf("memcpy of the picture (warm buffers)          %8.2f ms\n", copy_ms);
+  std::printf("memcpy of the picture (warm buffers, 1 thread) %8.2f ms\n", copy_ms);
 
   vyx::scalingLut_t lut;
   lut.offset = 1000.0;
@@ -104,8 +88,6 @@ int main(int argc, char** argv) {
     });
     const double kernel_ms =
         medianMilliseconds(runs, [&] { vyx::RenderScaledPicture(image.get(), lut, colours, target.data()); });
-    const double kernel_cpu_ms =
-        medianCpuMilliseconds(runs, [&] { vyx::RenderScaledPicture(image.get(), lut, colours, target.data()); });
     const double grey_ms = medianMilliseconds(runs, [&] {
       std::unique_ptr<VyxImageGraphicsItem> item(renderer.CreateGraphicsItem(image.get(), &colours, nullptr));
     });
@@ -113,9 +95,6 @@ int main(int argc, char** argv) {
                 item_ms / copy_ms);
     std::printf("%-6s   of which the pass into a warm picture  %8.2f ms  (%.2fx memcpy)\n", t.name, kernel_ms,
                 kernel_ms / copy_ms);
-    std::printf("%-6s   CPU time of that pass, all threads     %8.2f ms  (/%u cores = %.2fx memcpy)\n", t.name,
-                kernel_cpu_ms, std::thread::hardware_concurrency(),
-                kernel_cpu_ms / std::max(1u, std::thread::hardware_concurrency()) / copy_ms);
     std::printf("%-6s new picture item (grey ramp)             %8.2f ms  (%.2fx memcpy)\n", t.name, grey_ms,
                 grey_ms / copy_ms);
   }

@@ -5,19 +5,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "vyx/SanitizedBuild.h"
-// Streaming stores are out of the sanitizers' sight: sanitized builds copy plainly.
-#if defined(__SSE2__) && !defined(VYX_SANITIZED_BUILD)
-#define VYX_STREAMED_WRITES 1
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
 
 #include "vyx/Crc32.h"
+#include "vyx/StreamedStores.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxSegment.h"
 #include "vyx/VyxSegmentFile.h"
@@ -56,29 +50,11 @@ const size_t STREAMED_WRITE_BYTES = 256 << 10;
 // not in this process's caches and is read next by another process, so reading each line in
 // before writing it (as a plain copy does) only costs time. All stores are complete on return.
 void CopyIntoSlot(uint8_t* slot, const uint8_t* sample, size_t bytes) {
-#ifdef VYX_STREAMED_WRITES
   if (bytes >= STREAMED_WRITE_BYTES) {
-    const size_t head = (16 - reinterpret_cast<uintptr_t>(slot) % 16) % 16;
-    std::memcpy(slot, sample, head);
-    size_t offset = head;
-    for (; offset + 64 <= bytes; offset += 64) {
-      const __m128i* from = reinterpret_cast<const __m128i*>(sample + offset);
-      __m128i* to = reinterpret_cast<__m128i*>(slot + offset);
-      const __m128i a = _mm_loadu_si128(from);
-      const __m128i b = _mm_loadu_si128(from + 1);
-      const __m128i c = _mm_loadu_si128(from + 2);
-      const __m128i d = _mm_loadu_si128(from + 3);
-      _mm_stream_si128(to, a);
-      _mm_stream_si128(to + 1, b);
-      _mm_stream_si128(to + 2, c);
-      _mm_stream_si128(to + 3, d);
-    }
-    std::memcpy(slot + offset, sample + offset, bytes - offset);
-    _mm_sfence();
-    return;
+    CopyStreamed(slot, sample, bytes);
+  } else {
+    std::memcpy(slot, sample, bytes);
   }
-#endif
-  std::memcpy(slot, sample, bytes);
 }
 
 // Pages populated per step of PopulatePages (the queue lock is let go in between).

@@ -15,6 +15,7 @@ struct SpareBuffer {
   std::mutex mutex;
   void* buffer = nullptr;
   std::size_t bytes = 0;
+  std::size_t wanted = 0;  // size of the picture made last: only a buffer of this size is kept
 };
 
 // Never destroyed: a picture may be released while the program ends.
@@ -25,15 +26,18 @@ SpareBuffer& spare() {
 
 std::size_t sizeOf(void* buffer) { return *static_cast<std::size_t*>(buffer); }
 
-// Called by Qt when the last image sharing the buffer is gone: the buffer becomes the spare one.
+// Called by Qt when the last image sharing the buffer is gone: the buffer becomes the spare one
+// if it has the size of the picture made last, else it is freed (the pictures have changed size).
 void releaseBuffer(void* buffer) {
-  void* dropped = nullptr;
+  void* dropped = buffer;
   {
     SpareBuffer& kept = spare();
     std::lock_guard<std::mutex> lock(kept.mutex);
-    dropped = kept.buffer;
-    kept.buffer = buffer;
-    kept.bytes = sizeOf(buffer);
+    if (sizeOf(buffer) == kept.wanted) {
+      dropped = kept.buffer;
+      kept.buffer = buffer;
+      kept.bytes = sizeOf(buffer);
+    }
   }
   std::free(dropped);
 }
@@ -43,6 +47,7 @@ void* takeBuffer(std::size_t bytes) {
   {
     SpareBuffer& kept = spare();
     std::lock_guard<std::mutex> lock(kept.mutex);
+    kept.wanted = bytes;
     if (kept.buffer != nullptr && kept.bytes == bytes) {
       void* buffer = kept.buffer;
       kept.buffer = nullptr;
@@ -59,6 +64,12 @@ void* takeBuffer(std::size_t bytes) {
 }
 
 }  // namespace
+
+std::size_t KeptPictureBytes() {
+  SpareBuffer& kept = spare();
+  std::lock_guard<std::mutex> lock(kept.mutex);
+  return kept.buffer != nullptr ? kept.bytes : 0;
+}
 
 std::unique_ptr<QImage> NewPicture(int width, int height) {
   if (width < 1 || height < 1) return nullptr;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "PictureBuffers.h"
+#include "vyx/HuxHandles.h"
 #include "vyx/imagePicture.h"
 
 namespace {
@@ -28,11 +29,12 @@ void finiteExtremes(const T* pixels, hux_size count, double* min, double* max) {
   *max = found ? high : std::nan("");
 }
 
-// The ramp's ends: the library's extremes, or the finite extremes when not-a-number or infinite
-// pixels make those unusable.
+// The ramp's ends: the library's extremes (both from one pass; 0 when no pixel is good), or the
+// finite extremes when not-a-number or infinite pixels make those unusable.
 void rampRange(const hux_image* image, double* min, double* max) {
-  *max = hux_image_get_max(image);
-  *min = hux_image_get_min(image);
+  const vyx::HuxStatsPtr extremes(hux_stats_new_from_image(image, HUX_STATS_MIN | HUX_STATS_MAX));
+  *max = extremes ? hux_stats_get_max(extremes.get()) : 0.0;
+  *min = extremes ? hux_stats_get_min(extremes.get()) : 0.0;
   if (std::isfinite(*min) && std::isfinite(*max)) return;
   const hux_size count = hux_image_get_size_x(image) * hux_image_get_size_y(image);
   if (hux_image_get_type(image) == HUX_TYPE_FLOAT) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "HuxTestImages.h"
+#include "PictureBuffers.h"
 #include "vyx/vyxRenderingPluginHUXImages.hpp"
 
 namespace {
@@ -67,6 +68,17 @@ TEST(RendererColourPath, TableIndexPerPixelType) {
       {HUX_TYPE_FLOAT, 1.25, 10, 2, 23},
       {HUX_TYPE_INT, -1000, 1000, 300, 0},
       {HUX_TYPE_INT, 2147483647, -2147483000.0, 100, 64700},
+      // 45 x 0.7 is 31.499999999999996 in double: a float image narrows it to 31.5 before rounding.
+      {HUX_TYPE_FLOAT, 45, 0, 0.7, 32},
+      {HUX_TYPE_DOUBLE, 45, 0, 0.7, 31},
+      {HUX_TYPE_INT, 45, 0, 0.7, 31},
+      {HUX_TYPE_FLOAT, 65534.5, 0, 1, 65535},
+      {HUX_TYPE_FLOAT, 65535.5, 0, 1, 65535},
+      // The largest double below one half rounds down (adding 0.5 to it would give 1.0).
+      {HUX_TYPE_DOUBLE, 0.49999999999999994, 0, 1, 0},
+      {HUX_TYPE_FLOAT, 0.49999997, 0, 1, 0},
+      {HUX_TYPE_DOUBLE, 0.5, 0, 1, 1},
+      {HUX_TYPE_DOUBLE, 65534.49999999999, 0, 1, 65534},
   };
   for (const IndexCase& c : cases) {
     IndexRevealingTable table(c.offset, c.factor);
@@ -221,6 +233,25 @@ TEST(RendererItem, PictureBuffersReusedOnlyWhenReleased) {
   auto other_size = render(MakeImage(HUX_TYPE_INT, 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}).get(), &table.colors, &table.lut);
   EXPECT_EQ(other_size->GetImage()->pixel(0, 0), 0xFF000007u);
   EXPECT_EQ(other_size->GetImage()->bytesPerLine(), 12);
+}
+
+// The buffer kept for the next picture is one of the current picture's size: a large picture
+// replaced by a small one leaves nothing of its size behind.
+TEST(RendererItem, KeptBufferFollowsThePictureSize) {
+  IndexRevealingTable table(0, 1);
+  vyx::test::ImagePtr large = MakeImage(HUX_TYPE_INT, 1024, 512, {});
+  vyx::test::ImagePtr small = MakeImage(HUX_TYPE_INT, 16, 8, {});
+  const std::size_t large_bytes = 1024 * 512 * 4;
+  const std::size_t small_bytes = 16 * 8 * 4;
+  auto shown = render(large.get(), &table.colors, &table.lut);
+  shown = render(large.get(), &table.colors, &table.lut);
+  EXPECT_EQ(vyx_rendering::KeptPictureBytes(), large_bytes);  // the stream's next picture takes it
+  shown = render(small.get(), &table.colors, &table.lut);
+  EXPECT_EQ(vyx_rendering::KeptPictureBytes(), 0u);
+  shown = render(small.get(), &table.colors, &table.lut);
+  EXPECT_EQ(vyx_rendering::KeptPictureBytes(), small_bytes);
+  shown.reset();
+  EXPECT_EQ(vyx_rendering::KeptPictureBytes(), small_bytes);
 }
 
 TEST(RendererItem, LargeImageRowsInParallelBlocks) {

@@ -65,8 +65,11 @@ QImage* VyxHUXInversGraphicsItem::GetImage() {
 vyx::colorMapARGB_t VyxHUXInversGraphicsItem::InvertedPackedColours(const vyx::colorMap_t& color_map) {
   vyx::colorMapARGB_t packed;
   for (std::size_t i = 0; i < packed.size(); ++i) {
+    // Held within 0..255 before the conversion (components outside 0..1 would leave the channel);
+    // not a number gives 0.
     const auto channel = [](float component) {
-      return static_cast<std::uint32_t>(static_cast<float>(255.0f - 255.0f * component));
+      const float level = 255.0f - 255.0f * component;
+      return static_cast<std::uint32_t>(level > 0.0f ? (level < 255.0f ? level : 255.0f) : 0.0f);
     };
     packed[i] =
         0xFF000000u + channel(color_map[i][0]) * 65536u + channel(color_map[i][1]) * 256u + channel(color_map[i][2]);

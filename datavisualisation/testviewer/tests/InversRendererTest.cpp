@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <hux/hux.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -41,15 +42,22 @@ TEST(InversPacking, ChannelsInvertedAndTruncated) {
   map[1] = {1.0f, 0.5f, 0.0f};
   map[2] = {0.1f, 0.2f, 0.3f};
   map[255] = {1.0f, 1.0f, 1.0f};
+  // Components outside 0..1 are held there before packing: every channel stays 0..255.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  map[3] = {1.5f, 0.5f, 1.0000001f};
+  map[4] = {-0.5f, 2.0f, -1e30f};
+  map[5] = {inf, -inf, nan};
+  map[6] = {1e30f, 0.25f, 0.0f};
   const vyx::colorMapARGB_t packed = VyxHUXInversGraphicsItem::InvertedPackedColours(map);
   const struct {
     std::size_t entry;
     std::uint32_t colour;
   } cases[] = {
-      {0, 0xFFFFFFFFu},
-      {255, 0xFF000000u},
-      {1, 0xFF007FFFu},  // where the default renderer packs 0xFFFF7F00
-      {2, 0xFFE5CCB2u},  // 229.5, 204, 178.5 truncated
+      {0, 0xFFFFFFFFu}, {255, 0xFF000000u}, {1, 0xFF007FFFu},  // where the default renderer packs 0xFFFF7F00
+      {2, 0xFFE5CCB2u},                                        // 229.5, 204, 178.5 truncated
+      {3, 0xFF007F00u}, {4, 0xFFFF00FFu},   {5, 0xFF00FF00u},  // not a number packs as 1.0 would
+      {6, 0xFF00BFFFu},
   };
   for (const auto& c : cases) EXPECT_EQ(packed[c.entry], c.colour) << "entry " << c.entry;
 }

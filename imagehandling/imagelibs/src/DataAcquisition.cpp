@@ -112,18 +112,15 @@ void DataAcquisition::DetachDataStream(std::string data_stream_id) {
 }
 
 void DataAcquisition::ProcessNewData() {
-  data_sample = subscriber->ReadData();
+  if (!kept_sample) kept_sample.reset(new DataSample(0, 0, 0));
+  const bool read = subscriber->ReadDataInto(kept_sample.get());
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "DataAcquisition: Received new data sample");
-  if (data_sample == nullptr) {
+  if (!read) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "DataAcquisition: Data packet not available");
     return;
   }
-  if (data_available_signal.empty()) {
-    // Nobody takes the sample over.
-    delete data_sample;
-  } else {
-    data_available_signal();
-  }
+  data_sample = kept_sample.get();
+  data_available_signal();
   data_sample = nullptr;
 }
 

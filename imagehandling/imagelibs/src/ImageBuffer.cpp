@@ -135,11 +135,13 @@ bool ImageBuffer::get_AttachedToStream() const { return data_acquisition && data
 
 void ImageBuffer::dataAvailable() {
   logInfo("ImageBuffer: Received data available signal");
-  ProcessDataSample(std::unique_ptr<DataSample>(data_acquisition->get_DataSample()));
+  handleSample(data_acquisition->get_DataSample());  // the acquisition's, read into again next time
 }
 
-void ImageBuffer::ProcessDataSample(std::unique_ptr<DataSample> data_sample) {
-  if (!data_sample) {
+void ImageBuffer::ProcessDataSample(std::unique_ptr<DataSample> data_sample) { handleSample(data_sample.get()); }
+
+void ImageBuffer::handleSample(DataSample* data_sample) {
+  if (data_sample == nullptr) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "ImageBuffer: No data sample");
     return;
   }

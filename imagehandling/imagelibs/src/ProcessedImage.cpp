@@ -12,6 +12,7 @@
 #include "ImageLimits.h"
 #include "RowParallel.h"
 #include "vyx/SaturatingConversion.h"
+#include "vyx/StreamedStores.h"
 
 namespace vyx {
 namespace detail {
@@ -34,6 +35,22 @@ struct Mapping {
 
   hux_size outWidth() const { return AxesSwapped(axes) ? height : width; }
   hux_size outHeight() const { return AxesSwapped(axes) ? width : height; }
+
+  // Every output row is a whole source row, in its own column order.
+  bool rowsWhole() const { return !AxesSwapped(axes) && !ColumnsMirrored(axes); }
+
+  // For rowsWhole(): the output rows copied from their source rows, row-parallel, with streamed
+  // stores (the output is far larger than the caches and is read later, by the renderer).
+  template <typename T>
+  void copyRows(T* out, const T* source) const {
+    const bool rows_mirrored = RowsMirrored(axes);
+    ForEachRowBlock(height, width, [&](int64_t first, int64_t end) {
+      for (hux_size py = first; py < end; ++py) {
+        const hux_size from = rows_mirrored ? height - 1 - py : py;
+        CopyStreamed(out + py * width, source + from * width, static_cast<std::size_t>(width) * sizeof(T));
+      }
+    });
+  }
 
   // out[py * outWidth + px] = value(source index) for every output element, row-parallel. Unturned
   // rows come from one source row each; turned output is written in square tiles so that reads
@@ -98,7 +115,9 @@ struct Mapping {
 
 template <typename T, typename B>
 void fillPixels(T* out, const T* source, const B* bias, const Mapping& mapping) {
-  if (bias == nullptr) {
+  if (bias == nullptr && mapping.rowsWhole()) {
+    mapping.copyRows(out, source);
+  } else if (bias == nullptr) {
     mapping.apply(out, [source](hux_size i) { return source[i]; });
   } else {
     mapping.apply(out, [source, bias](hux_size i) {

@@ -10,19 +10,25 @@
 namespace vyx {
 namespace detail {
 
-// Calls work(first_row, end_row) over [0, rows) in contiguous blocks, on up to eight threads when
-// the job (rows x row_length elements) is large enough to pay for them. The threads take blocks one
-// after the other (a few per thread), so a thread slowed by a busy core holds up no fixed share.
-// work must be safe to run on disjoint row blocks at once.
-template <typename Work>
-void ForEachRowBlock(int64_t rows, int64_t row_length, Work&& work) {
+// Threads that ForEachRowBlock runs a job of rows x row_length elements on: up to eight, when the
+// job is large enough to pay for them.
+inline int64_t RowBlockThreads(int64_t rows, int64_t row_length) {
   const int64_t MIN_ELEMENTS_PER_THREAD = int64_t(1) << 19;
   const int64_t MAX_THREADS = 8;
-  const int64_t BLOCKS_PER_THREAD = 2;
-  if (rows <= 0) return;
+  if (rows <= 0) return 0;
   const int64_t elements = rows * std::max<int64_t>(row_length, 1);
   const int64_t cores = std::max<int64_t>(std::thread::hardware_concurrency(), 1);
-  const int64_t threads = std::min({cores, MAX_THREADS, rows, elements / MIN_ELEMENTS_PER_THREAD + 1});
+  return std::min({cores, MAX_THREADS, rows, elements / MIN_ELEMENTS_PER_THREAD + 1});
+}
+
+// Calls work(first_row, end_row) over [0, rows) in contiguous blocks, on RowBlockThreads threads.
+// The threads take blocks one after the other (a few per thread), so a thread slowed by a busy
+// core holds up no fixed share. work must be safe to run on disjoint row blocks at once.
+template <typename Work>
+void ForEachRowBlock(int64_t rows, int64_t row_length, Work&& work) {
+  const int64_t BLOCKS_PER_THREAD = 2;
+  if (rows <= 0) return;
+  const int64_t threads = RowBlockThreads(rows, row_length);
   if (threads <= 1) {
     work(int64_t(0), rows);
     return;

@@ -3,6 +3,7 @@
 
 #include <hux/hux.h>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -10,11 +11,51 @@
 #include "RowParallel.h"
 #include "SampleTypes.h"
 #include "vyx/MetaData.pb.h"
+#include "vyx/StreamedStores.h"
 
 namespace vyx {
 namespace detail {
 
 namespace {
+
+// Elements [from, to) of a row of In elements, each cast to Out.
+template <typename In, typename Out>
+void convertElements(Out* out, const std::uint8_t* in, std::int64_t from, std::int64_t to) {
+  for (std::int64_t i = from; i < to; ++i) {
+    In value;
+    std::memcpy(&value, in + static_cast<std::size_t>(i) * sizeof(In), sizeof(In));
+    out[i] = static_cast<Out>(value);
+  }
+}
+
+// One row of width In elements, each cast to Out.
+template <typename In, typename Out>
+void convertRow(Out* out, const std::uint8_t* in, std::int64_t width) {
+  if (std::is_same<In, Out>::value) {
+    CopyStreamed(out, in, static_cast<std::size_t>(width) * sizeof(In));
+  } else {
+    convertElements<In>(out, in, 0, width);
+  }
+}
+
+#if VYX_STREAMED_STORES
+// Unsigned 16-bit elements to float (exact), eight at a time, with streamed stores: the image is
+// far larger than the caches and is read later.
+template <>
+void convertRow<std::uint16_t, float>(float* out, const std::uint8_t* in, std::int64_t width) {
+  std::int64_t i = 0;
+  const std::int64_t head = std::min<std::int64_t>(width, (16 - reinterpret_cast<std::uintptr_t>(out) % 16) % 16 / 4);
+  convertElements<std::uint16_t>(out, in, 0, head);
+  const __m128i zero = _mm_setzero_si128();
+  for (i = head; i + 8 <= width; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+    _mm_stream_ps(out + i, _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero)));
+    _mm_stream_ps(out + i + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(v, zero)));
+  }
+  convertElements<std::uint16_t>(out, in, i, width);
+  _mm_sfence();
+}
+#endif
 
 // height rows of width In elements from data, each cast to Out, to rows target_width apart.
 template <typename In, typename Out>
@@ -22,17 +63,7 @@ void convertRows(Out* target, std::int64_t target_width, const std::uint8_t* dat
                  std::int64_t height) {
   ForEachRowBlock(height, width, [&](std::int64_t first, std::int64_t end) {
     for (std::int64_t row = first; row < end; ++row) {
-      const std::uint8_t* in = data + static_cast<std::size_t>(row * width) * sizeof(In);
-      Out* out = target + row * target_width;
-      if (std::is_same<In, Out>::value) {
-        std::memcpy(out, in, static_cast<std::size_t>(width) * sizeof(In));
-        continue;
-      }
-      for (std::int64_t i = 0; i < width; ++i) {
-        In value;
-        std::memcpy(&value, in + static_cast<std::size_t>(i) * sizeof(In), sizeof(In));
-        out[i] = static_cast<Out>(value);
-      }
+      convertRow<In>(target + row * target_width, data + static_cast<std::size_t>(row * width) * sizeof(In), width);
     }
   });
 }

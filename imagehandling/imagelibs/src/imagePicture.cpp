@@ -1,52 +1,53 @@
-// Scaling table and colour map applied to a whole image in one row-parallel pass.
+// Scaling table and colour map, or a grey ramp, applied to a whole image in one row-parallel pass.
 #include "vyx/imagePicture.h"
 
 #include <hux/hux_image.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 
+#include "PictureIndex.h"
 #include "RowParallel.h"
 
 namespace vyx {
 
 namespace {
 
-const double MAX_INDEX = 65535.0;
-
-// Table index of a pixel value: truncated for int pixels, rounded for real ones; 0..65535 (not a
-// number gives 0). Held in range before the conversion, without branches.
-template <typename T>
-std::uint32_t tableIndex(T value, double offset, double factor) {
-  double scaled = (static_cast<double>(value) + offset) * factor;
-  scaled = scaled > 0.0 ? scaled : 0.0;
-  scaled = scaled < MAX_INDEX ? scaled : MAX_INDEX;
-  if (!std::is_integral<T>::value) scaled += 0.5;
-  return static_cast<std::uint32_t>(scaled);
-}
-
-// Ramp index of a pixel value, 0..255; not a number gives 0.
-template <typename T>
-std::uint32_t rampIndex(T value, double min, double range) {
-  double index = (static_cast<double>(value) - min) / range * 255.0;
-  if (std::is_same<T, float>::value) index = static_cast<float>(index);
-  index = index > 0.0 ? index : 0.0;
-  index = index < 255.0 ? index : 255.0;
-  return static_cast<std::uint32_t>(index);
-}
-
-// Picture row r from image row height - 1 - r, each pixel through indexOf into colors.
+// One picture row: target[x] = colors[indexOf(source[x])]. With SSE2 four pixels at a time, written
+// with streaming stores: the picture is far larger than the caches and is not read back here, so
+// its lines are not fetched before they are overwritten. indexOf is a copy, so that its constants
+// stay in registers across the stores.
 template <typename T, typename IndexOf>
-void render(const T* pixels, int64_t width, int64_t height, IndexOf indexOf, const std::uint32_t* colors,
+void renderRow(const T* source, std::uint32_t* target, int64_t width, IndexOf indexOf, const std::uint32_t* colors) {
+  int64_t x = 0;
+#if VYX_PICTURE_SSE2
+  for (; x < width && reinterpret_cast<std::uintptr_t>(target + x) % 16 != 0; ++x) {
+    target[x] = colors[indexOf(source[x])];
+  }
+  for (; x + 4 <= width; x += 4) {
+    const __m128i index = indexOf.four(source + x);  // indices fit in 16 bits
+    const __m128i colours =
+        _mm_setr_epi32(int(colors[_mm_extract_epi16(index, 0)]), int(colors[_mm_extract_epi16(index, 2)]),
+                       int(colors[_mm_extract_epi16(index, 4)]), int(colors[_mm_extract_epi16(index, 6)]));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(target + x), colours);
+  }
+#endif
+  for (; x < width; ++x) target[x] = colors[indexOf(source[x])];
+}
+
+// Picture row r from image row height - 1 - r.
+template <typename T, typename IndexOf>
+void render(const T* pixels, int64_t width, int64_t height, const IndexOf& indexOf, const std::uint32_t* colors,
             std::uint32_t* picture) {
   detail::ForEachRowBlock(height, width, [&](int64_t first, int64_t end) {
     for (int64_t row = first; row < end; ++row) {
-      const T* source = pixels + (height - 1 - row) * width;
-      std::uint32_t* target = picture + row * width;
-      for (int64_t x = 0; x < width; ++x) target[x] = colors[indexOf(source[x])];
+      renderRow(pixels + (height - 1 - row) * width, picture + row * width, width, indexOf, colors);
     }
+#if VYX_PICTURE_SSE2
+    _mm_sfence();  // the streamed rows are complete before the block counts as done
+#endif
   });
 }
 
@@ -68,6 +69,9 @@ bool withPixels(const hux_image* image, RenderTyped renderTyped) {
   }
 }
 
+template <typename T>
+using Pixel = std::remove_cv_t<std::remove_pointer_t<T>>;
+
 }  // namespace
 
 bool RenderScaledPicture(const hux_image* image, const scalingLut_t& lut, const colorMapARGB_t& colors,
@@ -78,11 +82,8 @@ bool RenderScaledPicture(const hux_image* image, const scalingLut_t& lut, const 
   // The table and the colour map joined: one look-up per pixel (256 KiB, stays in cache).
   std::unique_ptr<std::uint32_t[]> joined(new std::uint32_t[lut.lut.size()]);
   for (std::size_t i = 0; i < lut.lut.size(); ++i) joined[i] = colors[std::min<std::uint32_t>(lut.lut[i], 255)];
-  const double offset = lut.offset;
-  const double factor = lut.factor;
   return withPixels(image, [&](const auto* pixels) {
-    using T = std::remove_cv_t<std::remove_pointer_t<decltype(pixels)>>;
-    const auto indexOf = [offset, factor](T v) { return tableIndex(v, offset, factor); };
+    const detail::TableIndexOf<Pixel<decltype(pixels)>> indexOf{lut.offset, lut.factor};
     render(pixels, width, height, indexOf, joined.get(), picture);
   });
 }
@@ -95,15 +96,16 @@ bool RenderRampPicture(const hux_image* image, double min, double max, const col
   const double range = max - min;
   const bool flat = !(range > 0.0);
   return withPixels(image, [&](const auto* pixels) {
-    using T = std::remove_cv_t<std::remove_pointer_t<decltype(pixels)>>;
     if (flat) {
-      render(
-          pixels, width, height, [](T) { return 0u; }, ramp.data(), picture);
+      detail::ForEachRowBlock(height, width, [&](int64_t first, int64_t end) {
+        std::fill(picture + first * width, picture + end * width, ramp[0]);
+      });
     } else {
-      render(
-          pixels, width, height, [min, range](T v) { return rampIndex(v, min, range); }, ramp.data(), picture);
+      render(pixels, width, height, detail::RampIndexOf<Pixel<decltype(pixels)>>{min, range}, ramp.data(), picture);
     }
   });
 }
+
+int RenderingThreads(int64_t width, int64_t height) { return int(detail::RowBlockThreads(height, width)); }
 
 }  // namespace vyx

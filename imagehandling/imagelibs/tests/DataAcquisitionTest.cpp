@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +129,48 @@ TEST_F(AcquisitionTest, PublishedImageArrivesInTheBuffer) {
 
   buffer->DetachDataStream(broker.Uri() + " " + stream);
   EXPECT_FALSE(buffer->get_AttachedToStream());
+}
+
+// Every sample is read into the one sample that the acquisition keeps (a large sample read into
+// fresh pages costs several times the copy), and each signal shows the sample just read.
+TEST_F(AcquisitionTest, SamplesAreReadIntoOneKeptSample) {
+  publish();
+  DataAcquisition acquisition;
+  acquisition.set_logger(&log.logger);
+  struct Seen {
+    int32_t id;
+    const uint8_t* storage;
+    uint8_t first;
+  };
+  std::mutex mutex;
+  std::vector<Seen> seen;
+  acquisition.DataAvailableSignal()->connect([&] {
+    const DataSample* sample = acquisition.get_DataSample();
+    std::lock_guard<std::mutex> lock(mutex);
+    seen.push_back({sample->sample_id, sample->data.data(), sample->data[0]});
+  });
+  acquisition.AttachDataStream(broker.Uri() + " " + stream);
+  ASSERT_TRUE(acquisition.get_AttachedToStream()) << log.capture.dump();
+  VyxEncDecImage2D encoder;
+  encoder.Encode(test::Image2D(UINT8, 2, 2));
+  int32_t id = 0;
+  const auto distinct = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return seen.size() >= 2 && seen.front().id != seen.back().id;
+  };
+  ASSERT_TRUE(test::WaitUntil([&] {
+    ++id;
+    publisher->WriteData(id, std::vector<uint8_t>(4, static_cast<uint8_t>(id)), encoder.get_meta_data());
+    publisher->PublishData();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return distinct();
+  })) << log.capture.dump();
+  acquisition.DetachDataStream(broker.Uri() + " " + stream);
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const Seen& sample : seen) {
+    EXPECT_EQ(sample.storage, seen.front().storage) << "sample " << sample.id;
+    EXPECT_EQ(sample.first, static_cast<uint8_t>(sample.id)) << "sample " << sample.id;
+  }
 }
 
 TEST_F(AcquisitionTest, DestroyingAnAttachedBufferStopsTheSubscription) {

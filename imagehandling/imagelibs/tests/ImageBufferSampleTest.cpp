@@ -359,11 +359,13 @@ TEST_P(SlotReuseTest, EverySampleShowsItsOwnValuesInTheReusedSlotImages) {
   }
 }
 
-// One type of each conversion; the large image is converted row-parallel.
+// One type of each conversion; the large image is converted row-parallel. Rows of 13 and 3
+// elements start at every alignment and end between the eight-element steps of the conversion.
 INSTANTIATE_TEST_SUITE_P(Types, SlotReuseTest,
                          ::testing::Values(ReuseCase{UINT8, 13, 7}, ReuseCase{SINT16, 7, 13}, ReuseCase{SINT32, 9, 9},
                                            ReuseCase{FLOAT32, 10, 3}, ReuseCase{FLOAT64, 3, 10},
-                                           ReuseCase{UINT32, 8, 8}, ReuseCase{UINT16, 1100, 1000}));
+                                           ReuseCase{UINT32, 8, 8}, ReuseCase{UINT16, 1100, 1000},
+                                           ReuseCase{UINT16, 13, 9}, ReuseCase{UINT16, 3, 5}));
 
 TEST_F(BufferFixture, SizeOrTypeChangesGiveImagesOfTheNewGeometry) {
   const ReuseCase steps[] = {{UINT16, 5, 4}, {UINT16, 4, 5}, {UINT16, 4, 5}, {FLOAT64, 4, 5}, {UINT8, 4, 5},

@@ -8,7 +8,8 @@
  * - Rejected (bad) pixels never take part.
  * - Not-a-number values: statistics propagate them. A good (not rejected) NaN pixel makes every
  *   value statistic NaN (min, max, mean, median, stdev, fluxes, centroid, mad, median_dev) and the
- *   min/max positions point at the first NaN pixel; reject such pixels to leave them out. The
+ *   min/max positions point at the first NaN pixel; reject such pixels to leave them out. A median
+ *   that is infinite or undefined (as many +inf as -inf pixels) gives a NaN mad. The
  *   analysis functions (filters, apertures, FWHM, image-quality estimate, Gaussian fit) treat a NaN
  *   pixel as a rejected one.
  * - The median of an even number of values is the mean of the two central ones.

@@ -86,6 +86,47 @@ Moments firstPass(const PixelView<T>& view, const Window& window) {
       [](Moments& total, const Moments& part) { total.merge(part); });
 }
 
+// Extremes alone, for a selection of nothing but the minimum and the maximum: a pass without
+// positions and sums. Ties keep the earlier value (as Extremes::add), which tells -0.0 from 0.0.
+struct Range {
+  hux_size n = 0;
+  double min = std::numeric_limits<double>::infinity();
+  double max = -std::numeric_limits<double>::infinity();
+  bool nan = false;
+
+  void merge(const Range& later) {
+    n += later.n;
+    min = later.min < min ? later.min : min;
+    max = later.max > max ? later.max : max;
+    nan = nan || later.nan;
+  }
+};
+
+template <typename T>
+Range rangePass(const PixelView<T>& view, const Window& window) {
+  return reduceRows(
+      window, Range{},
+      [&](Range& part, hux_size first, hux_size last) {
+        for (hux_size y = first; y <= last; ++y) {
+          T lo =
+              std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity() : std::numeric_limits<T>::max();
+          T hi = std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
+                                                      : std::numeric_limits<T>::lowest();
+          bool nan = false;
+          hux_size n = 0;
+          forEachGood(view, window, y, y, [&](hux_size, hux_size, T value) {
+            lo = value < lo ? value : lo;
+            hi = value > hi ? value : hi;
+            nan = nan || isNan(value);
+            ++n;
+          });
+          if (n == 0) continue;
+          part.merge(Range{n, static_cast<double>(lo), static_cast<double>(hi), nan});
+        }
+      },
+      [](Range& total, const Range& part) { total.merge(part); });
+}
+
 template <typename T>
 Spread secondPass(const PixelView<T>& view, const Window& window, double mean, double min) {
   return reduceRows(
@@ -133,10 +174,23 @@ void setAllValues(hux_stats& stats, double value) {
 
 constexpr unsigned kNeedsSecondPass = HUX_STATS_STDEV | HUX_STATS_CENTROID;
 constexpr unsigned kNeedsMedian = HUX_STATS_MEDIAN | HUX_STATS_MAD | HUX_STATS_MEDIAN_DEV;
+constexpr unsigned kExtremesOnly = HUX_STATS_MIN | HUX_STATS_MAX;
 
 template <typename T>
 std::unique_ptr<hux_stats> computeTyped(const PixelView<T>& view, const Window& window, unsigned what,
                                         const char* where) {
+  if ((what & ~kExtremesOnly) == 0) {
+    const Range range = rangePass(view, window);
+    if (range.n > 0 && !range.nan) {
+      auto stats = std::make_unique<hux_stats>();
+      stats->what = what;
+      stats->npix = range.n;
+      stats->min = range.min;
+      stats->max = range.max;
+      return stats;
+    }
+    // No good pixel, or a good NaN pixel: the full pass below reports them.
+  }
   const Moments moments = firstPass(view, window);
   if (moments.n == 0 && moments.nanCount == 0) {
     hux_error_set_message(where, HUX_ERROR_DATA_NOT_FOUND, "no good pixel in %lld,%lld..%lld,%lld", window.llx,
@@ -181,7 +235,9 @@ std::unique_ptr<hux_stats> computeTyped(const PixelView<T>& view, const Window& 
     const auto values = windowKeys(view, window, [](T value) { return static_cast<double>(value); });
     stats->median = medianOfKeys(values, KeyRange{moments.n, extremes.min, extremes.max});
     const double median = stats->median;
-    if ((what & HUX_STATS_MAD) != 0) {
+    if ((what & HUX_STATS_MAD) != 0 && !std::isfinite(median)) {
+      stats->mad = kNaN;  // some deviations from it are not numbers
+    } else if ((what & HUX_STATS_MAD) != 0) {
       const auto deviations =
           windowKeys(view, window, [median](T value) { return std::abs(static_cast<double>(value) - median); });
       const double largest = std::max(std::abs(extremes.min - median), std::abs(extremes.max - median));

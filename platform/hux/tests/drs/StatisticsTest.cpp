@@ -154,6 +154,15 @@ TEST_P(DrsStatistics, MatchesBruteForce) {
   expectNear(r.centroidY, hux_stats_get_centroid_y(stats.get()), 1e-9, "centroid y");
   expectNear(r.medianDev, hux_stats_get_median_dev(stats.get()), 1e-9, "median dev");
 
+  // Extremes alone take a pass of their own.
+  Owned<hux_stats> extremes(
+      whole ? hux_stats_new_from_image(image.get(), HUX_STATS_MIN | HUX_STATS_MAX)
+            : hux_stats_new_from_image_window(image.get(), HUX_STATS_MIN | HUX_STATS_MAX, llx, lly, urx, ury));
+  ASSERT_NE(extremes, nullptr) << hux_error_get_message();
+  EXPECT_EQ(r.n, hux_stats_get_npix(extremes.get()));
+  EXPECT_EQ(r.min, hux_stats_get_min(extremes.get()));
+  EXPECT_EQ(r.max, hux_stats_get_max(extremes.get()));
+
   // The single-value calls agree with the statistics object.
   double sigma = -1.0;
   EXPECT_EQ(r.median, hux_image_get_mad_window(image.get(), llx, lly, urx, ury, &sigma));
@@ -218,6 +227,74 @@ TEST_F(DrsStatisticsRules, GoodNaNPropagatesAndRejectedNaNIsLeftOut) {
   EXPECT_EQ(11.0, hux_image_get_min(image.get()));
   EXPECT_EQ(43.0, hux_image_get_max(image.get()));
   EXPECT_EQ(31.0, hux_image_get_median(image.get()));  // 11 values: 11..13, 21, 23, 31..33, 41..43
+}
+
+// Deviations from an infinite or undefined median are not numbers: the MAD is NaN.
+TEST_F(DrsStatisticsRules, InfiniteMedianGivesNaNDeviations) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::vector<double> values;  // 3 x 2, row 1 first
+    double median;               // NaN for none
+  } cases[] = {
+      {"both infinities", {inf, inf, inf, -inf, -inf, -inf}, std::nan("")},
+      {"mostly +inf", {inf, inf, inf, inf, 1, 2}, inf},
+      {"mostly -inf", {-inf, -inf, -inf, -inf, 1, 2}, -inf},
+  };
+  for (const auto& c : cases) {
+    Owned<hux_image> image = hux::test::makeImage(3, 2, HUX_TYPE_DOUBLE, [&](hux_size x, hux_size y) {
+      return c.values[static_cast<size_t>((y - 1) * 3 + x - 1)];
+    });
+    Owned<hux_stats> stats(hux_stats_new_from_image(image.get(), HUX_STATS_ALL));
+    ASSERT_NE(stats, nullptr) << c.name;
+    const double median = hux_stats_get_median(stats.get());
+    EXPECT_TRUE(std::isnan(c.median) ? std::isnan(median) : median == c.median) << c.name;
+    EXPECT_TRUE(std::isnan(hux_stats_get_mad(stats.get()))) << c.name;
+    double sigma = 0.0;
+    hux_image_get_mad(image.get(), &sigma);
+    EXPECT_TRUE(std::isnan(sigma)) << c.name;
+  }
+}
+
+// Minimum and maximum asked for alone equal those of the full statistics: infinities, the first
+// of equal zeros, NaN (good or rejected) and rows without a good pixel.
+TEST_F(DrsStatisticsRules, ExtremesAloneEqualTheFullStatistics) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct ExtremesCase {
+    const char* name;
+    hux_type type;
+    std::vector<double> values;      // 3 x 2, row 1 first
+    std::vector<hux_size> rejected;  // pixel numbers from 0
+  };
+  const ExtremesCase cases[] = {
+      {"infinities", HUX_TYPE_DOUBLE, {inf, inf, inf, -inf, -inf, -inf}, {}},
+      {"float infinities", HUX_TYPE_FLOAT, {inf, inf, inf, 1, 2, 3}, {}},
+      {"-0 before 0", HUX_TYPE_DOUBLE, {-0.0, 0.0, 0.0, 0.0, -0.0, 0.0}, {}},
+      {"0 before -0", HUX_TYPE_FLOAT, {0.0, -0.0, 0.0, -0.0, 0.0, -0.0}, {}},
+      {"good NaN", HUX_TYPE_FLOAT, {1, 2, nan, 4, 5, 6}, {}},
+      {"rejected NaN", HUX_TYPE_DOUBLE, {1, 2, nan, 4, 5, 6}, {2}},
+      {"row all rejected", HUX_TYPE_INT, {-7, 9, 3, 4, 5, 6}, {0, 1, 2}},
+      {"int limits", HUX_TYPE_INT, {2147483647.0, -2147483648.0, 0, 1, 2, 3}, {}},
+  };
+  for (const ExtremesCase& c : cases) {
+    Owned<hux_image> image = hux::test::makeImage(
+        3, 2, c.type, [&](hux_size x, hux_size y) { return c.values[static_cast<size_t>((y - 1) * 3 + x - 1)]; });
+    for (hux_size pixel : c.rejected) hux_image_reject(image.get(), pixel % 3 + 1, pixel / 3 + 1);
+    Owned<hux_stats> all(hux_stats_new_from_image(image.get(), HUX_STATS_ALL));
+    Owned<hux_stats> alone(hux_stats_new_from_image(image.get(), HUX_STATS_MIN | HUX_STATS_MAX));
+    ASSERT_NE(alone, nullptr) << c.name;
+    const double expected[] = {hux_stats_get_min(all.get()), hux_stats_get_max(all.get())};
+    const double actual[] = {hux_stats_get_min(alone.get()), hux_stats_get_max(alone.get())};
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(std::isnan(expected[i]), std::isnan(actual[i])) << c.name;
+      if (!std::isnan(expected[i])) {
+        EXPECT_EQ(expected[i], actual[i]) << c.name;
+        EXPECT_EQ(std::signbit(expected[i]), std::signbit(actual[i])) << c.name;
+      }
+    }
+    EXPECT_EQ(hux_stats_get_npix(all.get()), hux_stats_get_npix(alone.get())) << c.name;
+  }
 }
 
 TEST_F(DrsStatisticsRules, FailuresRecordTheirError) {

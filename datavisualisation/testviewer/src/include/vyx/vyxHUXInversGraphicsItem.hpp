@@ -38,7 +38,8 @@ class VyxHUXInversGraphicsItem : public VyxImageGraphicsItem {
   QImage* GetImage() override;
 
   // Entry i: 0xFF000000 + R x 65536 + G x 256 + B with R = 255 - 255 x red (single precision,
-  // truncated), and so on: a component of 0.0 gives 255, one of 1.0 gives 0.
+  // truncated), and so on: a component of 0.0 gives 255, one of 1.0 gives 0. Each channel is held
+  // within 0..255 (components outside 0..1 give 0 or 255, not a number gives 0).
   static vyx::colorMapARGB_t InvertedPackedColours(const vyx::colorMap_t& color_map);
 
  private:

@@ -16,7 +16,9 @@ struct DataSample;
 
 // Connects one image buffer to one data stream: subscribes through the data-transfer library
 // and raises its data-available signal for every sample read, on the subscriber's reader thread.
-// During the signal get_DataSample() gives the sample; the listener takes it over and deletes it.
+// During the signal get_DataSample() gives the sample. The sample stays the acquisition's: every
+// sample is read into the same one, so that a stream of large samples takes no fresh pages for
+// each; a listener uses it only during the signal.
 //
 // The operations are virtual so that the image buffer reaches the class only through the
 // object that CreateDataAcquisition() made (none in builds without the data-transfer library).
@@ -46,7 +48,8 @@ class DataAcquisition {
 
   VyxLogger* logger;
   signal_t data_available_signal;
-  DataSample* data_sample;
+  DataSample* data_sample;  // kept_sample while the signal is raised, else null
+  std::unique_ptr<DataSample> kept_sample;
   std::unique_ptr<VyxDataSubscriber> subscriber;
   bool attached_to_stream;
   std::string current_stream_id;

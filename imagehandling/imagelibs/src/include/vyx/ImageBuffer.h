@@ -120,6 +120,8 @@ class ImageBuffer {
   int nextIndex() const;
   void swapSlots();
   void dataAvailable();
+  // ProcessDataSample without taking the sample over (it stays the caller's).
+  void handleSample(DataSample* data_sample);
   bool fillFromSample(DataSample& sample, const VyxEncDec& decoder, const detail::SampleGeometry& geometry);
   // One of the two slots: an image with its header, world coordinates and sizes.
   struct Slot {
