@@ -42,7 +42,7 @@ void ForFirstOfEachKind(const std::map<std::string, SubscriberType>& subscribers
 }  // namespace
 
 bool VyxConnectionManager::CheckPubRegistrationPermitted(const std::string& data_stream_identifier) {
-  if (!IsValidStreamIdentifier(data_stream_identifier)) return false;
+  if (!CheckStreamIdentifier(data_stream_identifier, "Publisher")) return false;
   bool permitted = true;
   if (CheckPublisherExists(data_stream_identifier)) {
     permitted = heartbeat_interval > 0 && CheckPublisherReregistration(data_stream_identifier);
@@ -77,9 +77,8 @@ bool VyxConnectionManager::CheckPublisherReregistration(const std::string& data_
 bool VyxConnectionManager::CheckStreamIdentifier(const std::string& data_stream_identifier, const std::string& where) {
   if (IsValidStreamIdentifier(data_stream_identifier)) return true;
   // The name itself is not logged: it may hold anything.
-  LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Invalid data stream identifier (letters, digits and ._- up to " +
-                                   std::to_string(MAX_STREAM_IDENTIFIER_LENGTH) + " characters). " + where +
-                                   " refused");
+  LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Invalid data stream identifier (" + StreamIdentifierRule() +
+                                   "). " + where + " refused");
   return false;
 }
 

@@ -12,6 +12,7 @@
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
+#include "vyx/VyxSegment.h"
 
 namespace vyx {
 
@@ -112,6 +113,10 @@ int VyxDataPublisher::RegisterPublisher(std::string uri, std::string dsi, bool c
   broker_uri = std::move(uri);
   data_stream_identifier = std::move(dsi);
   compute_checksum = compute_crc;
+  if (!IsValidStreamIdentifier(data_stream_identifier)) {
+    Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Invalid data stream identifier (" + StreamIdentifierRule() + ")!");
+    return -1;
+  }
   if (max_data_sample_size < 1 || number_of_samples < 1) {
     Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Error: Buffer size not set correctly");
     return -1;

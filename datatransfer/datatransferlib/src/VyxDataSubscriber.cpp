@@ -8,6 +8,7 @@
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
+#include "vyx/VyxSegment.h"
 #include "vyx/VyxStatisticsClient.h"
 
 namespace vyx {
@@ -81,6 +82,10 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
   data_stream_identifier = std::move(dsi);
   remote_broker_uri = std::move(remote_uri);
   reading_interval = interval;
+  if (!IsValidStreamIdentifier(data_stream_identifier)) {
+    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Invalid data stream identifier (" + StreamIdentifierRule() + ")!");
+    return -1;
+  }
   if (!CheckPath()) return -1;
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Broker URI: " + broker_uri);
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Remote Broker URI: " + remote_broker_uri);
@@ -147,6 +152,9 @@ void VyxDataSubscriber::PrintErrorMessage(int result) {
     Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Data stream identifier already in use!");
   } else if (result == MEMORY_ERROR) {
     Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Not enough memory available!");
+  } else if (result == REMOTE_BROKERS_ERROR) {
+    Log(VyxLogger::VYX_ERROR,
+        "VyxDataSubscriber: The local Broker receives from as many remote Brokers as it may. Subscriber refused");
   }
 }
 

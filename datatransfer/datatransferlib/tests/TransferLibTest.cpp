@@ -282,6 +282,21 @@ TEST_F(PublisherRegistration, RefusedPublisherNeverUnregistersTheStream) {
   publisher.reset();
 }
 
+// A name outside the rule is refused before the broker is asked, with a message naming the rule
+// (not the one of a name in use).
+TEST_F(PublisherRegistration, InvalidStreamNameIsRefusedNamingTheRule) {
+  EXPECT_CALL(broker.mock, CheckPubRegistrationPermitted(_)).Times(0);
+  EXPECT_CALL(broker.mock, RegisterPublisher(_, _, _, _, _, _, _)).Times(0);
+  for (const std::string& name : std::vector<std::string>{"cam one", "../cam", std::string(201, 'c')}) {
+    capture.clear();
+    EXPECT_EQ(Publisher()->RegisterPublisher(broker.Uri(), name, false), -1) << name;
+    EXPECT_TRUE(capture.contains(
+        "VyxDataPublisher: Invalid data stream identifier (letters, digits and ._- up to 200 characters)!"))
+        << capture.dump();
+    EXPECT_FALSE(capture.contains("already in use")) << name;
+  }
+}
+
 TEST_F(PublisherRegistration, NoSpaceReportsTheLargestPossibleBuffer) {
   EXPECT_CALL(broker.mock, RegisterPublisher("big", 10000, 10, 4096, 100, true, "")).WillOnce(Return(-2));
   EXPECT_CALL(broker.mock, GetMaxPossibleBufferSize(4096)).WillOnce(Return(17));
@@ -515,8 +530,27 @@ INSTANTIATE_TEST_SUITE_P(
                                   "VyxDataSubscriber: No remote Publisher for this data stream exists"},
                       RefusalCase{"PublishedLocally", true, -3, -3,
                                   "VyxDataSubscriber: Data stream identifier already in use!"},
-                      RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"}),
+                      RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"},
+                      RefusalCase{"RemoteBrokerLimit", true, -4, -4,
+                                  "VyxDataSubscriber: The local Broker receives from as many remote Brokers as it "
+                                  "may. Subscriber refused"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param_info) { return param_info.param.name; });
+
+// A name outside the rule is refused before the broker is asked, with a message naming the rule
+// (not that no publisher exists).
+TEST_F(SubscriberRegistration, InvalidStreamNameIsRefusedNamingTheRule) {
+  EXPECT_CALL(broker.mock, CheckPublisherExists(_)).Times(0);
+  EXPECT_CALL(broker.mock, RegisterSubscriber(_, _, _, _, _)).Times(0);
+  for (const std::string& name : std::vector<std::string>{"cam one", "../cam", std::string(201, 'c')}) {
+    capture.clear();
+    auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+    EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), name, "", 10), -1) << name;
+    EXPECT_TRUE(capture.contains(
+        "VyxDataSubscriber: Invalid data stream identifier (letters, digits and ._- up to 200 characters)!"))
+        << capture.dump();
+    EXPECT_FALSE(capture.contains("No local Publisher")) << name;
+  }
+}
 
 TEST_F(SubscriberRegistration, WithoutRingItDoesNotRegisterAgain) {
   EXPECT_CALL(broker.mock, RegisterSubscriber(_, "cam2", "", 10000, 10)).Times(1);

@@ -162,8 +162,9 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
                                   int32_t deadline);
   int32_t RegisterLocalSubscriberRemote(std::string subscriber_uuid, std::string data_stream_identifier,
                                         std::string remote_broker_uri, int32_t latency, int32_t deadline);
-  // -3 when a publisher of this broker has the stream, -1 when the remote broker has no
-  // publisher of it; 1 after the uuid was recorded at the remote broker's client (`client`).
+  // -3 when a publisher of this broker has the stream, -4 when this broker keeps clients of as
+  // many remote brokers as it may, -1 when the remote broker has no publisher of it; 1 after the
+  // uuid was recorded at the remote broker's client (`client`).
   int32_t CheckPublisherUsingStream(std::string data_stream_identifier, std::string remote_broker_uri,
                                     const std::string& subscriber_uuid, std::shared_ptr<VyxClient>& client);
   // Registers the uuid at the remote broker and makes the stream's local copy when it is the
