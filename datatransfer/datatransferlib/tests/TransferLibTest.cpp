@@ -148,6 +148,46 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"OtherSection", "[databroker]\nreply_time=9\n", 6, 10000, nullptr}),
     [](const ::testing::TestParamInfo<IniCase>& param_info) { return param_info.param.name; });
 
+// A value above its maximum is refused: the program learns it when it makes the publisher or
+// subscriber, and every registration is refused before the broker is asked.
+TEST_F(TransferLib, ValueAboveItsMaximumRefusesTheRegistration) {
+  FakeBroker broker;
+  EXPECT_CALL(broker.mock, CheckPubRegistrationPermitted(_)).Times(0);
+  EXPECT_CALL(broker.mock, CheckPublisherExists(_)).Times(0);
+  const struct {
+    const char* content;
+    const char* error;
+    bool publisher_refused;
+  } table[] = {
+      {"[datatransferlib]\nreply_time=3601\n", "datatransferlib.ini: reply_time = 3601 is above its maximum of 3600 s",
+       true},
+      {"[datatransferlib]\nmax_age_data_sample=86400001\n",
+       "datatransferlib.ini: max_age_data_sample = 86400001 is above its maximum of 86400000 ms", false},
+  };
+  for (const auto& row : table) {
+    WriteConfig(row.content);
+    capture.clear();
+    auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+    const std::string refused = std::string(row.error) + "! Registration refused";
+    EXPECT_TRUE(capture.contains("VyxDataSubscriber: " + refused)) << capture.dump();
+    capture.clear();
+    EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), "cam1", "", 10), -1);
+    EXPECT_TRUE(capture.contains("VyxDataSubscriber: " + refused)) << capture.dump();
+    if (row.publisher_refused) {  // the publisher reads the reply time only
+      auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+      publisher->SetBufferSize(16, 2);
+      capture.clear();
+      EXPECT_EQ(publisher->RegisterPublisher(broker.Uri(), "cam1", false), -1);
+      EXPECT_TRUE(capture.contains("VyxDataPublisher: " + refused)) << capture.dump();
+    }
+  }
+  WriteConfig("[datatransferlib]\nreply_time=3600\nmax_age_data_sample=86400000\n");
+  capture.clear();
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  EXPECT_TRUE(capture.contains("max age data sample [ms]: 86400000")) << capture.dump();
+  EXPECT_TRUE(capture.contains("reply time for QUIB clients [s]: 3600")) << capture.dump();
+}
+
 struct TimeoutCase {
   int broker_timeout;
   int reply_time;

@@ -58,8 +58,12 @@ TEST_P(CommandLine, ExitStatusAndMessage) {
     args.push_back(arg == "<uri>" ? uri : arg.find("<uri>") == 0 ? uri + arg.substr(5) : arg);
   TempDir dir;
   const std::string missing_key = dir.write("broken.ini", "[databroker]\nshm_timeout=2\nwaiting_time=1000\n");
+  BrokerIni huge_wait;
+  huge_wait.waiting_time = 100000000;
+  const std::string above_maximum = dir.write("huge.ini", huge_wait.Text());
   for (auto& arg : args) {
     if (arg == "<broken.ini>") arg = missing_key;
+    if (arg == "<huge.ini>") arg = above_maximum;
   }
   TestBroker broker(FreeRange(), args);
   broker.Start();
@@ -75,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"path_with_slash", {"<uri>/broker/"}, 1, "Invalid URI!"},
                       CommandLineCase{"no_port", {"rux.rr://127.0.0.1"}, 1, "Invalid URI!"},
                       CommandLineCase{"unknown_scheme", {"abc.rr://127.0.0.1:1"}, 1, "VyxBroker: EXCEPTION: "},
-                      CommandLineCase{"missing_key", {"<uri>", "-o", "<broken.ini>"}, 1, "VyxBroker: EXCEPTION: "}),
+                      CommandLineCase{"missing_key", {"<uri>", "-o", "<broken.ini>"}, 1, "VyxBroker: EXCEPTION: "},
+                      CommandLineCase{"above_maximum",
+                                      {"<uri>", "-o", "<huge.ini>"},
+                                      1,
+                                      "databroker.ini: waiting_time = 100000000 is above its maximum of 30000 ms"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& param_info) { return param_info.param.name; });
 
 class BrokerProcessTest : public ::testing::Test {

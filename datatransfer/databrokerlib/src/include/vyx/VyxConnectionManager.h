@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "vyx/ConfigurationKeys.h"
 #include "vyx/VyxHeartbeatClock.h"
 #include "vyx/VyxStatistics.h"
 #include "vyx/VyxStreamRecords.h"
@@ -199,11 +200,12 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // Topics of a broker serving on a loopback address are bound to that address only.
   void SetTopicBindHost() const;
 
-  const int32_t SHM_TIMEOUT_DEFAULT = 10;
-  const int32_t WAITING_TIME_DEFAULT = 1000;
-  const int32_t REPLY_TIME_DEFAULT = 6;
-  const int32_t HEARTBEAT_INTERVAL_DEFAULT = 1;
-  const int32_t HEARTBEAT_TIMEOUT_DEFAULT = 10;
+  // Defaults from the table of configuration keys.
+  const int32_t SHM_TIMEOUT_DEFAULT = configuration::SHM_TIMEOUT.default_value;
+  const int32_t WAITING_TIME_DEFAULT = configuration::WAITING_TIME.default_value;
+  const int32_t REPLY_TIME_DEFAULT = configuration::BROKER_REPLY_TIME.default_value;
+  const int32_t HEARTBEAT_INTERVAL_DEFAULT = configuration::HEARTBEAT_INTERVAL.default_value;
+  const int32_t HEARTBEAT_TIMEOUT_DEFAULT = configuration::HEARTBEAT_TIMEOUT.default_value;
 
   int32_t shm_timeout = SHM_TIMEOUT_DEFAULT;
   int32_t waiting_time = WAITING_TIME_DEFAULT;
@@ -237,11 +239,6 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // Checks the heartbeats every heartbeat_interval seconds.
   std::unique_ptr<PeriodicThread> heartbeat;
 
-  const int32_t SHM_TIMEOUT_MIN = 2;
-  const int32_t WAITING_TIME_MIN = 1000;
-  const int32_t REPLY_TIME_MIN = 2;
-  const int32_t HEARTBEAT_INTERVAL_MIN = 0;
-  const int32_t HEARTBEAT_TIMEOUT_MIN = 3;
   const int32_t NUM_RETRIES = 30;
   // Clients of remote brokers kept at most at a time.
   size_t max_remote_broker_clients = 16;
