@@ -156,7 +156,7 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
   }
   WakeSegmentReleases();
 
-  if (waiting_time > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waiting_time));
+  if (waiting_time > 0) PauseUnlessStopping(std::chrono::milliseconds(waiting_time));
   const auto consumer = streams.Consumer(data_stream_identifier);
   if (consumer) NotifySubscribers(data_stream_identifier, *consumer);
   RecordHeartbeat(data_stream_identifier);
@@ -301,6 +301,16 @@ void VyxConnectionManager::StartFreeShmThread(const std::shared_ptr<VyxStreamRec
 void VyxConnectionManager::WakeSegmentReleases() {
   { std::lock_guard<std::mutex> lock(release_mutex); }
   release_wakeup.notify_all();
+}
+
+void VyxConnectionManager::StopWaiting() {
+  stop_threads = true;
+  WakeSegmentReleases();
+}
+
+void VyxConnectionManager::PauseUnlessStopping(std::chrono::milliseconds duration) {
+  std::unique_lock<std::mutex> lock(release_mutex);
+  release_wakeup.wait_for(lock, duration, [this] { return stop_threads.load(); });
 }
 
 bool VyxConnectionManager::PublisherReturned(VyxStreamRecord& record, uint64_t generation) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -165,6 +166,33 @@ TEST_P(Shutdown, BySignalUnregistersEverybodyAndDeletesTheSegments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Shutdown, ::testing::Values(SIGINT, SIGTERM));
+
+// A registration that pauses for the waiting time (here its longest) when the stop signal comes
+// does not hold up the shutdown: the broker ends well within the pause, cleanly, and deletes the
+// stream's segment.
+TEST(ShutdownDuringRegistration, PauseEndsAtTheStopSignal) {
+  BrokerIni ini = FreeRange();
+  ini.waiting_time = 30000;
+  TestBroker broker(ini);
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+  auto client = Connect(broker);
+  ASSERT_TRUE(client);
+  const std::string stream = UniqueName("cam");
+  const std::string shm_id = client->get_shm_id(stream);
+  auto registration = std::async(std::launch::async, [&] {
+    try {
+      return client->RegisterPublisher(stream, 10000, 10, 100, 4, false, "");
+    } catch (const std::exception&) {
+      return 0;  // no answer: the broker ended first
+    }
+  });
+  ASSERT_TRUE(broker.WaitForOutput("DataProducer: Data Publisher created")) << broker.Output();
+  ASSERT_TRUE(SegmentExists(shm_id));
+  EXPECT_EQ(broker.Stop(15s), 0) << broker.Output();  // SIGTERM, SIGKILL after 15 s
+  EXPECT_NE(broker.Output().find("Exit now"), std::string::npos) << broker.Output();
+  EXPECT_FALSE(SegmentExists(shm_id));
+  registration.wait();
+}
 
 TEST_F(BrokerProcessTest, SecondSignalDoesNotHang) {
   broker.process().signal(SIGTERM);

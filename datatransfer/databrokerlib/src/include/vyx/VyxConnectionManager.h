@@ -2,6 +2,7 @@
 #define VYX_CONNECTION_MANAGER_H
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -90,6 +91,9 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // removed.
   void RemoveLeftoverSegments();
 
+  // Shutdown begins: the pause of a registration in progress and the segment-freeing threads
+  // end at once, so that the service's unregistration does not wait for them.
+  void StopWaiting();
   // Shutdown: every publisher, every subscriber (nobody is told).
   int32_t UnregisterPublishers();
   int32_t UnregisterSubscribers();
@@ -147,6 +151,8 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // Wakes the segment-freeing threads: a publisher came back, a consumer went, or the service
   // stops.
   void WakeSegmentReleases();
+  // Waits `duration`, or less when the service stops meanwhile.
+  void PauseUnlessStopping(std::chrono::milliseconds duration);
   // Whether the publisher came back since `generation`.
   bool PublisherReturned(VyxStreamRecord& record, uint64_t generation);
   // SHM_DEL to the local subscribers and deletion of the segment, unless the publisher came
