@@ -304,7 +304,10 @@ void VyxDataPublisher::OnConnectionLost() {
 void VyxDataPublisher::OnConnectionBack() {
   std::lock_guard<std::mutex> lock(registration_mutex);
   // Only a registration this object holds comes back, and only with an open ring.
-  if (!registered || !memory_accessor) return;
+  if (!registered || !memory_accessor) {
+    Log(VyxLogger::VYX_DEBUG, "VyxDataPublisher: Broker connection back, no registration to renew");
+    return;
+  }
   Reregister();
 }
 

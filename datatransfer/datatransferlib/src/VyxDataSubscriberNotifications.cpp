@@ -151,7 +151,10 @@ void VyxDataSubscriber::OnConnectionLost() {
 void VyxDataSubscriber::OnConnectionBack() {
   std::lock_guard<std::mutex> lock(registration_mutex);
   // Only a registration this object holds comes back, and only with an open ring.
-  if (!registered || !memory_accessor) return;
+  if (!registered || !memory_accessor) {
+    Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: Broker connection back, no registration to renew");
+    return;
+  }
   Reregister();
 }
 

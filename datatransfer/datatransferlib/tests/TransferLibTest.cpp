@@ -361,7 +361,7 @@ TEST_F(PublisherRegistration, WithoutRingItNeitherWritesNorRegistersAgain) {
   broker.Stop();
   ASSERT_TRUE(capture.waitFor("VyxDataPublisher: Broker connection aborted"));
   broker.Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(capture.waitFor("VyxDataPublisher: Broker connection back, no registration to renew"));
   EXPECT_FALSE(capture.contains("Reregister at Broker"));
   publisher.reset();  // unregisters the registration it holds, once
 }
@@ -604,7 +604,7 @@ TEST_F(SubscriberRegistration, WithoutRingItDoesNotRegisterAgain) {
   broker.Stop();
   ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: Broker connection aborted"));
   broker.Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: Broker connection back, no registration to renew"));
   EXPECT_FALSE(capture.contains("Reregister at Broker"));
   EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
 }

@@ -86,7 +86,8 @@ std::vector<std::string> Args(const TransferBroker& broker, const PublisherArgs&
           "first_id=" + std::to_string(a.first_id),
           "go_file=" + a.go_file,
           "hold=" + std::string(a.hold ? "1" : "0"),
-          "forever=" + std::string(a.forever ? "1" : "0")};
+          "forever=" + std::string(a.forever ? "1" : "0"),
+          "prime=" + std::string(a.prime ? "1" : "0")};
 }
 
 std::vector<std::string> Args(const TransferBroker& broker, const SubscriberArgs& a) {
