@@ -237,18 +237,14 @@ TEST(TwoBrokers, SubscriberReceivesTheStreamOfTheRemoteBroker) {
   auto subscriber = Registered(receiving, "subscribe", Args(receiving, sa));
   ASSERT_TRUE(subscriber);
   // The receiving broker's subscription to the data topic is in place once a priming sample
-  // came through; from then on every sample is expected.
-  const auto counted = [&] {
-    std::vector<int> ids = subscriber->SampleIds();
-    ids.erase(std::remove(ids.begin(), ids.end(), -1), ids.end());
-    return ids;
-  };
-  ASSERT_TRUE(WaitUntil([&] { return !subscriber->SampleIds().empty(); }, seconds(30))) << subscriber->Output();
+  // came through; from then on every sample is expected. (The subscriber may have missed the
+  // announcements of priming samples forwarded before its notifications reached its broker,
+  // and read one sample behind: the priming samples after the counted ones bring the last.)
+  ASSERT_TRUE(subscriber->WaitForSamples(1)) << subscriber->Output();
   files.write("go", "");
 
-  ASSERT_TRUE(WaitUntil([&] { return counted().size() >= static_cast<size_t>(pa.count); }, seconds(30)))
-      << subscriber->Output();
-  EXPECT_EQ(counted(), Range(0, pa.count));
+  ASSERT_TRUE(subscriber->WaitForCountedSamples(static_cast<size_t>(pa.count))) << subscriber->Output();
+  EXPECT_EQ(subscriber->CountedSampleIds(), Range(0, pa.count));
   EXPECT_TRUE(subscriber->AllIntact()) << subscriber->Output();
 }
 

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -73,6 +74,16 @@ bool Peer::AllIntact() const {
 
 bool Peer::WaitForSamples(size_t count, milliseconds timeout) {
   return WaitUntil([&] { return SampleIds().size() >= count; }, timeout);
+}
+
+std::vector<int> Peer::CountedSampleIds() const {
+  std::vector<int> ids = SampleIds();
+  ids.erase(std::remove(ids.begin(), ids.end(), -1), ids.end());
+  return ids;
+}
+
+bool Peer::WaitForCountedSamples(size_t count, milliseconds timeout) {
+  return WaitUntil([&] { return CountedSampleIds().size() >= count; }, timeout);
 }
 
 std::vector<std::string> Args(const TransferBroker& broker, const PublisherArgs& a) {
