@@ -215,6 +215,8 @@ TEST(QuibReactor, ClientOfAnEndedLoopFailsWithTheReason) {
   client.send(zmq::message_t("y", 1), "",
               [&](tavo::quib::rr::RuxClientConnection::Outcome& outcome) { later = ErrorText(outcome.error); });
   EXPECT_NE(later.find("terminated"), std::string::npos) << later;  // at once, on this thread
+  client.close();
+  quib->getContext().close();  // every socket is closed: joins the context's threads
 }
 
 }  // namespace
