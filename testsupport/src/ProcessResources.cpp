@@ -1,5 +1,7 @@
 #include "vyx/testsupport/ProcessResources.h"
 
+#include <time.h>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -22,6 +24,12 @@ int CountEntries(pid_t pid, const char* folder) {
 int ThreadCount(pid_t pid) { return CountEntries(pid, "task"); }
 
 int OpenDescriptorCount(pid_t pid) { return CountEntries(pid, "fd"); }
+
+std::chrono::nanoseconds ProcessCpuTime() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 }  // namespace test
 }  // namespace vyx

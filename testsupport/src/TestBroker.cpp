@@ -38,7 +38,7 @@ std::string DataBrokerIniText(const TestBrokerSettings& s) {
 }
 
 TestBroker::TestBroker(const TestBrokerSettings& settings, std::vector<std::string> arguments)
-    : config("vyx-test-broker"), port_(FreePortRange(PORTS)), args(std::move(arguments)) {
+    : config("vyx-test-broker"), host_(settings.host), port_(FreePortRange(PORTS)), args(std::move(arguments)) {
   TestBrokerSettings written = settings;
   if (written.min_port == 0 && written.max_port == 0) {
     written.min_port = port_ + 1;
@@ -82,7 +82,7 @@ int TestBroker::Stop(std::chrono::milliseconds timeout) {
   return status;
 }
 
-std::string TestBroker::Uri() const { return "rux.rr://127.0.0.1:" + std::to_string(port_); }
+std::string TestBroker::Uri() const { return "rux.rr://" + host_ + ":" + std::to_string(port_); }
 std::string TestBroker::BrokerUri() const { return Uri() + "/broker"; }
 std::string TestBroker::ClientUri() const { return BrokerUri() + "/Broker1"; }
 

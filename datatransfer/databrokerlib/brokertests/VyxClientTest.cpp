@@ -45,9 +45,13 @@ TEST_F(VyxClientTest, HeartbeatOff) {
   ServedService remote;
   auto client = Client(remote.ClientUri(), 0);
   client->AddUuid("u1", stream);
-  std::this_thread::sleep_for(1500ms);
   EXPECT_TRUE(log.capture.contains("VyxClient: Heartbeat not activated!"));
+  // A client with heartbeats beside it: by its second heartbeat the first would have sent one.
+  auto beating = Client(remote.ClientUri(), 1);
+  beating->AddUuid("u2", stream);
+  EXPECT_TRUE(WaitUntil([&] { return remote.service->HeartbeatCount("u2") >= 2; }));
   EXPECT_EQ(remote.service->HeartbeatCount("u1"), 0);
+  beating->UnregisterSubscriber("u2");
 }
 
 // The remote broker is down when the client is made and comes up without the stream's

@@ -122,6 +122,64 @@ TEST_F(ConfigTest, MissingOrNonIntegerKeyStopsTheBroker) {
                   "heartbeat_timeout=10\n"));
 }
 
+// A value above its key's maximum stops the broker at start with an error that names the file,
+// the key and the bound; the maximum itself is taken.
+TEST_F(ConfigTest, ValueAboveItsMaximumStopsTheBroker) {
+  const struct {
+    Settings file;
+    const char* error;
+  } table[] = {
+      {{86401, 1000, 6, 1, 10}, "databroker.ini: shm_timeout = 86401 is above its maximum of 86400 s"},
+      {{10, 30001, 6, 1, 10}, "databroker.ini: waiting_time = 30001 is above its maximum of 30000 ms"},
+      {{10, 1000, 3601, 1, 10}, "databroker.ini: reply_time = 3601 is above its maximum of 3600 s"},
+      {{10, 1000, 6, 2147483647, 10}, "databroker.ini: heartbeat_interval = 2147483647 is above its maximum of 3600 s"},
+      {{10, 1000, 6, 1, 3601}, "databroker.ini: heartbeat_timeout = 3601 is above its maximum of 3600 s"},
+  };
+  for (const auto& row : table) {
+    try {
+      ServiceFrom(IniText(row.file));
+      ADD_FAILURE() << "started with " << IniText(row.file);
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), row.error);
+    }
+  }
+  auto service = ServiceFrom(IniText({86400, 30000, 3599, 3600, 3600}));
+  ExpectSettings(log.capture, {86400, 30000, 3599, 3600, 3600});
+}
+
+// The topics' port range is read by the stream endpoints, from the configuration folder; a port
+// outside 1 to 65535 stops the broker at start already, not at the first registration.
+TEST_F(ConfigTest, PortOutsideItsRangeStopsTheBroker) {
+  const char* saved = std::getenv("VYX_TRANSFERCONFIG_PATH");
+  const std::string previous = saved != nullptr ? saved : "";
+  ::setenv("VYX_TRANSFERCONFIG_PATH", dir.path().c_str(), 1);
+  const struct {
+    int min_port, max_port;
+    const char* error;  // empty: starts
+  } table[] = {
+      {0, 100, "databroker.ini: min_port = 0 is outside its range 1 to 65535"},
+      {5100, 70000, "databroker.ini: max_port = 70000 is outside its range 1 to 65535"},
+      {65532, 65535, ""},
+  };
+  for (const auto& row : table) {
+    BrokerIni ini;
+    ini.min_port = row.min_port;
+    ini.max_port = row.max_port;
+    const std::string text = ini.Text();
+    try {
+      ServiceFrom(text);
+      EXPECT_STREQ(row.error, "") << text;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), row.error);
+    }
+  }
+  if (saved != nullptr) {
+    ::setenv("VYX_TRANSFERCONFIG_PATH", previous.c_str(), 1);
+  } else {
+    ::unsetenv("VYX_TRANSFERCONFIG_PATH");
+  }
+}
+
 TEST_F(ConfigTest, HeartbeatOffStartsNoThread) {
   auto service = ServiceFrom(IniText({10, 1000, 6, 0, 10}));
   EXPECT_TRUE(log.capture.contains("VyxConnectionManager: Heartbeat not activated!"));

@@ -22,6 +22,14 @@ class PublisherTest : public ::testing::Test {
  protected:
   InspectableService& service() { return *broker.service; }
   std::string ShmId() { return service().get_shm_id(stream); }
+  // A subscriber of the stream that never sends a heartbeat. The heartbeat check goes through
+  // the clients in name order, and the witness's name sorts after the stream's: the check that
+  // drops the witness has looked at the stream before.
+  std::string Witness() {
+    const std::string uuid = "~witness-" + UniqueName("uuid");
+    EXPECT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
+    return uuid;
+  }
 
   ServiceUnderTest broker;
   std::string stream = UniqueName("cam");
@@ -73,13 +81,14 @@ TEST_F(PublisherTest, ReregistrationOnlyWithinTheHeartbeatWindow) {
 TEST_F(PublisherTest, ReregistrationRefreshesTheHeartbeat) {
   TestPublisher publisher(service(), stream, 100, 2);
   ASSERT_EQ(publisher.Register(), 1);
+  const std::string witness = Witness();
   const std::string uri = service().get_publishing_uri(stream);
   broker.clock->Advance(9s);
   ASSERT_TRUE(service().CheckPubRegistrationPermitted(stream));
   ASSERT_EQ(publisher.Register(uri), 1);
   EXPECT_EQ(service().get_publishing_uri(stream), uri);  // producer and segment kept
-  broker.clock->Advance(5s);
-  std::this_thread::sleep_for(2500ms);  // two heartbeat checks at least
+  broker.clock->Advance(5s);                             // the witness's heartbeat is 14 s old, the publisher's 5 s
+  ASSERT_TRUE(broker.log.capture.waitFor("Missing Heartbeat for client: " + witness));
   EXPECT_TRUE(service().CheckPublisherExists(stream));
   EXPECT_FALSE(broker.log.capture.contains("Missing Heartbeat for client: " + stream));
 }
@@ -98,13 +107,15 @@ TEST_F(PublisherTest, MissingHeartbeatUnregistersThePublisher) {
 TEST_F(PublisherTest, HeartbeatsKeepThePublisher) {
   TestPublisher publisher(service(), stream, 100, 2);
   ASSERT_EQ(publisher.Register(), 1);
+  const std::string witness = Witness();
   broker.clock->Advance(8s);
   service().UpdateHeartbeat(stream);
   service().UpdateHeartbeat("never-registered");
   broker.clock->Advance(8s);  // 16 s after the registration, 8 s after the heartbeat
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(broker.log.capture.waitFor("Missing Heartbeat for client: " + witness));
   EXPECT_TRUE(service().CheckPublisherExists(stream));
-  EXPECT_FALSE(broker.log.capture.contains("Missing Heartbeat"));
+  EXPECT_FALSE(broker.log.capture.contains("Missing Heartbeat for client: " + stream));
+  EXPECT_FALSE(broker.log.capture.contains("Missing Heartbeat for client: never-registered"));
 }
 
 TEST_F(PublisherTest, UnregistrationWithoutSubscribersDeletesTheSegmentAtOnce) {
@@ -141,7 +152,8 @@ TEST_F(PublisherTest, PublisherBackWithinTheTimeoutKeepsTheSegment) {
   ASSERT_TRUE(subscriber.notifications().WaitFor(PUB_UNREG));
   ASSERT_EQ(publisher.Register(), 1);
   EXPECT_TRUE(subscriber.notifications().WaitFor(PUB_REG));
-  std::this_thread::sleep_for(2500ms);
+  // The segment-freeing thread has decided (it would have deleted the segment before it ended).
+  ASSERT_TRUE(WaitUntil([&] { return service().FreeingThreads() == 0; }));
   EXPECT_EQ(subscriber.notifications().Count(SHM_DEL), 0);
   EXPECT_TRUE(SegmentExists(ShmId()));
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <network/uri.hpp>
+#include <stdexcept>
 
 #include "vyx/CaughtException.h"
 #include "vyx/ConfigurationFolder.h"
@@ -13,17 +14,17 @@
 #include "vyx/VyxDataConsumer.h"
 #include "vyx/VyxDataProducer.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/VyxProducerConsumerBase.h"
 #include "vyx/VyxPublisher.h"
 #include "vyx/VyxStreamForwarder.h"
 
 namespace vyx {
 
 namespace {
-// One lower bound of a setting with the warning logged when it is not met.
+// A setting, its key (range and default) and the warning logged when it is below its minimum.
 struct SettingCheck {
   int32_t& value;
-  int32_t minimum;
-  int32_t default_value;
+  const ConfigurationKey& key;
   const char* warning;
 };
 }  // namespace
@@ -39,6 +40,9 @@ VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vy
   Init(mmgr, vyx_logger, std::move(uri_string), std::move(config));
   LoadDefaults();
   ReadIni();
+  // The topics' port range is read by each producer and consumer; a wrong one stops the broker
+  // at start already.
+  VyxProducerConsumerBase::ReadPortRange(logger);
   PrintConfigValues();
   StartHeartbeat();
 }
@@ -112,30 +116,28 @@ void VyxConnectionManager::ReadIni() {
   if (config_file.empty()) config_file = ConfigurationFile(logger, BROKER_CONFIG_FILE);
   const auto tree = ReadIniFile(logger, "VyxConnectionManager", config_file);
   if (!tree) return;
-  // A missing key or a value that is no integer leaves the constructor: the broker stops.
-  shm_timeout = tree->get<int32_t>("databroker.shm_timeout");
-  waiting_time = tree->get<int32_t>("databroker.waiting_time");
-  reply_time = tree->get<int32_t>("databroker.reply_time");
-  heartbeat_interval = tree->get<int32_t>("databroker.heartbeat_interval");
-  heartbeat_timeout = tree->get<int32_t>("databroker.heartbeat_timeout");
-
   const SettingCheck checks[] = {
-      {shm_timeout, SHM_TIMEOUT_MIN, SHM_TIMEOUT_DEFAULT,
-       "shm_timeout should be at least 2s! Reset to default value (10s)."},
-      {waiting_time, WAITING_TIME_MIN, WAITING_TIME_DEFAULT,
+      {shm_timeout, configuration::SHM_TIMEOUT, "shm_timeout should be at least 2s! Reset to default value (10s)."},
+      {waiting_time, configuration::WAITING_TIME,
        "waiting_time should be at least 1000ms! Reset to default value (1000ms)."},
-      {reply_time, REPLY_TIME_MIN, REPLY_TIME_DEFAULT,
-       "reply_time should be at least 2s! Reset to default value (6s)."},
-      {heartbeat_interval, HEARTBEAT_INTERVAL_MIN, HEARTBEAT_INTERVAL_DEFAULT,
+      {reply_time, configuration::BROKER_REPLY_TIME, "reply_time should be at least 2s! Reset to default value (6s)."},
+      {heartbeat_interval, configuration::HEARTBEAT_INTERVAL,
        "heartbeat_interval should be at least 1s (or set to 0 if you want to switch the "
        "heartbeat off)! Reset to default value (1s)."},
-      {heartbeat_timeout, HEARTBEAT_TIMEOUT_MIN, HEARTBEAT_TIMEOUT_DEFAULT,
+      {heartbeat_timeout, configuration::HEARTBEAT_TIMEOUT,
        "heartbeat_timeout should be at least 3s! Reset to default value (10s)."},
   };
+  // A missing key or a value that is no integer leaves the constructor: the broker stops. So
+  // does a value above its maximum.
+  for (const auto& check : checks) check.value = tree->get<int32_t>(check.key.path);
   for (const auto& check : checks) {
-    if (check.value < check.minimum) {
+    const std::string refused = AboveMaximum(check.key, check.value);
+    if (!refused.empty()) throw std::runtime_error(refused);
+  }
+  for (const auto& check : checks) {
+    if (check.value < check.key.minimum) {
       LogLine(VyxLogger::VYX_WARN, check.warning);
-      check.value = check.default_value;
+      check.value = check.key.default_value;
     }
   }
   if (reply_time >= heartbeat_timeout) {

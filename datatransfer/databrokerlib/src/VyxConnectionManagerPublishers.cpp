@@ -42,7 +42,7 @@ void ForFirstOfEachKind(const std::map<std::string, SubscriberType>& subscribers
 }  // namespace
 
 bool VyxConnectionManager::CheckPubRegistrationPermitted(const std::string& data_stream_identifier) {
-  if (!IsValidStreamIdentifier(data_stream_identifier)) return false;
+  if (!CheckStreamIdentifier(data_stream_identifier, "Publisher")) return false;
   bool permitted = true;
   if (CheckPublisherExists(data_stream_identifier)) {
     permitted = heartbeat_interval > 0 && CheckPublisherReregistration(data_stream_identifier);
@@ -77,9 +77,8 @@ bool VyxConnectionManager::CheckPublisherReregistration(const std::string& data_
 bool VyxConnectionManager::CheckStreamIdentifier(const std::string& data_stream_identifier, const std::string& where) {
   if (IsValidStreamIdentifier(data_stream_identifier)) return true;
   // The name itself is not logged: it may hold anything.
-  LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Invalid data stream identifier (letters, digits and ._- up to " +
-                                   std::to_string(MAX_STREAM_IDENTIFIER_LENGTH) + " characters). " + where +
-                                   " refused");
+  LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Invalid data stream identifier (" + StreamIdentifierRule() +
+                                   "). " + where + " refused");
   return false;
 }
 
@@ -156,7 +155,7 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
   }
   WakeSegmentReleases();
 
-  if (waiting_time > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waiting_time));
+  if (waiting_time > 0) PauseUnlessStopping(std::chrono::milliseconds(waiting_time));
   const auto consumer = streams.Consumer(data_stream_identifier);
   if (consumer) NotifySubscribers(data_stream_identifier, *consumer);
   RecordHeartbeat(data_stream_identifier);
@@ -301,6 +300,16 @@ void VyxConnectionManager::StartFreeShmThread(const std::shared_ptr<VyxStreamRec
 void VyxConnectionManager::WakeSegmentReleases() {
   { std::lock_guard<std::mutex> lock(release_mutex); }
   release_wakeup.notify_all();
+}
+
+void VyxConnectionManager::StopWaiting() {
+  stop_threads = true;
+  WakeSegmentReleases();
+}
+
+void VyxConnectionManager::PauseUnlessStopping(std::chrono::milliseconds duration) {
+  std::unique_lock<std::mutex> lock(release_mutex);
+  release_wakeup.wait_for(lock, duration, [this] { return stop_threads.load(); });
 }
 
 bool VyxConnectionManager::PublisherReturned(VyxStreamRecord& record, uint64_t generation) {

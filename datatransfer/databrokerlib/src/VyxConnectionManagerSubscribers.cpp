@@ -149,7 +149,7 @@ int32_t VyxConnectionManager::CheckPublisherUsingStream(std::string data_stream_
     if (vyx_clients.size() >= max_remote_broker_clients) {
       LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Clients of " + std::to_string(vyx_clients.size()) +
                                        " remote Brokers in use. Subscriber refused");
-      return -1;
+      return REMOTE_BROKERS_ERROR;
     }
     auto made = std::make_shared<VyxClient>(remote_broker_uri, reply_time, heartbeat_interval, heartbeat_timeout,
                                             broker_uri, logger);

@@ -65,6 +65,8 @@ void SignalThread() {
 void CleanUp() {
   std::unique_lock<std::mutex> lock(interrupt_mutex);
   interrupt_condition.wait(lock, [] { return interrupt == 1; });
+  // A request that pauses (a registration's waiting time) would hold up the unregistration.
+  if (connection_manager != nullptr) connection_manager->StopWaiting();
   if (server) {
     std::cout << "Unregister service" << std::endl;
     server->unregisterService(SERVICE_NAME);

@@ -27,18 +27,31 @@ void VyxProducerConsumerBase::LoadDefaults() {
 }
 
 void VyxProducerConsumerBase::ReadIni() {
+  const PortRange range = ReadPortRange(logger);
+  min_port = range.min_port;
+  max_port = range.max_port;
+}
+
+VyxProducerConsumerBase::PortRange VyxProducerConsumerBase::ReadPortRange(VyxLogger* logger) {
+  const PortRange defaults{MIN_PORT_DEFAULT, MAX_PORT_DEFAULT};
   const auto tree = ReadIniFile(logger, "VyxProducerConsumerBase", ConfigurationFile(logger, BROKER_CONFIG_FILE),
                                 IniFailureReport::ALL_AS_EXCEPTION);
-  if (!tree) return;
+  if (!tree) return defaults;
   // A missing key or a value that is no integer leaves the constructor.
-  min_port = tree->get<int32_t>("databroker.min_port");
-  max_port = tree->get<int32_t>("databroker.max_port");
-  if (max_port - min_port < MIN_RANGE) {
+  const PortRange range{tree->get<int32_t>(configuration::MIN_PORT.path),
+                        tree->get<int32_t>(configuration::MAX_PORT.path)};
+  for (const auto& port : {std::make_pair(&configuration::MIN_PORT, range.min_port),
+                           std::make_pair(&configuration::MAX_PORT, range.max_port)}) {
+    const std::string refused = OutsideRange(*port.first, port.second);
+    if (!refused.empty()) throw std::runtime_error(refused);
+  }
+  if (range.max_port - range.min_port < MIN_RANGE) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
                              "difference between min_port and max_port has to be at least 3! "
                              "Reset to default values (5100 | 5500).");
-    LoadDefaults();
+    return defaults;
   }
+  return range;
 }
 
 void VyxProducerConsumerBase::PrintConfigValues() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vyx/VyxDataProducer.h"
+#include "vyx/VyxErrorCodes.h"
 #include "vyx/brokertest/ServiceFixture.h"
 #include "vyx/testsupport/ProcessResources.h"
 
@@ -73,8 +74,9 @@ TEST_F(ServiceFaultTest, SecondPublisherOfAStreamIsRefused) {
   EXPECT_FALSE(service().CheckPubRegistrationPermitted(stream));
 }
 
-// Names outside letters, digits and ._- (or too long) are refused by every registration with one
-// log line that does not repeat them; nothing is made for them.
+// Names outside letters, digits and ._- (or too long) are refused by every registration, and by
+// the question whether a publisher may register, with one log line that names the rule and does
+// not repeat them; nothing is made for them.
 TEST_F(ServiceFaultTest, UnsafeStreamNamesAreRefused) {
   const std::string unsafe[] = {"",
                                 "cam\nVyxConnectionManager: forged line",
@@ -91,7 +93,8 @@ TEST_F(ServiceFaultTest, UnsafeStreamNamesAreRefused) {
     EXPECT_EQ(service().RegisterSubscriber(UniqueName("uuid"), name, "", 10000, 10), -1);
     EXPECT_EQ(service().RegisterRemoteSubscriber("rux.rr://127.0.0.1:1/broker", UniqueName("uuid"), name, 10000, 10),
               -1);
-    EXPECT_EQ(broker.log.capture.count("Invalid data stream identifier"), 3);
+    EXPECT_EQ(broker.log.capture.count("Invalid data stream identifier (letters, digits and ._- up to 200 characters)"),
+              4);
     EXPECT_FALSE(broker.log.capture.contains("forged line"));
     EXPECT_FALSE(service().CheckPublisherExists(name));
     EXPECT_EQ(service().get_notification_port(name), -1);
@@ -167,8 +170,10 @@ TEST_F(ServiceFaultTest, UnreachableRemoteBrokerLeavesNoClient) {
       << ThreadCount() << " threads (" << threads << " before), " << OpenDescriptorCount() << " descriptors ("
       << descriptors << " before)";
 
+  // At the limit the subscriber's answer tells why, so that the subscribing program can say so.
   service().LimitRemoteBrokerClients(0);
-  EXPECT_EQ(service().RegisterSubscriber(UniqueName("uuid"), UniqueName("cam"), unreachable, 10000, 10), -1);
+  EXPECT_EQ(service().RegisterSubscriber(UniqueName("uuid"), UniqueName("cam"), unreachable, 10000, 10),
+            REMOTE_BROKERS_ERROR);
   EXPECT_TRUE(
       broker.log.capture.contains("VyxConnectionManager: Clients of 0 remote Brokers in use. Subscriber refused"));
   EXPECT_EQ(service().RemoteBrokerClients(), 0u);

@@ -12,6 +12,7 @@
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
+#include "vyx/VyxSegment.h"
 
 namespace vyx {
 
@@ -69,14 +70,14 @@ void VyxDataPublisher::Init() {
   registered = false;
 }
 
-void VyxDataPublisher::LoadDefaults() { reply_time = REPLY_TIME_DEFAULT; }
+void VyxDataPublisher::LoadDefaults() { reply_time = configuration::TRANSFER_REPLY_TIME.default_value; }
 
 void VyxDataPublisher::ReadIni() {
   const auto tree = ReadIniFile(logger, "VyxDataPublisher", GetConfigFilePath());
   if (!tree) return;
-  if (const auto value = IniWholeNumber(*tree, "datatransferlib.reply_time")) reply_time = *value;
-  ApplyMinimum(logger, reply_time, REPLY_TIME_MIN, REPLY_TIME_DEFAULT,
-               "reply_time should be at least 2s! Reset to default value (6s).");
+  ReadSetting(logger, *tree, configuration::TRANSFER_REPLY_TIME,
+              "reply_time should be at least 2s! Reset to default value (6s).", reply_time, configuration_error);
+  CheckConfiguration("VyxDataPublisher");
 }
 
 void VyxDataPublisher::PrintConfigValues() {
@@ -112,6 +113,11 @@ int VyxDataPublisher::RegisterPublisher(std::string uri, std::string dsi, bool c
   broker_uri = std::move(uri);
   data_stream_identifier = std::move(dsi);
   compute_checksum = compute_crc;
+  if (!CheckConfiguration("VyxDataPublisher")) return -1;
+  if (!IsValidStreamIdentifier(data_stream_identifier)) {
+    Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Invalid data stream identifier (" + StreamIdentifierRule() + ")!");
+    return -1;
+  }
   if (max_data_sample_size < 1 || number_of_samples < 1) {
     Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Error: Buffer size not set correctly");
     return -1;
@@ -302,7 +308,10 @@ void VyxDataPublisher::OnConnectionLost() {
 void VyxDataPublisher::OnConnectionBack() {
   std::lock_guard<std::mutex> lock(registration_mutex);
   // Only a registration this object holds comes back, and only with an open ring.
-  if (!registered || !memory_accessor) return;
+  if (!registered || !memory_accessor) {
+    Log(VyxLogger::VYX_DEBUG, "VyxDataPublisher: Broker connection back, no registration to renew");
+    return;
+  }
   Reregister();
 }
 

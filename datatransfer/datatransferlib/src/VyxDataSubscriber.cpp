@@ -8,6 +8,7 @@
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
+#include "vyx/VyxSegment.h"
 #include "vyx/VyxStatisticsClient.h"
 
 namespace vyx {
@@ -42,21 +43,19 @@ void VyxDataSubscriber::Init() {
 }
 
 void VyxDataSubscriber::LoadDefaults() {
-  max_age_data_sample = MAX_AGE_DATA_SAMPLE_DEFAULT;
-  reply_time = REPLY_TIME_DEFAULT;
+  max_age_data_sample = configuration::MAX_AGE_DATA_SAMPLE.default_value;
+  reply_time = configuration::TRANSFER_REPLY_TIME.default_value;
 }
 
 void VyxDataSubscriber::ReadIni() {
   const auto tree = ReadIniFile(logger, "VyxDataSubscriber", GetConfigFilePath());
   if (!tree) return;
-  if (const auto value = IniWholeNumber(*tree, "datatransferlib.max_age_data_sample")) {
-    max_age_data_sample = *value;
-  }
-  if (const auto value = IniWholeNumber(*tree, "datatransferlib.reply_time")) reply_time = *value;
-  ApplyMinimum(logger, max_age_data_sample, MAX_AGE_DATA_SAMPLE_MIN, MAX_AGE_DATA_SAMPLE_DEFAULT,
-               "max_age_data_sample should be at least 2000ms! Reset to default value (10000ms).");
-  ApplyMinimum(logger, reply_time, REPLY_TIME_MIN, REPLY_TIME_DEFAULT,
-               "reply_time should be at least 2s! Reset to default value (6s).");
+  ReadSetting(logger, *tree, configuration::MAX_AGE_DATA_SAMPLE,
+              "max_age_data_sample should be at least 2000ms! Reset to default value (10000ms).", max_age_data_sample,
+              configuration_error);
+  ReadSetting(logger, *tree, configuration::TRANSFER_REPLY_TIME,
+              "reply_time should be at least 2s! Reset to default value (6s).", reply_time, configuration_error);
+  CheckConfiguration("VyxDataSubscriber");
 }
 
 void VyxDataSubscriber::PrintConfigValues() {
@@ -81,6 +80,11 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
   data_stream_identifier = std::move(dsi);
   remote_broker_uri = std::move(remote_uri);
   reading_interval = interval;
+  if (!CheckConfiguration("VyxDataSubscriber")) return -1;
+  if (!IsValidStreamIdentifier(data_stream_identifier)) {
+    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Invalid data stream identifier (" + StreamIdentifierRule() + ")!");
+    return -1;
+  }
   if (!CheckPath()) return -1;
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Broker URI: " + broker_uri);
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Remote Broker URI: " + remote_broker_uri);
@@ -147,6 +151,9 @@ void VyxDataSubscriber::PrintErrorMessage(int result) {
     Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Data stream identifier already in use!");
   } else if (result == MEMORY_ERROR) {
     Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Not enough memory available!");
+  } else if (result == REMOTE_BROKERS_ERROR) {
+    Log(VyxLogger::VYX_ERROR,
+        "VyxDataSubscriber: The local Broker receives from as many remote Brokers as it may. Subscriber refused");
   }
 }
 

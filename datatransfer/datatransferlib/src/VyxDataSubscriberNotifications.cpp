@@ -16,9 +16,25 @@ namespace vyx {
 namespace datatransfer = tavo::vyx::datatransfer;
 namespace ps = tavo::quib::ps;
 
+namespace {
+// The notifying broker runs on this host and binds its topics to the address it serves on (or
+// to every interface): the host of its URI, an IPv6 address in brackets; 127.0.0.1 for none.
+std::string NotificationHost(const std::string& broker_uri) {
+  std::string host;
+  try {
+    host = network::uri(broker_uri).host();
+  } catch (const std::exception&) {
+    // checked before registration; the default below
+  }
+  if (host.empty() || host == "*") return "127.0.0.1";
+  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+}  // namespace
+
 void VyxDataSubscriber::InitializeNotificationSubscriber(std::string stream_identifier, int32_t notification_port) {
-  // The notifying broker runs on this host: always ZeroMQ on loopback.
-  const std::string uri_text = "rux.ps://127.0.0.1:" + std::to_string(notification_port) + "/" + stream_identifier;
+  // Always ZeroMQ, at the broker's address.
+  const std::string uri_text =
+      "rux.ps://" + NotificationHost(broker_uri) + ":" + std::to_string(notification_port) + "/" + stream_identifier;
   Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: notification_uri: " + uri_text);
   const network::uri uri(uri_text);
   auto factory = tavo::quib::loadQuibForUri(uri, {});
@@ -135,7 +151,10 @@ void VyxDataSubscriber::OnConnectionLost() {
 void VyxDataSubscriber::OnConnectionBack() {
   std::lock_guard<std::mutex> lock(registration_mutex);
   // Only a registration this object holds comes back, and only with an open ring.
-  if (!registered || !memory_accessor) return;
+  if (!registered || !memory_accessor) {
+    Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: Broker connection back, no registration to renew");
+    return;
+  }
   Reregister();
 }
 

@@ -8,6 +8,7 @@
 
 #include "vyx/CaughtException.h"
 #include "vyx/ConfigurationFolder.h"
+#include "vyx/ConfigurationKeys.h"
 #include "vyx/PeriodicThread.h"
 #include "vyx/TaskThread.h"
 #include "vyx/VyxConstants.h"
@@ -45,7 +46,7 @@ VyxDataTransferLib::~VyxDataTransferLib() {
 void VyxDataTransferLib::Init(VyxLogger* vyx_logger) {
   latency = LATENCY_DEFAULT;
   deadline = DEADLINE_DEFAULT;
-  reply_time = REPLY_TIME_DEFAULT;
+  reply_time = configuration::TRANSFER_REPLY_TIME.default_value;
   heartbeat_interval = HEARTBEAT_INTERVAL_DEFAULT;
   heartbeat_active = false;
   connected_to_broker = false;
@@ -64,6 +65,12 @@ DataSample* VyxDataTransferLib::ReadData() { return nullptr; }
 void VyxDataTransferLib::SetQoS(int vyx_latency, int vyx_deadline) {
   latency = vyx_latency;
   deadline = vyx_deadline;
+}
+
+bool VyxDataTransferLib::CheckConfiguration(const std::string& who) const {
+  if (configuration_error.empty()) return true;
+  Log(VyxLogger::VYX_ERROR, who + ": " + configuration_error + "! Registration refused");
+  return false;
 }
 
 void VyxDataTransferLib::Log(int severity, const std::string& text) const {

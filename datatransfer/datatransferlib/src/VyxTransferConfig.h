@@ -1,17 +1,24 @@
 #ifndef VYX_TRANSFER_CONFIG_H
 #define VYX_TRANSFER_CONFIG_H
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <cstdint>
 #include <string>
+
+#include "vyx/ConfigurationKeys.h"
 
 namespace vyx {
 
 class VyxLogger;
 
-// Checks of the values read from "datatransferlib.ini" (read with ReadIniFile).
+// The settings of "datatransferlib.ini" (read with ReadIniFile).
 
-// A value below `minimum` gets the warning and becomes `fallback`.
-void ApplyMinimum(VyxLogger* logger, int32_t& value, int32_t minimum, int32_t fallback, const std::string& warning);
+// Takes the key's whole number from `tree` into `value` when the file has one. A value above
+// the key's maximum is refused: `value` keeps what it had and the error is appended to
+// `refused`. A value below the key's minimum gets `warning` and the key's default.
+void ReadSetting(VyxLogger* logger, const boost::property_tree::ptree& tree, const ConfigurationKey& key,
+                 const std::string& warning, int32_t& value, std::string& refused);
 
 }  // namespace vyx
 

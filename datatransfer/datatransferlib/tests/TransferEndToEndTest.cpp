@@ -227,6 +227,7 @@ TEST(TwoBrokers, SubscriberReceivesTheStreamOfTheRemoteBroker) {
   pa.size = 8191;
   pa.crc = true;
   pa.go_file = files.file("go");
+  pa.prime = true;
   auto publisher = Registered(publishing, "publish", Args(publishing, pa));
   ASSERT_TRUE(publisher);
   SubscriberArgs sa;
@@ -235,12 +236,15 @@ TEST(TwoBrokers, SubscriberReceivesTheStreamOfTheRemoteBroker) {
   sa.remote = publishing.Uri();
   auto subscriber = Registered(receiving, "subscribe", Args(receiving, sa));
   ASSERT_TRUE(subscriber);
-  // The receiving broker's subscription to the data topic settles first.
-  std::this_thread::sleep_for(seconds(1));
+  // The receiving broker's subscription to the data topic is in place once a priming sample
+  // came through; from then on every sample is expected. (The subscriber may have missed the
+  // announcements of priming samples forwarded before its notifications reached its broker,
+  // and read one sample behind: the priming samples after the counted ones bring the last.)
+  ASSERT_TRUE(subscriber->WaitForSamples(1)) << subscriber->Output();
   files.write("go", "");
 
-  ASSERT_TRUE(subscriber->WaitForSamples(pa.count)) << subscriber->Output();
-  EXPECT_EQ(subscriber->SampleIds(), Range(0, pa.count));
+  ASSERT_TRUE(subscriber->WaitForCountedSamples(static_cast<size_t>(pa.count))) << subscriber->Output();
+  EXPECT_EQ(subscriber->CountedSampleIds(), Range(0, pa.count));
   EXPECT_TRUE(subscriber->AllIntact()) << subscriber->Output();
 }
 

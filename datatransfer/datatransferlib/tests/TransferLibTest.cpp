@@ -148,6 +148,46 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"OtherSection", "[databroker]\nreply_time=9\n", 6, 10000, nullptr}),
     [](const ::testing::TestParamInfo<IniCase>& param_info) { return param_info.param.name; });
 
+// A value above its maximum is refused: the program learns it when it makes the publisher or
+// subscriber, and every registration is refused before the broker is asked.
+TEST_F(TransferLib, ValueAboveItsMaximumRefusesTheRegistration) {
+  FakeBroker broker;
+  EXPECT_CALL(broker.mock, CheckPubRegistrationPermitted(_)).Times(0);
+  EXPECT_CALL(broker.mock, CheckPublisherExists(_)).Times(0);
+  const struct {
+    const char* content;
+    const char* error;
+    bool publisher_refused;
+  } table[] = {
+      {"[datatransferlib]\nreply_time=3601\n", "datatransferlib.ini: reply_time = 3601 is above its maximum of 3600 s",
+       true},
+      {"[datatransferlib]\nmax_age_data_sample=86400001\n",
+       "datatransferlib.ini: max_age_data_sample = 86400001 is above its maximum of 86400000 ms", false},
+  };
+  for (const auto& row : table) {
+    WriteConfig(row.content);
+    capture.clear();
+    auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+    const std::string refused = std::string(row.error) + "! Registration refused";
+    EXPECT_TRUE(capture.contains("VyxDataSubscriber: " + refused)) << capture.dump();
+    capture.clear();
+    EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), "cam1", "", 10), -1);
+    EXPECT_TRUE(capture.contains("VyxDataSubscriber: " + refused)) << capture.dump();
+    if (row.publisher_refused) {  // the publisher reads the reply time only
+      auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+      publisher->SetBufferSize(16, 2);
+      capture.clear();
+      EXPECT_EQ(publisher->RegisterPublisher(broker.Uri(), "cam1", false), -1);
+      EXPECT_TRUE(capture.contains("VyxDataPublisher: " + refused)) << capture.dump();
+    }
+  }
+  WriteConfig("[datatransferlib]\nreply_time=3600\nmax_age_data_sample=86400000\n");
+  capture.clear();
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  EXPECT_TRUE(capture.contains("max age data sample [ms]: 86400000")) << capture.dump();
+  EXPECT_TRUE(capture.contains("reply time for QUIB clients [s]: 3600")) << capture.dump();
+}
+
 struct TimeoutCase {
   int broker_timeout;
   int reply_time;
@@ -282,6 +322,21 @@ TEST_F(PublisherRegistration, RefusedPublisherNeverUnregistersTheStream) {
   publisher.reset();
 }
 
+// A name outside the rule is refused before the broker is asked, with a message naming the rule
+// (not the one of a name in use).
+TEST_F(PublisherRegistration, InvalidStreamNameIsRefusedNamingTheRule) {
+  EXPECT_CALL(broker.mock, CheckPubRegistrationPermitted(_)).Times(0);
+  EXPECT_CALL(broker.mock, RegisterPublisher(_, _, _, _, _, _, _)).Times(0);
+  for (const std::string& name : std::vector<std::string>{"cam one", "../cam", std::string(201, 'c')}) {
+    capture.clear();
+    EXPECT_EQ(Publisher()->RegisterPublisher(broker.Uri(), name, false), -1) << name;
+    EXPECT_TRUE(capture.contains(
+        "VyxDataPublisher: Invalid data stream identifier (letters, digits and ._- up to 200 characters)!"))
+        << capture.dump();
+    EXPECT_FALSE(capture.contains("already in use")) << name;
+  }
+}
+
 TEST_F(PublisherRegistration, NoSpaceReportsTheLargestPossibleBuffer) {
   EXPECT_CALL(broker.mock, RegisterPublisher("big", 10000, 10, 4096, 100, true, "")).WillOnce(Return(-2));
   EXPECT_CALL(broker.mock, GetMaxPossibleBufferSize(4096)).WillOnce(Return(17));
@@ -328,7 +383,7 @@ TEST_F(PublisherRegistration, WithoutRingItNeitherWritesNorRegistersAgain) {
   broker.Stop();
   ASSERT_TRUE(capture.waitFor("VyxDataPublisher: Broker connection aborted"));
   broker.Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(capture.waitFor("VyxDataPublisher: Broker connection back, no registration to renew"));
   EXPECT_FALSE(capture.contains("Reregister at Broker"));
   publisher.reset();  // unregisters the registration it holds, once
 }
@@ -537,8 +592,27 @@ INSTANTIATE_TEST_SUITE_P(
                                   "VyxDataSubscriber: No remote Publisher for this data stream exists"},
                       RefusalCase{"PublishedLocally", true, -3, -3,
                                   "VyxDataSubscriber: Data stream identifier already in use!"},
-                      RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"}),
+                      RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"},
+                      RefusalCase{"RemoteBrokerLimit", true, -4, -4,
+                                  "VyxDataSubscriber: The local Broker receives from as many remote Brokers as it "
+                                  "may. Subscriber refused"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param_info) { return param_info.param.name; });
+
+// A name outside the rule is refused before the broker is asked, with a message naming the rule
+// (not that no publisher exists).
+TEST_F(SubscriberRegistration, InvalidStreamNameIsRefusedNamingTheRule) {
+  EXPECT_CALL(broker.mock, CheckPublisherExists(_)).Times(0);
+  EXPECT_CALL(broker.mock, RegisterSubscriber(_, _, _, _, _)).Times(0);
+  for (const std::string& name : std::vector<std::string>{"cam one", "../cam", std::string(201, 'c')}) {
+    capture.clear();
+    auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+    EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), name, "", 10), -1) << name;
+    EXPECT_TRUE(capture.contains(
+        "VyxDataSubscriber: Invalid data stream identifier (letters, digits and ._- up to 200 characters)!"))
+        << capture.dump();
+    EXPECT_FALSE(capture.contains("No local Publisher")) << name;
+  }
+}
 
 TEST_F(SubscriberRegistration, WithoutRingItDoesNotRegisterAgain) {
   EXPECT_CALL(broker.mock, RegisterSubscriber(_, "cam2", "", 10000, 10)).Times(1);
@@ -552,7 +626,7 @@ TEST_F(SubscriberRegistration, WithoutRingItDoesNotRegisterAgain) {
   broker.Stop();
   ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: Broker connection aborted"));
   broker.Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: Broker connection back, no registration to renew"));
   EXPECT_FALSE(capture.contains("Reregister at Broker"));
   EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -75,6 +76,16 @@ bool Peer::WaitForSamples(size_t count, milliseconds timeout) {
   return WaitUntil([&] { return SampleIds().size() >= count; }, timeout);
 }
 
+std::vector<int> Peer::CountedSampleIds() const {
+  std::vector<int> ids = SampleIds();
+  ids.erase(std::remove(ids.begin(), ids.end(), -1), ids.end());
+  return ids;
+}
+
+bool Peer::WaitForCountedSamples(size_t count, milliseconds timeout) {
+  return WaitUntil([&] { return CountedSampleIds().size() >= count; }, timeout);
+}
+
 std::vector<std::string> Args(const TransferBroker& broker, const PublisherArgs& a) {
   return {"broker=" + broker.Uri(),
           "stream=" + a.stream,
@@ -86,7 +97,8 @@ std::vector<std::string> Args(const TransferBroker& broker, const PublisherArgs&
           "first_id=" + std::to_string(a.first_id),
           "go_file=" + a.go_file,
           "hold=" + std::string(a.hold ? "1" : "0"),
-          "forever=" + std::string(a.forever ? "1" : "0")};
+          "forever=" + std::string(a.forever ? "1" : "0"),
+          "prime=" + std::string(a.prime ? "1" : "0")};
 }
 
 std::vector<std::string> Args(const TransferBroker& broker, const SubscriberArgs& a) {

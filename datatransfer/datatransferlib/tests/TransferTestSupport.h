@@ -43,6 +43,9 @@ class Peer {
   bool AllIntact() const;
   // Waits until at least `count` samples arrived.
   bool WaitForSamples(size_t count, milliseconds timeout = seconds(30));
+  // The ids without the priming samples' (-1), and the wait until `count` of them arrived.
+  std::vector<int> CountedSampleIds() const;
+  bool WaitForCountedSamples(size_t count, milliseconds timeout = seconds(30));
   std::string Output() const { return process->output() + process->errors(); }
   ChildProcess& Process() { return *process; }
 
@@ -62,6 +65,7 @@ struct PublisherArgs {
   std::string go_file;
   bool hold = false;
   bool forever = false;
+  bool prime = false;  // samples with id -1 until the go file appears and after the counted ones
 };
 
 struct SubscriberArgs {

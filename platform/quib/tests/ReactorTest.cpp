@@ -5,13 +5,19 @@
 #include <vyx/testsupport/ChildProcess.h>
 #include <vyx/testsupport/ProcessResources.h>
 
+#include <quib/QuibException.h>
+#include <quib/rux/RuxClientConnection.h>
 #include <quib/rux/RuxQuib.h>
 #include <quib/rux/RuxSubscriberEndpoint.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <mutex>
 #include <thread>
+
+#include "RuxReactor.h"
 
 namespace quibtest {
 namespace {
@@ -112,6 +118,105 @@ TEST(QuibReactor, SinkEndsWithItsEndpointWhileSamplesArrive) {
       EXPECT_EQ(ended->on.load(), std::this_thread::get_id()) << "queued " << queued << ", round " << i;
     }
   }
+}
+
+// A handler with one socket of the given context that records what the reactor does with it.
+class RecordingHandler : public tavo::quib::rux_detail::IoHandler {
+ public:
+  explicit RecordingHandler(zmq::context_t& context) : socket(context, zmq::socket_type::pull) {
+    socket.set(zmq::sockopt::linger, 0);
+    socket.bind("inproc://" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  }
+  std::vector<zmq::socket_t*> sockets() override { return {&socket}; }
+  Clock::time_point service(Clock::time_point now) override {
+    ++serviced;
+    return now + std::chrono::seconds(10);
+  }
+  void ended(const std::string& reason) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    endReason = reason;
+  }
+  void detach() override {
+    socket.close();
+    detached = true;
+  }
+  std::string reason() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return endReason;
+  }
+
+  zmq::socket_t socket;
+  std::atomic<int> serviced{0};
+  std::atomic<bool> detached{false};
+
+ private:
+  std::mutex mutex;
+  std::string endReason;
+};
+
+// The ZeroMQ context terminated under the running loop is no interrupted call: the loop ends
+// without spinning, its handlers are told why and detached (their sockets closed, so that the
+// context's termination completes), and the reactor neither hangs nor serves afterwards.
+TEST(QuibReactor, TerminatedContextEndsTheLoop) {
+  using namespace std::chrono_literals;
+  zmq::context_t context(1);
+  zmq::context_t other(1);  // ends after the reactor, which closes the sockets it still holds
+  tavo::quib::rux_detail::Reactor reactor;
+  auto handler = std::make_shared<RecordingHandler>(context);
+  reactor.add(handler);
+  ASSERT_TRUE(waitUntil([&] { return handler->serviced > 0; }));
+
+  const auto cpuBefore = vyx::test::ProcessCpuTime();
+  context.shutdown();
+  EXPECT_TRUE(waitUntil([&] { return handler->detached.load(); }, 5s));
+  const double cpuSeconds = std::chrono::duration<double>(vyx::test::ProcessCpuTime() - cpuBefore).count();
+  EXPECT_LT(cpuSeconds, 1.0) << "CPU seconds used while the loop should have ended: it spun";
+  EXPECT_NE(handler->reason().find("terminated"), std::string::npos) << handler->reason();
+
+  // Removed after the end: returns at once. Added after the end: told and detached at once.
+  reactor.remove(handler);
+  auto late = std::make_shared<RecordingHandler>(other);
+  reactor.add(late);
+  EXPECT_TRUE(late->detached);
+  EXPECT_EQ(late->reason(), handler->reason());
+  EXPECT_EQ(late->serviced, 0);
+}
+
+std::string ErrorText(const boost::exception_ptr& error) {
+  try {
+    boost::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+// The owners of a client learn why its loop ended: the request pending then, one sent later
+// and the wait for the connection fail with the reason. A middleware of its own, so that its
+// context can be terminated.
+TEST(QuibReactor, ClientOfAnEndedLoopFailsWithTheReason) {
+  using namespace std::chrono_literals;
+  auto quib = std::make_shared<tavo::quib::RuxQuib>(nullptr, tavo::quib::QuibProperties{});
+  const network::uri unreachable(rrUri(vyx::test::FreePort(), "/svc/Echo"));
+  tavo::quib::rr::RuxClientConnection client(quib, unreachable, 0, {tavo::quib::rr::qos::ReplyTime(600000)}, {});
+  auto connected = client.asyncConnect();
+  std::promise<std::string> pending;
+  client.send(zmq::message_t("x", 1), "", [&](tavo::quib::rr::RuxClientConnection::Outcome& outcome) {
+    pending.set_value(ErrorText(outcome.error));
+  });
+  quib->getContext().shutdown();
+
+  auto failure = pending.get_future();
+  ASSERT_EQ(failure.wait_for(20s), std::future_status::ready);
+  EXPECT_NE(failure.get().find("terminated"), std::string::npos);
+  ASSERT_TRUE(connected.wait_for(boost::chrono::seconds(20)) == boost::future_status::ready);
+  EXPECT_TRUE(connected.has_exception());
+  std::string later;
+  client.send(zmq::message_t("y", 1), "",
+              [&](tavo::quib::rr::RuxClientConnection::Outcome& outcome) { later = ErrorText(outcome.error); });
+  EXPECT_NE(later.find("terminated"), std::string::npos) << later;  // at once, on this thread
+  client.close();
+  quib->getContext().close();  // every socket is closed: joins the context's threads
 }
 
 }  // namespace

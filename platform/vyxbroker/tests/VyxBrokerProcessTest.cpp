@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -59,8 +60,12 @@ TEST_P(CommandLine, ExitStatusAndMessage) {
     args.push_back(arg == "<uri>" ? uri : arg.find("<uri>") == 0 ? uri + arg.substr(5) : arg);
   TempDir dir;
   const std::string missing_key = dir.write("broken.ini", "[databroker]\nshm_timeout=2\nwaiting_time=1000\n");
+  BrokerIni huge_wait;
+  huge_wait.waiting_time = 100000000;
+  const std::string above_maximum = dir.write("huge.ini", huge_wait.Text());
   for (auto& arg : args) {
     if (arg == "<broken.ini>") arg = missing_key;
+    if (arg == "<huge.ini>") arg = above_maximum;
   }
   TestBroker broker(FreeRange(), args);
   broker.Start();
@@ -97,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                         1,
                         "VyxBroker: EXCEPTION: no port in 1..65535 in URI rux.rr://127.0.0.1:99999/broker"},
         CommandLineCase{"unknown_scheme", {"abc.rr://127.0.0.1:1"}, 1, "VyxBroker: EXCEPTION: "},
-        CommandLineCase{"missing_key", {"<uri>", "-o", "<broken.ini>"}, 1, "VyxBroker: EXCEPTION: "}),
+        CommandLineCase{"missing_key", {"<uri>", "-o", "<broken.ini>"}, 1, "VyxBroker: EXCEPTION: "},
+        CommandLineCase{"above_maximum",
+                        {"<uri>", "-o", "<huge.ini>"},
+                        1,
+                        "databroker.ini: waiting_time = 100000000 is above its maximum of 30000 ms"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& param_info) { return param_info.param.name; });
 
 class BrokerProcessTest : public ::testing::Test {
@@ -179,6 +188,33 @@ TEST_P(Shutdown, BySignalUnregistersEverybodyAndDeletesTheSegments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Shutdown, ::testing::Values(SIGINT, SIGTERM));
+
+// A registration that pauses for the waiting time (here its longest) when the stop signal comes
+// does not hold up the shutdown: the broker ends well within the pause, cleanly, and deletes the
+// stream's segment.
+TEST(ShutdownDuringRegistration, PauseEndsAtTheStopSignal) {
+  BrokerIni ini = FreeRange();
+  ini.waiting_time = 30000;
+  TestBroker broker(ini);
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+  auto client = Connect(broker);
+  ASSERT_TRUE(client);
+  const std::string stream = UniqueName("cam");
+  const std::string shm_id = client->get_shm_id(stream);
+  auto registration = std::async(std::launch::async, [&] {
+    try {
+      return client->RegisterPublisher(stream, 10000, 10, 100, 4, false, "");
+    } catch (const std::exception&) {
+      return 0;  // no answer: the broker ended first
+    }
+  });
+  ASSERT_TRUE(broker.WaitForOutput("DataProducer: Data Publisher created")) << broker.Output();
+  ASSERT_TRUE(SegmentExists(shm_id));
+  EXPECT_EQ(broker.Stop(15s), 0) << broker.Output();  // SIGTERM, SIGKILL after 15 s
+  EXPECT_NE(broker.Output().find("Exit now"), std::string::npos) << broker.Output();
+  EXPECT_FALSE(SegmentExists(shm_id));
+  registration.wait();
+}
 
 TEST_F(BrokerProcessTest, SecondSignalDoesNotHang) {
   broker.process().signal(SIGTERM);

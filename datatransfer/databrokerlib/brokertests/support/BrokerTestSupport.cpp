@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+
+#include <gtest/gtest.h>
 
 #include "quib/LoadQuib.h"
+#include "quib/rux/RuxQuib.h"
 #include "vyx/VyxBrokerClient.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxMemoryAccessor.h"
@@ -15,7 +17,6 @@ namespace vyx {
 namespace test {
 
 namespace {
-const auto SUBSCRIPTION_SETTLE_TIME = std::chrono::milliseconds(500);
 const int REPLY_TIME_S = 6;
 const int CONNECT_WAIT_S = 10;
 
@@ -47,9 +48,13 @@ NotificationRecorder::NotificationRecorder(int port, const std::string& stream,
     : callback(std::move(on_notification)) {
   const std::string text = "rux.ps://127.0.0.1:" + std::to_string(port) + "/" + stream;
   const network::uri uri(text);
+  const auto quib = tavo::quib::loadQuibForUri(uri, {})->getQuib(uri);
+  // A subscriber receives only what is published after its subscription reached the publisher.
+  // A broker service of this process publishes here: wait until its topic has taken it in.
+  const auto rux = std::dynamic_pointer_cast<tavo::quib::RuxQuib>(quib);
+  const auto before = rux ? rux->getSubscriptionCount(uri) : std::nullopt;
   subscriber =
-      tavo::quib::loadQuibForUri(uri, {})->getQuib(uri)->getSubscriber<tavo::vyx::datatransfer::NotificationSample>(
-          uri, tavo::quib::ps::qos::QoSList(), {});
+      quib->getSubscriber<tavo::vyx::datatransfer::NotificationSample>(uri, tavo::quib::ps::qos::QoSList(), {});
   subscription = subscriber->subscribeAsync(
       tavo::quib::ps::DataEventFilter<tavo::vyx::datatransfer::NotificationSample>(),
       [this](Subscriber&, const tavo::quib::ps::DataEvent<tavo::vyx::datatransfer::NotificationSample>& event) {
@@ -60,8 +65,9 @@ NotificationRecorder::NotificationRecorder(int port, const std::string& stream,
         types.push_back(type);
         changed.notify_all();
       });
-  // A subscriber receives only what is published after its subscription reached the publisher.
-  std::this_thread::sleep_for(SUBSCRIPTION_SETTLE_TIME);
+  if (before && !WaitUntil([&] { return rux->getSubscriptionCount(uri).value_or(0) > *before; })) {
+    ADD_FAILURE() << "the subscription to " << text << " did not reach the broker's topic";
+  }
 }
 
 NotificationRecorder::~NotificationRecorder() { subscription.reset(); }

@@ -2,10 +2,13 @@
 //
 //   transfer_test_peer publish   broker=URI stream=S size=N ring=N count=N period_ms=N crc=0|1
 //                                first_id=N go_file=PATH hold=0|1 forever=0|1 period_us=N
-//                                stamp=0|1 pattern=0|1
+//                                stamp=0|1 pattern=0|1 prime=0|1
 //     (period_us overrides period_ms; stamp=1 puts the CLOCK_MONOTONIC time of the write, in
 //     ns, into the first 8 data bytes; pattern=0 sends zeros of full size instead of the
-//     checkable pattern, built once)
+//     checkable pattern, built once; prime=1 writes a sample with id -1 every period while it
+//     waits for the go file, by which a test sees that the road carries samples, and again
+//     after the counted samples until it is stopped, so that a reader that came in late, one
+//     announcement behind, gets the last counted sample as well)
 //   transfer_test_peer subscribe broker=URI stream=S remote=URI interval_ms=N size=N
 //                                delay_first_read_ms=N stall_after_first_ms=N stats_after=N
 //                                reuse=0|1
@@ -84,6 +87,7 @@ int Publish(const Arguments& args, vyx::VyxLogger* logger) {
   const std::string go_file = args.Text("go_file");
   const bool hold = args.Number("hold", 0) != 0;
   const bool forever = args.Number("forever", 0) != 0;
+  const bool prime = args.Number("prime", 0) != 0;
 
   auto publisher = vyx::VyxDataTransferFactory::CreatePublisher(logger);
   publisher->SetQoS(10000, 10);
@@ -92,7 +96,18 @@ int Publish(const Arguments& args, vyx::VyxLogger* logger) {
   Say("REGISTERED " + std::to_string(result));
   if (result != 1) return 0;
   publisher->set_topic_id(vyx::test::PEER_TOPIC_ID);
-  while (!go_file.empty() && !FileExists(go_file) && !stop_requested) SleepMs(10);
+  const vyx::test::PeerSampleBytes priming = vyx::test::PeerSample(-1, size);
+  const auto write_priming = [&] {
+    if (publisher->WriteData(-1, priming.data, priming.meta_data)) publisher->PublishData();
+    std::this_thread::sleep_for(period);
+  };
+  while (!go_file.empty() && !FileExists(go_file) && !stop_requested) {
+    if (prime) {
+      write_priming();
+    } else {
+      SleepMs(10);
+    }
+  }
 
   int32_t id = first_id;
   vyx::test::PeerSampleBytes sample;
@@ -123,6 +138,7 @@ int Publish(const Arguments& args, vyx::VyxLogger* logger) {
   Say("DONE written=" + std::to_string(id - first_id) +
       " us=" + std::to_string(std::chrono::duration_cast<microseconds>(elapsed).count()) +
       " us_in_calls=" + std::to_string(std::chrono::duration_cast<microseconds>(in_calls).count()));
+  while (prime && !stop_requested) write_priming();
   while (hold && !stop_requested) SleepMs(10);
   Say("UNREGISTERED " + std::to_string(publisher->UnregisterPublisher()));
   return 0;

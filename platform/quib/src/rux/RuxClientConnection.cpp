@@ -82,27 +82,28 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
   void start() { reactor_.add(shared_from_this()); }
 
   void send(zmq::message_t&& payload, const std::string& trace, Completion completion) {
-    bool queued = false;
+    std::string refusal;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!closed_) {
+      refusal = refusalLocked();
+      if (refusal.empty()) {
         inbox_.push_back(
             Request{++lastId_, std::move(payload), trace, std::move(completion), Deadline::after(replyTimeMs_)});
-        queued = true;
       }
     }
-    if (queued) {
+    if (refusal.empty()) {
       reactor_.wake(*this);
       return;
     }
     Outcome outcome;
-    outcome.error = boost::copy_exception(QuibException("client closed"));
+    outcome.error = boost::copy_exception(QuibException(refusal));
     completion(outcome);
   }
 
   future<void> asyncConnect() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_) return makeExceptionalFuture<void>(QuibException("client closed"));
+    const std::string refusal = refusalLocked();
+    if (!refusal.empty()) return makeExceptionalFuture<void>(QuibException(refusal));
     if (connected_) return makeReadyFuture();
     connectPromises_.emplace_back();
     return connectPromises_.back().get_future();
@@ -180,10 +181,29 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
     return nextDue(now, blocked);
   }
 
+  // The loop that served this client ended: what waits and what comes later fails with why.
+  void ended(const std::string& reason) override {
+    const QuibException failure("I/O loop ended: " + reason);
+    auto promises = std::make_shared<std::vector<promise<void>>>();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      endReason_ = failure.what();
+      promises->swap(connectPromises_);
+    }
+    strand_->post([promises, failure] {
+      for (auto& p : *promises) p.set_exception(boost::copy_exception(failure));
+    });
+  }
+
   void detach() override {
     takeInbox();
-    for (auto& request : unsent_) fail(request, QuibException("client closed"));
-    for (auto& entry : inflight_) fail(entry.second, QuibException("client closed"));
+    std::string reason;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reason = endReason_.empty() ? "client closed" : endReason_;
+    }
+    for (auto& request : unsent_) fail(request, QuibException(reason));
+    for (auto& entry : inflight_) fail(entry.second, QuibException(reason));
     unsent_.clear();
     inflight_.clear();
     monitor_.reset();
@@ -197,6 +217,12 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
     if (!unsent_.empty()) earliest = std::min(earliest, unsent_.front().deadline.at());
     if (!inflight_.empty()) earliest = std::min(earliest, inflight_.begin()->second.deadline.at());
     return earliest;
+  }
+
+  // Why a request or a connection wait is refused at once; empty when it is not.
+  std::string refusalLocked() const {
+    if (closed_) return "client closed";
+    return endReason_;
   }
 
   void takeInbox() {
@@ -323,6 +349,7 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
   std::deque<Request> inbox_;
   std::uint64_t lastId_ = 0;
   bool closed_ = false;
+  std::string endReason_;   // set when the reactor's loop ended on an error
   bool connected_ = false;  // written by the I/O thread only
   std::vector<promise<void>> connectPromises_;
   std::vector<std::shared_ptr<ListenerEntry>> listeners_;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -45,6 +46,7 @@ class RuxPubSocket::Impl {
     socket.set(zmq::sockopt::linger, LINGER_MS);
     socket.set(zmq::sockopt::sndhwm, getPositiveQuibProperty<int>(properties, "rux.ps.sndHwm", DEFAULT_SNDHWM));
     socket.set(zmq::sockopt::xpub_nodrop, 1);
+    socket.set(zmq::sockopt::xpub_verboser, 1);  // every subscription and its end, for the count
     rux_detail::bindTo(socket, uri);
   }
 
@@ -102,17 +104,30 @@ class RuxPubSocket::Impl {
     }
   }
 
-  // Subscription messages of the XPUB socket (not used; read so they do not pile up).
+  // Subscription messages of the XPUB socket: a first byte of 1 subscribes to the topic that
+  // follows, 0 ends such a subscription. The socket has taken a subscription in when its
+  // message can be read.
   void drainSubscriptions() {
     zmq::message_t message;
     while (socket.recv(message, zmq::recv_flags::dontwait)) {
+      if (message.size() == 0) continue;
+      const auto* bytes = static_cast<const char*>(message.data());
+      const std::string topic(bytes + 1, message.size() - 1);
+      std::lock_guard<std::mutex> lock(mutex);
+      if (bytes[0] == 1) {
+        ++subscriptions[topic];
+        continue;
+      }
+      const auto it = subscriptions.find(topic);
+      if (bytes[0] == 0 && it != subscriptions.end() && --it->second == 0) subscriptions.erase(it);
     }
   }
 
   std::string endpoint;
-  mutable std::mutex mutex;  // guards queue
+  mutable std::mutex mutex;  // guards queue and subscriptions
   rux_detail::SampleQueue<Frames> queue;
-  zmq::socket_t socket;  // sender thread only once started
+  std::map<std::string, std::size_t> subscriptions;  // per topic prefix
+  zmq::socket_t socket;                              // sender thread only once started
   rux_detail::Wakeup wakeup;
   std::atomic<bool> stopping{false};
   std::thread thread;
@@ -131,6 +146,12 @@ RuxPubSocket::~RuxPubSocket() {
 }
 
 void RuxPubSocket::send(std::vector<zmq::message_t>&& frames, bool notice) { impl_->send(std::move(frames), notice); }
+
+std::size_t RuxPubSocket::getSubscriptionCount(const std::string& topic) const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  const auto it = impl_->subscriptions.find(topic);
+  return it == impl_->subscriptions.end() ? 0 : it->second;
+}
 
 std::uint64_t RuxPubSocket::getDroppedCount() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);

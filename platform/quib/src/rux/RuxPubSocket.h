@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tavo {
@@ -29,6 +30,9 @@ class RuxPubSocket {
 
   void send(std::vector<zmq::message_t>&& frames, bool notice);
   std::uint64_t getDroppedCount() const;
+  // Subscriptions to exactly this topic that the socket has taken in and that go on (a sample
+  // sent from now on reaches each of them).
+  std::size_t getSubscriptionCount(const std::string& topic) const;
 
   class Impl;
 

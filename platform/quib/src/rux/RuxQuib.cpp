@@ -77,6 +77,18 @@ std::shared_ptr<ps::RuxPubSocket> RuxQuib::getPubSocket(const network::uri& uri,
   return socket;
 }
 
+std::optional<std::size_t> RuxQuib::getSubscriptionCount(const network::uri& uri) {
+  const std::string key = rux_detail::endpointKey(uri);
+  const std::string everyAddress = "0.0.0.0" + key.substr(key.rfind(':'));  // as "*" binds
+  std::lock_guard<std::mutex> lock(pubSocketsMutex_);
+  for (const std::string& bound : {key, everyAddress}) {
+    const auto it = pubSockets_.find(bound);
+    if (it == pubSockets_.end()) continue;
+    if (const auto socket = it->second.lock()) return socket->getSubscriptionCount(uri.path());
+  }
+  return std::nullopt;
+}
+
 std::unique_ptr<rr::Server> RuxQuib::createServer(const network::uri& uri, const rr::qos::QoSList& /*qos*/,
                                                   const QuibProperties& properties) {
   return std::unique_ptr<rr::Server>(new rr::RuxServer(sharedRux(), uri, properties));

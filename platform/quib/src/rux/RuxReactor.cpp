@@ -3,6 +3,7 @@
 #include <quib/util/RateLimitedLog.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 
@@ -38,8 +39,10 @@ class Reactor::Core {
       const Clock::time_point due = earliestDue();
       try {
         zmq::poll(items.data(), items.size(), std::chrono::milliseconds(pollTimeoutMs(due, Clock::now())));
-      } catch (const zmq::error_t&) {
-        continue;  // EINTR
+      } catch (const zmq::error_t& error) {
+        if (error.num() == EINTR) continue;
+        endOnError(error);
+        return;
       }
       if (items[0].revents & ZMQ_POLLIN) wakeup.drain();
       const Clock::time_point now = Clock::now();
@@ -56,6 +59,8 @@ class Reactor::Core {
   std::vector<std::shared_ptr<IoHandler>> adding;
   std::vector<IoHandler*> removing;  // kept alive by their removers (or by entries, when removed from the I/O thread)
   bool stopping = false;
+  bool failed = false;  // the loop ended on an error: nothing is served any more
+  std::string failure;  // why
   std::thread::id threadId;
   Wakeup wakeup;
 
@@ -132,6 +137,43 @@ class Reactor::Core {
     }
   }
 
+  // A poll that failed for another reason than an interrupted call (the context terminated, a
+  // socket gone bad) fails for good: the loop ends, and every handler, including those being
+  // added meanwhile, is told why and detached before removers and adders learn of the end.
+  void endOnError(const zmq::error_t& error) {
+    const std::string reason = error.what();
+    if (error.num() != ETERM) reactorLog().write(log::Severity::Error, "I/O reactor ended: " + reason);
+    std::vector<std::shared_ptr<IoHandler>> ending;
+    for (Entry& entry : entries) ending.push_back(std::move(entry.handler));
+    entries.clear();
+    while (true) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto& handler : adding) ending.push_back(std::move(handler));
+        adding.clear();
+        if (ending.empty()) {
+          failed = true;
+          failure = reason;
+          removing.clear();
+          break;
+        }
+      }
+      for (auto& handler : ending) endOne(*handler, reason);
+      ending.clear();
+    }
+    removed.notify_all();
+  }
+
+ public:
+  static void endOne(IoHandler& handler, const std::string& reason) {
+    try {
+      handler.ended(reason);
+    } catch (...) {
+      reactorLog().writeCurrentException("I/O reactor");
+    }
+    detachOne(handler);
+  }
+
   static void detachOne(IoHandler& handler) {
     try {
       handler.detach();
@@ -140,6 +182,7 @@ class Reactor::Core {
     }
   }
 
+ private:
   // I/O thread only.
   std::vector<Entry> entries;
   std::vector<zmq::pollitem_t> items;  // the wake-up first, then the handlers' sockets in order
@@ -166,9 +209,20 @@ Reactor::~Reactor() {
 }
 
 void Reactor::add(std::shared_ptr<IoHandler> handler) {
+  bool failed = false;
+  std::string failure;
   {
     std::lock_guard<std::mutex> lock(core_->mutex);
-    core_->adding.push_back(std::move(handler));
+    failed = core_->failed;
+    if (failed) {
+      failure = core_->failure;
+    } else {
+      core_->adding.push_back(handler);
+    }
+  }
+  if (failed) {
+    Core::endOne(*handler, failure);  // nothing serves it any more
+    return;
   }
   core_->wakeup.signal();
 }
@@ -179,11 +233,12 @@ void Reactor::wake(IoHandler& handler) {
 
 void Reactor::remove(const std::shared_ptr<IoHandler>& handler) {
   std::unique_lock<std::mutex> lock(core_->mutex);
+  if (core_->failed) return;  // detached when the loop ended
   core_->removing.push_back(handler.get());
   core_->wakeup.signal();
   if (core_->threadId == std::this_thread::get_id()) return;
   core_->removed.wait(lock, [&] {
-    return core_->stopping ||
+    return core_->stopping || core_->failed ||
            std::find(core_->removing.begin(), core_->removing.end(), handler.get()) == core_->removing.end();
   });
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,10 @@ class IoHandler {
   // has come: does what can be done without waiting; returns when to be called again at the
   // latest.
   virtual Clock::time_point service(Clock::time_point now) = 0;
+  // Once, right before detach(), when the reactor's loop ended on an error (its ZeroMQ context
+  // terminated, a failed poll): why it ended, which pending and later work fails with. On the
+  // reactor thread, or on the adding thread for a handler added after the end.
+  virtual void ended(const std::string& /*reason*/) {}
   // Reactor thread, once, when removed (or when the reactor ends): ends what is pending and
   // closes the sockets.
   virtual void detach() = 0;

@@ -2,6 +2,7 @@
 #define VYX_CONNECTION_MANAGER_H
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "vyx/ConfigurationKeys.h"
 #include "vyx/VyxHeartbeatClock.h"
 #include "vyx/VyxStatistics.h"
 #include "vyx/VyxStreamRecords.h"
@@ -89,6 +91,9 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // removed.
   void RemoveLeftoverSegments();
 
+  // Shutdown begins: the pause of a registration in progress and the segment-freeing threads
+  // end at once, so that the service's unregistration does not wait for them.
+  void StopWaiting();
   // Shutdown: every publisher, every subscriber (nobody is told).
   int32_t UnregisterPublishers();
   int32_t UnregisterSubscribers();
@@ -147,6 +152,8 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // Wakes the segment-freeing threads: a publisher came back, a consumer went, or the service
   // stops.
   void WakeSegmentReleases();
+  // Waits `duration`, or less when the service stops meanwhile.
+  void PauseUnlessStopping(std::chrono::milliseconds duration);
   // Whether the publisher came back since `generation`.
   bool PublisherReturned(VyxStreamRecord& record, uint64_t generation);
   // SHM_DEL to the local subscribers and deletion of the segment, unless the publisher came
@@ -169,8 +176,9 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
                                   int32_t deadline);
   int32_t RegisterLocalSubscriberRemote(std::string subscriber_uuid, std::string data_stream_identifier,
                                         std::string remote_broker_uri, int32_t latency, int32_t deadline);
-  // -3 when a publisher of this broker has the stream, -1 when the remote broker has no
-  // publisher of it; 1 after the uuid was recorded at the remote broker's client (`client`).
+  // -3 when a publisher of this broker has the stream, -4 when this broker keeps clients of as
+  // many remote brokers as it may, -1 when the remote broker has no publisher of it; 1 after the
+  // uuid was recorded at the remote broker's client (`client`).
   int32_t CheckPublisherUsingStream(std::string data_stream_identifier, std::string remote_broker_uri,
                                     const std::string& subscriber_uuid, std::shared_ptr<VyxClient>& client);
   // Registers the uuid at the remote broker and makes the stream's local copy when it is the
@@ -205,11 +213,12 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // Topics of a broker serving on a loopback address are bound to that address only.
   void SetTopicBindHost() const;
 
-  const int32_t SHM_TIMEOUT_DEFAULT = 10;
-  const int32_t WAITING_TIME_DEFAULT = 1000;
-  const int32_t REPLY_TIME_DEFAULT = 6;
-  const int32_t HEARTBEAT_INTERVAL_DEFAULT = 1;
-  const int32_t HEARTBEAT_TIMEOUT_DEFAULT = 10;
+  // Defaults from the table of configuration keys.
+  const int32_t SHM_TIMEOUT_DEFAULT = configuration::SHM_TIMEOUT.default_value;
+  const int32_t WAITING_TIME_DEFAULT = configuration::WAITING_TIME.default_value;
+  const int32_t REPLY_TIME_DEFAULT = configuration::BROKER_REPLY_TIME.default_value;
+  const int32_t HEARTBEAT_INTERVAL_DEFAULT = configuration::HEARTBEAT_INTERVAL.default_value;
+  const int32_t HEARTBEAT_TIMEOUT_DEFAULT = configuration::HEARTBEAT_TIMEOUT.default_value;
 
   int32_t shm_timeout = SHM_TIMEOUT_DEFAULT;
   int32_t waiting_time = WAITING_TIME_DEFAULT;
@@ -243,11 +252,6 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // Checks the heartbeats every heartbeat_interval seconds.
   std::unique_ptr<PeriodicThread> heartbeat;
 
-  const int32_t SHM_TIMEOUT_MIN = 2;
-  const int32_t WAITING_TIME_MIN = 1000;
-  const int32_t REPLY_TIME_MIN = 2;
-  const int32_t HEARTBEAT_INTERVAL_MIN = 0;
-  const int32_t HEARTBEAT_TIMEOUT_MIN = 3;
   const int32_t NUM_RETRIES = 30;
   // Clients of remote brokers kept at most at a time.
   size_t max_remote_broker_clients = 16;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <set>
 
+#include "vyx/ConfigurationKeys.h"
+
 namespace vyx {
 
 class VyxLogger;
@@ -31,6 +33,15 @@ class VyxProducerConsumerBase {
   int32_t get_min_port() const { return min_port; }
   int32_t get_max_port() const { return max_port; }
 
+  // The topics' port range from the configuration folder's "databroker.ini": the defaults when
+  // the file cannot be read or the range is narrower than MIN_RANGE (with warnings); throws
+  // std::runtime_error for a missing or non-integer key and for a port outside 1 to 65535.
+  struct PortRange {
+    int32_t min_port;
+    int32_t max_port;
+  };
+  static PortRange ReadPortRange(VyxLogger* logger);
+
  protected:
   void Init(VyxLogger* vyx_logger);
   void LoadDefaults();
@@ -46,8 +57,8 @@ class VyxProducerConsumerBase {
   int32_t max_port = MAX_PORT_DEFAULT;
   VyxLogger* logger = nullptr;
 
-  static const int32_t MIN_PORT_DEFAULT = 5100;
-  static const int32_t MAX_PORT_DEFAULT = 5500;
+  static const int32_t MIN_PORT_DEFAULT = configuration::MIN_PORT.default_value;
+  static const int32_t MAX_PORT_DEFAULT = configuration::MAX_PORT.default_value;
   static const int32_t MIN_RANGE = 3;
   static const int32_t LINE_LENGTH = 256;
   // Ports tried per topic before the opening is given up.

@@ -66,7 +66,6 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   void OnConnectionBack() override;
 
   int32_t max_age_data_sample;
-  const int32_t MAX_AGE_DATA_SAMPLE_DEFAULT = 10000;
 
  private:
   // Defaults, then "datatransferlib.ini" (both constructors).
@@ -106,7 +105,6 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   std::shared_ptr<NotificationSample> vyx_key_notification;
   tavo::quib::ps::DataEventFilter<NotificationSample> filter;
   const int32_t NUM_RETRIES = 10;
-  const int32_t MAX_AGE_DATA_SAMPLE_MIN = 2000;
 
   // The broker holds this subscriber's registration (answer 1, not yet unregistered).
   std::atomic<bool> registered;

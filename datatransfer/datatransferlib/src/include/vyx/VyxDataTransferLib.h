@@ -84,6 +84,10 @@ class VyxDataTransferLib {
   enum class RetryEnd { DONE, EXHAUSTED, ABANDONED };
   RetryEnd RetryWhileConnected(int32_t attempts, const std::function<bool()>& attempt);
 
+  // False, after the error line "<who>: <why>! Registration refused", when the configuration
+  // is refused.
+  bool CheckConfiguration(const std::string& who) const;
+
   void Log(int severity, const std::string& text) const;
   // "EXCEPTION: <what>" and "thrown in <where>", as errors.
   void LogException(const std::string& what, const std::string& where) const;
@@ -102,8 +106,9 @@ class VyxDataTransferLib {
   std::mutex registration_mutex;
   VyxLogger* logger;
   VyxLogger* myLogger;
-  const int32_t REPLY_TIME_DEFAULT = 6;
-  const int32_t REPLY_TIME_MIN = 2;
+  // Why "datatransferlib.ini" is refused (a value above its maximum); empty when it is not.
+  // Registrations are refused then.
+  std::string configuration_error;
 
  private:
   void Init(VyxLogger* vyx_logger);

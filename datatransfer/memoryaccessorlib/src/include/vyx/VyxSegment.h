@@ -31,6 +31,11 @@ inline bool IsValidStreamIdentifier(const std::string& identifier) {
   return true;
 }
 
+// The rule of stream identifiers in words, for the messages that refuse one.
+inline std::string StreamIdentifierRule() {
+  return "letters, digits and ._- up to " + std::to_string(MAX_STREAM_IDENTIFIER_LENGTH) + " characters";
+}
+
 // Segments are limited to what a signed 32-bit size holds.
 const int64_t MAX_SEGMENT_SIZE = 2147483647;
 

@@ -12,6 +12,9 @@ int FreePort();
 // Throws if none is found.
 int FreePortRange(int count);
 
+// Whether this machine has the IPv6 loopback address ::1 (a socket can be bound to it).
+bool HasIpv6Loopback();
+
 }  // namespace test
 }  // namespace vyx
 

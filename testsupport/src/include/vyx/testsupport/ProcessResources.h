@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+
 namespace vyx {
 namespace test {
 
@@ -10,6 +12,9 @@ namespace test {
 // cannot be read.
 int ThreadCount(pid_t pid = 0);
 int OpenDescriptorCount(pid_t pid = 0);
+// CPU time this process has used so far, all threads together (not wall time: a spinning thread
+// shows, a loaded machine does not).
+std::chrono::nanoseconds ProcessCpuTime();
 
 }  // namespace test
 }  // namespace vyx

@@ -16,6 +16,8 @@ namespace test {
 // Settings of a test broker: its "databroker.ini", the "datatransferlib.ini" of the programs
 // that use it, and its log level.
 struct TestBrokerSettings {
+  // The host of the broker's URI (a loopback address; an IPv6 one in brackets, "[::1]").
+  std::string host = "127.0.0.1";
   int shm_timeout = 10;
   int waiting_time = 1000;
   int reply_time = 6;
@@ -35,9 +37,9 @@ struct TestBrokerSettings {
 // The text of a "databroker.ini" with these settings (the ports as given).
 std::string DataBrokerIniText(const TestBrokerSettings& settings);
 
-// A vyxBroker of the build on 127.0.0.1, on a port of a private free port range, with its own
-// configuration folder. Started by Start (again after Stop); stopped, and the segments it left
-// removed, by the destructor.
+// A vyxBroker of the build on loopback (127.0.0.1 unless the settings name another address), on
+// a port of a private free port range, with its own configuration folder. Started by Start
+// (again after Stop); stopped, and the segments it left removed, by the destructor.
 class TestBroker {
  public:
   // The broker's port and the topic ports after it.
@@ -60,7 +62,7 @@ class TestBroker {
   int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
   int port() const { return port_; }
-  // "rux.rr://127.0.0.1:<port>", with "/broker" and with "/broker/Broker1".
+  // "rux.rr://<host>:<port>", with "/broker" and with "/broker/Broker1".
   std::string Uri() const;
   std::string BrokerUri() const;
   std::string ClientUri() const;
@@ -79,6 +81,7 @@ class TestBroker {
 
  private:
   TempDir config;
+  std::string host_;
   int port_;
   std::vector<std::string> args;
   std::function<ReadyProbe()> make_ready_probe;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace zmq {
@@ -51,6 +52,10 @@ class RuxQuib : public Quib {
   // when their addresses are ("*" and "0.0.0.0", "localhost" and "127.0.0.1"). Binds on first
   // use; throws QuibException when the bind fails.
   std::shared_ptr<ps::RuxPubSocket> getPubSocket(const network::uri& uri, const QuibProperties& properties);
+  // The subscriptions to the URI's topic that a publishing socket of this process, bound to the
+  // URI's address and port or to every address at that port, has taken in; nothing when this
+  // process publishes at no such socket.
+  std::optional<std::size_t> getSubscriptionCount(const network::uri& uri);
 
   std::unique_ptr<rr::Server> createServer(const network::uri& uri, const rr::qos::QoSList& qos,
                                            const QuibProperties& properties) override;

@@ -39,6 +39,8 @@ class InspectableService : public VyxConnectionManager {
     FreeShmThread(streams.Get(stream), stream, timeout, generation);
   }
   uint64_t Generation(const std::string& stream) { return streams.Get(stream)->generation(); }
+  // Segment-freeing threads that have not ended yet.
+  int32_t FreeingThreads() const { return thread_counter; }
   size_t RemoteBrokerClients() {
     std::lock_guard<std::mutex> lock(vyx_clients_mutex);
     return vyx_clients.size();
