@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,64 +12,48 @@
 
 namespace hux::core {
 
-// Reverses the bytes of n 4-byte values in place; gives true when one of them, read as a float,
-// is NaN (when checkNan).
-inline bool swap4InPlace(unsigned char* data, long long n, bool checkNan) {
+// Reverses the bytes of n values of Bytes (4 or 8) bytes in place; gives true when one of them,
+// read as a float of that width, is NaN (when checkNan).
+template <int Bytes>
+bool swapInPlace(unsigned char* data, long long n, bool checkNan) {
+  static_assert(Bytes == 4 || Bytes == 8, "4- or 8-byte values");
+  using Bits = std::conditional_t<Bytes == 4, uint32_t, uint64_t>;
+  using Real = std::conditional_t<Bytes == 4, float, double>;
   long long i = 0;
   bool nan = false;
 #if defined(__SSE2__)
+  // Bytes swapped within each 16-bit word, then the words of each value reversed.
+  constexpr int kWords = Bytes == 4 ? _MM_SHUFFLE(2, 3, 0, 1) : _MM_SHUFFLE(0, 1, 2, 3);
   __m128i unordered = _mm_setzero_si128();
-  for (; i + 4 <= n; i += 4) {
-    auto* at = reinterpret_cast<__m128i*>(data + i * 4);
+  for (; i + 16 / Bytes <= n; i += 16 / Bytes) {
+    auto* at = reinterpret_cast<__m128i*>(data + i * Bytes);
     __m128i v = _mm_loadu_si128(at);
     v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, kWords), kWords);
     _mm_storeu_si128(at, v);
     if (checkNan) {
-      const __m128 values = _mm_castsi128_ps(v);
-      unordered = _mm_or_si128(unordered, _mm_castps_si128(_mm_cmpunord_ps(values, values)));
+      if constexpr (Bytes == 4) {
+        unordered =
+            _mm_or_si128(unordered, _mm_castps_si128(_mm_cmpunord_ps(_mm_castsi128_ps(v), _mm_castsi128_ps(v))));
+      } else {
+        unordered =
+            _mm_or_si128(unordered, _mm_castpd_si128(_mm_cmpunord_pd(_mm_castsi128_pd(v), _mm_castsi128_pd(v))));
+      }
     }
   }
   nan = _mm_movemask_epi8(unordered) != 0;
 #endif
   for (; i < n; ++i) {
-    uint32_t bits;
-    std::memcpy(&bits, data + i * 4, 4);
-    bits = __builtin_bswap32(bits);
-    std::memcpy(data + i * 4, &bits, 4);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    nan |= checkNan && value != value;
-  }
-  return nan;
-}
-
-// The same for 8-byte values (NaN read as doubles).
-inline bool swap8InPlace(unsigned char* data, long long n, bool checkNan) {
-  long long i = 0;
-  bool nan = false;
-#if defined(__SSE2__)
-  __m128i unordered = _mm_setzero_si128();
-  for (; i + 2 <= n; i += 2) {
-    auto* at = reinterpret_cast<__m128i*>(data + i * 8);
-    __m128i v = _mm_loadu_si128(at);
-    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
-    _mm_storeu_si128(at, v);
-    if (checkNan) {
-      const __m128d values = _mm_castsi128_pd(v);
-      unordered = _mm_or_si128(unordered, _mm_castpd_si128(_mm_cmpunord_pd(values, values)));
+    Bits bits;
+    std::memcpy(&bits, data + i * Bytes, Bytes);
+    if constexpr (Bytes == 4) {
+      bits = __builtin_bswap32(bits);
+    } else {
+      bits = __builtin_bswap64(bits);
     }
-  }
-  nan = _mm_movemask_epi8(unordered) != 0;
-#endif
-  for (; i < n; ++i) {
-    uint64_t bits;
-    std::memcpy(&bits, data + i * 8, 8);
-    bits = __builtin_bswap64(bits);
-    std::memcpy(data + i * 8, &bits, 8);
-    double value;
-    std::memcpy(&value, &bits, 8);
+    std::memcpy(data + i * Bytes, &bits, Bytes);
+    Real value;
+    std::memcpy(&value, &bits, Bytes);
     nan |= checkNan && value != value;
   }
   return nan;

@@ -25,15 +25,6 @@ bool headerText(const hux_propertylist* header, const char* name, std::string* t
   return true;
 }
 
-bool headerInteger(const hux_propertylist* header, const char* name, long long* value) {
-  const hux_type type = typeOf(header, name);
-  if (type != HUX_TYPE_INT && type != HUX_TYPE_LONG_LONG) {
-    return false;
-  }
-  *value = hux_propertylist_get_long_long(header, name);
-  return true;
-}
-
 double headerReal(const hux_propertylist* header, const char* name, double fallback) {
   return hux_propertylist_has(header, name) ? hux_propertylist_get_double(header, name) : fallback;
 }
@@ -49,12 +40,8 @@ bool compressedLayout(const hux_propertylist* header, ImageLayout* layout, const
   }
   layout->bitpix = static_cast<int>(bitpix);
   layout->naxis = static_cast<int>(naxis);
-  for (int axis = 0; axis < layout->naxis; ++axis) {
-    const std::string name = "ZNAXIS" + std::to_string(axis + 1);
-    if (!headerInteger(header, name.c_str(), &layout->axes[axis]) || layout->axes[axis] < 0) {
-      hux_error_set_message(where, HUX_ERROR_BAD_FILE_FORMAT, "%s is missing or negative", name.c_str());
-      return false;
-    }
+  if (!headerAxes(header, "ZNAXIS", layout, where)) {
+    return false;
   }
   layout->bzero = headerReal(header, "BZERO", 0.0);
   layout->bscale = headerReal(header, "BSCALE", 1.0);

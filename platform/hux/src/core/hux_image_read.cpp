@@ -28,19 +28,6 @@ namespace {
 // Values read and converted per step: small enough to stay in the cache between the two.
 constexpr long long kChunkValues = 1LL << 15;
 
-// Header look-ups that record no error for a missing keyword.
-bool headerInteger(const hux_propertylist* header, const char* name, long long* value) {
-  if (hux_propertylist_has(header, name) == 0) {
-    return false;
-  }
-  const hux_type type = hux_propertylist_get_type(header, name);
-  if (type != HUX_TYPE_INT && type != HUX_TYPE_LONG_LONG) {
-    return false;
-  }
-  *value = hux_propertylist_get_long_long(header, name);
-  return true;
-}
-
 // A real keyword, or fallback when the header lacks it; false when it is there but no number.
 bool headerReal(const hux_propertylist* header, const char* name, double fallback, double* value) {
   if (hux_propertylist_has(header, name) == 0) {
@@ -123,9 +110,9 @@ bool decodeValues(unsigned char* raw, T* out, long long n, const Scaling& scalin
   if (!scaling.hasBlank) {
     constexpr bool sameValues = std::is_same_v<S, T> || (std::is_same_v<S, int32_t> && std::is_same_v<T, int>);
     if constexpr (sameValues && sizeof(S) == 4) {
-      if (!scaling.scaled) return swap4InPlace(raw, n, std::is_floating_point_v<S>);
+      if (!scaling.scaled) return swapInPlace<4>(raw, n, std::is_floating_point_v<S>);
     } else if constexpr (sameValues && sizeof(S) == 8) {
-      if (!scaling.scaled) return swap8InPlace(raw, n, true);
+      if (!scaling.scaled) return swapInPlace<8>(raw, n, true);
     } else if constexpr (std::is_same_v<S, int16_t> && std::is_same_v<T, int>) {
       if (scaling.shortOffset) {
         widen2(raw, out, n, scaling.offset);
@@ -261,6 +248,29 @@ bool readPlane(int descriptor, long long first, const Scaling& scaling, hux_imag
 
 }  // namespace
 
+bool headerInteger(const hux_propertylist* header, const char* name, long long* value) {
+  if (hux_propertylist_has(header, name) == 0) {
+    return false;
+  }
+  const hux_type type = hux_propertylist_get_type(header, name);
+  if (type != HUX_TYPE_INT && type != HUX_TYPE_LONG_LONG) {
+    return false;
+  }
+  *value = hux_propertylist_get_long_long(header, name);
+  return true;
+}
+
+bool headerAxes(const hux_propertylist* header, const char* prefix, ImageLayout* layout, const char* where) {
+  for (int axis = 0; axis < layout->naxis; ++axis) {
+    const std::string name = prefix + std::to_string(axis + 1);
+    if (!headerInteger(header, name.c_str(), &layout->axes[axis]) || layout->axes[axis] < 0) {
+      hux_error_set_message(where, HUX_ERROR_BAD_FILE_FORMAT, "%s is missing or negative", name.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 long long ImageLayout::planes() const {
   long long count = 1;
   for (int axis = 2; axis < naxis; ++axis) {
@@ -326,12 +336,8 @@ bool imageLayoutOf(const hux_propertylist* header, long long dataStart, long lon
   }
   layout->bitpix = static_cast<int>(bitpix);
   layout->naxis = static_cast<int>(naxis);
-  for (int axis = 0; axis < layout->naxis; ++axis) {
-    const std::string name = "NAXIS" + std::to_string(axis + 1);
-    if (!headerInteger(header, name.c_str(), &layout->axes[axis]) || layout->axes[axis] < 0) {
-      hux_error_set_message(where, HUX_ERROR_BAD_FILE_FORMAT, "%s is missing or negative", name.c_str());
-      return false;
-    }
+  if (!headerAxes(header, "NAXIS", layout, where)) {
+    return false;
   }
   if (!headerReal(header, "BZERO", 0.0, &layout->bzero) || !headerReal(header, "BSCALE", 1.0, &layout->bscale) ||
       layout->bscale == 0.0) {

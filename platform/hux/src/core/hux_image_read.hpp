@@ -27,6 +27,12 @@ struct ImageLayout {
   long long planes() const;
 };
 
+// Integer keyword of a header; false, recording no error, when it is missing or no integer.
+bool headerInteger(const hux_propertylist* header, const char* name, long long* value);
+// Lengths of the layout's naxis axes from the keywords prefix1, prefix2, ...; false (error
+// recorded) when one is missing or negative.
+bool headerAxes(const hux_propertylist* header, const char* prefix, ImageLayout* layout, const char* where);
+
 // Pixel type that holds an HDU's values without loss: int for integer data whose scaled values
 // are integers within 32 bits, float for BITPIX -32 and for 8- and 16-bit data scaled to other
 // values, double otherwise.

@@ -203,22 +203,31 @@ void setAllValues(hux_stats& stats, double value) {
 constexpr unsigned kNeedsSecondPass = HUX_STATS_STDEV | HUX_STATS_CENTROID;
 constexpr unsigned kNeedsMedian = HUX_STATS_MEDIAN | HUX_STATS_MAD | HUX_STATS_MEDIAN_DEV;
 
-// The minimum and the maximum alone, in one light pass.
-template <typename T>
-std::unique_ptr<hux_stats> computeRange(const PixelView<T>& view, const Window& window, unsigned what,
-                                        const char* where) {
-  const Range range = rangePass(view, window);
-  if (range.n == 0 && range.nanCount == 0) {
+// A new record of `what` over n good pixels and nanCount good NaN pixels (a good NaN pixel makes
+// every value statistic NaN); null with the error recorded when there is no good pixel.
+std::unique_ptr<hux_stats> newStats(unsigned what, hux_size n, hux_size nanCount, const Window& window,
+                                    const char* where) {
+  if (n == 0 && nanCount == 0) {
     hux_error_set_message(where, HUX_ERROR_DATA_NOT_FOUND, "no good pixel in %lld,%lld..%lld,%lld", window.llx,
                           window.lly, window.urx, window.ury);
     return nullptr;
   }
   auto stats = std::make_unique<hux_stats>();
   stats->what = what;
-  stats->npix = range.n + range.nanCount;
-  if (range.nanCount > 0) {
-    setAllValues(*stats, kNaN);  // as in the full computation: a good NaN pixel makes every value NaN
-  } else {
+  stats->npix = n + nanCount;
+  if (nanCount > 0) {
+    setAllValues(*stats, kNaN);
+  }
+  return stats;
+}
+
+// The minimum and the maximum alone, in one light pass.
+template <typename T>
+std::unique_ptr<hux_stats> computeRange(const PixelView<T>& view, const Window& window, unsigned what,
+                                        const char* where) {
+  const Range range = rangePass(view, window);
+  auto stats = newStats(what, range.n, range.nanCount, window, where);
+  if (stats && range.nanCount == 0) {
     stats->min = range.min;
     stats->max = range.max;
   }
@@ -232,23 +241,16 @@ std::unique_ptr<hux_stats> computeTyped(const PixelView<T>& view, const Window& 
     return computeRange(view, window, what, where);
   }
   const Moments moments = firstPass(view, window);
-  if (moments.n == 0 && moments.nanCount == 0) {
-    hux_error_set_message(where, HUX_ERROR_DATA_NOT_FOUND, "no good pixel in %lld,%lld..%lld,%lld", window.llx,
-                          window.lly, window.urx, window.ury);
+  auto stats = newStats(what, moments.n, moments.nanCount, window, where);
+  if (!stats) {
     return nullptr;
   }
-  auto stats = std::make_unique<hux_stats>();
-  stats->what = what;
-  if (moments.nanCount > 0) {
-    // A good NaN pixel makes every value statistic NaN; the positions point at it.
-    stats->npix = moments.n + moments.nanCount;
-    setAllValues(*stats, kNaN);
+  if (moments.nanCount > 0) {  // the positions point at the first NaN
     stats->minX = stats->maxX = moments.nanX;
     stats->minY = stats->maxY = moments.nanY;
     return stats;
   }
   const double n = static_cast<double>(moments.n);
-  stats->npix = moments.n;
   const Extremes& extremes = moments.extremes;
   stats->min = extremes.min;
   stats->max = extremes.max;
