@@ -38,6 +38,12 @@ FitsExtension summaryOf(const hux_propertylist* header) {
   return summary;
 }
 
+// Mosaic cells as hux_fits_index_load_each hands them over.
+struct CellLoad {
+  std::function<void(hux_size, hux_image*)> place;
+  static void visit(void* context, hux_size i, hux_image* image) { static_cast<CellLoad*>(context)->place(i, image); }
+};
+
 // True when every value of an integer HDU (header BITPIX or, tile-compressed, ZBITPIX, with its
 // BZERO and BSCALE) is a float exactly: within 2^24 of zero.
 bool IntegersFitFloat(const hux_propertylist* header) {
@@ -326,12 +332,16 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
     failLoad(GetHuxErrorMessage());
     return nullptr;
   }
-  // Every cell is tried, so that each failure is logged; one that fails fails the mosaic.
+  // One opening of the file for all cells. Every cell is tried, so that each failure is logged;
+  // one that fails fails the mosaic.
   bool complete = true;
-  for (std::size_t j = 0; j < usable.size(); ++j) {
-    complete &= placeMosaicCell(mosaic.get(), usable[j], static_cast<std::int64_t>(j) * cell_width, cell_width,
-                                cell_height, plane_number);
-  }
+  const std::vector<hux_size> hdus(usable.begin(), usable.end());
+  CellLoad load{[&](hux_size j, hux_image* cell) {
+    complete &= placeMosaicCell(mosaic.get(), HuxOwned(cell), usable[static_cast<std::size_t>(j)],
+                                static_cast<std::int64_t>(j) * cell_width, cell_width, cell_height);
+  }};
+  hux_fits_index_load_each(index.get(), hux_image_get_type(mosaic.get()), plane_number, hdus.data(),
+                           static_cast<hux_size>(hdus.size()), &CellLoad::visit, &load);
   return complete ? mosaic.release() : nullptr;
 }
 
@@ -351,11 +361,10 @@ hux_type DataFile::mosaicType(const std::vector<int>& hdus) const {
   return wide || !integers_fit_float ? HUX_TYPE_DOUBLE : HUX_TYPE_FLOAT;
 }
 
-// Loads HDU hdu in the mosaic's type and copies it centred into its cell, whose left column is
-// x0 (from 0).
-bool DataFile::placeMosaicCell(hux_image* mosaic, int hdu, std::int64_t x0, std::int64_t cell_width,
-                               std::int64_t cell_height, int plane_number) {
-  HuxImagePtr cell(hux_fits_index_load_image(index.get(), hux_image_get_type(mosaic), plane_number, hdu));
+// Copies the image of HDU hdu, loaded in the mosaic's type (null when it did not load), centred
+// into its cell, whose left column is x0 (from 0).
+bool DataFile::placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, std::int64_t x0, std::int64_t cell_width,
+                               std::int64_t cell_height) {
   if (cell != nullptr) {
     const std::int64_t x = x0 + (cell_width - hux_image_get_size_x(cell.get())) / 2 + 1;
     const std::int64_t y = (cell_height - hux_image_get_size_y(cell.get())) / 2 + 1;

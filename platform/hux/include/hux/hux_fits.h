@@ -44,6 +44,12 @@ HUX_EXPORT hux_image* hux_fits_index_load_image(const hux_fits_index* index, hux
 HUX_EXPORT hux_error_code hux_fits_index_load_image_into(const hux_fits_index* index, hux_image* image, hux_size pnum,
                                                          hux_size position);
 
+/* Loads plane pnum of each HDU of positions (count entries) through one opening of the file and
+ * hands each result to visit(context, i, image) in order, as hux_image_load_each does. */
+HUX_EXPORT void hux_fits_index_load_each(const hux_fits_index* index, hux_type type, hux_size pnum,
+                                         const hux_size* positions, hux_size count,
+                                         void (*visit)(void* context, hux_size i, hux_image* image), void* context);
+
 HUX_END_DECLS
 
 #endif

@@ -174,6 +174,17 @@ hux_image* hux_fits_index_load_image(const hux_fits_index* index, hux_type type,
                                               : nullptr;
 }
 
+void hux_fits_index_load_each(const hux_fits_index* index, hux_type type, hux_size pnum, const hux_size* positions,
+                              hux_size count, void (*visit)(void* context, hux_size i, hux_image* image),
+                              void* context) {
+  if (visit == nullptr || (positions == nullptr && count > 0)) {
+    hux_error_set_message(__func__, HUX_ERROR_NULL_INPUT, "HDU list or visitor is null");
+    return;
+  }
+  checkInput(index, "index", __func__);  // without an index every entry is null
+  loadIndexedImages(index, type, pnum, positions, count, visit, context, __func__);
+}
+
 hux_error_code hux_fits_index_load_image_into(const hux_fits_index* index, hux_image* image, hux_size pnum,
                                               hux_size position) {
   if (!checkInput(index, "index", __func__) || !checkInput(image, "image", __func__)) {

@@ -42,14 +42,34 @@ bool indexedLayout(const hux_fits_index& index, const hux_fits_index::Hdu& hdu, 
 // HDU without an image.
 hux_type indexedImageType(const hux_fits_index& index, hux_size position, const char* where);
 
+// The file of an index opened for reading the data of its HDUs; not ok (error recorded) when it
+// cannot be opened or is not the file the index was made of.
+class IndexedFile {
+ public:
+  IndexedFile(const hux_fits_index& index, const char* where);
+  ~IndexedFile();
+  IndexedFile(const IndexedFile&) = delete;
+  IndexedFile& operator=(const IndexedFile&) = delete;
+  bool ok() const { return fd >= 0; }
+  int descriptor() const { return fd; }
+
+ private:
+  int fd;
+};
+
 // Plane pnum of HDU position: into image when given (the plane's size; its type is the one
 // converted to), else into a new image of type (HUX_TYPE_UNSPECIFIED: the HDU's own). Plain
 // images are read from the recorded position of their data, so HDUs after a damaged header load
 // too; tile-compressed images go through cfitsio. A file changed since the index was read is
-// refused. Gives the image, or null with the error recorded (a given image then holds no
-// meaningful values).
+// refused. Plain data is read through opened when given. Gives the image, or null with the error
+// recorded (a given image then holds no meaningful values).
 hux_image* loadIndexedImage(const hux_fits_index& index, hux_type type, hux_size pnum, hux_size position,
-                            hux_image* into, const char* where);
+                            hux_image* into, const char* where, const IndexedFile* opened = nullptr);
+// Plane pnum of each HDU of positions through one opening of the file, handed to visit in order
+// (null with the error recorded for one that does not load; every one null without an index).
+void loadIndexedImages(const hux_fits_index* index, hux_type type, hux_size pnum, const hux_size* positions,
+                       hux_size count, void (*visit)(void* context, hux_size i, hux_image* image), void* context,
+                       const char* where);
 
 }  // namespace hux::core
 

@@ -166,31 +166,42 @@ bool readCompressedPlane(const hux_fits_index& index, hux_size position, const I
 }
 
 // Plane pnum of a plain image HDU, read from where the index found its data.
-bool readPlainPlane(const hux_fits_index& index, const ImageLayout& layout, hux_size pnum, hux_image* image,
-                    const char* where) {
-  const int descriptor = ::open(index.filename.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    hux_error_set_message(where, errno == ENOENT ? HUX_ERROR_FILE_NOT_FOUND : HUX_ERROR_FILE_IO, "%s: %s",
-                          index.filename.c_str(), std::strerror(errno));
-    return false;
+bool readPlainPlane(const hux_fits_index& index, const IndexedFile* opened, const ImageLayout& layout, hux_size pnum,
+                    hux_image* image, const char* where) {
+  if (opened != nullptr) {
+    return readImagePlane(opened->descriptor(), layout, pnum, image, where);
   }
-  FileIdentity identity;
-  bool read = false;
-  if (!identityOf(descriptor, &identity) || !(identity == index.identity)) {
-    hux_error_set_message(where, HUX_ERROR_FILE_IO, "%s changed since its headers were read", index.filename.c_str());
-  } else {
-    read = readImagePlane(descriptor, layout, pnum, image, where);
-  }
-  ::close(descriptor);
-  return read;
+  const IndexedFile file(index, where);
+  return file.ok() && readImagePlane(file.descriptor(), layout, pnum, image, where);
 }
 
 }  // namespace
 
 namespace hux::core {
 
+IndexedFile::IndexedFile(const hux_fits_index& index, const char* where)
+    : fd(::open(index.filename.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (fd < 0) {
+    hux_error_set_message(where, errno == ENOENT ? HUX_ERROR_FILE_NOT_FOUND : HUX_ERROR_FILE_IO, "%s: %s",
+                          index.filename.c_str(), std::strerror(errno));
+    return;
+  }
+  FileIdentity identity;
+  if (!identityOf(fd, &identity) || !(identity == index.identity)) {
+    hux_error_set_message(where, HUX_ERROR_FILE_IO, "%s changed since its headers were read", index.filename.c_str());
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+IndexedFile::~IndexedFile() {
+  if (fd >= 0) {
+    ::close(fd);
+  }
+}
+
 hux_image* loadIndexedImage(const hux_fits_index& index, hux_type type, hux_size pnum, hux_size position,
-                            hux_image* into, const char* where) {
+                            hux_image* into, const char* where, const IndexedFile* opened) {
   if (into == nullptr && type != HUX_TYPE_UNSPECIFIED && !isPixelType(type)) {
     hux_error_set_message(where, HUX_ERROR_INVALID_TYPE, "pixel type %d", static_cast<int>(type));
     return nullptr;
@@ -227,7 +238,7 @@ hux_image* loadIndexedImage(const hux_fits_index& index, hux_type type, hux_size
     return nullptr;
   }
   const bool read = kind == HduKind::CompressedImage ? readCompressedPlane(index, position, layout, pnum, image, where)
-                                                     : readPlainPlane(index, layout, pnum, image, where);
+                                                     : readPlainPlane(index, opened, layout, pnum, image, where);
   if (!read) {
     if (image != into) {
       hux_image_delete(image);
@@ -235,6 +246,20 @@ hux_image* loadIndexedImage(const hux_fits_index& index, hux_type type, hux_size
     return nullptr;
   }
   return image;
+}
+
+void loadIndexedImages(const hux_fits_index* index, hux_type type, hux_size pnum, const hux_size* positions,
+                       hux_size count, void (*visit)(void* context, hux_size i, hux_image* image), void* context,
+                       const char* where) {
+  std::unique_ptr<IndexedFile> file;
+  if (index != nullptr) {
+    file = std::make_unique<IndexedFile>(*index, where);
+  }
+  for (hux_size i = 0; i < count; ++i) {
+    visit(
+        context, i,
+        file && file->ok() ? loadIndexedImage(*index, type, pnum, positions[i], nullptr, where, file.get()) : nullptr);
+  }
 }
 
 }  // namespace hux::core
@@ -364,9 +389,7 @@ void hux_image_load_each(const char* filename, hux_type type, hux_size pnum, con
     const hux_size last = count > 0 ? *std::max_element(xtnums, xtnums + count) : 0;
     index.reset(readFitsIndex(filename, std::min<hux_size>(std::max<hux_size>(last, 0), kMaxHdus - 1), __func__));
   }
-  for (hux_size i = 0; i < count; ++i) {
-    visit(context, i, index ? loadIndexedImage(*index, type, pnum, xtnums[i], nullptr, __func__) : nullptr);
-  }
+  loadIndexedImages(index.get(), type, pnum, xtnums, count, visit, context, __func__);
 }
 
 hux_error_code hux_image_save(const hux_image* image, const char* filename, hux_type type,

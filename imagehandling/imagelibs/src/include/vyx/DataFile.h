@@ -91,8 +91,8 @@ class DataFile {
   void recordExtensions(const hux_fits_index* headers);
   const hux_propertylist* openedHeader() const;
   hux_type mosaicType(const std::vector<int>& hdus) const;
-  bool placeMosaicCell(hux_image* mosaic, int hdu, std::int64_t x0, std::int64_t cell_width, std::int64_t cell_height,
-                       int plane_number);
+  bool placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, std::int64_t x0, std::int64_t cell_width,
+                       std::int64_t cell_height);
   void failLoad(const std::string& reason);
   void logPropertyListError();
   void logHeaderError(const std::string& reason);
