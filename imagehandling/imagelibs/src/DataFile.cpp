@@ -54,6 +54,26 @@ bool IntegersFitFloat(const hux_propertylist* header) {
   return std::fabs(bzero) + std::fabs(bscale) * largest <= 16777216.0;
 }
 
+// The pixel type of a mosaic: int when every cell is int; else float when the int cells' values
+// are floats exactly too; else double.
+class MosaicType {
+ public:
+  void add(hux_type cell, const hux_propertylist* header) {
+    real |= cell != HUX_TYPE_INT;
+    wide |= cell == HUX_TYPE_DOUBLE;
+    if (cell == HUX_TYPE_INT) integers_fit_float &= IntegersFitFloat(header);
+  }
+  hux_type type() const {
+    if (!real) return HUX_TYPE_INT;
+    return wide || !integers_fit_float ? HUX_TYPE_DOUBLE : HUX_TYPE_FLOAT;
+  }
+
+ private:
+  bool real = false;
+  bool wide = false;
+  bool integers_fit_float = true;
+};
+
 }  // namespace
 
 DataFile::DataFile()
@@ -272,14 +292,17 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
   std::int64_t cell_height = 0;
 
   // Cells are chosen by the summaries, and each must give the image type of a loadable layout.
-  const auto loadable = [this](int hdu) {
-    const bool known = hux_fits_index_get_image_type(index.get(), hdu) != HUX_TYPE_INVALID;
-    if (!known) {
+  MosaicType mosaic_type;
+  const auto loadable = [this, &mosaic_type](int hdu) {
+    const hux_type type = hux_fits_index_get_image_type(index.get(), hdu);
+    if (type == HUX_TYPE_INVALID) {
       VyxLogger::writeToLogger(
           logger, VyxLogger::VYX_INFO,
           "HDU " + std::to_string(hdu) + " of file " + file_name + " cannot be shown: " + GetHuxErrorMessage());
+      return false;
     }
-    return known;
+    mosaic_type.add(type, hux_fits_index_get_header(index.get(), hdu));
+    return true;
   };
   if (number_axis >= 1 && !is_bintable && primaryHDU.image_width > 0 && primaryHDU.image_height > 0 && loadable(0)) {
     usable.push_back(0);
@@ -327,7 +350,7 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
   image_width = static_cast<int>(total_width);
   image_height = static_cast<int>(cell_height);
 
-  HuxImagePtr mosaic(hux_image_new(image_width, image_height, mosaicType(usable)));
+  HuxImagePtr mosaic(hux_image_new(image_width, image_height, mosaic_type.type()));
   if (mosaic == nullptr) {
     failLoad(GetHuxErrorMessage());
     return nullptr;
@@ -343,22 +366,6 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
   hux_fits_index_load_each(index.get(), hux_image_get_type(mosaic.get()), plane_number, hdus.data(),
                            static_cast<hux_size>(hdus.size()), &CellLoad::visit, &load);
   return complete ? mosaic.release() : nullptr;
-}
-
-// Int when every cell is int; else float when the int cells' values are floats exactly too; else
-// double.
-hux_type DataFile::mosaicType(const std::vector<int>& hdus) const {
-  bool real = false;
-  bool wide = false;
-  bool integers_fit_float = true;
-  for (int hdu : hdus) {
-    const hux_type type = hux_fits_index_get_image_type(index.get(), hdu);
-    real |= type != HUX_TYPE_INT;
-    wide |= type == HUX_TYPE_DOUBLE;
-    if (type == HUX_TYPE_INT) integers_fit_float &= IntegersFitFloat(hux_fits_index_get_header(index.get(), hdu));
-  }
-  if (!real) return HUX_TYPE_INT;
-  return wide || !integers_fit_float ? HUX_TYPE_DOUBLE : HUX_TYPE_FLOAT;
 }
 
 // Copies the image of HDU hdu, loaded in the mosaic's type (null when it did not load), centred

@@ -90,7 +90,6 @@ class DataFile {
   void recordPrimaryHDU(const hux_propertylist* header);
   void recordExtensions(const hux_fits_index* headers);
   const hux_propertylist* openedHeader() const;
-  hux_type mosaicType(const std::vector<int>& hdus) const;
   bool placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, std::int64_t x0, std::int64_t cell_width,
                        std::int64_t cell_height);
   void failLoad(const std::string& reason);
