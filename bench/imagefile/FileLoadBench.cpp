@@ -1,86 +1,181 @@
-// Time to open and load FITS files as the viewer does: files of many small extensions (header
-// scan and mosaic), one large image, and the header of a single HDU.
-#include <benchmark/benchmark.h>
+// Loads of FITS files as the viewer makes them, each next to the work it is measured against, in
+// the same run and alternately:
+//   - a 4096 x 4096 image (int16, int32, float32) into the image buffer, against a memcpy of the
+//     file's pixel bytes;
+//   - the same file through the facade (ImageHandling::LoadFile), against the same image as a
+//     stream sample through buffer and facade;
+//   - header walks and mosaics of files of many small extensions.
+// Writes its own files into a temporary folder; runs from any folder without arguments.
+//
+//   imagefile-bench [rounds]
 #include <hux/hux.h>
 
-#include <map>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "SampleBuilder.h"
 #include "vyx/DataFile.h"
 #include "vyx/ImageBuffer.h"
+#include "vyx/ImageHandling.h"
 #include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/TempDir.h"
 
 namespace {
 
-using namespace vyx;
+using Clock = std::chrono::steady_clock;
+using vyx::test::FitsImage;
 
-test::TempDir& Folder() {
-  static test::TempDir dir("imagefile-bench");
-  return dir;
+constexpr long long kSize = 4096;
+
+double millisecondsOf(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A primary 8 x 8 image and extensions - 1 image extensions of 8 x 8 pixels with a few keywords each.
-const std::string& ManyExtensions(int extensions) {
-  static std::map<int, std::string> files;
-  auto found = files.find(extensions);
-  if (found != files.end()) return found->second;
-  const std::string path = Folder().file("many-" + std::to_string(extensions) + ".fits");
-  test::FitsImage cell;
-  cell.bitpix = -32;
-  cell.axes = {8, 8};
-  cell.values = test::Ramp(64);
-  cell.keywords = {{"OBJECT", "field"}, {"EXPTIME", 1.5}, {"CRPIX1", 4.0}, {"CRVAL1", 150.0}};
-  test::FitsTestWriter writer(path);
-  for (int i = 0; i <= extensions; ++i) writer.addImage(cell);
-  writer.close();
-  return files.emplace(extensions, path).first->second;
+double median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
-const std::string& LargeImage() {
-  static const std::string path = [] {
-    const std::string file = Folder().file("large.fits");
-    test::FitsImage image;
-    image.bitpix = -32;
-    image.axes = {2048, 2048};
-    image.values = test::Ramp(2048 * 2048);
-    test::WriteFitsImage(file, image);
-    return file;
-  }();
+// Medians of two pieces of work timed alternately, each after its untimed preparation.
+struct Pair {
+  double first;
+  double second;
+};
+Pair alternately(int rounds, const std::function<void()>& prepare_first, const std::function<void()>& first,
+                 const std::function<void()>& prepare_second, const std::function<void()>& second) {
+  std::vector<double> a;
+  std::vector<double> b;
+  for (int i = 0; i < rounds; ++i) {
+    prepare_first();
+    a.push_back(millisecondsOf(first));
+    prepare_second();
+    b.push_back(millisecondsOf(second));
+  }
+  return {median(a), median(b)};
+}
+
+struct PixelType {
+  const char* name;
+  int bitpix;
+  uint32_t data_type;
+};
+
+const PixelType kTypes[] = {{"int16", 16, vyx::SINT16}, {"int32", 32, vyx::SINT32}, {"float32", -32, vyx::FLOAT32}};
+
+// Pixel values that are not all alike, within each type's range.
+double valueAt(long long i, int bitpix) {
+  const long long v = (i * 7919) % 30011;
+  return bitpix == -32 ? v * 0.25 - 1000.0 : static_cast<double>(v - 15000) * (bitpix == 32 ? 40000 : 1);
+}
+
+std::string writeImage(const vyx::test::TempDir& dir, const PixelType& type) {
+  FitsImage image;
+  image.bitpix = type.bitpix;
+  image.axes = {kSize, kSize};
+  image.values.resize(static_cast<std::size_t>(kSize * kSize));
+  for (long long i = 0; i < kSize * kSize; ++i) image.values[static_cast<std::size_t>(i)] = valueAt(i, type.bitpix);
+  const std::string path = dir.file(std::string(type.name) + ".fits");
+  vyx::test::WriteFitsImage(path, image);
   return path;
 }
 
-void BM_OpenManyExtensions(benchmark::State& state) {
-  const std::string& path = ManyExtensions(static_cast<int>(state.range(0)));
-  DataFile file;
-  for (auto _ : state) benchmark::DoNotOptimize(file.OpenFile(path, 0));
-}
-
-void BM_MosaicManyExtensions(benchmark::State& state) {
-  const std::string& path = ManyExtensions(static_cast<int>(state.range(0)));
-  ImageBuffer buffer;
-  for (auto _ : state) benchmark::DoNotOptimize(buffer.LoadImageExtensionsAsOne(path));
-}
-
-void BM_LoadLargeImage(benchmark::State& state) {
-  const std::string& path = LargeImage();
-  ImageBuffer buffer;
-  for (auto _ : state) benchmark::DoNotOptimize(buffer.LoadFile(path, 0));
-}
-
-void BM_HeaderOfOneHdu(benchmark::State& state) {
-  const std::string& path = ManyExtensions(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    hux_propertylist* header = hux_propertylist_load(path.c_str(), state.range(0));
-    benchmark::DoNotOptimize(header);
-    hux_propertylist_delete(header);
+// The same pixels as a little-endian sample of the type.
+std::vector<uint8_t> samplePixels(const PixelType& type) {
+  const std::size_t n = static_cast<std::size_t>(kSize * kSize);
+  if (type.bitpix == 16) {
+    std::vector<int16_t> values(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<int16_t>(valueAt(static_cast<long long>(i), 16));
+    return vyx::test::Bytes(values);
   }
+  if (type.bitpix == 32) {
+    std::vector<int32_t> values(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<int32_t>(valueAt(static_cast<long long>(i), 32));
+    return vyx::test::Bytes(values);
+  }
+  std::vector<float> values(n);
+  for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<float>(valueAt(static_cast<long long>(i), -32));
+  return vyx::test::Bytes(values);
 }
 
-BENCHMARK(BM_OpenManyExtensions)->ArgName("extensions")->Arg(10)->Arg(100)->Arg(600)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MosaicManyExtensions)->ArgName("extensions")->Arg(100)->Arg(600)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadLargeImage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeaderOfOneHdu)->ArgName("hdu")->Arg(0)->Arg(10)->Arg(600)->Unit(benchmark::kMicrosecond);
+// A primary 8 x 8 image and `extensions` image extensions of 8 x 8 pixels with a few keywords each.
+std::string manyExtensions(const vyx::test::TempDir& dir, int extensions) {
+  const std::string path = dir.file("many-" + std::to_string(extensions) + ".fits");
+  FitsImage cell;
+  cell.bitpix = -32;
+  cell.axes = {8, 8};
+  cell.values = vyx::test::Ramp(64);
+  cell.keywords = {{"OBJECT", "field"}, {"EXPTIME", 1.5}, {"CRPIX1", 4.0}, {"CRVAL1", 150.0}};
+  vyx::test::FitsTestWriter writer(path);
+  for (int i = 0; i <= extensions; ++i) writer.addImage(cell);
+  writer.close();
+  return path;
+}
+
+double medianOf(int rounds, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int i = 0; i < rounds; ++i) times.push_back(millisecondsOf(work));
+  return median(times);
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+  hux_init(HUX_INIT_DEFAULT);
+  const vyx::test::TempDir dir("imagefile-bench");
+  std::printf("%lld x %lld images, median of %d alternating rounds, %u hardware threads, files in %s\n", kSize, kSize,
+              rounds, std::thread::hardware_concurrency(), dir.path().c_str());
+
+  for (const PixelType& type : kTypes) {
+    const std::string path = writeImage(dir, type);
+    const std::size_t bytes = static_cast<std::size_t>(kSize * kSize) * (std::abs(type.bitpix) / 8);
+    std::vector<char> from(bytes, 1);
+    std::vector<char> to(bytes, 2);
+    vyx::ImageBuffer buffer;
+    buffer.LoadFile(path, 0);  // both slots hold an image of the file's size
+    buffer.LoadFile(path, 0);
+    const Pair load = alternately(
+        rounds, [] {}, [&] { buffer.LoadFile(path, 0); }, [] {}, [&] { std::memcpy(to.data(), from.data(), bytes); });
+    std::printf("load %s %.2f ms memcpy %.2f ms ratio %.2f\n", type.name, load.first, load.second,
+                load.first / load.second);
+  }
+
+  for (const PixelType& type : kTypes) {
+    const std::string path = dir.file(std::string(type.name) + ".fits");
+    const std::vector<uint8_t> pixels = samplePixels(type);
+    const MetaDataElementsImage2D record = vyx::test::Image2D(type.data_type, kSize, kSize);
+    vyx::ImageHandling file_facade;
+    vyx::ImageHandling sample_facade;
+    std::unique_ptr<vyx::DataSample> sample;
+    file_facade.LoadFile(path, 0);
+    file_facade.LoadFile(path, 0);
+    for (int i = 0; i < 2; ++i) sample_facade.get_ImageBuffer()->ProcessDataSample(vyx::test::Sample(record, pixels));
+    const Pair facade = alternately(
+        rounds, [] {}, [&] { file_facade.LoadFile(path, 0); }, [&] { sample = vyx::test::Sample(record, pixels); },
+        [&] { sample_facade.get_ImageBuffer()->ProcessDataSample(std::move(sample)); });
+    std::printf("LoadFile %s %.2f ms sample %.2f ms ratio %.2f\n", type.name, facade.first, facade.second,
+                facade.first / facade.second);
+  }
+
+  for (int extensions : {100, 1000}) {
+    const std::string path = manyExtensions(dir, extensions);
+    vyx::ImageBuffer buffer;
+    const double last = medianOf(rounds, [&] { buffer.LoadFile(path, extensions); });
+    const double mosaic = medianOf(rounds, [&] { buffer.LoadImageExtensionsAsOne(path); });
+    vyx::DataFile file;
+    const double open = medianOf(rounds, [&] { file.OpenFile(path, 0); });
+    std::printf("%d extensions: open %.2f ms, LoadFile of the last %.2f ms, mosaic %.2f ms\n", extensions, open, last,
+                mosaic);
+  }
+  return 0;
+}

@@ -5,13 +5,17 @@
 
 #include <vyx/VyxEncDecImage3D.h>
 
+#include <cmath>
 #include <map>
 #include <regex>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "PatternImages.h"
 #include "SimulatorTestSupport.h"
 #include "vyx/simulator/LittleEndian.h"
+#include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/UniqueName.h"
 
 namespace vyx {
@@ -130,6 +134,93 @@ TEST_P(UnsignedImageFolder, IsPublishedWithItsUnsignedValues) {
 
 INSTANTIATE_TEST_SUITE_P(Files, UnsignedImageFolder,
                          ::testing::Values(UnsignedCase{16, 32768.0, 5, 2}, UnsignedCase{32, 2147483648.0, 6, 4}));
+
+// Sky position of pixel (x, y) by a header's TAN projection, by the gnomonic formulas
+//   ra = ra0 + atan2(xi, cos dec0 - eta sin dec0), dec = atan2(eta cos dec0 + sin dec0, hypot(...)),
+// with (xi, eta) the linear transformation of the pixel offset from CRPIX: a CD matrix when the
+// header has one, else CDELTi x PCi_j, else CDELTi with the rotation CROTA2.
+struct SkyPosition {
+  double ra;
+  double dec;
+};
+
+double KeywordValue(const std::string& path, const std::string& name, double missing) {
+  const std::string text = ReadFitsKeyword(path, name);
+  return text.empty() ? missing : std::stod(text);
+}
+
+SkyPosition TanPosition(const std::string& path, double x, double y) {
+  const auto value = [&](const char* name, double missing) { return KeywordValue(path, name, missing); };
+  double m[4];
+  if (!ReadFitsKeyword(path, "CD1_1").empty()) {
+    m[0] = value("CD1_1", 0.0), m[1] = value("CD1_2", 0.0), m[2] = value("CD2_1", 0.0), m[3] = value("CD2_2", 0.0);
+  } else if (!ReadFitsKeyword(path, "PC1_1").empty()) {
+    const double cdelt1 = value("CDELT1", 1.0);
+    const double cdelt2 = value("CDELT2", 1.0);
+    m[0] = cdelt1 * value("PC1_1", 1.0), m[1] = cdelt1 * value("PC1_2", 0.0);
+    m[2] = cdelt2 * value("PC2_1", 0.0), m[3] = cdelt2 * value("PC2_2", 1.0);
+  } else {
+    const double rotation = value("CROTA2", 0.0) * M_PI / 180.0;
+    const double cdelt1 = value("CDELT1", 1.0);
+    const double cdelt2 = value("CDELT2", 1.0);
+    m[0] = cdelt1 * std::cos(rotation), m[1] = -cdelt2 * std::sin(rotation);
+    m[2] = cdelt1 * std::sin(rotation), m[3] = cdelt2 * std::cos(rotation);
+  }
+  const double dx = x - value("CRPIX1", 0.0);
+  const double dy = y - value("CRPIX2", 0.0);
+  const double xi = (m[0] * dx + m[1] * dy) * M_PI / 180.0;
+  const double eta = (m[2] * dx + m[3] * dy) * M_PI / 180.0;
+  const double ra0 = value("CRVAL1", 0.0) * M_PI / 180.0;
+  const double dec0 = value("CRVAL2", 0.0) * M_PI / 180.0;
+  const double across = std::cos(dec0) - eta * std::sin(dec0);
+  return {(ra0 + std::atan2(xi, across)) * 180.0 / M_PI,
+          std::atan2(eta * std::cos(dec0) + std::sin(dec0), std::hypot(xi, across)) * 180.0 / M_PI};
+}
+
+// A source file whose rotation is given as CDELT and a PC matrix, without EQUINOX: every dump
+// places the corners and the centre where the source does, and says nothing of an equinox or a
+// frame the source did not give.
+TEST(ImageFolderWorldCoordinates, DumpsKeepTheRotationAndAddNoEquinox) {
+  TestBroker broker{SimulatorBrokerSettings()};
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+  TempDir files("vyx-sim-images");
+  TempDir dumps("vyx-sim-dumps");
+  const double angle = 30.0 * M_PI / 180.0;
+  FitsImage source;
+  source.bitpix = -32;
+  source.axes = {40, 30};
+  source.values = Ramp(40 * 30);
+  source.keywords = {
+      {"CTYPE1", "RA---TAN"},     {"CTYPE2", "DEC--TAN"},      {"CRPIX1", 20.5},           {"CRPIX2", 15.5},
+      {"CRVAL1", 150.25},         {"CRVAL2", -30.5},           {"CDELT1", -2.5e-4},        {"CDELT2", 2.5e-4},
+      {"PC1_1", std::cos(angle)}, {"PC1_2", -std::sin(angle)}, {"PC2_1", std::sin(angle)}, {"PC2_2", std::cos(angle)}};
+  const std::string source_path = files.file("rotated.fits");
+  WriteFitsImage(source_path, source);
+
+  const std::string stream = UniqueName("rotated");
+  auto publisher = StartFolderPublisher(broker, stream, files.path());
+  ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
+  auto subscriber = StartProgram("vyxSubscriberSimulator",
+                                 {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()}, &broker);
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 2; })) << AllOutput(*subscriber);
+  Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
+  Interrupt(*publisher, "VyxPublisherSimulator stopped");
+
+  const std::pair<double, double> pixels[] = {{1, 1}, {40, 1}, {1, 30}, {40, 30}, {20.5, 15.5}};
+  for (const std::string& name : FilesIn(dumps.path())) {
+    SCOPED_TRACE(name);
+    const std::string dump = dumps.file(name);
+    EXPECT_EQ(ReadFitsKeyword(dump, "EQUINOX"), "");
+    EXPECT_EQ(ReadFitsKeyword(dump, "RADESYS"), "");
+    for (const auto& pixel : pixels) {
+      const SkyPosition expected = TanPosition(source_path, pixel.first, pixel.second);
+      const SkyPosition dumped = TanPosition(dump, pixel.first, pixel.second);
+      // The metadata carries 32-bit floats: a few 1e-9 degrees here.
+      EXPECT_NEAR(dumped.ra, expected.ra, 1e-7) << pixel.first << ", " << pixel.second;
+      EXPECT_NEAR(dumped.dec, expected.dec, 1e-7) << pixel.first << ", " << pixel.second;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace test

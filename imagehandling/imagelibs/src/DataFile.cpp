@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -36,32 +38,43 @@ FitsExtension summaryOf(const hux_propertylist* header) {
   return summary;
 }
 
-// Mosaic cells as hux_image_load_each hands them over.
+// Mosaic cells as hux_fits_index_load_each hands them over.
 struct CellLoad {
   std::function<void(hux_size, hux_image*)> place;
   static void visit(void* context, hux_size i, hux_image* image) { static_cast<CellLoad*>(context)->place(i, image); }
 };
 
-}  // namespace
+// True when every value of an integer HDU (header BITPIX or, tile-compressed, ZBITPIX, with its
+// BZERO and BSCALE) is a float exactly: within 2^24 of zero.
+bool IntegersFitFloat(const hux_propertylist* header) {
+  const int bitpix = HeaderInt(header, hux_propertylist_has(header, "ZBITPIX") ? "ZBITPIX" : "BITPIX");
+  const double largest = bitpix == 8 ? 255.0 : bitpix == 16 ? 32768.0 : 2147483648.0;
+  const double bzero = hux_propertylist_has(header, "BZERO") ? hux_propertylist_get_double(header, "BZERO") : 0.0;
+  const double bscale = hux_propertylist_has(header, "BSCALE") ? hux_propertylist_get_double(header, "BSCALE") : 1.0;
+  return std::fabs(bzero) + std::fabs(bscale) * largest <= 16777216.0;
+}
 
-// The headers of every HDU of a file, read in one pass; null entries for damaged headers.
-class FileHeaders {
+// The pixel type of a mosaic: int when every cell is int; else float when the int cells' values
+// are floats exactly too; else double.
+class MosaicType {
  public:
-  explicit FileHeaders(const std::string& file_name) : lists(hux_fits_load_headers(file_name.c_str(), &count)) {}
-  ~FileHeaders() { hux_fits_headers_delete(lists, count); }
-  FileHeaders(const FileHeaders&) = delete;
-  FileHeaders& operator=(const FileHeaders&) = delete;
-
-  bool readable() const { return lists != nullptr; }
-  int size() const { return static_cast<int>(std::min<hux_size>(count, std::numeric_limits<int>::max())); }
-  const hux_propertylist* at(int position) const {
-    return position >= 0 && position < count ? lists[position] : nullptr;
+  void add(hux_type cell, const hux_propertylist* header) {
+    real |= cell != HUX_TYPE_INT;
+    wide |= cell == HUX_TYPE_DOUBLE;
+    if (cell == HUX_TYPE_INT) integers_fit_float &= IntegersFitFloat(header);
+  }
+  hux_type type() const {
+    if (!real) return HUX_TYPE_INT;
+    return wide || !integers_fit_float ? HUX_TYPE_DOUBLE : HUX_TYPE_FLOAT;
   }
 
  private:
-  hux_size count = 0;
-  hux_propertylist** lists;
+  bool real = false;
+  bool wide = false;
+  bool integers_fit_float = true;
 };
+
+}  // namespace
 
 DataFile::DataFile()
     : logger(nullptr),
@@ -100,22 +113,18 @@ bool DataFile::OpenFile(const std::string& filename, int position) {
     return false;
   }
 
-  const FileHeaders headers(file_name);
-  const hux_propertylist* header = headers.at(position);
+  HuxFitsIndexPtr headers(hux_fits_index_load(file_name.c_str()));
+  const hux_propertylist* header = headers ? hux_fits_index_get_header(headers.get(), position) : nullptr;
   if (header == nullptr) {
-    if (headers.readable()) {
-      logHeaderError(position < headers.size() ? "HDU " + std::to_string(position) + " has a damaged header"
-                                               : "the file has no HDU " + std::to_string(position));
-    } else {
-      logPropertyListError();
-    }
+    logPropertyListError();
     return false;
   }
   is_vector = is_image = is_cube = is_bintable = false;
   if (!classifyHDU(header)) return false;
 
-  recordPrimaryHDU(headers.at(0));
-  recordExtensions(headers);
+  recordPrimaryHDU(hux_fits_index_get_header(headers.get(), 0));
+  recordExtensions(headers.get());
+  index = std::move(headers);
   return true;
 }
 
@@ -177,11 +186,11 @@ void DataFile::recordPrimaryHDU(const hux_propertylist* header) {
   primaryHDU.image_height = summary.image_height;
 }
 
-void DataFile::recordExtensions(const FileHeaders& headers) {
+void DataFile::recordExtensions(const hux_fits_index* headers) {
   extensions.clear();
-  number_extensions = headers.size() - 1;
+  number_extensions = static_cast<int>(std::min<hux_size>(hux_fits_index_get_size(headers) - 1, INT_MAX));
   for (int position = 1; position <= number_extensions; ++position) {
-    const hux_propertylist* header = headers.at(position);
+    const hux_propertylist* header = hux_fits_index_get_header(headers, position);
     if (header == nullptr) {
       // A placeholder keeps entry n - 1 describing extension n.
       logHeaderError("HDU " + std::to_string(position) + " has a damaged header");
@@ -194,6 +203,12 @@ void DataFile::recordExtensions(const FileHeaders& headers) {
     extensions.push_back(summary);
   }
 }
+
+const hux_propertylist* DataFile::openedHeader() const {
+  return index ? hux_fits_index_get_header(index.get(), file_position) : nullptr;
+}
+
+void DataFile::failLoad(const std::string& reason) { load_error = reason; }
 
 FitsExtension* DataFile::get_FitsExtensionInfo(int extension_number) {
   if (extension_number < 1 || extension_number > number_extensions ||
@@ -215,49 +230,81 @@ hux_image* DataFile::binaryTablePlaceholder() {
 
 bool DataFile::sizeAllowed(std::int64_t width, std::int64_t height) {
   if (detail::ImageSizeAllowed(width, height)) return true;
-  VyxLogger::writeToLogger(
-      logger, VyxLogger::VYX_ERROR,
-      "Image size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range: " + file_name);
+  failLoad("Image size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range");
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, load_error + ": " + file_name);
   return false;
 }
 
 hux_image* DataFile::LoadImage(int plane_number) {
+  load_error.clear();
   if (is_bintable) return binaryTablePlaceholder();
   if (!sizeAllowed(image_width, image_height)) return nullptr;
-  return LoadHuxImage(file_name.c_str(), plane_number, file_position);
+  hux_image* image = hux_fits_index_load_image(index.get(), HUX_TYPE_UNSPECIFIED, plane_number, file_position);
+  if (image == nullptr) failLoad(GetHuxErrorMessage());
+  return image;
+}
+
+hux_type DataFile::get_ImageType() const {
+  if (!index || !(is_image || is_cube)) return HUX_TYPE_INVALID;
+  return hux_fits_index_get_image_type(index.get(), file_position);
+}
+
+bool DataFile::LoadImageInto(hux_image* image, int plane_number) {
+  load_error.clear();
+  if (hux_fits_index_load_image_into(index.get(), image, plane_number, file_position) == HUX_ERROR_NONE) return true;
+  failLoad(GetHuxErrorMessage());
+  return false;
 }
 
 hux_vector* DataFile::LoadVector() {
+  load_error.clear();
   if (!sizeAllowed(image_width, 1)) return nullptr;
-  return LoadHuxVector(file_name.c_str(), file_position);
+  hux_vector* vector = LoadHuxVector(file_name.c_str(), file_position);
+  if (vector == nullptr) failLoad(GetHuxErrorMessage());
+  return vector;
 }
 
 hux_table* DataFile::LoadBinaryTable(int extension_number) {
+  load_error.clear();
   hux_table* table = hux_table_load(file_name.c_str(), extension_number, 0);
   if (table == nullptr) {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             std::string("Error loading binary table: ") + GetHuxErrorMessage());
+    failLoad(GetHuxErrorMessage());
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Error loading binary table: " + load_error);
   }
   return table;
 }
 
-hux_propertylist* DataFile::LoadPropertyList() { return GetHuxImagePropertyList(file_name.c_str(), file_position); }
+hux_propertylist* DataFile::LoadPropertyList() {
+  const hux_propertylist* header = openedHeader();
+  return header != nullptr ? hux_propertylist_duplicate(header) : nullptr;
+}
 
 hux_wcs* DataFile::LoadWCS() {
-  hux_propertylist* header = LoadPropertyList();
-  if (header == nullptr) return nullptr;
-  hux_wcs* wcs = GetHuxWcs(header);
-  DeleteHuxPropertyList(header);
-  return wcs;
+  const hux_propertylist* header = openedHeader();
+  return header != nullptr ? GetHuxWcs(header) : nullptr;
 }
 
 hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
   invalid_image_hdus.clear();
+  load_error.clear();
   std::vector<int> usable;
   std::int64_t cell_width = 0;
   std::int64_t cell_height = 0;
 
-  if (number_axis >= 1 && !is_bintable && primaryHDU.image_width > 0 && primaryHDU.image_height > 0) {
+  // Cells are chosen by the summaries, and each must give the image type of a loadable layout.
+  MosaicType mosaic_type;
+  const auto loadable = [this, &mosaic_type](int hdu) {
+    const hux_type type = hux_fits_index_get_image_type(index.get(), hdu);
+    if (type == HUX_TYPE_INVALID) {
+      VyxLogger::writeToLogger(
+          logger, VyxLogger::VYX_INFO,
+          "HDU " + std::to_string(hdu) + " of file " + file_name + " cannot be shown: " + GetHuxErrorMessage());
+      return false;
+    }
+    mosaic_type.add(type, hux_fits_index_get_header(index.get(), hdu));
+    return true;
+  };
+  if (number_axis >= 1 && !is_bintable && primaryHDU.image_width > 0 && primaryHDU.image_height > 0 && loadable(0)) {
     usable.push_back(0);
     cell_width = image_width;
     cell_height = image_height;
@@ -269,9 +316,14 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
   }
   for (std::size_t i = 0; i < extensions.size(); ++i) {
     const FitsExtension& summary = extensions[i];
-    if (summary.extension != "IMAGE") continue;
     const int hdu = static_cast<int>(i) + 1;
-    if (summary.number_axis == 2 && summary.image_width > 0 && summary.image_height > 0) {
+    const bool damaged = hux_fits_index_get_header(index.get(), hdu) == nullptr;
+    if (damaged) {
+      invalid_image_hdus.push_back(hdu);
+      continue;
+    }
+    if (summary.extension != "IMAGE") continue;
+    if (summary.number_axis == 2 && summary.image_width > 0 && summary.image_height > 0 && loadable(hdu)) {
       usable.push_back(hdu);
       cell_width = std::max<std::int64_t>(cell_width, summary.image_width);
       cell_height = std::max<std::int64_t>(cell_height, summary.image_height);
@@ -284,42 +336,52 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
   is_image = true;
   number_axis = 2;
   number_planes = 1;
-  if (usable.empty()) return nullptr;
+  if (usable.empty()) {
+    failLoad("the file has no HDU that can be shown");
+    return nullptr;
+  }
 
   const std::int64_t total_width = cell_width * static_cast<std::int64_t>(usable.size());
   if (!detail::ImageSizeAllowed(total_width, cell_height)) {
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             "Mosaic of " + std::to_string(total_width) + " x " + std::to_string(cell_height) +
-                                 " pixels is too large: " + file_name);
+    failLoad("Mosaic of " + std::to_string(total_width) + " x " + std::to_string(cell_height) + " pixels is too large");
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, load_error + ": " + file_name);
     return nullptr;
   }
   image_width = static_cast<int>(total_width);
   image_height = static_cast<int>(cell_height);
 
-  // One opening of the file for all cells; a cell of another pixel type than the first is
-  // converted to the mosaic's type.
-  hux_image* mosaic = nullptr;
+  HuxImagePtr mosaic(hux_image_new(image_width, image_height, mosaic_type.type()));
+  if (mosaic == nullptr) {
+    failLoad(GetHuxErrorMessage());
+    return nullptr;
+  }
+  // One opening of the file for all cells. Every cell is tried, so that each failure is logged;
+  // one that fails fails the mosaic.
+  bool complete = true;
   const std::vector<hux_size> hdus(usable.begin(), usable.end());
-  CellLoad load{[&](hux_size j, hux_image* loaded) {
-    HuxImagePtr cell(loaded);
-    const int hdu = usable[static_cast<std::size_t>(j)];
-    if (j == 0 && cell != nullptr) {
-      mosaic = hux_image_new(image_width, image_height, hux_image_get_type(cell.get()));
-    }
-    if (cell != nullptr && mosaic != nullptr && hux_image_get_type(cell.get()) != hux_image_get_type(mosaic)) {
-      cell.reset(hux_image_cast(cell.get(), hux_image_get_type(mosaic)));
-    }
-    const std::int64_t x =
-        static_cast<std::int64_t>(j) * cell_width + (cell_width - hux_image_get_size_x(cell.get())) / 2 + 1;
-    const std::int64_t y = (cell_height - hux_image_get_size_y(cell.get())) / 2 + 1;
-    if (hux_image_copy(mosaic, cell.get(), x, y) != HUX_ERROR_NONE) {
-      VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                               "Error copying HUX image of HDU " + std::to_string(hdu) + ": " + GetHuxErrorMessage());
-    }
+  CellLoad load{[&](hux_size j, hux_image* cell) {
+    complete &= placeMosaicCell(mosaic.get(), HuxOwned(cell), usable[static_cast<std::size_t>(j)],
+                                static_cast<std::int64_t>(j) * cell_width, cell_width, cell_height);
   }};
-  hux_image_load_each(file_name.c_str(), HUX_TYPE_UNSPECIFIED, plane_number, hdus.data(),
-                      static_cast<hux_size>(hdus.size()), &CellLoad::visit, &load);
-  return mosaic;
+  hux_fits_index_load_each(index.get(), hux_image_get_type(mosaic.get()), plane_number, hdus.data(),
+                           static_cast<hux_size>(hdus.size()), &CellLoad::visit, &load);
+  return complete ? mosaic.release() : nullptr;
+}
+
+// Copies the image of HDU hdu, loaded in the mosaic's type (null when it did not load), centred
+// into its cell, whose left column is x0 (from 0).
+bool DataFile::placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, std::int64_t x0, std::int64_t cell_width,
+                               std::int64_t cell_height) {
+  if (cell != nullptr) {
+    const std::int64_t x = x0 + (cell_width - hux_image_get_size_x(cell.get())) / 2 + 1;
+    const std::int64_t y = (cell_height - hux_image_get_size_y(cell.get())) / 2 + 1;
+    if (hux_image_copy(mosaic, cell.get(), x, y) == HUX_ERROR_NONE) return true;
+  }
+  failLoad("HDU " + std::to_string(hdu) + ": " + GetHuxErrorMessage());
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
+                           "Error copying HUX image of HDU " + std::to_string(hdu) + ": " + GetHuxErrorMessage());
+  invalid_image_hdus.push_back(hdu);
+  return false;
 }
 
 hux_vector* DataFile::OpenAndLoadVector(const std::string& filename, int position) {

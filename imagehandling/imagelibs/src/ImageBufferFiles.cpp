@@ -46,16 +46,19 @@ bool ImageBuffer::loadFileLocked(const std::string& file_name, int position) {
   if (current_plane < 0 || current_plane >= next.number_planes) current_plane = 0;
   next.actual_plane = current_plane;
 
-  // The reason logged below is the data's, not that of the header steps before (no WCS, say).
-  hux_error_reset();
-  if (!loadFileData(next.actual_plane)) {
-    const std::string reason = GetHuxErrorMessage();
+  // A table HDU shows a placeholder; it is loaded only when its table is.
+  bool loaded = loadFileData(next.actual_plane);
+  HuxTablePtr table;
+  if (loaded && data_file->get_IsBintable()) {
+    table.reset(data_file->LoadBinaryTable(position));
+    loaded = table != nullptr;
+  }
+  if (!loaded) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             "Error loading data of file: " + file_name + (reason.empty() ? "" : " : " + reason));
+                             "Error loading data of file: " + file_name + " : " + data_file->get_LoadError());
     return false;
   }
-  internal_binary_table.reset();
-  if (data_file->get_IsBintable()) internal_binary_table.reset(data_file->LoadBinaryTable(position));
+  internal_binary_table = std::move(table);
   return true;
 }
 
@@ -101,6 +104,16 @@ bool ImageBuffer::loadFileData(int plane) {
 
 bool ImageBuffer::loadFileDataImage(int plane) {
   Slot& next = nextSlot();
+  // An image of the same size and type is refilled in place, as samples refill it.
+  hux_image* reusable = next.image.get();
+  if (reusable != nullptr && !data_file->get_IsBintable() &&
+      hux_image_get_size_x(reusable) == data_file->get_ImageWidth() &&
+      hux_image_get_size_y(reusable) == data_file->get_ImageHeight() &&
+      hux_image_get_type(reusable) == data_file->get_ImageType()) {
+    if (data_file->LoadImageInto(reusable, plane)) return true;
+    next.image.reset();
+    return false;
+  }
   next.image.reset(data_file->LoadImage(plane));
   return next.image != nullptr;
 }
@@ -133,7 +146,11 @@ bool ImageBuffer::LoadImageExtensionsAsOne(const std::string& file_name) {
     next.image.reset();
     next.image.reset(data_file->LoadImageExtensionsAsOne(next.actual_plane));
     recordFileGeometry();
-    if (next.image == nullptr) return false;
+    if (next.image == nullptr) {
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
+                               "Error loading data of file: " + file_name + " : " + data_file->get_LoadError());
+      return false;
+    }
     internal_binary_table.reset();
     return true;
   });

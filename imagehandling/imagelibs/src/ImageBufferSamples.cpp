@@ -211,7 +211,9 @@ void ImageBuffer::loadWCSFromMetadata(const VyxEncDecImage3D& decoder) {
 }
 
 void ImageBuffer::addWCSItemsToPropList(hux_propertylist* list, const VyxEncDec* decoder) {
-  hux_propertylist_append_double(list, "EQUINOX", decoder->get_wcs_epoch_equinox());
+  // 0 is what a producer without an equinox sends; as a card it would read as FK4 at B0.0.
+  const double equinox = decoder->get_wcs_epoch_equinox();
+  if (equinox != 0.0) hux_propertylist_append_double(list, "EQUINOX", equinox);
   hux_propertylist_append_double(list, "CRPIX1", decoder->get_wcs_reference_point_x());
   hux_propertylist_append_double(list, "CRPIX2", decoder->get_wcs_reference_point_y());
   hux_propertylist_append_double(list, "CRVAL1", decoder->get_wcs_ra_reference_point());

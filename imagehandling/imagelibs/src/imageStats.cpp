@@ -78,15 +78,14 @@ auto withFiniteValues(const hux_image* image, Compute compute) -> decltype(compu
   return compute(copy.get());
 }
 
-// Reads minimum and maximum, noting the error state after each read.
+// Reads minimum and maximum in one pass over the image, noting the error state of the read.
 void readExtremes(const hux_image* image, bool reset_each, double* min, double* max, hux_error_code* min_code,
                   hux_error_code* max_code) {
   hux_error_reset();
-  *min = hux_image_get_min(image);
-  *min_code = hux_error_get_code();
-  if (reset_each) hux_error_reset();
-  *max = hux_image_get_max(image);
-  *max_code = hux_error_get_code();
+  const HuxStatsPtr stats(hux_stats_new_from_image(image, HUX_STATS_MIN | HUX_STATS_MAX));
+  *min = stats ? hux_stats_get_min(stats.get()) : 0.0;
+  *max = stats ? hux_stats_get_max(stats.get()) : 0.0;
+  *min_code = *max_code = hux_error_get_code();
   if (reset_each) hux_error_reset();
 }
 

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 #include <hux/hux.h>
 
+#include <cstdio>
 #include <list>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FitsFiles.h"
 #include "vyx/testsupport/TestLogger.h"
@@ -74,6 +78,37 @@ TEST_F(DataFileTest, PrimaryImage) {
   EXPECT_TRUE(log.capture.contains("File does not contain cube data: " + path));
   EXPECT_EQ(file.OpenAndLoadVector(path, 0), nullptr);
   EXPECT_TRUE(log.capture.contains("File does not contain vector data: " + path));
+}
+
+// The opening walks the headers once: header and world coordinates come from that walk, and the
+// data is read from where it found it, so a file replaced since is refused, not read at positions
+// of the other file.
+TEST_F(DataFileTest, LoadsUseTheOpeningsWalkAndRefuseAChangedFile) {
+  const std::string path = files.dir.file("walked.fits");
+  FitsImage first = test::MakeImage(16, {4, 3});
+  first.keywords = {{"OBJECT", "first"}, {"CTYPE1", "RA---TAN"}, {"CTYPE2", "DEC--TAN"}, {"CRVAL1", 150.0},
+                    {"CRVAL2", -30.0},   {"CDELT1", -1e-4},      {"CDELT2", 1e-4}};
+  FitsTestWriter(path).addImage(FitsImage()).addImage(first).close();
+  ASSERT_TRUE(file.OpenFile(path, 1)) << log.capture.dump();
+
+  FitsImage second = test::MakeImage(-32, {4, 3}, 100.0);
+  second.keywords = {{"OBJECT", "second"}};
+  const std::string replacement = files.dir.file("replacement.fits");
+  FitsTestWriter(replacement).addImage(second).addImage(second).close();
+  ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
+
+  const HuxPropertyListPtr header(file.LoadPropertyList());
+  ASSERT_NE(header, nullptr);
+  EXPECT_STREQ(hux_propertylist_get_string(header.get(), "OBJECT"), "first");
+  EXPECT_NE(HuxOwned(file.LoadWCS()), nullptr);
+  EXPECT_EQ(file.LoadImage(0), nullptr);
+  EXPECT_NE(file.get_LoadError().find("changed since its headers were read"), std::string::npos)
+      << file.get_LoadError();
+
+  ASSERT_TRUE(file.OpenFile(path, 1));
+  ImagePtr image = HuxOwned(file.LoadImage(0));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(at(image.get(), 1, 1), 100.0);
 }
 
 TEST_F(DataFileTest, CubePlanes) {
@@ -226,27 +261,52 @@ TEST_F(DataFileTest, MosaicWithoutPrimaryImageShowsTheExtensionAlone) {
   EXPECT_EQ(at(mosaic.get(), 1, 1), 5);
 }
 
-// Cells of another pixel type than the first are converted to the mosaic's type, not left black.
-TEST_F(DataFileTest, MosaicConvertsCellsOfAnotherPixelType) {
+// Cells of different pixel types: the mosaic takes a type that holds every cell's values, and
+// each value reads back exactly.
+struct MixedCells {
+  const char* name;
+  std::vector<std::pair<int, std::vector<double>>> cells;  // BITPIX and the two values of a 2 x 1 cell
+  hux_type type;
+};
+
+void PrintTo(const MixedCells& c, std::ostream* os) { *os << c.name; }
+
+const MixedCells MIXED_CELLS[] = {
+    {"IntegersStayInt", {{16, {1, -2}}, {32, {2000000000, -7}}, {8, {255, 0}}}, HUX_TYPE_INT},
+    {"ShortAndFloatGiveFloat", {{16, {-32768, 7}}, {-32, {2.75, -0.15625}}}, HUX_TYPE_FLOAT},
+    {"ShortFloatAndLongGiveDouble", {{16, {-7, 3}}, {-32, {2.75, -0.5}}, {64, {3e9, -5000000001}}}, HUX_TYPE_DOUBLE},
+    {"IntAndFloatGiveDouble", {{32, {2147483647, 16777217}}, {-32, {0.25, 0x1p100}}}, HUX_TYPE_DOUBLE},
+    {"DoubleFirst", {{-64, {0.1, 1e-300}}, {16, {5, 6}}}, HUX_TYPE_DOUBLE},
+};
+
+class MixedMosaicTest : public DataFileTest, public ::testing::WithParamInterface<MixedCells> {};
+
+TEST_P(MixedMosaicTest, HoldsEveryCellsValuesExactly) {
+  const MixedCells& c = GetParam();
   const std::string path = files.dir.file("mixed.fits");
-  FitsImage primary = test::MakeImage(16, {2, 2});
-  primary.values.assign(4, 1.0);
-  FitsImage real = test::MakeImage(-32, {2, 2});
-  real.values.assign(4, 3.0);
-  FitsImage wide = test::MakeImage(-64, {2, 2});
-  wide.values.assign(4, -7.0);
-  FitsTestWriter(path).addImage(primary).addImage(real).addImage(wide).close();
+  FitsTestWriter writer(path);
+  for (const auto& cell : c.cells) {
+    FitsImage image = test::MakeImage(cell.first, {2, 1});
+    image.values = cell.second;
+    writer.addImage(image);
+  }
+  writer.close();
 
   ASSERT_TRUE(file.OpenFile(path, 0));
   ImagePtr mosaic = HuxOwned(file.LoadImageExtensionsAsOne(0));
   ASSERT_NE(mosaic, nullptr) << log.capture.dump();
-  EXPECT_EQ(hux_image_get_type(mosaic.get()), HUX_TYPE_INT);
-  EXPECT_EQ(at(mosaic.get(), 1, 1), 1);
-  EXPECT_EQ(at(mosaic.get(), 3, 2), 3);
-  EXPECT_EQ(at(mosaic.get(), 6, 2), -7);
+  EXPECT_EQ(hux_image_get_type(mosaic.get()), c.type);
+  ASSERT_EQ(hux_image_get_size_x(mosaic.get()), static_cast<hux_size>(2 * c.cells.size()));
+  for (std::size_t j = 0; j < c.cells.size(); ++j) {
+    EXPECT_EQ(at(mosaic.get(), static_cast<int>(2 * j + 1), 1), c.cells[j].second[0]) << "cell " << j;
+    EXPECT_EQ(at(mosaic.get(), static_cast<int>(2 * j + 2), 1), c.cells[j].second[1]) << "cell " << j;
+  }
   EXPECT_TRUE(file.get_invalid_image_hdus().empty());
   EXPECT_FALSE(log.capture.contains("Error copying HUX image")) << log.capture.dump();
 }
+
+INSTANTIATE_TEST_SUITE_P(AllMixes, MixedMosaicTest, ::testing::ValuesIn(MIXED_CELLS),
+                         [](const ::testing::TestParamInfo<MixedCells>& param_info) { return param_info.param.name; });
 
 TEST_F(DataFileTest, MosaicOfAPlaneThatTheImagesLackIsNull) {
   ASSERT_TRUE(file.OpenFile(files.mosaic(), 0));

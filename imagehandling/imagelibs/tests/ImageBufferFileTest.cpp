@@ -4,6 +4,8 @@
 
 #include <list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BufferFixture.h"
 #include "FitsFiles.h"
@@ -45,6 +47,32 @@ TEST_F(BufferFileTest, FailedOpenChangesNothing) {
   EXPECT_TRUE(log.capture.contains("Error loading data file: " + missing));
   EXPECT_EQ(buffer->get_Image(), shown);
   EXPECT_EQ(signals, 1);
+}
+
+// Files of one size and type refill the slots' images in place: each load shows its own values
+// and its own undefined pixels, none of the file before.
+TEST_F(BufferFileTest, RefilledSlotsShowEachFilesValuesAndMarks) {
+  const auto write = [&](const std::string& name, double start, std::vector<long long> blanks) {
+    test::FitsImage image = test::MakeImage(16, {4, 3}, start);
+    image.hasBlank = !blanks.empty();
+    image.blank = -32768;
+    image.blankPixels = std::move(blanks);
+    return files.write(name, image);
+  };
+  const std::string plain = write("plain.fits", 0.0, {});
+  const std::string other = write("other.fits", 100.0, {});
+  const std::string holed = write("holed.fits", 200.0, {5});
+  for (const std::string& path : {plain, other, holed, plain, holed, other}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(buffer->LoadFile(path, 0)) << log.capture.dump();
+    const double start = path == plain ? 0.0 : path == other ? 100.0 : 200.0;
+    int rejected = -1;
+    EXPECT_EQ(hux_image_get(buffer->get_Image(), 1, 1, &rejected), start);
+    EXPECT_EQ(rejected, 0);
+    EXPECT_EQ(hux_image_get(buffer->get_Image(), 2, 2, &rejected), path == holed ? 0.0 : start + 5);
+    EXPECT_EQ(rejected, path == holed ? 1 : 0);
+    EXPECT_EQ(pixel(4, 3), start + 11);
+  }
 }
 
 TEST_F(BufferFileTest, CubePlaneIsChosenAndResetWhenOutOfRange) {

@@ -188,5 +188,33 @@ TEST_F(DumpTest, DumpOfACdeltOnlyStreamKeepsTheSkyPositions) {
   EXPECT_NEAR(dec[1], dec[0], 1e-5);
 }
 
+// An equinox of 0 is what a producer without one sends: it is left out of the header, which would
+// otherwise read as FK4 at B0.0; no RADESYS is added either. A real equinox is kept.
+TEST_F(DumpTest, EquinoxOnlyWhenTheProducerGaveOne) {
+  const float cd[4] = {-0.01f, 0.0f, 0.0f, 0.01f};
+  for (const float equinox : {0.0f, 2000.0f, 1950.0f}) {
+    SCOPED_TRACE(equinox);
+    MetaDataElementsImage2D record = tanSample(0.0f, 0.0f, cd);
+    record.wcs_info.epoch_equinox = equinox;
+    buffer->ProcessDataSample(test::Sample(record, test::Bytes(std::vector<float>(900, 1.0f))));
+    hux_propertylist* header = buffer->get_PropertyList();
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(buffer->get_Wcs(), nullptr);
+
+    const std::string dump_path = files.dir.file("dump.fits");
+    const HuxImagePtr image(hux_image_new(30, 30, HUX_TYPE_FLOAT));
+    ASSERT_TRUE(SaveHuxImage(image.get(), dump_path.c_str(), header));
+    const HuxPropertyListPtr dumped(GetHuxImagePropertyList(dump_path.c_str(), 0));
+    ASSERT_NE(dumped, nullptr);
+    for (const hux_propertylist* list : {header, dumped.get()}) {
+      EXPECT_EQ(hux_propertylist_has(list, "EQUINOX") != 0, equinox != 0.0f);
+      if (equinox != 0.0f) {
+        EXPECT_EQ(hux_propertylist_get_double(list, "EQUINOX"), equinox);
+      }
+      EXPECT_FALSE(hux_propertylist_has(list, "RADESYS"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vyx

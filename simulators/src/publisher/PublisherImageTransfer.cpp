@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <utility>
 
 #include "PublisherTexts.h"
@@ -53,6 +54,30 @@ const std::pair<float ::WcsInformation::*, const char*> WCS_KEYWORDS[] = {
     {&::WcsInformation::cd2_1, "CD2_1"},
     {&::WcsInformation::cd2_2, "CD2_2"},
     {&::WcsInformation::epoch_equinox, "EQUINOX"}};
+
+double DoubleOr(const hux_propertylist* header, const char* name, double missing) {
+  return hux_propertylist_has(header, name) != 0 ? hux_propertylist_get_double(header, name) : missing;
+}
+
+// The metadata carries the rotation as CROTA2 or as a CD matrix: a header that gives it as CDELTi
+// with a PCi_j matrix (and no CD cards) becomes CDi_j = CDELTi x PCi_j. Missing CDELTi read as 1,
+// missing PCi_j as in the unit matrix.
+void CdFromCdeltAndPc(const hux_propertylist* header, ::WcsInformation& wcs) {
+  const char* const cd_keys[] = {"CD1_1", "CD1_2", "CD2_1", "CD2_2"};
+  const char* const pc_keys[] = {"PC1_1", "PC1_2", "PC2_1", "PC2_2"};
+  const auto any_of = [header](const char* const(&keys)[4]) {
+    return std::any_of(std::begin(keys), std::end(keys),
+                       [header](const char* key) { return hux_propertylist_has(header, key) != 0; });
+  };
+  if (any_of(cd_keys) || !any_of(pc_keys)) return;
+  const double cdelt[2] = {DoubleOr(header, "CDELT1", 1.0), DoubleOr(header, "CDELT2", 1.0)};
+  const double unit[4] = {1.0, 0.0, 0.0, 1.0};
+  float ::WcsInformation::*const cd[4] = {&::WcsInformation::cd1_1, &::WcsInformation::cd1_2, &::WcsInformation::cd2_1,
+                                          &::WcsInformation::cd2_2};
+  for (int k = 0; k < 4; ++k) {
+    wcs.*cd[k] = static_cast<float>(cdelt[k / 2] * DoubleOr(header, pc_keys[k], unit[k]));
+  }
+}
 
 std::string TextOrEmpty(const hux_propertylist* header, const char* name) {
   if (hux_propertylist_has(header, name) == 0) return std::string();
@@ -195,6 +220,7 @@ void VyxPublisherSimulator::FillMetaDataWCSItems(const hux_propertylist* header,
   for (const auto& item : WCS_KEYWORDS) {
     wcs.*item.first = static_cast<float>(hux_propertylist_get_double(header, item.second));
   }
+  CdFromCdeltAndPc(header, wcs);
   wcs.type_1 = TextOrEmpty(header, "CTYPE1");
   wcs.type_2 = TextOrEmpty(header, "CTYPE2");
   Log(VyxLogger::VYX_INFO,

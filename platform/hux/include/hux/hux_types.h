@@ -96,6 +96,7 @@ typedef struct hux_matrix hux_matrix;
 typedef struct hux_array hux_array;
 typedef struct hux_table hux_table;
 typedef struct hux_wcs hux_wcs;
+typedef struct hux_fits_index hux_fits_index;
 
 HUX_END_DECLS
 

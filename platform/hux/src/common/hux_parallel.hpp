@@ -21,7 +21,12 @@ void forEachRowBlock(long long rows, long long rowLength, Work&& work) {
     return;
   }
   const long long elements = rows * std::max(rowLength, 1LL);
-  unsigned threads = std::min(std::max(std::thread::hardware_concurrency(), 1U), kMaxThreads);
+  if (elements < kParallelMinElements) {  // decided before asking for the processor count, which reads a file
+    work(0LL, rows);
+    return;
+  }
+  static const unsigned processors = std::max(std::thread::hardware_concurrency(), 1U);
+  unsigned threads = std::min(processors, kMaxThreads);
   threads = static_cast<unsigned>(
       std::min<long long>({static_cast<long long>(threads), rows, elements / kParallelMinElements + 1}));
   if (threads <= 1) {

@@ -47,7 +47,7 @@ std::unique_ptr<FitsFile> FitsFile::open(const char* filename, Mode mode, const 
     }
     return nullptr;
   }
-  return std::unique_ptr<FitsFile>(new FitsFile(handle, static_cast<long long>(info.st_size)));
+  return std::unique_ptr<FitsFile>(new FitsFile(handle, identityFrom(info)));
 }
 
 std::unique_ptr<FitsFile> FitsFile::create(const std::string& filename, const char* where) {
@@ -57,7 +57,7 @@ std::unique_ptr<FitsFile> FitsFile::create(const std::string& filename, const ch
   if (!fitsOk(status, HUX_ERROR_FILE_NOT_CREATED, where, filename.c_str())) {
     return nullptr;
   }
-  return std::unique_ptr<FitsFile>(new FitsFile(handle, 0));
+  return std::unique_ptr<FitsFile>(new FitsFile(handle, FileIdentity()));
 }
 
 FitsFile::~FitsFile() {

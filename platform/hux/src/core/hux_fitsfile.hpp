@@ -3,6 +3,8 @@
 #ifndef HUX_FITSFILE_HPP
 #define HUX_FITSFILE_HPP
 
+#include "hux_hdu_scan.hpp"
+
 #include <hux/hux_error.h>
 
 #include <fitsio.h>
@@ -36,11 +38,14 @@ class FitsFile {
   int countHdus(const char* where);
   // Closes the file and reports whether everything written reached it.
   bool close(const char* where);
+  // True when the file opened is the one identity describes (same file, size and time).
+  bool hasIdentity(const FileIdentity& identity) const { return identity == opened; }
 
  private:
-  FitsFile(fitsfile* handle, long long bytes) : file(handle), size(bytes) {}
+  FitsFile(fitsfile* handle, const FileIdentity& identity) : file(handle), size(identity.size), opened(identity) {}
   fitsfile* file;
   long long size;
+  FileIdentity opened;
 };
 
 // Records a cfitsio failure (status != 0) as code under where, with cfitsio's text; gives false.

@@ -81,6 +81,22 @@ long long declaredDataBytes(const IntegerKey& key) {
   return multiplied(multiplied(elements + pcount, gcount), (bitpix < 0 ? -bitpix : bitpix) / 8);
 }
 
+FileIdentity identityFrom(const struct stat& info) {
+  FileIdentity identity;
+  identity.device = static_cast<unsigned long long>(info.st_dev);
+  identity.inode = static_cast<unsigned long long>(info.st_ino);
+  identity.size = static_cast<long long>(info.st_size);
+  identity.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+  return identity;
+}
+
+bool identityOf(int descriptor, FileIdentity* identity) {
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  *identity = identityFrom(info);
+  return true;
+}
+
 std::unique_ptr<HduScanner> HduScanner::open(const char* filename, const char* where) {
   if (filename == nullptr) {
     hux_error_set_message(where, HUX_ERROR_NULL_INPUT, "file name is null");
@@ -100,7 +116,7 @@ std::unique_ptr<HduScanner> HduScanner::open(const char* filename, const char* w
     hux_error_set_message(where, HUX_ERROR_FILE_IO, "%s is not a regular file", filename);
     return nullptr;
   }
-  return std::unique_ptr<HduScanner>(new HduScanner(descriptor, static_cast<long long>(info.st_size), where));
+  return std::unique_ptr<HduScanner>(new HduScanner(descriptor, identityFrom(info), where));
 }
 
 HduScanner::~HduScanner() { ::close(fd); }
@@ -173,6 +189,7 @@ HduScanner::Step HduScanner::next(HduHeader& header) {
     if (bytes < 0 || bytes > kMaxBytes - next_position - kBlock) {
       header.damaged = true;
     } else {
+      header.dataStart = next_position;
       next_position += (bytes + kBlock - 1) / kBlock * kBlock;
     }
   }

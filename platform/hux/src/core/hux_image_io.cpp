@@ -1,11 +1,19 @@
-// Image load and save through cfitsio's image calls (plain and tile-compressed HDUs alike).
+// Image load and save: plain image HDUs are read from where the header walk found them,
+// tile-compressed ones and saves go through cfitsio.
+#include "hux_fits_index.hpp"
 #include "hux_fitsfile.hpp"
 #include "hux_header_io.hpp"
 #include "hux_image_impl.hpp"
+#include "hux_image_read.hpp"
 
 #include <hux/hux_fits.h>
+#include <hux/hux_mask.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,47 +24,6 @@
 using namespace hux::core;
 
 namespace {
-
-constexpr int kMaxAxes = 9;
-
-struct ImageLayout {
-  int naxis = 0;
-  long long axes[kMaxAxes] = {0};
-  int bitpix = 0;
-  int equivalentBitpix = 0;
-};
-
-bool readLayout(fitsfile* file, ImageLayout& layout, const char* where) {
-  int status = 0;
-  int hduType = 0;
-  fits_get_hdu_type(file, &hduType, &status);
-  if (!fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where)) {
-    return false;
-  }
-  if (hduType != IMAGE_HDU) {
-    hux_error_set_message(where, HUX_ERROR_BAD_FILE_FORMAT, "the HDU holds no image");
-    return false;
-  }
-  fits_get_img_paramll(file, kMaxAxes, &layout.bitpix, &layout.naxis, layout.axes, &status);
-  fits_get_img_equivtype(file, &layout.equivalentBitpix, &status);
-  return fitsOk(status, HUX_ERROR_BAD_FILE_FORMAT, where);
-}
-
-// Pixel type that holds the file's values without loss.
-hux_type naturalType(int equivalentBitpix) {
-  switch (equivalentBitpix) {
-    case BYTE_IMG:
-    case SBYTE_IMG:
-    case SHORT_IMG:
-    case USHORT_IMG:
-    case LONG_IMG:
-      return HUX_TYPE_INT;
-    case FLOAT_IMG:
-      return HUX_TYPE_FLOAT;
-    default:
-      return HUX_TYPE_DOUBLE;  // ULONG, LONGLONG, ULONGLONG, DOUBLE
-  }
-}
 
 int fitsDatatype(hux_type type) {
   switch (type) {
@@ -175,31 +142,16 @@ bool readPixels(fitsfile* file, hux_image* image, int bitpix, long long* firstPi
       image, [flags](long long i) { return flags[i] != 0; }, where);
 }
 
-// Plane pnum of HDU xtnum of an open file (type already checked).
-hux_image* loadImage(FitsFile& file, hux_type type, hux_size pnum, hux_size xtnum, const char* where) {
-  ImageLayout layout;
-  if (!file.moveTo(xtnum, where) || !file.checkDataInFile(where) || !readLayout(file.get(), layout, where)) {
-    return nullptr;
+// Plane pnum of a tile-compressed HDU, read through cfitsio, into image (the plane's size).
+bool readCompressedPlane(const hux_fits_index& index, hux_size position, const ImageLayout& layout, hux_size pnum,
+                         hux_image* image, const char* where) {
+  auto file = FitsFile::open(index.filename.c_str(), FitsFile::Mode::ReadOnly, where);
+  if (!file || !file->moveTo(position, where) || !file->checkDataInFile(where)) {
+    return false;
   }
-  if (layout.naxis < 1 || layout.naxis > kMaxAxes) {
-    hux_error_set_message(where, HUX_ERROR_DATA_NOT_FOUND, "HDU %lld has NAXIS %d", xtnum, layout.naxis);
-    return nullptr;
-  }
-  const long long nx = layout.axes[0];
-  const long long ny = layout.naxis >= 2 ? layout.axes[1] : 1;
-  long long planes = 1;
-  for (int axis = 2; axis < layout.naxis; ++axis) {
-    planes =
-        layout.axes[axis] > 0 && planes <= HUX_IMAGE_MAX_PIXELS / layout.axes[axis] ? planes * layout.axes[axis] : 0;
-  }
-  if (pnum < 0 || pnum >= planes) {
-    hux_error_set_message(where, HUX_ERROR_ACCESS_OUT_OF_RANGE, "plane %lld of %lld", pnum, planes);
-    return nullptr;
-  }
-  hux_image* image =
-      newImageUninitialised(nx, ny, type == HUX_TYPE_UNSPECIFIED ? naturalType(layout.equivalentBitpix) : type);
-  if (image == nullptr) {
-    return nullptr;
+  if (!file->hasIdentity(index.identity)) {
+    hux_error_set_message(where, HUX_ERROR_FILE_IO, "%s changed since its headers were read", index.filename.c_str());
+    return false;
   }
   // First pixel of the plane: (1, 1, plane coordinates counted over the axes from the third on).
   long long firstPixel[kMaxAxes] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
@@ -208,12 +160,111 @@ hux_image* loadImage(FitsFile& file, hux_type type, hux_size pnum, hux_size xtnu
     firstPixel[axis] = rest % layout.axes[axis] + 1;
     rest /= layout.axes[axis];
   }
-  if (!readPixels(file.get(), image, layout.bitpix, firstPixel, where)) {
-    hux_image_delete(image);
+  hux_mask_delete(image->bpm);
+  image->bpm = nullptr;
+  return readPixels(file->get(), image, layout.bitpix, firstPixel, where);
+}
+
+// Plane pnum of a plain image HDU, read from where the index found its data.
+bool readPlainPlane(const hux_fits_index& index, const IndexedFile* opened, const ImageLayout& layout, hux_size pnum,
+                    hux_image* image, const char* where) {
+  if (opened != nullptr) {
+    return readImagePlane(opened->descriptor(), layout, pnum, image, where);
+  }
+  const IndexedFile file(index, where);
+  return file.ok() && readImagePlane(file.descriptor(), layout, pnum, image, where);
+}
+
+}  // namespace
+
+namespace hux::core {
+
+IndexedFile::IndexedFile(const hux_fits_index& index, const char* where)
+    : fd(::open(index.filename.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (fd < 0) {
+    hux_error_set_message(where, errno == ENOENT ? HUX_ERROR_FILE_NOT_FOUND : HUX_ERROR_FILE_IO, "%s: %s",
+                          index.filename.c_str(), std::strerror(errno));
+    return;
+  }
+  FileIdentity identity;
+  if (!identityOf(fd, &identity) || !(identity == index.identity)) {
+    hux_error_set_message(where, HUX_ERROR_FILE_IO, "%s changed since its headers were read", index.filename.c_str());
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+IndexedFile::~IndexedFile() {
+  if (fd >= 0) {
+    ::close(fd);
+  }
+}
+
+hux_image* loadIndexedImage(const hux_fits_index& index, hux_type type, hux_size pnum, hux_size position,
+                            hux_image* into, const char* where, const IndexedFile* opened) {
+  if (into == nullptr && type != HUX_TYPE_UNSPECIFIED && !isPixelType(type)) {
+    hux_error_set_message(where, HUX_ERROR_INVALID_TYPE, "pixel type %d", static_cast<int>(type));
+    return nullptr;
+  }
+  const hux_fits_index::Hdu* hdu = indexedHdu(index, position, where);
+  if (hdu == nullptr) {
+    return nullptr;
+  }
+  const HduKind kind = kindOf(hdu->header.get(), position);
+  ImageLayout layout;
+  if (!indexedLayout(index, *hdu, kind, &layout, where)) {
+    return nullptr;
+  }
+  if (layout.naxis < 1) {
+    hux_error_set_message(where, HUX_ERROR_DATA_NOT_FOUND, "HDU %lld has NAXIS %d", position, layout.naxis);
+    return nullptr;
+  }
+  const long long planes = layout.planes();
+  if (pnum < 0 || pnum >= planes) {
+    hux_error_set_message(where, HUX_ERROR_ACCESS_OUT_OF_RANGE, "plane %lld of %lld", pnum, planes);
+    return nullptr;
+  }
+  hux_image* image = into;
+  if (image == nullptr) {
+    image = newImageUninitialised(
+        layout.width(), layout.height(),
+        type == HUX_TYPE_UNSPECIFIED ? naturalType(layout.bitpix, layout.bzero, layout.bscale) : type);
+    if (image == nullptr) {
+      return nullptr;
+    }
+  } else if (image->nx != layout.width() || image->ny != layout.height() || !isPixelType(image->type)) {
+    hux_error_set_message(where, HUX_ERROR_INCOMPATIBLE_INPUT, "a %lld x %lld image for a %lld x %lld plane", image->nx,
+                          image->ny, layout.width(), layout.height());
+    return nullptr;
+  }
+  const bool read = kind == HduKind::CompressedImage ? readCompressedPlane(index, position, layout, pnum, image, where)
+                                                     : readPlainPlane(index, opened, layout, pnum, image, where);
+  if (!read) {
+    if (image != into) {
+      hux_image_delete(image);
+    }
     return nullptr;
   }
   return image;
 }
+
+void loadIndexedImages(const hux_fits_index* index, hux_type type, hux_size pnum, const hux_size* positions,
+                       hux_size count, void (*visit)(void* context, hux_size i, hux_image* image), void* context,
+                       const char* where) {
+  std::unique_ptr<IndexedFile> file;
+  if (index != nullptr) {
+    file = std::make_unique<IndexedFile>(*index, where);
+  }
+  for (hux_size i = 0; i < count; ++i) {
+    visit(
+        context, i,
+        file && file->ok() ? loadIndexedImage(*index, type, pnum, positions[i], nullptr, where, file.get()) : nullptr);
+  }
+}
+
+}  // namespace hux::core
+
+namespace {
 
 // BITPIX of a save type; 0 for a type that cannot be saved.
 int bitpixOf(hux_type type) {
@@ -317,8 +368,12 @@ hux_image* hux_image_load(const char* filename, hux_type type, hux_size pnum, hu
     hux_error_set_message(__func__, HUX_ERROR_INVALID_TYPE, "pixel type %d", static_cast<int>(type));
     return nullptr;
   }
-  auto file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
-  return file ? loadImage(*file, type, pnum, xtnum, __func__) : nullptr;
+  if (xtnum < 0 || xtnum >= kMaxHdus) {
+    hux_error_set_message(__func__, HUX_ERROR_ACCESS_OUT_OF_RANGE, "HDU %lld", xtnum);
+    return nullptr;
+  }
+  const std::unique_ptr<hux_fits_index> index(readFitsIndex(filename, xtnum, __func__));
+  return index ? loadIndexedImage(*index, type, pnum, xtnum, nullptr, __func__) : nullptr;
 }
 
 void hux_image_load_each(const char* filename, hux_type type, hux_size pnum, const hux_size* xtnums, hux_size count,
@@ -327,15 +382,14 @@ void hux_image_load_each(const char* filename, hux_type type, hux_size pnum, con
     hux_error_set_message(__func__, HUX_ERROR_NULL_INPUT, "HDU list or visitor is null");
     return;
   }
-  std::unique_ptr<FitsFile> file;
+  std::unique_ptr<hux_fits_index> index;
   if (type != HUX_TYPE_UNSPECIFIED && !isPixelType(type)) {
     hux_error_set_message(__func__, HUX_ERROR_INVALID_TYPE, "pixel type %d", static_cast<int>(type));
   } else {
-    file = FitsFile::open(filename, FitsFile::Mode::ReadOnly, __func__);
+    const hux_size last = count > 0 ? *std::max_element(xtnums, xtnums + count) : 0;
+    index.reset(readFitsIndex(filename, std::min<hux_size>(std::max<hux_size>(last, 0), kMaxHdus - 1), __func__));
   }
-  for (hux_size i = 0; i < count; ++i) {
-    visit(context, i, file ? loadImage(*file, type, pnum, xtnums[i], __func__) : nullptr);
-  }
+  loadIndexedImages(index.get(), type, pnum, xtnums, count, visit, context, __func__);
 }
 
 hux_error_code hux_image_save(const hux_image* image, const char* filename, hux_type type,

@@ -4,6 +4,7 @@
 #include "hux_drs_median.hpp"
 #include "hux_drs_reduce.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +33,21 @@ struct Moments {
       nanX = later.nanX;
       nanY = later.nanY;
     }
+    nanCount += later.nanCount;
+  }
+};
+
+// Count and value range only: what a request for the minimum or the maximum alone needs.
+struct Range {
+  hux_size n = 0;
+  double min = std::numeric_limits<double>::infinity();
+  double max = -std::numeric_limits<double>::infinity();
+  hux_size nanCount = 0;
+
+  void merge(const Range& later) {
+    n += later.n;
+    min = std::min(min, later.min);
+    max = std::max(max, later.max);
     nanCount += later.nanCount;
   }
 };
@@ -86,21 +102,42 @@ Moments firstPass(const PixelView<T>& view, const Window& window) {
       [](Moments& total, const Moments& part) { total.merge(part); });
 }
 
-// Extremes alone, for a selection of nothing but the minimum and the maximum: a pass without
-// positions and sums. Ties keep the earlier value (as Extremes::add), which tells -0.0 from 0.0.
-struct Range {
-  hux_size n = 0;
-  double min = std::numeric_limits<double>::infinity();
-  double max = -std::numeric_limits<double>::infinity();
-  bool nan = false;
-
-  void merge(const Range& later) {
-    n += later.n;
-    min = later.min < min ? later.min : min;
-    max = later.max > max ? later.max : max;
-    nan = nan || later.nan;
+// Adds n values of a row without rejection marks. Four lanes keep the comparisons independent of
+// each other; a NaN is counted and never compares, so it changes no extreme.
+template <typename T>
+void addRow(const T* values, hux_size n, Range& part) {
+  if (n <= 0) {
+    return;
   }
-};
+  constexpr T kHighest =
+      std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity() : std::numeric_limits<T>::max();
+  T low[4] = {kHighest, kHighest, kHighest, kHighest};
+  T high[4] = {-kHighest, -kHighest, -kHighest, -kHighest};
+  if constexpr (std::is_integral_v<T>) {
+    high[0] = high[1] = high[2] = high[3] = std::numeric_limits<T>::lowest();
+  }
+  hux_size nans = 0;
+  hux_size i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (int lane = 0; lane < 4; ++lane) {
+      const T value = values[i + lane];
+      nans += isNan(value);
+      low[lane] = value < low[lane] ? value : low[lane];
+      high[lane] = value > high[lane] ? value : high[lane];
+    }
+  }
+  for (; i < n; ++i) {
+    nans += isNan(values[i]);
+    low[0] = values[i] < low[0] ? values[i] : low[0];
+    high[0] = values[i] > high[0] ? values[i] : high[0];
+  }
+  for (int lane = 0; lane < 4; ++lane) {
+    part.min = std::min(part.min, static_cast<double>(low[lane]));
+    part.max = std::max(part.max, static_cast<double>(high[lane]));
+  }
+  part.n += n - nans;
+  part.nanCount += nans;
+}
 
 template <typename T>
 Range rangePass(const PixelView<T>& view, const Window& window) {
@@ -108,20 +145,11 @@ Range rangePass(const PixelView<T>& view, const Window& window) {
       window, Range{},
       [&](Range& part, hux_size first, hux_size last) {
         for (hux_size y = first; y <= last; ++y) {
-          T lo =
-              std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity() : std::numeric_limits<T>::max();
-          T hi = std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
-                                                      : std::numeric_limits<T>::lowest();
-          bool nan = false;
-          hux_size n = 0;
-          forEachGood(view, window, y, y, [&](hux_size, hux_size, T value) {
-            lo = value < lo ? value : lo;
-            hi = value > hi ? value : hi;
-            nan = nan || isNan(value);
-            ++n;
-          });
-          if (n == 0) continue;
-          part.merge(Range{n, static_cast<double>(lo), static_cast<double>(hi), nan});
+          if (view.rejectedRow(y) == nullptr) {
+            addRow(view.row(y) + window.llx - 1, window.width(), part);
+            continue;
+          }
+          forEachGood(view, window, y, y, [&](hux_size, hux_size, T value) { addRow(&value, 1, part); });
         }
       },
       [](Range& total, const Range& part) { total.merge(part); });
@@ -174,41 +202,55 @@ void setAllValues(hux_stats& stats, double value) {
 
 constexpr unsigned kNeedsSecondPass = HUX_STATS_STDEV | HUX_STATS_CENTROID;
 constexpr unsigned kNeedsMedian = HUX_STATS_MEDIAN | HUX_STATS_MAD | HUX_STATS_MEDIAN_DEV;
-constexpr unsigned kExtremesOnly = HUX_STATS_MIN | HUX_STATS_MAX;
 
-template <typename T>
-std::unique_ptr<hux_stats> computeTyped(const PixelView<T>& view, const Window& window, unsigned what,
-                                        const char* where) {
-  if ((what & ~kExtremesOnly) == 0) {
-    const Range range = rangePass(view, window);
-    if (range.n > 0 && !range.nan) {
-      auto stats = std::make_unique<hux_stats>();
-      stats->what = what;
-      stats->npix = range.n;
-      stats->min = range.min;
-      stats->max = range.max;
-      return stats;
-    }
-    // No good pixel, or a good NaN pixel: the full pass below reports them.
-  }
-  const Moments moments = firstPass(view, window);
-  if (moments.n == 0 && moments.nanCount == 0) {
+// A new record of `what` over n good pixels and nanCount good NaN pixels (a good NaN pixel makes
+// every value statistic NaN); null with the error recorded when there is no good pixel.
+std::unique_ptr<hux_stats> newStats(unsigned what, hux_size n, hux_size nanCount, const Window& window,
+                                    const char* where) {
+  if (n == 0 && nanCount == 0) {
     hux_error_set_message(where, HUX_ERROR_DATA_NOT_FOUND, "no good pixel in %lld,%lld..%lld,%lld", window.llx,
                           window.lly, window.urx, window.ury);
     return nullptr;
   }
   auto stats = std::make_unique<hux_stats>();
   stats->what = what;
-  if (moments.nanCount > 0) {
-    // A good NaN pixel makes every value statistic NaN; the positions point at it.
-    stats->npix = moments.n + moments.nanCount;
+  stats->npix = n + nanCount;
+  if (nanCount > 0) {
     setAllValues(*stats, kNaN);
+  }
+  return stats;
+}
+
+// The minimum and the maximum alone, in one light pass.
+template <typename T>
+std::unique_ptr<hux_stats> computeRange(const PixelView<T>& view, const Window& window, unsigned what,
+                                        const char* where) {
+  const Range range = rangePass(view, window);
+  auto stats = newStats(what, range.n, range.nanCount, window, where);
+  if (stats && range.nanCount == 0) {
+    stats->min = range.min;
+    stats->max = range.max;
+  }
+  return stats;
+}
+
+template <typename T>
+std::unique_ptr<hux_stats> computeTyped(const PixelView<T>& view, const Window& window, unsigned what,
+                                        const char* where) {
+  if ((what & ~static_cast<unsigned>(HUX_STATS_MIN | HUX_STATS_MAX)) == 0) {
+    return computeRange(view, window, what, where);
+  }
+  const Moments moments = firstPass(view, window);
+  auto stats = newStats(what, moments.n, moments.nanCount, window, where);
+  if (!stats) {
+    return nullptr;
+  }
+  if (moments.nanCount > 0) {  // the positions point at the first NaN
     stats->minX = stats->maxX = moments.nanX;
     stats->minY = stats->maxY = moments.nanY;
     return stats;
   }
   const double n = static_cast<double>(moments.n);
-  stats->npix = moments.n;
   const Extremes& extremes = moments.extremes;
   stats->min = extremes.min;
   stats->max = extremes.max;

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -390,11 +393,138 @@ TEST_F(FitsIoTest, DamagedExtensionHeadersHideNothingAfterThem) {
   EXPECT_EQ(hux_propertylist_load(path.c_str(), 4), nullptr);
   EXPECT_EQ(hux_error_get_code(), HUX_ERROR_DATA_NOT_FOUND);
 
+  // The image after the damaged header loads from where the walk found it, through an index too.
+  ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 3));
+  ASSERT_NE(loaded, nullptr) << hux_error_get_message();
+  EXPECT_EQ(pixels(loaded.get()), (std::vector<double>{257, 257, 257}));
+  vyx::HuxFitsIndexPtr index(hux_fits_index_load(path.c_str()));
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(hux_fits_index_get_size(index.get()), 4);
+  EXPECT_EQ(hux_fits_index_get_header(index.get(), 2), nullptr);
+  EXPECT_EQ(hux_error_get_code(), HUX_ERROR_BAD_FILE_FORMAT);
+  EXPECT_EQ(hux_fits_index_get_image_type(index.get(), 3), HUX_TYPE_INT);
+  ImagePtr indexed(hux_fits_index_load_image(index.get(), HUX_TYPE_UNSPECIFIED, 0, 3));
+  ASSERT_NE(indexed, nullptr) << hux_error_get_message();
+  EXPECT_EQ(pixels(indexed.get()), pixels(loaded.get()));
+  EXPECT_EQ(hux_fits_index_load_image(index.get(), HUX_TYPE_UNSPECIFIED, 0, 2), nullptr);
+  EXPECT_EQ(hux_error_get_code(), HUX_ERROR_BAD_FILE_FORMAT);
+
   const std::string text = dir.write("text.fits", std::string(3000, 'x'));
   EXPECT_EQ(hux_fits_load_headers(text.c_str(), &count), nullptr);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(hux_error_get_code(), HUX_ERROR_BAD_FILE_FORMAT);
   EXPECT_EQ(hux_fits_count_extensions(text.c_str()), -1);
+}
+
+// Images large enough to be read in several blocks by several threads, in every layout that has
+// its own conversion: each pixel holds its value, undefined ones are rejected, and a load into
+// the same image again replaces values and marks.
+struct LargeCase {
+  const char* name;
+  int bitpix;
+  double bzero;
+  double bscale;
+  bool blank;  // integer data: BLANK at some pixels; real data: NaN there
+  hux_type type;
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeImageTest : public FitsIoTest, public ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargeImageTest, EveryPixelReadsItsValue) {
+  const LargeCase& c = GetParam();
+  const long long nx = 1031;
+  const long long ny = 1021;  // over a million pixels: several threads, and rows that end mid-block
+  const std::vector<long long> undefined = {0, 4095, 4096, 32767, 32768, nx * ny / 2 + 3, nx * ny - 1};
+  FitsImage image;
+  image.bitpix = c.bitpix;
+  image.bzero = c.bzero;
+  image.bscale = c.bscale;
+  image.axes = {nx, ny};
+  image.values.resize(static_cast<size_t>(nx * ny));
+  for (long long i = 0; i < nx * ny; ++i) {
+    const double stored = c.bitpix == 8 ? (i * 7) % 255 : ((i * 7919) % 60001) - 30000;
+    const double wide = c.bitpix == 32 || c.bitpix == 64 ? stored * 65537.0 : stored;  // beyond 16 bits
+    image.values[static_cast<size_t>(i)] = c.bitpix < 0 ? stored / 8.0 : c.bzero + c.bscale * wide;
+  }
+  if (c.blank && c.bitpix > 0) {
+    image.hasBlank = true;
+    image.blank = c.bitpix == 8 ? 255 : c.bitpix == 16 ? -32768 : INT_MIN;  // a value no pixel holds
+    image.blankPixels = undefined;
+  } else if (c.blank) {
+    for (long long i : undefined) image.values[static_cast<size_t>(i)] = std::numeric_limits<double>::quiet_NaN();
+  }
+  const std::string path = dir.file("large.fits");
+  vyx::test::WriteFitsImage(path, image);
+
+  ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+  ASSERT_NE(loaded, nullptr) << hux_error_get_message();
+  EXPECT_EQ(hux_image_get_type(loaded.get()), c.type);
+  const auto check = [&](const hux_image* result) {
+    long long wrong = 0;
+    for (long long i = 0; i < nx * ny && wrong < 5; ++i) {
+      int rejected = 0;
+      const double value = hux_image_get(result, i % nx + 1, i / nx + 1, &rejected);
+      const bool expected_rejected = c.blank && std::find(undefined.begin(), undefined.end(), i) != undefined.end();
+      if (rejected != (expected_rejected ? 1 : 0) ||
+          (!expected_rejected && value != image.values[static_cast<size_t>(i)])) {
+        ADD_FAILURE() << "pixel " << i << ": " << value << " rejected " << rejected;
+        ++wrong;
+      }
+    }
+    EXPECT_EQ(hux_image_count_rejected(result), c.blank ? static_cast<hux_size>(undefined.size()) : 0);
+  };
+  check(loaded.get());
+
+  // Again into the same image, after marks and values of another content.
+  hux_image_reject(loaded.get(), 2, 2);
+  hux_image_set(loaded.get(), 1, 2, 12345.0);
+  vyx::HuxFitsIndexPtr index(hux_fits_index_load(path.c_str()));
+  ASSERT_EQ(hux_fits_index_load_image_into(index.get(), loaded.get(), 0, 0), HUX_ERROR_NONE) << hux_error_get_message();
+  check(loaded.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryConversion, LargeImageTest,
+                         ::testing::Values(LargeCase{"Bytes", 8, 0, 1, false, HUX_TYPE_INT},
+                                           LargeCase{"BytesBlank", 8, 0, 1, true, HUX_TYPE_INT},
+                                           LargeCase{"Short", 16, 0, 1, false, HUX_TYPE_INT},
+                                           LargeCase{"UnsignedShort", 16, 32768, 1, false, HUX_TYPE_INT},
+                                           LargeCase{"ShortBlank", 16, 0, 1, true, HUX_TYPE_INT},
+                                           LargeCase{"ShortScaled", 16, 1.5, 0.25, false, HUX_TYPE_FLOAT},
+                                           LargeCase{"Int", 32, 0, 1, false, HUX_TYPE_INT},
+                                           LargeCase{"IntBlank", 32, 0, 1, true, HUX_TYPE_INT},
+                                           LargeCase{"UnsignedInt", 32, 2147483648.0, 1, false, HUX_TYPE_DOUBLE},
+                                           LargeCase{"Long", 64, 0, 1, false, HUX_TYPE_DOUBLE},
+                                           LargeCase{"Float", -32, 0, 1, false, HUX_TYPE_FLOAT},
+                                           LargeCase{"FloatNaN", -32, 0, 1, true, HUX_TYPE_FLOAT},
+                                           LargeCase{"Double", -64, 0, 1, false, HUX_TYPE_DOUBLE},
+                                           LargeCase{"DoubleNaN", -64, 0, 1, true, HUX_TYPE_DOUBLE}),
+                         [](const ::testing::TestParamInfo<LargeCase>& param_info) { return param_info.param.name; });
+
+// An index describes the file as it was: a file replaced since is refused, and a load into an
+// image of another size is refused without touching it.
+TEST_F(FitsIoTest, IndexRefusesAChangedFileAndAnImageOfAnotherSize) {
+  FitsImage image;
+  image.axes = {3, 2};
+  image.values = {1, 2, 3, 4, 5, 6};
+  const std::string path = dir.file("indexed.fits");
+  vyx::test::WriteFitsImage(path, image);
+  vyx::HuxFitsIndexPtr index(hux_fits_index_load(path.c_str()));
+  ASSERT_NE(index, nullptr);
+
+  ImagePtr other(hux_image_new(2, 3, HUX_TYPE_INT));
+  EXPECT_EQ(hux_fits_index_load_image_into(index.get(), other.get(), 0, 0), HUX_ERROR_INCOMPATIBLE_INPUT);
+  EXPECT_EQ(pixels(other.get()), std::vector<double>(6, 0.0));
+
+  image.values = {7, 8, 9, 10, 11, 12};
+  image.keywords = {{"OBJECT", "a longer header, so that the data moves"}};
+  const std::string replacement = dir.file("replacement.fits");
+  vyx::test::WriteFitsImage(replacement, image);
+  ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
+  EXPECT_EQ(hux_fits_index_load_image(index.get(), HUX_TYPE_UNSPECIFIED, 0, 0), nullptr);
+  EXPECT_EQ(hux_error_get_code(), HUX_ERROR_FILE_IO);
+  EXPECT_NE(std::string(hux_error_get_message()).find("changed since its headers were read"), std::string::npos);
 }
 
 // Several HDUs from one opening, in order, with null for those that do not load.

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "vyx/HuxHandles.h"
+
 namespace vyx {
 
 class VyxLogger;
-class FileHeaders;
 
 // Summary of one FITS HDU.
 struct FitsExtension {
@@ -25,8 +26,10 @@ struct FitsExtension {
 
 // Reads one HDU of a FITS file (0 the primary, n the n-th extension): classifies it (image,
 // vector, cube, binary table, tile-compressed image), summarises the primary HDU and every
-// extension, and loads its data. No file stays open between calls. Everything returned is new
-// and belongs to the caller.
+// extension, and loads its data. OpenFile walks the file's headers once; the loads that follow
+// take the headers and the positions of the data from that walk (an HDU after a damaged header
+// loads as well) and refuse a file that changed since. No file stays open between calls.
+// Everything returned is new and belongs to the caller.
 class DataFile {
  public:
   DataFile();
@@ -43,12 +46,21 @@ class DataFile {
   // Plane plane_number (from 0) of the opened HDU with the file's pixel type; for a binary table
   // a 1 x 1 int image. Null on failure.
   hux_image* LoadImage(int plane_number);
+  // Pixel type LoadImage gives for an image, cube or tile-compressed HDU; HUX_TYPE_INVALID else.
+  hux_type get_ImageType() const;
+  // Loads plane plane_number into image, an image to reuse of the HDU's width, height and pixel
+  // type; false on failure (the image's pixels are then undefined).
+  bool LoadImageInto(hux_image* image, int plane_number);
+  // Why the last load of this reader failed.
+  std::string get_LoadError() const { return load_error; }
   hux_vector* LoadVector();
   hux_table* LoadBinaryTable(int extension_number);
   hux_propertylist* LoadPropertyList();
   hux_wcs* LoadWCS();
   // The file's 2-D image HDUs side by side, each centred in a cell of the largest width and
-  // height; expects OpenFile(filename, 0). Null when no HDU is usable.
+  // height, in a pixel type that holds every cell's values; expects OpenFile(filename, 0). HDUs
+  // that cannot be used (damaged header, other axes, no data) are listed as invalid. Null when no
+  // HDU is usable or a usable one cannot be loaded.
   hux_image* LoadImageExtensionsAsOne(int plane_number);
 
   hux_vector* OpenAndLoadVector(const std::string& filename, int position);
@@ -76,7 +88,11 @@ class DataFile {
  private:
   bool classifyHDU(const hux_propertylist* header);
   void recordPrimaryHDU(const hux_propertylist* header);
-  void recordExtensions(const FileHeaders& headers);
+  void recordExtensions(const hux_fits_index* headers);
+  const hux_propertylist* openedHeader() const;
+  bool placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, std::int64_t x0, std::int64_t cell_width,
+                       std::int64_t cell_height);
+  void failLoad(const std::string& reason);
   void logPropertyListError();
   void logHeaderError(const std::string& reason);
   bool sizeAllowed(std::int64_t width, std::int64_t height);
@@ -100,6 +116,8 @@ class DataFile {
   FitsExtension primaryHDU;
   std::vector<FitsExtension> extensions;
   std::list<int> invalid_image_hdus;
+  HuxFitsIndexPtr index;  // the headers and data positions found by the last successful OpenFile
+  std::string load_error;
 };
 
 }  // namespace vyx

@@ -31,6 +31,7 @@ struct HuxDeleter {
   void operator()(hux_wcs* object) const { hux_wcs_delete(object); }
   void operator()(hux_stats* object) const { hux_stats_delete(object); }
   void operator()(hux_apertures* object) const { hux_apertures_delete(object); }
+  void operator()(hux_fits_index* object) const { hux_fits_index_delete(object); }
 };
 
 template <typename Object>
@@ -48,6 +49,7 @@ using HuxTablePtr = HuxPtr<hux_table>;
 using HuxWcsPtr = HuxPtr<hux_wcs>;
 using HuxStatsPtr = HuxPtr<hux_stats>;
 using HuxAperturesPtr = HuxPtr<hux_apertures>;
+using HuxFitsIndexPtr = HuxPtr<hux_fits_index>;
 
 // Releases an image made over pixels it does not own (hux_image_wrap): the record only, never
 // the pixels.
