@@ -220,6 +220,9 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
       } catch (const std::exception&) {
         // a failed attempt or a lost connection: both end in dropConnection
       }
+      if (isClosing()) {
+        break;  // shutdown() closes the session and the channel first
+      }
       const bool wasActive = dropConnection("BadConnectionClosed: connection to " + endpoint_ + " lost");
       if (wasActive) {
         notifyListeners(false);
@@ -432,11 +435,11 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     lastSend_ = Clock::now();
   }
 
+  // Channel messages (OPN, CLO) do not count as session activity.
   void write(const char* type, std::uint32_t requestId, const Bytes& body) {
     for (const Bytes& c : writer_.frame(type, requestId, body, sendLimits_)) {
       socket_.writeAll(c.data(), c.size());
     }
-    lastSend_ = Clock::now();
   }
 
   // Sends queued requests, runs timers, renews and keeps alive until the connection is lost.
