@@ -181,6 +181,12 @@ TEST_F(OpcUaClientBinding, ReplyTimeEndsTheWaitAndTheClientStaysUsable) {
   EXPECT_NO_THROW(broker->PublishData("s"));
 }
 
+TEST_F(OpcUaClientBinding, ZeroSubmitTimeOutStillSendsOnALiveConnection) {
+  auto broker = client<DataBrokerRegistrationSync>(brokerUri(peer.port(), "Broker"), {rr::qos::ReplyTime(5000)},
+                                                   {{"opc.asyncCallSubmitTimeoutMs", "0"}});
+  EXPECT_EQ(broker->get_publishing_uri("zero"), "get_publishing_uri(\"zero\")");
+}
+
 TEST_F(OpcUaClientBinding, ClientConstructionChecksUriAndProperties) {
   const int port = peer.port();
   struct Case {

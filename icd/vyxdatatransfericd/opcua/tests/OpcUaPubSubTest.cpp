@@ -6,6 +6,7 @@
 #include <ScriptedUaServer.h>
 
 #include <quib/QuibException.h>
+#include <quib/opcua/util/OpcUaClient.h>
 #include <vyx/testsupport/WaitUntil.h>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,30 @@ TEST_F(OpcUaPubSub, PublisherTakesOnlyItsOwnFormAndTimesOut) {
   const auto unwaited = std::chrono::steady_clock::now();
   EXPECT_NO_THROW(stalledInstance->publish(now(), copy, 0));  // checked when it ends, logged
   EXPECT_LT(std::chrono::steady_clock::now() - unwaited, 500ms);
+}
+
+TEST_F(OpcUaPubSub, PublishWithoutWaitingReachesTheServer) {
+  const std::string uri = topicUri(peer.port(), "Notif", 2);
+  auto publisher = quibFor(uri)->getPublisher<NotificationSample>(network::uri(uri), {}, {});
+  auto instance = publisher->createInstancePublisher(publisher->createDataEntity());
+  auto reader = quib::util::OpcUaClient::create(peer.endpoint());
+  auto readBack = [&] {
+    std::vector<quib::opcua::ua::ReadValueId> nodes(2);
+    nodes[0].nodeId = quib::opcua::ua::NodeId::stringId(1, "Notif.0");
+    nodes[1].nodeId = quib::opcua::ua::NodeId::stringId(1, "Notif.1");
+    const auto read =
+        reader->readAsync(nodes.data(), nodes.size(), std::chrono::steady_clock::now() + 5s, 5000).get().results;
+    return quib::opcua::ua::toStdString(read.at(0).value.scalar<quib::opcua::ua::String>()) + "/" +
+           std::to_string(read.at(1).value.scalar<std::int32_t>());
+  };
+  for (const std::string& stream : {"unwaited at once", "unwaited on a live connection"}) {
+    SCOPED_TRACE(stream);
+    auto value = publisher->createDataEntity();
+    value->setData_stream_identifier(stream);
+    value->setNotification_type(PUB_UNREG);
+    instance->publish(now(), value, 0);
+    EXPECT_TRUE(::vyx::test::WaitUntil([&] { return readBack() == stream + "/2"; }, 10s)) << readBack();
+  }
 }
 
 TEST_F(OpcUaPubSub, EntryPointsRefuseTopicsThatDoNotFitTheType) {

@@ -443,10 +443,10 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   // Sends queued requests, runs timers, renews and keeps alive until the connection is lost.
+  // With the session active every queued request goes out, its submit deadline passed or not.
   void serve() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!closed_ && !lost_) {
-      expireQueued(lock);
       expirePending(lock);
       if (lost_) {
         break;
@@ -479,9 +479,8 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
         lock.lock();
         continue;
       }
-      auto next =
-          std::min({nextQueuedDeadline(), nextPendingTimer(), renewal_.valid() ? now + milliseconds(20) : renewAt_,
-                    keepAliveSent_ ? SteadyDeadline::max() : lastSend_ + keepAliveIdle_});
+      auto next = std::min({nextPendingTimer(), renewal_.valid() ? now + milliseconds(20) : renewAt_,
+                            keepAliveSent_ ? SteadyDeadline::max() : lastSend_ + keepAliveIdle_});
       wake_.wait_until(lock, std::min(next, Clock::now() + std::chrono::hours(1)));
     }
   }
