@@ -3,6 +3,7 @@
 // value type round trips in both read modes (1 MiB blobs included), the most-recent-value
 // subscriber keeps the newest sample per key, and the failures keep their texts.
 #include <OpcUaPeer.h>
+#include <QuibLogLines.h>
 #include <ScriptedUaServer.h>
 
 #include <quib/QuibException.h>
@@ -259,6 +260,32 @@ TEST_F(OpcUaPubSub, PublishWithoutWaitingReachesTheServer) {
     instance->publish(now(), value, 0);
     EXPECT_TRUE(::vyx::test::WaitUntil([&] { return readBack() == stream + "/2"; }, 10s)) << readBack();
   }
+}
+
+TEST_F(OpcUaPubSub, SubscriberCreationFailsWithWhatTheServerRefuses) {
+  quib::opcua::test::QuibLogLines log;
+  quib::opcua::test::OpcUaPeer oneSubscriptionPerSession({0, /*maxSubscriptionsPerSession*/ 1});
+  const std::string limited = topicUri(oneSubscriptionPerSession.port(), "Notif", 2);
+  auto first = quibFor(limited)->getSubscriber<NotificationSample>(network::uri(limited), {}, readMode(false));
+  const std::string missing = "opc.ps://127.0.0.1:" + std::to_string(peer.port()) + "#ns=1;s=Notif.0,ns=1;s=Notif.9";
+  struct Case {
+    std::string uri;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {limited, "subscription of ns=1;s=Notif.0,ns=1;s=Notif.1 refused: BadTooManySubscriptions"},
+      {missing, "monitoring of ns=1;s=Notif.9 refused: BadNodeIdUnknown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uri);
+    EXPECT_EQ(
+        FailureOf([&] { quibFor(c.uri)->getSubscriber<NotificationSample>(network::uri(c.uri), {}, readMode(false)); }),
+        c.refusal);
+    EXPECT_EQ(log.count(c.refusal), 1) << log.dump();
+  }
+  // Polling keeps no subscription: the node that cannot be read is logged.
+  auto polling = quibFor(missing)->getSubscriber<NotificationSample>(network::uri(missing), {}, readMode(true));
+  EXPECT_TRUE(log.waitFor("read of " + missing + ": ns=1;s=Notif.9 is BadNodeIdUnknown")) << log.dump();
 }
 
 TEST_F(OpcUaPubSub, EntryPointsRefuseTopicsThatDoNotFitTheType) {

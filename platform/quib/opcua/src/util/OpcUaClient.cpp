@@ -300,10 +300,13 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     }
     lastSend_ = Clock::now();
 
+    // Active before the hooks run: what they do not see (a subscription added meanwhile) finds
+    // the session active.
     std::vector<std::function<void()>> hooks;
     std::vector<promise<void>> waiters;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      active_ = true;
       hooks = sessionHooks_;
     }
     for (const auto& hook : hooks) {
@@ -311,7 +314,6 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      active_ = true;
       waiters.swap(connectWaiters_);
       wake_.notify_all();
     }
