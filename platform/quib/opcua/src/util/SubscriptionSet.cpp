@@ -194,6 +194,8 @@ void SubscriptionSet::create(const std::shared_ptr<Entry>& entry) {
                      std::lock_guard<std::mutex> lock(self->mutex_);
                      removed = entry->removed;
                      entry->serverId = response.subscriptionId;
+                     entry->revisedIntervalMs = response.revisedPublishingInterval;
+                     entry->revisedKeepAliveCount = response.revisedMaxKeepAliveCount;
                    }
                    if (removed) {
                      self->deleteOnServer(response.subscriptionId);
@@ -299,7 +301,10 @@ void SubscriptionSet::sendPublish() {
     std::lock_guard<std::mutex> lock(mutex_);
     request.subscriptionAcknowledgements.swap(acknowledgements_);
     for (const auto& e : entries_) {
-      longest = std::max(longest, (keepAliveCount(e->intervalMs) + 1) * e->intervalMs);
+      // The server answers at the latest with a keep-alive after its revised count of intervals.
+      const double interval = e->revisedIntervalMs > 0 ? e->revisedIntervalMs : e->intervalMs;
+      const std::uint32_t count = e->revisedKeepAliveCount > 0 ? e->revisedKeepAliveCount : keepAliveCount(interval);
+      longest = std::max(longest, (count + 1) * interval);
     }
   }
   const auto replyTime = static_cast<std::int64_t>(longest) + 5000;
@@ -323,8 +328,10 @@ void SubscriptionSet::onPublished(const SharedBytes& bytes, boost::exception_ptr
   if (error) {
     if (failedWith(error, "BadTimeout") || failedWith(error, "BadTooManyPublishRequests")) {
       topUpPublish();
+    } else if (failedWith(error, "BadNoSubscription")) {
+      recreateLost();
     }
-    return;  // BadNoSubscription, a lost connection: the next subscription or session starts again
+    return;  // a lost connection: the next session starts again
   }
   ua::PublishResponse response;
   try {
@@ -337,6 +344,7 @@ void SubscriptionSet::onPublished(const SharedBytes& bytes, boost::exception_ptr
   std::vector<std::shared_ptr<Entry>> recreate;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    recreationsWithoutPublish_ = 0;
     auto entry = std::find_if(entries_.begin(), entries_.end(),
                               [&](const auto& e) { return e->serverId == response.subscriptionId; });
     for (const ua::ExtensionObject& data : response.notificationMessage.notificationData) {
@@ -372,6 +380,39 @@ void SubscriptionSet::onPublished(const SharedBytes& bytes, boost::exception_ptr
     create(e);
   }
   topUpPublish();
+}
+
+void SubscriptionSet::recreateLost() {
+  constexpr int MAX_RECREATIONS_WITHOUT_PUBLISH = 3;
+  std::vector<std::shared_ptr<Entry>> lost;
+  std::vector<std::uint32_t> serverIds;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& e : entries_) {
+      if (e->serverId != 0) {
+        serverIds.push_back(e->serverId);
+        e->serverId = 0;
+        e->active = false;
+        lost.push_back(e);
+      }
+    }
+    if (lost.empty()) {
+      return;  // the last subscription was deleted while Publish requests were out
+    }
+    if (++recreationsWithoutPublish_ > MAX_RECREATIONS_WITHOUT_PUBLISH) {
+      util::writeLog(log::Severity::Error,
+                     "OPC UA server keeps losing the subscriptions: they are made again with the next session");
+      return;
+    }
+  }
+  util::writeLog(log::Severity::Warn, "OPC UA server answered Publish with BadNoSubscription: making " +
+                                          std::to_string(lost.size()) + " subscriptions again");
+  for (std::uint32_t id : serverIds) {
+    deleteOnServer(id);  // in case the server still has them
+  }
+  for (const auto& e : lost) {
+    create(e);
+  }
 }
 
 OpcUaSubscription::OpcUaSubscription(const std::shared_ptr<OpcUaClient>& client, std::vector<opcua::ua::NodeId> nodes,

@@ -28,7 +28,9 @@ struct OpcUaSubscription::Entry {
   bool requested = false;              // its creation was submitted in this session
   bool settled = false;                // the server answered its creation
   std::optional<std::string> refusal;  // what the server refused, with the status name
-  std::atomic<bool> active{false};     // exists on the server with at least one item
+  double revisedIntervalMs = 0;        // as the server revised them
+  std::uint32_t revisedKeepAliveCount = 0;
+  std::atomic<bool> active{false};  // exists on the server with at least one item
   bool removed = false;
 };
 
@@ -58,6 +60,9 @@ class SubscriptionSet : public std::enable_shared_from_this<SubscriptionSet> {
   void deleteOnServer(std::uint32_t serverId);
   void topUpPublish();
   void sendPublish();
+  // The server has none of the session's subscriptions: they are made again (a few times
+  // without a Publish answered in between, then not before the next session).
+  void recreateLost();
   void onPublished(const std::shared_ptr<const std::vector<std::uint8_t>>& response, boost::exception_ptr error);
   std::uint32_t keepAliveCount(double intervalMs) const;
 
@@ -68,6 +73,7 @@ class SubscriptionSet : public std::enable_shared_from_this<SubscriptionSet> {
   std::vector<opcua::ua::SubscriptionAcknowledgement> acknowledgements_;
   int outstanding_ = 0;
   int target_ = 2;
+  int recreationsWithoutPublish_ = 0;
 };
 
 }  // namespace util
