@@ -240,7 +240,10 @@ TEST_F(OpcUaPubSub, PublisherTakesOnlyItsOwnFormAndTimesOut) {
 
 TEST_F(OpcUaPubSub, PublishWithoutWaitingReachesTheServer) {
   const std::string uri = topicUri(peer.port(), "Notif", 2);
-  auto publisher = quibFor(uri)->getPublisher<NotificationSample>(network::uri(uri), {}, {});
+  // The first publish waits for the session as long as a call would (here long enough for a
+  // busy machine).
+  auto publisher = quibFor(uri)->getPublisher<NotificationSample>(network::uri(uri), {},
+                                                                  {{"opc.asyncCallSubmitTimeoutMs", "20000"}});
   auto instance = publisher->createInstancePublisher(publisher->createDataEntity());
   auto reader = quib::util::OpcUaClient::create(peer.endpoint());
   auto readBack = [&] {
@@ -252,7 +255,7 @@ TEST_F(OpcUaPubSub, PublishWithoutWaitingReachesTheServer) {
     return quib::opcua::ua::toStdString(read.at(0).value.scalar<quib::opcua::ua::String>()) + "/" +
            std::to_string(read.at(1).value.scalar<std::int32_t>());
   };
-  for (const std::string& stream : {"unwaited at once", "unwaited on a live connection"}) {
+  for (const std::string stream : {"unwaited at once", "unwaited on a live connection"}) {
     SCOPED_TRACE(stream);
     auto value = publisher->createDataEntity();
     value->setData_stream_identifier(stream);

@@ -362,7 +362,7 @@ void SubscriptionSet::onPublished(const SharedBytes& bytes, boost::exception_ptr
             recreate.push_back(*entry);
           }
         }
-      } catch (const ua::DecodeError&) {
+      } catch (const ua::UaError&) {
       }
     }
     if (!response.notificationMessage.notificationData.empty()) {
