@@ -72,7 +72,7 @@ void fields(A& a, ChannelSecurityToken& s) {
 struct OpenSecureChannelRequest {
   static constexpr std::uint32_t ENCODING_ID = 446;
   RequestHeader requestHeader;
-  std::uint32_t clientProtocolVersion = 0;
+  std::uint32_t clientProtocolVersion = PROTOCOL_VERSION;
   SecurityTokenRequestType requestType = SecurityTokenRequestType::Issue;
   MessageSecurityMode securityMode = MessageSecurityMode::None;
   OptString clientNonce;

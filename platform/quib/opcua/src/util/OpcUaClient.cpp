@@ -384,25 +384,24 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     stack.send(ua::ReadRequest::ENCODING_ID, body, std::move(p), settings_.keepAliveAnswer.count());
   }
 
-  // Closes the connection and fails what was sent. True when the session was active.
+  // Closes the connection and fails what was sent (the stack's own requests with it, before it
+  // goes). True when the session was active.
   bool dropConnection(const std::string& failureText) {
     std::shared_ptr<ProtocolStack> stack;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stack.swap(stack_);
     }
-    stack.reset();  // the reading thread has ended
-    std::vector<Pending> failed = requests_.takeAll();
-    bool wasActive;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      wasActive = active_;
-      active_ = false;
-      lost_.reset();
+    if (stack) {
+      stack->stop();
     }
-    for (Pending& p : failed) {
+    for (Pending& p : requests_.takeAll()) {
       deliver(p, nullptr, failure<QuibException>(failureText));
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool wasActive = active_;
+    active_ = false;
+    lost_.reset();
     return wasActive;
   }
 

@@ -46,9 +46,13 @@ ProtocolStack::ProtocolStack(const std::string& endpoint, const OpcUaClientSetti
       session_({endpoint, settings.requestedSessionTimeoutMs, settings.maxMessageSize, settings.keepAliveMaxIdle}),
       reader_([this] { read(); }) {}
 
-ProtocolStack::~ProtocolStack() {
+ProtocolStack::~ProtocolStack() { stop(); }
+
+void ProtocolStack::stop() {
   transport_.shutdown();
-  reader_.join();
+  if (reader_.joinable()) {
+    reader_.join();
+  }
 }
 
 void ProtocolStack::hello() { transport_.hello(endpoint_); }

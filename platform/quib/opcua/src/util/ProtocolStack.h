@@ -57,6 +57,8 @@ class ProtocolStack {
   void send(std::uint32_t typeId, const std::vector<std::uint8_t>& body, RequestTable::Pending pending,
             std::int64_t replyTimeMs);
   void closeChannel();
+  // Closes the socket and ends the reading thread (the destructor does it too).
+  void stop();
 
  private:
   void read();
