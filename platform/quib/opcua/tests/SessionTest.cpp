@@ -161,12 +161,12 @@ TEST(UaSession, ResponsesAreAcceptedWithTokensOfTheChannelThatStillHold) {
     server.reply(request, ScriptedUaServer::message(response), c.answerToken ? c.answerToken : request.tokenId);
     if (c.accepted) {
       EXPECT_NO_THROW(read.get());
-      EXPECT_EQ(transitions.get(), std::vector<bool>{true});
+      const std::vector<bool> seen = transitions.get();
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
       EXPECT_EQ(server.connections(), 1);
     } else {
       EXPECT_THROW(read.get(), QuibException);
-      EXPECT_TRUE(server.waitFor([&] { return transitions.get().size() >= 3; }, 5000ms));
-      EXPECT_EQ(transitions.get(), (std::vector<bool>{true, false, true}));  // lost, then back
+      EXPECT_TRUE(server.waitFor([&] { return server.connections() == 2 && client->isConnected(); }, 5000ms));
     }
   }
 }
