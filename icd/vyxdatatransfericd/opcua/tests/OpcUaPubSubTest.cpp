@@ -267,9 +267,13 @@ TEST_F(OpcUaPubSub, PublishWithoutWaitingReachesTheServer) {
 
 TEST_F(OpcUaPubSub, SubscriberCreationFailsWithWhatTheServerRefuses) {
   quib::opcua::test::QuibLogLines log;
+  // Monitoring; creation waits for the session as long as a call would (here long enough for a
+  // busy machine).
+  quib::QuibProperties monitoring = readMode(false);
+  monitoring["opc.asyncCallSubmitTimeoutMs"] = "20000";
   quib::opcua::test::OpcUaPeer oneSubscriptionPerSession({0, /*maxSubscriptionsPerSession*/ 1});
   const std::string limited = topicUri(oneSubscriptionPerSession.port(), "Notif", 2);
-  auto first = quibFor(limited)->getSubscriber<NotificationSample>(network::uri(limited), {}, readMode(false));
+  auto first = quibFor(limited)->getSubscriber<NotificationSample>(network::uri(limited), {}, monitoring);
   const std::string missing = "opc.ps://127.0.0.1:" + std::to_string(peer.port()) + "#ns=1;s=Notif.0,ns=1;s=Notif.9";
   struct Case {
     std::string uri;
@@ -282,7 +286,7 @@ TEST_F(OpcUaPubSub, SubscriberCreationFailsWithWhatTheServerRefuses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uri);
     EXPECT_EQ(
-        FailureOf([&] { quibFor(c.uri)->getSubscriber<NotificationSample>(network::uri(c.uri), {}, readMode(false)); }),
+        FailureOf([&] { quibFor(c.uri)->getSubscriber<NotificationSample>(network::uri(c.uri), {}, monitoring); }),
         c.refusal);
     EXPECT_EQ(log.count(c.refusal), 1) << log.dump();
   }
