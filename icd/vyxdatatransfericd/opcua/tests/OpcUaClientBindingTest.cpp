@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
+
+#include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/FailureText.h"
 
 namespace tavo {
@@ -181,6 +185,12 @@ TEST_F(OpcUaClientBinding, ReplyTimeEndsTheWaitAndTheClientStaysUsable) {
   EXPECT_NO_THROW(broker->PublishData("s"));
 }
 
+TEST_F(OpcUaClientBinding, ZeroSubmitTimeOutStillSendsOnALiveConnection) {
+  auto broker = client<DataBrokerRegistrationSync>(brokerUri(peer.port(), "Broker"), {rr::qos::ReplyTime(5000)},
+                                                   {{"opc.asyncCallSubmitTimeoutMs", "0"}});
+  EXPECT_EQ(broker->get_publishing_uri("zero"), "get_publishing_uri(\"zero\")");
+}
+
 TEST_F(OpcUaClientBinding, ClientConstructionChecksUriAndProperties) {
   const int port = peer.port();
   struct Case {
@@ -206,6 +216,49 @@ TEST_F(OpcUaClientBinding, ClientConstructionChecksUriAndProperties) {
   const std::string four = "opc.rr://127.0.0.1:" + std::to_string(port) + "#i=1,i=2,i=3,i=4";
   EXPECT_EQ(FailureOf([&] { frameworkClient<RemoteControlRegistrationSync>(four); }),
             "interface has 1 methods, but 2 methods specified in URI");
+}
+
+// The symbols a shared library defines for others, one per line.
+std::string exportedSymbols(const std::string& library) {
+  ::vyx::test::ChildProcess nm(QUIB_OPCUA_NM, {"-D", "--defined-only", "--format=just-symbols", library});
+  EXPECT_EQ(nm.wait(), 0) << nm.errors();
+  return nm.output();
+}
+
+TEST(OpcUaPlugIns, ExportTheirEntryPointsAlone) {
+  struct Case {
+    std::string library;
+    std::vector<std::string> entryPoints;
+  };
+  std::vector<std::string> dataTransfer = {"Client_tavo_vyx_datatransfer_DataBrokerRegistrationAsync",
+                                           "Client_tavo_vyx_datatransfer_DataBrokerRegistrationSync"};
+  for (const char* type : {"NotificationSample", "Sample", "DataPacket"}) {
+    for (const char* role : {"Publisher", "Subscriber", "MrvSubscriber", "DataEntity"}) {
+      dataTransfer.push_back(std::string(role) + "_tavo_vyx_datatransfer_" + type);
+    }
+  }
+  const std::vector<Case> cases = {
+      {DATATRANSFER_OPCUA_PLUGIN, dataTransfer},
+      {REMOTECONTROL_OPCUA_PLUGIN,
+       {"Client_tavo_vyx_remotecontrol_RemoteControlRegistrationAsync",
+        "Client_tavo_vyx_remotecontrol_RemoteControlRegistrationSync"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    std::vector<std::string> expected;
+    for (const std::string& entry : c.entryPoints) {
+      expected.push_back("generated_opcua_" + entry);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::istringstream lines(exportedSymbols(c.library));
+    std::vector<std::string> exported;
+    for (std::string line; std::getline(lines, line);) {
+      exported.push_back(line);
+    }
+    std::sort(exported.begin(), exported.end());
+    ASSERT_LT(exported.size(), 100u) << "exports " << exported.size() << " symbols";
+    EXPECT_EQ(exported, expected);
+  }
 }
 
 TEST_F(OpcUaClientBinding, ClosedClientFailsEveryCall) {

@@ -3,9 +3,11 @@
 // value type round trips in both read modes (1 MiB blobs included), the most-recent-value
 // subscriber keeps the newest sample per key, and the failures keep their texts.
 #include <OpcUaPeer.h>
+#include <QuibLogLines.h>
 #include <ScriptedUaServer.h>
 
 #include <quib/QuibException.h>
+#include <quib/opcua/util/OpcUaClient.h>
 #include <vyx/testsupport/WaitUntil.h>
 
 #include <gtest/gtest.h>
@@ -234,6 +236,63 @@ TEST_F(OpcUaPubSub, PublisherTakesOnlyItsOwnFormAndTimesOut) {
   const auto unwaited = std::chrono::steady_clock::now();
   EXPECT_NO_THROW(stalledInstance->publish(now(), copy, 0));  // checked when it ends, logged
   EXPECT_LT(std::chrono::steady_clock::now() - unwaited, 500ms);
+}
+
+TEST_F(OpcUaPubSub, PublishWithoutWaitingReachesTheServer) {
+  const std::string uri = topicUri(peer.port(), "Notif", 2);
+  // The first publish waits for the session as long as a call would (here long enough for a
+  // busy machine).
+  auto publisher = quibFor(uri)->getPublisher<NotificationSample>(network::uri(uri), {},
+                                                                  {{"opc.asyncCallSubmitTimeoutMs", "20000"}});
+  auto instance = publisher->createInstancePublisher(publisher->createDataEntity());
+  auto reader = quib::util::OpcUaClient::create(peer.endpoint());
+  auto readBack = [&] {
+    std::vector<quib::opcua::ua::ReadValueId> nodes(2);
+    nodes[0].nodeId = quib::opcua::ua::NodeId::stringId(1, "Notif.0");
+    nodes[1].nodeId = quib::opcua::ua::NodeId::stringId(1, "Notif.1");
+    const auto read =
+        reader->readAsync(nodes.data(), nodes.size(), std::chrono::steady_clock::now() + 5s, 5000).get().results;
+    return quib::opcua::ua::toStdString(read.at(0).value.scalar<quib::opcua::ua::String>()) + "/" +
+           std::to_string(read.at(1).value.scalar<std::int32_t>());
+  };
+  for (const std::string stream : {"unwaited at once", "unwaited on a live connection"}) {
+    SCOPED_TRACE(stream);
+    auto value = publisher->createDataEntity();
+    value->setData_stream_identifier(stream);
+    value->setNotification_type(PUB_UNREG);
+    instance->publish(now(), value, 0);
+    EXPECT_TRUE(::vyx::test::WaitUntil([&] { return readBack() == stream + "/2"; }, 10s)) << readBack();
+  }
+}
+
+TEST_F(OpcUaPubSub, SubscriberCreationFailsWithWhatTheServerRefuses) {
+  quib::opcua::test::QuibLogLines log;
+  // Monitoring; creation waits for the session as long as a call would (here long enough for a
+  // busy machine).
+  quib::QuibProperties monitoring = readMode(false);
+  monitoring["opc.asyncCallSubmitTimeoutMs"] = "20000";
+  quib::opcua::test::OpcUaPeer oneSubscriptionPerSession({0, /*maxSubscriptionsPerSession*/ 1});
+  const std::string limited = topicUri(oneSubscriptionPerSession.port(), "Notif", 2);
+  auto first = quibFor(limited)->getSubscriber<NotificationSample>(network::uri(limited), {}, monitoring);
+  const std::string missing = "opc.ps://127.0.0.1:" + std::to_string(peer.port()) + "#ns=1;s=Notif.0,ns=1;s=Notif.9";
+  struct Case {
+    std::string uri;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {limited, "subscription of ns=1;s=Notif.0,ns=1;s=Notif.1 refused: BadTooManySubscriptions"},
+      {missing, "monitoring of ns=1;s=Notif.9 refused: BadNodeIdUnknown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uri);
+    EXPECT_EQ(
+        FailureOf([&] { quibFor(c.uri)->getSubscriber<NotificationSample>(network::uri(c.uri), {}, monitoring); }),
+        c.refusal);
+    EXPECT_EQ(log.count(c.refusal), 1) << log.dump();
+  }
+  // Polling keeps no subscription: the node that cannot be read is logged.
+  auto polling = quibFor(missing)->getSubscriber<NotificationSample>(network::uri(missing), {}, readMode(true));
+  EXPECT_TRUE(log.waitFor("read of " + missing + ": ns=1;s=Notif.9 is BadNodeIdUnknown")) << log.dump();
 }
 
 TEST_F(OpcUaPubSub, EntryPointsRefuseTopicsThatDoNotFitTheType) {

@@ -281,7 +281,8 @@ TEST(UaCodec, MalformedInputIsRefusedWithItsReason) {
     try {
       c.read(d);
       ADD_FAILURE() << "decoded";
-    } catch (const DecodeError& e) {
+    } catch (const UaError& e) {
+      EXPECT_EQ(e.status(), status::BadDecodingError);
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
     }
   }
@@ -295,7 +296,7 @@ TEST(UaCodec, DecodedArraysAreChargedToTheBudget) {
     hex += " 81 01 00 00 00 01";
   }
   Decoder d(shared(hexBytes(hex)));
-  EXPECT_THROW(d.variant(), DecodeError);
+  EXPECT_THROW(d.variant(), UaError);
 }
 
 TEST(UaCodec, NodeIdText) {

@@ -146,14 +146,14 @@ TEST_F(OpcUaConnection, StoppingThePeerFailsPendingCallsAndTheConnectionComesBac
   ASSERT_EQ(client->asyncConnect().wait_for(boost::chrono::seconds(20)), boost::future_status::ready);
   auto pending = call(*client, MethodCall("BadBroker", "get_heartbeat_timeout", {}));
   ASSERT_TRUE(vyx::test::WaitUntil([&] { return peer.calls().find("get_heartbeat_timeout") != std::string::npos; }));
-  const auto start = std::chrono::steady_clock::now();
-  peer.stop();
+  peer.stop();  // returns once the peer has exited, which may take a while on a busy machine
+  const auto stopped = std::chrono::steady_clock::now();
   // node-opcua may close the session before the socket: either failure is immediate.
   const std::string failure = failureOf<QuibException>(pending);
   EXPECT_TRUE(failure == "BadConnectionClosed: connection to " + peer.endpoint() + " lost" ||
               failure == "BadSessionIdInvalid" || failure == "BadSessionClosed")
       << failure;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 4000ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 2000ms);  // not the 5 s of the call
 
   peer.restart();
   ASSERT_TRUE(vyx::test::WaitUntil([&] { return client->isConnected(); }, 30s));

@@ -1,4 +1,4 @@
-// Mutated server messages fed to the decoder: each must decode or throw DecodeError, with no
+// Mutated server messages fed to the decoder: each must decode or throw UaError BadDecodingError, with no
 // single allocation above 8 x input size + 64 KiB (and, in the sanitizer build, no invalid
 // memory access or undefined behaviour).
 #include "SampleMessages.h"
@@ -116,7 +116,8 @@ void decodeChecked(const Input& input) {
   allocationLimit = 8 * input.size() + 64 * 1024;
   try {
     fuzz::decode(input);
-  } catch (const DecodeError&) {
+  } catch (const UaError& e) {
+    EXPECT_EQ(e.status(), status::BadDecodingError) << e.what();
   }
   allocationLimit = 0;
   ASSERT_LE(largestAllocation.load(), 8 * input.size() + 64 * 1024);
@@ -138,7 +139,7 @@ std::vector<Input> seeds() {
     Input stream{1};
     for (std::size_t k = i; k <= i + 1; ++k) {
       for (const auto& chunk :
-           writer.frame("MSG", static_cast<std::uint32_t>(k), messages[k].bytes, SendLimits{8192})) {
+           writer.frame(MessageType::Message, static_cast<std::uint32_t>(k), messages[k].bytes, SendLimits{8192})) {
         stream.insert(stream.end(), chunk.begin(), chunk.end());
       }
     }

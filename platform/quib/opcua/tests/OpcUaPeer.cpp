@@ -28,7 +28,7 @@ void requireInstalled() {
 
 }  // namespace
 
-OpcUaPeer::OpcUaPeer() : pki_("quib-opcua-pki") {
+OpcUaPeer::OpcUaPeer(OpcUaPeerLimits limits) : pki_("quib-opcua-pki"), limits_(limits) {
   requireInstalled();
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = vyx::test::FreePort();
@@ -42,8 +42,17 @@ OpcUaPeer::OpcUaPeer() : pki_("quib-opcua-pki") {
 OpcUaPeer::~OpcUaPeer() { stop(); }
 
 bool OpcUaPeer::start() {
-  process_ = std::make_unique<vyx::test::ChildProcess>(
-      QUIB_OPCUA_NODE, std::vector<std::string>{PEER_SCRIPT, std::to_string(port_), pki_.path()});
+  std::vector<std::string> args{PEER_SCRIPT, std::to_string(port_), pki_.path()};
+  const std::pair<const char*, int> options[] = {
+      {"--max-sessions", limits_.maxSessions},
+      {"--max-subscriptions-per-session", limits_.maxSubscriptionsPerSession},
+      {"--token-lifetime", limits_.tokenLifetimeMs}};
+  for (const auto& [name, value] : options) {
+    if (value > 0) {
+      args.insert(args.end(), {name, std::to_string(value)});
+    }
+  }
+  process_ = std::make_unique<vyx::test::ChildProcess>(QUIB_OPCUA_NODE, args);
   return process_->waitForOutput("READY " + std::to_string(port_), std::chrono::seconds(60)) &&
          process_->output().find("READY " + std::to_string(port_)) != std::string::npos;
 }

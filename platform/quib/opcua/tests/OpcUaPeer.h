@@ -12,11 +12,18 @@ namespace quib {
 namespace opcua {
 namespace test {
 
+// Server limits of the peer, as plants set them (0: node-opcua's default).
+struct OpcUaPeerLimits {
+  int maxSessions = 0;
+  int maxSubscriptionsPerSession = 0;
+  int tokenLifetimeMs = 0;
+};
+
 // The node-opcua test server (tests/opcua-peer/peer.js) on 127.0.0.1 and a free port. Started
 // by the constructor (three tries on other ports if it exits first), stopped by the destructor.
 class OpcUaPeer {
  public:
-  OpcUaPeer();
+  explicit OpcUaPeer(OpcUaPeerLimits limits = {});
   ~OpcUaPeer();
   OpcUaPeer(const OpcUaPeer&) = delete;
   OpcUaPeer& operator=(const OpcUaPeer&) = delete;
@@ -36,6 +43,7 @@ class OpcUaPeer {
   bool start();
 
   vyx::test::TempDir pki_;
+  OpcUaPeerLimits limits_;
   int port_ = 0;
   std::unique_ptr<vyx::test::ChildProcess> process_;
 };

@@ -37,6 +37,16 @@ inline std::vector<ua::StatusCode> writeNotification(util::OpcUaClient& client, 
       .results;
 }
 
+// A Read of the server's clock (what the keep-alive reads), waiting for the session at most
+// `submitWait`.
+inline future<ua::ReadResponse> readServerTime(util::OpcUaClient& client,
+                                               std::chrono::milliseconds submitWait = std::chrono::seconds(3),
+                                               std::int64_t replyTimeMs = 10000) {
+  ua::ReadValueId node;
+  node.nodeId = ua::NodeId::numericId(0, ua::SERVER_CURRENT_TIME);
+  return client.readAsync(&node, 1, std::chrono::steady_clock::now() + submitWait, replyTimeMs);
+}
+
 // A session token (an encoded NodeId) in each NodeId form.
 inline std::vector<const char*> tokenForms() {
   return {"00 05",

@@ -45,7 +45,7 @@ DataValue dataValue() {
   return v;
 }
 
-EndpointDescription endpoint(std::int32_t mode, const std::string& policy) {
+EndpointDescription endpoint(MessageSecurityMode mode, const std::string& policy) {
   EndpointDescription e;
   e.endpointUrl = std::string("opc.tcp://127.0.0.1:4840");
   e.server.applicationUri = std::string("urn:server");
@@ -58,9 +58,9 @@ EndpointDescription endpoint(std::int32_t mode, const std::string& policy) {
   anonymous.policyId = std::string("anonymous");
   UserTokenPolicy user;
   user.policyId = std::string("username");
-  user.tokenType = 1;
+  user.tokenType = UserTokenType::UserName;
   e.userIdentityTokens = {user, anonymous};
-  e.transportProfileUri = std::string("http://opcfoundation.org/UA-Profile/Transport/uatcp-uasc-uabinary");
+  e.transportProfileUri = std::string(BINARY_TRANSPORT_PROFILE);
   e.securityLevel = 1;
   return e;
 }
@@ -98,7 +98,7 @@ std::vector<SampleMessage> sampleMessages() {
   create.requestHeader = requestHeader();
   create.clientDescription.applicationUri = std::string("urn:quib:opcua:client");
   create.clientDescription.applicationName.text = std::string("quib-opcua");
-  create.clientDescription.applicationType = 1;
+  create.clientDescription.applicationType = ApplicationType::Client;
   create.endpointUrl = std::string("opc.tcp://127.0.0.1:4840");
   create.sessionName = std::string("quib-opcua 1");
   create.requestedSessionTimeout = 60000;
@@ -110,8 +110,9 @@ std::vector<SampleMessage> sampleMessages() {
   session.authenticationToken.encoded = {0x05, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03};
   session.revisedSessionTimeout = 30000;
   session.serverNonce = std::string(32, '\x11');
-  session.serverEndpoints = {endpoint(3, "http://opcfoundation.org/UA/SecurityPolicy#Basic256Sha256"),
-                             endpoint(1, "http://opcfoundation.org/UA/SecurityPolicy#None")};
+  session.serverEndpoints = {
+      endpoint(MessageSecurityMode::SignAndEncrypt, "http://opcfoundation.org/UA/SecurityPolicy#Basic256Sha256"),
+      endpoint(MessageSecurityMode::None, SECURITY_POLICY_NONE)};
   session.serverSoftwareCertificates = {{std::string("c"), std::string("s")}};
   session.serverSignature.algorithm = std::string("none");
   session.maxRequestMessageSize = 16u << 20;

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tavo {
@@ -34,12 +35,12 @@ bool readExactly(int fd, std::uint8_t* data, std::size_t length) {
 ua::EndpointDescription noneEndpoint() {
   ua::EndpointDescription e;
   e.endpointUrl = std::string("opc.tcp://127.0.0.1");
-  e.securityMode = 1;
+  e.securityMode = ua::MessageSecurityMode::None;
   e.securityPolicyUri = std::string(ua::SECURITY_POLICY_NONE);
   ua::UserTokenPolicy anonymous;
   anonymous.policyId = std::string("anonymous");
   e.userIdentityTokens = {anonymous};
-  e.transportProfileUri = std::string("http://opcfoundation.org/UA-Profile/Transport/uatcp-uasc-uabinary");
+  e.transportProfileUri = std::string(ua::BINARY_TRANSPORT_PROFILE);
   return e;
 }
 
@@ -78,6 +79,24 @@ ScriptedUaServer::~ScriptedUaServer() {
 void ScriptedUaServer::script(std::uint32_t requestTypeId, Answer answer) {
   std::lock_guard<std::mutex> lock(mutex_);
   scripts_[requestTypeId] = std::move(answer);
+}
+
+void ScriptedUaServer::sendChunk(char chunkType, std::uint32_t requestId, const std::vector<std::uint8_t>& payload) {
+  send(connectionFd_.load(), ua::MessageType::Message, requestId, payload, std::nullopt, chunkType);
+}
+
+void ScriptedUaServer::reply(const Request& request, const std::vector<std::uint8_t>& message, std::uint32_t tokenId) {
+  send(connectionFd_.load(), ua::MessageType::Message, request.requestId, message, tokenId);
+}
+
+std::vector<std::chrono::steady_clock::time_point> ScriptedUaServer::connectionTimes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return connectionTimes_;
+}
+
+std::uint32_t ScriptedUaServer::newestToken() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tokenId_;
 }
 
 void ScriptedUaServer::dropConnection() {
@@ -130,6 +149,10 @@ void ScriptedUaServer::acceptLoop() {
     if (fd < 0) {
       continue;
     }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      connectionTimes_.push_back(std::chrono::steady_clock::now());
+    }
     ++connections_;
     connectionFd_ = fd;
     serve(fd);
@@ -138,17 +161,24 @@ void ScriptedUaServer::acceptLoop() {
   }
 }
 
-void ScriptedUaServer::send(int fd, const char* type, std::uint32_t requestId,
-                            const std::vector<std::uint8_t>& message) {
+void ScriptedUaServer::send(int fd, ua::MessageType type, std::uint32_t requestId,
+                            const std::vector<std::uint8_t>& message, std::optional<std::uint32_t> tokenId,
+                            std::optional<char> chunkType) {
+  std::lock_guard<std::mutex> sending(sendMutex_);  // sequence numbers go out in order
   std::vector<std::vector<std::uint8_t>> chunks;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (skipSequence_.exchange(false)) {
       writer_.frame(type, requestId, {}, ua::SendLimits{});  // a sequence number never sent
     }
+    writer_.setTokenId(tokenId.value_or(tokenId_));
     chunks = writer_.frame(type, requestId, message, ua::SendLimits{});
+    writer_.setTokenId(tokenId_);
   }
-  for (const auto& c : chunks) {
+  for (auto& c : chunks) {
+    if (chunkType) {
+      c[3] = static_cast<std::uint8_t>(*chunkType);
+    }
     if (::send(fd, c.data(), c.size(), MSG_NOSIGNAL) < 0) {
       return;
     }
@@ -171,23 +201,21 @@ void ScriptedUaServer::serve(int fd) {
     if (!readExactly(fd, chunk.data() + ua::CHUNK_HEADER_SIZE, header.size - ua::CHUNK_HEADER_SIZE)) {
       return;
     }
-    if (header.type == "HEL") {
+    if (header.type == ua::MessageType::Hello) {
       const auto ack = ua::acknowledgeChunk(ua::TransportLimits{0, 65536, 65536, 16u << 20, 256});
       ::send(fd, ack.data(), ack.size(), MSG_NOSIGNAL);
       continue;
     }
-    if (header.type == "CLO") {
+    if (header.type == ua::MessageType::CloseChannel) {
       return;
     }
     ua::ChannelReader reader;  // headers are read without the client-side checks
-    std::uint32_t tokenId = 0;
-    if (header.type == "MSG") {
-      tokenId = chunk[12] | chunk[13] << 8 | chunk[14] << 16 | static_cast<std::uint32_t>(chunk[15]) << 24;
+    if (header.type != ua::MessageType::OpenChannel) {
       reader.setChannelId(CHANNEL_ID);
-      reader.setTokens(tokenId, std::nullopt);
     }
     auto received = reader.parse(header, chunk);
-    auto whole = reassembler.add(std::move(received));
+    const std::uint32_t tokenId = received.tokenId;
+    auto whole = reassembler.add(std::move(received), true);
     if (whole && whole->body) {
       ua::ReceivedChunk info;
       info.type = whole->type;
@@ -202,29 +230,33 @@ void ScriptedUaServer::answer(int fd, const ua::ReceivedChunk& chunk,
                               std::uint32_t tokenId) {
   ua::Decoder d(messageBytes);
   const std::uint32_t typeId = d.nodeId().numeric;
-  if (chunk.type == "OPN") {
+  if (chunk.type == ua::MessageType::OpenChannel) {
     const auto open = decodeRequest<ua::OpenSecureChannelRequest>(messageBytes);
     bool answerIt;
     ua::OpenSecureChannelResponse response;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      openTypes_.push_back(open.requestType);
-      answerIt = open.requestType == 0 || answerRenewals;
+      openTypes_.push_back(static_cast<std::int32_t>(open.requestType));
+      answerIt = open.requestType == ua::SecurityTokenRequestType::Issue || answerRenewals;
       if (answerIt) {
         ++tokenId_;
         writer_.setChannel(CHANNEL_ID, tokenId_);
       }
       response.responseHeader.requestHandle = open.requestHeader.requestHandle;
-      response.securityToken = {CHANNEL_ID, tokenId_, 0, revisedLifetimeMs};
+      const std::uint32_t lifetime =
+          tokenLifetimesMs.empty() ? revisedLifetimeMs
+                                   : tokenLifetimesMs[std::min<std::size_t>(tokenId_, tokenLifetimesMs.size()) - 1];
+      response.securityToken = {CHANNEL_ID, tokenId_, 0, lifetime};
       changed_.notify_all();
     }
     if (answerIt) {
-      send(fd, "OPN", chunk.requestId, message(response));
+      send(fd, ua::MessageType::OpenChannel, chunk.requestId, message(response));
     }
     return;
   }
   Request request;
   request.typeId = typeId;
+  request.requestId = chunk.requestId;
   request.message = messageBytes;
   request.header = ua::decodeFields<ua::RequestHeader>(d);
   {
@@ -232,8 +264,18 @@ void ScriptedUaServer::answer(int fd, const ua::ReceivedChunk& chunk,
     request.tokenId = tokenId;
     requests_.push_back(request);
   }
+  Answer script;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = scripts_.find(typeId);
+    if (it != scripts_.end()) {
+      script = it->second;
+    }
+  }
   std::vector<std::uint8_t> reply;
-  if (typeId == ua::CreateSessionRequest::ENCODING_ID) {
+  if (script) {
+    reply = script(request);
+  } else if (typeId == ua::CreateSessionRequest::ENCODING_ID) {
     ua::CreateSessionResponse response;
     response.responseHeader.requestHandle = request.header.requestHandle;
     response.sessionId = ua::NodeId::numericId(1, 100 + connections_);
@@ -252,28 +294,19 @@ void ScriptedUaServer::answer(int fd, const ua::ReceivedChunk& chunk,
     ua::ActivateSessionResponse response;
     response.responseHeader.requestHandle = request.header.requestHandle;
     reply = message(response);
+  } else if (typeId == ua::ReadRequest::ENCODING_ID || typeId == ua::CloseSessionRequest::ENCODING_ID) {
+    ua::ReadResponse response;  // keep-alive; a close answered with an empty body is ignored
+    response.responseHeader.requestHandle = request.header.requestHandle;
+    response.results.resize(1);
+    reply = typeId == ua::ReadRequest::ENCODING_ID ? message(response) : message(ua::CloseSessionResponse{});
   } else {
-    Answer script;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      auto it = scripts_.find(typeId);
-      if (it != scripts_.end()) {
-        script = it->second;
-      }
-    }
-    if (script) {
-      reply = script(request);
-    } else if (typeId == ua::ReadRequest::ENCODING_ID || typeId == ua::CloseSessionRequest::ENCODING_ID) {
-      ua::ReadResponse response;  // keep-alive; a close answered with an empty body is ignored
-      response.responseHeader.requestHandle = request.header.requestHandle;
-      response.results.resize(1);
-      reply = typeId == ua::ReadRequest::ENCODING_ID ? message(response) : message(ua::CloseSessionResponse{});
-    } else {
-      reply = serviceFault(request.header.requestHandle, 0x800B0000);  // BadServiceUnsupported
-    }
+    reply = serviceFault(request.header.requestHandle, 0x800B0000);  // BadServiceUnsupported
   }
   if (!reply.empty()) {
-    send(fd, "MSG", chunk.requestId, reply);
+    send(fd, ua::MessageType::Message, chunk.requestId, reply);
+  }
+  if (closeAfterActivation && typeId == ua::ActivateSessionRequest::ENCODING_ID) {
+    ::shutdown(fd, SHUT_RDWR);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace tavo {
@@ -28,11 +29,7 @@ util::OpcUaClientSettings quickSettings() {
   return s;
 }
 
-ua::ReadResponse readServerTime(OpcUaClient& client) {
-  ua::ReadValueId node;
-  node.nodeId = ua::NodeId::numericId(0, 2258);
-  return client.readAsync(&node, 1, std::chrono::steady_clock::now() + 3s, 3000).get();
-}
+ua::ReadResponse readServerTime(OpcUaClient& client) { return test::readServerTime(client).get(); }
 
 struct Transitions {
   std::mutex mutex;
@@ -125,18 +122,67 @@ TEST(UaSession, ChannelLossesReconnect) {
   }
 }
 
+TEST(UaSession, ResponsesAreAcceptedWithTokensOfTheChannelThatStillHold) {
+  struct Case {
+    std::string name;
+    std::vector<std::uint32_t> tokenLifetimesMs;
+    bool readBeforeRenewals;    // else once the channel has been renewed twice
+    std::uint32_t answerToken;  // 0: the token the read was sent with
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      // The first token holds 4 s; the next ones are renewed every 300 ms.
+      {"a token two renewals old within its lifetime", {4000, 400}, false, 1, true},
+      // node-opcua answers a long call with the token it was sent with, after its lifetime.
+      {"the request's token after its lifetime", {1000}, true, 0, true},
+      {"another request's token after its lifetime", {1000}, false, 1, false},
+      {"a token the channel never had", {1000}, false, 99, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedUaServer server;
+    server.tokenLifetimesMs = c.tokenLifetimesMs;
+    server.script(ua::ReadRequest::ENCODING_ID, [](const ScriptedUaServer::Request&) {
+      return std::vector<std::uint8_t>{};  // answered below
+    });
+    auto client = OpcUaClient::create(server.endpoint(), quickSettings());
+    Transitions transitions(*client);
+    ASSERT_EQ(client->asyncConnect().wait_for(boost::chrono::seconds(5)), boost::future_status::ready);
+    auto renewedTwice = [&] { return server.openRequestTypes().size() >= 3; };
+    if (!c.readBeforeRenewals) {
+      ASSERT_TRUE(server.waitFor(renewedTwice, 10000ms));
+    }
+    auto read = test::readServerTime(*client);
+    ASSERT_TRUE(server.waitFor([&] { return server.requests().size() == 3; }, 5000ms));  // the read arrived
+    ASSERT_TRUE(server.waitFor(renewedTwice, 10000ms));
+    const ScriptedUaServer::Request request = server.requests().back();
+    ua::ReadResponse response;
+    response.responseHeader.requestHandle = request.header.requestHandle;
+    server.reply(request, ScriptedUaServer::message(response), c.answerToken ? c.answerToken : request.tokenId);
+    if (c.accepted) {
+      EXPECT_NO_THROW(read.get());
+      const std::vector<bool> seen = transitions.get();
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
+      EXPECT_EQ(server.connections(), 1);
+    } else {
+      EXPECT_THROW(read.get(), QuibException);
+      EXPECT_TRUE(server.waitFor([&] { return server.connections() == 2 && client->isConnected(); }, 5000ms));
+    }
+  }
+}
+
 TEST(UaSession, AnonymousPolicyIsTakenFromTheFirstSuitableEndpoint) {
   auto endpoint = [](std::int32_t mode, const std::string& policy, std::vector<std::pair<std::string, int>> tokens,
                      const std::string& profile = "http://opcfoundation.org/UA-Profile/Transport/uatcp-uasc-uabinary") {
     ua::EndpointDescription e;
-    e.securityMode = mode;
+    e.securityMode = static_cast<ua::MessageSecurityMode>(mode);
     e.securityPolicyUri = policy;
     e.serverCertificate = std::string(3000, '\x42');
     e.server.applicationName.text = std::string("scripted");
     for (const auto& [id, type] : tokens) {
       ua::UserTokenPolicy p;
       p.policyId = id;
-      p.tokenType = type;
+      p.tokenType = static_cast<ua::UserTokenType>(type);
       e.userIdentityTokens.push_back(p);
     }
     e.transportProfileUri = profile;

@@ -79,10 +79,10 @@ TEST(UaStructures, ExtensionObjectBodyIsReadWithinItsLength) {
   object.encoding = ExtensionObject::Encoding::Binary;
   const auto body = hexBytes("02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 EE EE");
   object.body.assign(body.begin(), body.end());
-  EXPECT_EQ(fromExtensionObject<DataChangeFilter>(object).trigger, 2);
+  EXPECT_EQ(fromExtensionObject<DataChangeFilter>(object).trigger, DataChangeTrigger::StatusValueTimestamp);
   // Running past the body is an error even when more bytes follow in the message.
   object.body.resize(10);
-  EXPECT_THROW(fromExtensionObject<DataChangeFilter>(object), DecodeError);
+  EXPECT_THROW(fromExtensionObject<DataChangeFilter>(object), UaError);
 }
 
 }  // namespace

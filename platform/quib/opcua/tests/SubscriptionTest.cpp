@@ -1,6 +1,9 @@
-// Subscriptions with monitored items and the Publish loop against the node-opcua peer.
+// Subscriptions with monitored items and the Publish loop against the node-opcua peer and the
+// scripted server.
 #include "OpcUaPeer.h"
 #include "PeerNodes.h"
+#include "QuibLogLines.h"
+#include "ScriptedUaServer.h"
 #include "ua/Services.h"
 
 #include <quib/opcua/util/OpcUaClient.h>
@@ -49,6 +52,81 @@ TEST(OpcUaSubscriptions, DataChangesNotifyUntilTheSubscriptionEndsAndSurviveARec
   writeNotification(*client, "unsubscribed", 3);
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(changes.load(), before);
+}
+
+// A scripted server that holds subscriptions: CreateSubscription revises the publishing
+// interval to 5 s and the keep-alive count to 10, items are created, Publish is answered by
+// `publish` (no answer when it returns nothing).
+struct SubscribingServer {
+  test::ScriptedUaServer server;
+  std::atomic<std::uint32_t> subscriptions{0};
+
+  explicit SubscribingServer(test::ScriptedUaServer::Answer publish) {
+    server.script(ua::CreateSubscriptionRequest::ENCODING_ID, [this](const test::ScriptedUaServer::Request& r) {
+      ua::CreateSubscriptionResponse response;
+      response.responseHeader.requestHandle = r.header.requestHandle;
+      response.subscriptionId = ++subscriptions;
+      response.revisedPublishingInterval = 5000;
+      response.revisedMaxKeepAliveCount = 10;
+      response.revisedLifetimeCount = 30;
+      return test::ScriptedUaServer::message(response);
+    });
+    server.script(ua::CreateMonitoredItemsRequest::ENCODING_ID, [](const test::ScriptedUaServer::Request& r) {
+      ua::CreateMonitoredItemsResponse response;
+      response.responseHeader.requestHandle = r.header.requestHandle;
+      response.results.resize(test::notificationNodes().size());
+      return test::ScriptedUaServer::message(response);
+    });
+    server.script(ua::PublishRequest::ENCODING_ID, std::move(publish));
+  }
+  std::vector<test::ScriptedUaServer::Request> requestsOf(std::uint32_t typeId) const {
+    std::vector<test::ScriptedUaServer::Request> of;
+    for (const auto& r : server.requests()) {
+      if (r.typeId == typeId) {
+        of.push_back(r);
+      }
+    }
+    return of;
+  }
+};
+
+TEST(OpcUaSubscriptions, PublishWaitsForTheRevisedKeepAlive) {
+  SubscribingServer scripted([](const test::ScriptedUaServer::Request&) { return std::vector<std::uint8_t>{}; });
+  auto client = util::OpcUaClient::create(scripted.server.endpoint());
+  util::OpcUaSubscription subscription(client, test::notificationNodes(), 50.0, [] {});
+  ASSERT_TRUE(vyx::test::WaitUntil([&] { return !scripted.requestsOf(ua::PublishRequest::ENCODING_ID).empty(); }));
+  // (10 keep-alives + 1) x 5 s, and 5 s more, not what 50 ms would give.
+  EXPECT_GE(scripted.requestsOf(ua::PublishRequest::ENCODING_ID)[0].header.timeoutHint, 60000u);
+}
+
+TEST(OpcUaSubscriptions, SubscriptionIsMadeAgainWhenTheServerHasLostIt) {
+  struct Case {
+    std::string name;
+    int lostPublishes;  // answered BadNoSubscription, the others not at all
+    std::uint32_t subscriptionsMade;
+    std::string logged;
+  };
+  const std::vector<Case> cases = {
+      {"lost once", 1, 2, "answered Publish with BadNoSubscription: making 1 subscriptions again"},
+      {"lost each time", 1000, 4, "keeps losing the subscriptions"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::QuibLogLines log;
+    std::atomic<int> publishes{0};
+    SubscribingServer scripted([&](const test::ScriptedUaServer::Request& r) {
+      return ++publishes <= c.lostPublishes
+                 ? test::ScriptedUaServer::serviceFault(r.header.requestHandle, ua::status::BadNoSubscription)
+                 : std::vector<std::uint8_t>{};
+    });
+    auto client = util::OpcUaClient::create(scripted.server.endpoint());
+    util::OpcUaSubscription subscription(client, test::notificationNodes(), 50.0, [] {});
+    ASSERT_TRUE(log.waitFor(c.logged)) << log.dump();
+    ASSERT_TRUE(vyx::test::WaitUntil([&] { return scripted.subscriptions == c.subscriptionsMade; }));
+    // Publish requests for the new subscription.
+    EXPECT_TRUE(vyx::test::WaitUntil([&] { return publishes >= 3; }));
+    EXPECT_EQ(scripted.subscriptions, c.subscriptionsMade);
+  }
 }
 
 }  // namespace

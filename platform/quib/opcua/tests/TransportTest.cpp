@@ -1,10 +1,14 @@
-// Chunking of the UA-TCP transport with the channel headers of policy None: messages cut by
-// the writer, read back by the reader (header checks) and put together by the reassembler.
+// The UA-TCP layer: messages cut into chunks with the channel headers of policy None, read back
+// (header checks) and put together by the reassembler within its bounds; the connection's
+// HEL/ACK exchange and its failures.
 #include "HexBytes.h"
+#include "ua/ChannelFraming.h"
+#include "ua/Encoder.h"
 #include "ua/Reassembler.h"
-#include "ua/SecureChannel.h"
+#include "ua/UaTcpConnection.h"
 
-#include <quib/QuibException.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,14 +38,13 @@ struct Channel {
   Channel() {
     writer.setChannel(5, 9);
     reader.setChannelId(5);
-    reader.setTokens(9, std::nullopt);
   }
-  std::vector<ReceivedMessage> deliver(const std::vector<Bytes>& chunks) {
+  std::vector<ReceivedMessage> deliver(const std::vector<Bytes>& chunks, bool awaited = true) {
     std::vector<ReceivedMessage> out;
     for (const Bytes& c : chunks) {
       const ChunkHeader header = parseChunkHeader(c.data(), CHUNK);
       EXPECT_EQ(header.size, c.size());
-      auto m = reassembler.add(reader.parse(header, c));
+      auto m = reassembler.add(reader.parse(header, c), awaited);
       if (m) {
         out.push_back(*m);
       }
@@ -66,11 +69,11 @@ TEST(UaTransport, MessagesAreCutIntoChunksAndPutTogether) {
     SCOPED_TRACE(c.bodySize);
     Channel channel;
     const Bytes body = pattern(c.bodySize);
-    const auto chunks = channel.writer.frame("MSG", 77, body, limits);
+    const auto chunks = channel.writer.frame(MessageType::Message, 77, body, limits);
     ASSERT_EQ(chunks.size(), c.chunks);
     for (std::size_t i = 0; i < chunks.size(); ++i) {
       EXPECT_LE(chunks[i].size(), CHUNK);
-      EXPECT_EQ(chunks[i][3], i + 1 == chunks.size() ? 'F' : 'C');
+      EXPECT_EQ(chunks[i][3], i + 1 == chunks.size() ? 'F' : 'C');  // final, intermediate
     }
     const auto messages = channel.deliver(chunks);
     ASSERT_EQ(messages.size(), 1u);
@@ -88,19 +91,19 @@ TEST(UaTransport, MessagesBeyondTheLimitsAreRefusedBeforeTheirFirstByte) {
            {{CHUNK, 0, 10, 0}, 10 * BODY_PER_CHUNK + 1}, {{CHUNK, 1000, 0, 0}, 1001}, {{CHUNK, 0, 0, 500}, 501}}) {
     Channel channel;
     try {
-      channel.writer.frame("MSG", 1, pattern(c.bodySize), c.limits);
+      channel.writer.frame(MessageType::Message, 1, pattern(c.bodySize), c.limits);
       ADD_FAILURE() << "framed " << c.bodySize;
-    } catch (const QuibException& e) {
-      EXPECT_STREQ(e.what(), "BadRequestTooLarge");
+    } catch (const UaError& e) {
+      EXPECT_EQ(e.status(), status::BadRequestTooLarge);
     }
     // No sequence number was used: the next message follows without a gap.
-    EXPECT_EQ(channel.deliver(channel.writer.frame("MSG", 2, pattern(3), c.limits)).size(), 1u);
+    EXPECT_EQ(channel.deliver(channel.writer.frame(MessageType::Message, 2, pattern(3), c.limits)).size(), 1u);
   }
 }
 
 TEST(UaTransport, OpenChunkCarriesTheAsymmetricHeaderOfPolicyNone) {
   ChannelWriter writer;
-  const auto chunks = writer.frame("OPN", 1, {0xAA}, SendLimits{});
+  const auto chunks = writer.frame(MessageType::OpenChannel, 1, {0xAA}, SendLimits{});
   ASSERT_EQ(chunks.size(), 1u);
   EXPECT_EQ(test::hexText(chunks[0]),
             "4F 50 4E 46 50 00 00 00 "  // OPN F, size 80
@@ -116,14 +119,14 @@ TEST(UaTransport, InterleavedAbortedAndOversizedResponses) {
   channel.reassembler = Reassembler(3 * BODY_PER_CHUNK, 64);
   const SendLimits limits{CHUNK, 0, 0, 0};
   const Bytes a = pattern(2 * BODY_PER_CHUNK + 5), b = pattern(BODY_PER_CHUNK + 9);
-  const auto chunksA = channel.writer.frame("MSG", 1, a, limits);
-  const auto chunksB = channel.writer.frame("MSG", 2, b, limits);
+  const auto chunksA = channel.writer.frame(MessageType::Message, 1, a, limits);
+  const auto chunksB = channel.writer.frame(MessageType::Message, 2, b, limits);
   // Interleave: A0 B0 A1 B1 A2 (sequence numbers re-assigned in sending order).
   ChannelWriter resequenced;
   resequenced.setChannel(5, 9);
   auto resend = [&](std::uint32_t id, const Bytes& chunk) {
     Bytes part(chunk.begin() + MSG_OVERHEAD, chunk.end());
-    auto framed = resequenced.frame("MSG", id, part, limits);
+    auto framed = resequenced.frame(MessageType::Message, id, part, limits);
     framed[0][3] = chunk[3];
     return framed[0];
   };
@@ -136,7 +139,7 @@ TEST(UaTransport, InterleavedAbortedAndOversizedResponses) {
 
   // Abort mid-message: the request fails with the abort's status and reason.
   const Bytes firstOfThree = resend(3, chunksA[0]);
-  auto abortChunk = resequenced.frame("MSG", 3, failureBody({0x80AB0000, "stop"}), limits)[0];
+  auto abortChunk = resequenced.frame(MessageType::Message, 3, failureBody({0x80AB0000, "stop"}), limits)[0];
   abortChunk[3] = 'A';
   const auto aborted = channel.deliver({firstOfThree, abortChunk});
   ASSERT_EQ(aborted.size(), 1u);
@@ -145,12 +148,12 @@ TEST(UaTransport, InterleavedAbortedAndOversizedResponses) {
   EXPECT_EQ(aborted[0].failure->reason, "stop");
 
   // Oversize: fails once, its further chunks are dropped, the next message arrives.
-  const auto big = channel.writer.frame("MSG", 4, pattern(4 * BODY_PER_CHUNK), limits);
+  const auto big = channel.writer.frame(MessageType::Message, 4, pattern(4 * BODY_PER_CHUNK), limits);
   std::vector<Bytes> stream;
   for (const Bytes& c : big) {
     stream.push_back(resend(4, c));
   }
-  stream.push_back(resend(5, channel.writer.frame("MSG", 5, pattern(10), limits)[0]));
+  stream.push_back(resend(5, channel.writer.frame(MessageType::Message, 5, pattern(10), limits)[0]));
   const auto afterBig = channel.deliver(stream);
   ASSERT_EQ(afterBig.size(), 2u);
   ASSERT_TRUE(afterBig[0].failure);
@@ -165,7 +168,7 @@ TEST(UaTransport, FramingErrorsDropTheStream) {
     try {
       action();
       ADD_FAILURE() << "accepted: " << reason;
-    } catch (const FramingError& e) {
+    } catch (const UaError& e) {
       EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
     }
   };
@@ -176,40 +179,146 @@ TEST(UaTransport, FramingErrorsDropTheStream) {
                      "chunk size 8193");
   {
     Channel channel;
-    auto chunks = channel.writer.frame("MSG", 1, pattern(1), limits);
-    channel.writer.frame("MSG", 2, pattern(1), limits);  // never delivered: a gap
+    auto chunks = channel.writer.frame(MessageType::Message, 1, pattern(1), limits);
+    channel.writer.frame(MessageType::Message, 2, pattern(1), limits);  // never delivered: a gap
     channel.deliver(chunks);
-    const auto third = channel.writer.frame("MSG", 3, pattern(1), limits);
+    const auto third = channel.writer.frame(MessageType::Message, 3, pattern(1), limits);
     expectFramingError([&] { channel.deliver(third); }, "sequence number 3 after 1");
   }
   {
     Channel channel;
-    channel.writer.setTokenId(10);
-    expectFramingError([&] { channel.deliver(channel.writer.frame("MSG", 1, pattern(1), limits)); },
-                       "unknown security token 10");
-    channel.reader.setTokens(11, 10);  // the previous token is still accepted
-    channel.reader.reset();
-    channel.reader.setChannelId(5);
-    channel.reader.setTokens(11, 10);
-    EXPECT_EQ(channel.deliver(channel.writer.frame("MSG", 2, pattern(1), limits)).size(), 1u);
-  }
-  {
-    Channel channel;
     channel.writer.setChannel(6, 9);
-    expectFramingError([&] { channel.deliver(channel.writer.frame("MSG", 1, pattern(1), limits)); },
+    expectFramingError([&] { channel.deliver(channel.writer.frame(MessageType::Message, 1, pattern(1), limits)); },
                        "another secure channel");
   }
   {
     Channel channel;
     std::vector<Bytes> open;
     for (std::uint32_t id = 1; id <= 17; ++id) {
-      open.push_back(channel.writer.frame("MSG", id, pattern(1), limits)[0]);
+      open.push_back(channel.writer.frame(MessageType::Message, id, pattern(1), limits)[0]);
       open.back()[3] = 'C';
     }
-    expectFramingError([&] { channel.deliver(open); }, "more than 16 messages");
+    expectFramingError([&] { channel.deliver(open); }, "more than 16 partial responses");
   }
   EXPECT_EQ(nextSequenceNumber(LAST_SEQUENCE_BEFORE_WRAP), 1u);
   EXPECT_EQ(nextSequenceNumber(LAST_SEQUENCE_BEFORE_WRAP - 1), LAST_SEQUENCE_BEFORE_WRAP);
+}
+
+TEST(UaTransport, ReassemblyHoldsABoundedAmount) {
+  const SendLimits limits{CHUNK, 0, 0, 0};
+  auto intermediate = [&](Channel& channel, std::uint32_t id, std::size_t size) {
+    auto chunk = channel.writer.frame(MessageType::Message, id, pattern(size), limits)[0];
+    chunk[3] = static_cast<std::uint8_t>(ChunkType::Intermediate);
+    return chunk;
+  };
+  {
+    // Chunks of requests not awaited are dropped at once, with what was held for them.
+    Channel channel;
+    EXPECT_TRUE(channel.deliver({intermediate(channel, 7, 1000)}).empty());
+    EXPECT_EQ(channel.reassembler.heldBytes(), 1000u);
+    EXPECT_TRUE(channel.deliver({intermediate(channel, 7, 1000)}, false).empty());  // given up
+    EXPECT_EQ(channel.reassembler.heldBytes(), 0u);
+    for (std::uint32_t id = 100; id < 200; ++id) {
+      EXPECT_TRUE(channel.deliver({intermediate(channel, id, 8000)}, false).empty());
+    }
+    EXPECT_EQ(channel.reassembler.heldBytes(), 0u);
+    EXPECT_EQ(channel.deliver(channel.writer.frame(MessageType::Message, 8, pattern(5), limits)).size(), 1u);
+  }
+  {
+    // Partial responses are bounded in all: past the bound the stream is given up.
+    Channel channel;
+    channel.reassembler = Reassembler(20000, 64, Reassembler::DEFAULT_MAX_OPEN, 12000);
+    channel.deliver({intermediate(channel, 1, 6000), intermediate(channel, 2, 6000)});
+    EXPECT_EQ(channel.reassembler.heldBytes(), 12000u);
+    try {
+      channel.deliver({intermediate(channel, 3, 1)});
+      ADD_FAILURE() << "held";
+    } catch (const UaError& e) {
+      EXPECT_EQ(e.status(), status::BadTcpMessageTooLarge);
+    }
+  }
+  {
+    // A whole message releases what it held.
+    Channel channel;
+    const auto chunks = channel.writer.frame(MessageType::Message, 4, pattern(3 * BODY_PER_CHUNK), limits);
+    channel.deliver({chunks[0], chunks[1]});
+    EXPECT_EQ(channel.reassembler.heldBytes(), 2 * BODY_PER_CHUNK);
+    EXPECT_EQ(channel.deliver({chunks[2]}).size(), 1u);
+    EXPECT_EQ(channel.reassembler.heldBytes(), 0u);
+  }
+}
+
+// A UA-TCP connection of the client over one end of a socket pair; the test plays the server.
+struct SocketPair {
+  int server = -1;
+  std::unique_ptr<UaTcpConnection> client;
+  SocketPair() {
+    int fds[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    server = fds[1];
+    TransportLimits own;
+    own.receiveBufferSize = CHUNK;
+    own.sendBufferSize = CHUNK;
+    client = std::make_unique<UaTcpConnection>(TcpSocket(fds[0]), own);
+  }
+  ~SocketPair() { ::close(server); }
+  void send(const Bytes& bytes) const { ASSERT_EQ(::write(server, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+};
+
+TEST(UaTransport, ConnectionExchangesHelloAndAcknowledgeThenReadsChunks) {
+  SocketPair pair;
+  pair.client->hello("opc.tcp://127.0.0.1:4840");
+  Bytes hello(8 + 20 + 4 + 24);
+  ASSERT_EQ(::read(pair.server, hello.data(), hello.size()), ssize_t(hello.size()));
+  EXPECT_EQ(test::hexText(Bytes(hello.begin(), hello.begin() + 8)), "48 45 4C 46 38 00 00 00");  // HEL F, 56 bytes
+  pair.send(acknowledgeChunk(TransportLimits{0, 65536, 8192, 16u << 20, 256}));
+  const TransportLimits server = pair.client->acknowledgement();
+  EXPECT_EQ(server.receiveBufferSize, 65536u);
+  EXPECT_EQ(server.maxChunkCount, 256u);
+
+  ChannelWriter writer;
+  writer.setChannel(5, 9);
+  const Bytes chunk = writer.frame(MessageType::Message, 1, pattern(100), SendLimits{})[0];
+  pair.send(chunk);
+  const RawChunk read = pair.client->read();
+  EXPECT_EQ(read.header.type, MessageType::Message);
+  EXPECT_EQ(read.bytes, chunk);
+}
+
+TEST(UaTransport, ConnectionFailuresCarryTheirStatus) {
+  struct Case {
+    std::string name;
+    Bytes sent;  // then the server's end closes
+    StatusCode status;
+    std::string detail;
+  };
+  Bytes error;
+  appendChunkHeader(error, MessageType::Error, ChunkType::Final, 0);
+  const Bytes body = failureBody({status::BadTcpServerTooBusy, "try later"});
+  error.insert(error.end(), body.begin(), body.end());
+  Encoder(error).patchU32(4, static_cast<std::uint32_t>(error.size()));
+  const std::vector<Case> cases = {
+      {"ERR", error, status::BadTcpServerTooBusy, "BadTcpServerTooBusy: try later"},
+      {"chunk over the receive buffer", test::hexBytes("4D 53 47 46 01 20 00 00"), status::BadTcpMessageTooLarge,
+       "chunk size 8193"},
+      {"unknown message type", test::hexBytes("58 58 58 46 10 00 00 00"), status::BadTcpMessageTypeInvalid,
+       "unknown message type"},
+      {"end of stream within a chunk", test::hexBytes("4D 53 47 46 10 00 00 00 01"), status::BadConnectionClosed,
+       "end of stream"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SocketPair pair;
+    pair.send(c.sent);
+    ::shutdown(pair.server, SHUT_WR);
+    try {
+      pair.client->read();
+      ADD_FAILURE() << "read";
+    } catch (const UaError& e) {
+      EXPECT_EQ(e.status(), c.status);
+      EXPECT_NE(std::string(e.what()).find(c.detail), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <quib/opcua/ps/OpcUaPublisher.h>
 
 #include <quib/QuibException.h>
+#include <quib/opcua/util/CallSubmitTimeout.h>
 #include <quib/opcua/util/SaturatingDeadline.h>
 #include <quib/opcua/util/SourceTime.h>
 #include <quib/util/RateLimitedLog.h>
@@ -42,6 +43,12 @@ void checkWrite(const ua::WriteResponse& response, const std::vector<ua::NodeId>
 
 }  // namespace
 
+OpcUaPublisherBase::OpcUaPublisherBase(const network::uri& uri, const qos::QoSList& qos,
+                                       const QuibProperties& properties, const std::shared_ptr<OpcUaQuib>& quib,
+                                       std::size_t dataValueCount)
+    : OpcUaPubSubBase(uri, qos, properties, quib, dataValueCount),
+      m_submitTimeoutMs(util::callSubmitTimeoutMs(properties)) {}
+
 void OpcUaPublisherBase::refuseValue() const {
   const std::string text = "data type for instance or value is incorrect. Not a OpcUa supported type";
   util::writeLog(log::Severity::Error, text);
@@ -60,7 +67,8 @@ void OpcUaPublisherBase::writeValues(const ua::DataValue* values, double sourceT
     writes[k].value.sourcePicoseconds = time.picoseconds;
   }
   const std::int64_t replyTime = timeoutMs > 0 ? timeoutMs : UNWAITED_REPLY_TIME_MS;
-  auto response = m_client->writeAsync(writes.data(), writes.size(), util::deadlineAfter(timeoutMs), replyTime);
+  const std::int64_t submitWait = timeoutMs > 0 ? timeoutMs : m_submitTimeoutMs;
+  auto response = m_client->writeAsync(writes.data(), writes.size(), util::deadlineAfter(submitWait), replyTime);
   if (timeoutMs <= 0) {
     response.then(boost::launch::sync, [nodes = m_nodeIds, topic = m_topic](future<ua::WriteResponse> f) {
       try {

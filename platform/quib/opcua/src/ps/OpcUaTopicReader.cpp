@@ -1,6 +1,7 @@
 #include <quib/opcua/ps/OpcUaTopicReader.h>
 
 #include <quib/QuibException.h>
+#include <quib/opcua/util/CallSubmitTimeout.h>
 #include <quib/opcua/util/OpcUaSubscription.h>
 #include <quib/opcua/util/SaturatingDeadline.h>
 #include <quib/opcua/util/SourceTime.h>
@@ -22,6 +23,7 @@ namespace ua = opcua::ua;
 namespace {
 
 constexpr std::int64_t READ_REPLY_TIME_MS = 10000;
+constexpr std::int64_t CREATION_ANSWER_MS = 10000;
 
 bool later(const util::SourceTime& a, const util::SourceTime& b) {
   return a.ticks != b.ticks ? a.ticks > b.ticks : a.picoseconds > b.picoseconds;
@@ -113,8 +115,13 @@ struct OpcUaTopicReader::Reader : std::enable_shared_from_this<Reader> {
                             std::to_string(nodes.size()) + " nodes");
       }
       bool allGood = true;
-      for (const ua::DataValue& v : response.results) {
-        allGood = allGood && (!v.hasStatus || ua::isGood(v.status));
+      for (std::size_t k = 0; k < nodes.size() && allGood; ++k) {
+        const ua::DataValue& v = response.results[k];
+        if (v.hasStatus && !ua::isGood(v.status)) {
+          allGood = false;
+          readLog().write(log::Severity::Warn, "read of " + topic + ": " + nodes[k].nodeId.toString() + " is " +
+                                                   ua::statusCodeName(v.status));
+        }
       }
       if (allGood) {
         std::weak_ptr<Reader> weak = shared_from_this();
@@ -213,6 +220,11 @@ void OpcUaTopicReader::startReading(SampleHandler handler) {
             self->trigger();
           }
         });
+    // With the session there, the server's refusal fails the creation.
+    m_client->asyncConnect().wait_for(boost::chrono::milliseconds(util::callSubmitTimeoutMs(m_properties)));
+    if (m_client->isConnected()) {
+      reader->subscription->awaitCreation(util::deadlineAfter(CREATION_ANSWER_MS));
+    }
   }
 }
 

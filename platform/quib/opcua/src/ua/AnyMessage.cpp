@@ -86,10 +86,9 @@ void decode(const std::vector<std::uint8_t>& input) {
     reencodeMessage(decoder, out);
     return;
   }
-  // A chunk stream of channel 5, token 9 (the fuzz seeds' channel).
+  // A chunk stream of channel 5 (the fuzz seeds' channel).
   ChannelReader reader;
   reader.setChannelId(5);
-  reader.setTokens(9, std::nullopt);
   Reassembler reassembler(1u << 20, 64);
   try {
     std::size_t at = 0;
@@ -101,17 +100,20 @@ void decode(const std::vector<std::uint8_t>& input) {
       const std::vector<std::uint8_t> chunk(bytes->begin() + static_cast<std::ptrdiff_t>(at),
                                             bytes->begin() + static_cast<std::ptrdiff_t>(at + header.size));
       at += header.size;
-      if (header.type != "OPN" && header.type != "MSG") {
+      if (header.type != MessageType::OpenChannel && header.type != MessageType::Message) {
         continue;
       }
-      const auto message = reassembler.add(reader.parse(header, chunk));
+      const auto message = reassembler.add(reader.parse(header, chunk), true);
       if (message && message->body) {
         Decoder decoder(message->body);
         reencodeMessage(decoder, out);
       }
     }
-  } catch (const FramingError&) {
-    // the connection would be dropped
+  } catch (const UaError& e) {
+    if (e.status() == status::BadDecodingError) {
+      throw;  // a malformed message
+    }
+    // a framing error: the connection would be dropped
   }
 }
 

@@ -24,14 +24,21 @@ class EncodeArchive {
   explicit EncodeArchive(Encoder& encoder) : e_(encoder) {}
 
   void operator()(const bool& v) { e_.boolean(v); }
+  void operator()(const std::int8_t& v) { e_.sbyte(v); }
   void operator()(const std::uint8_t& v) { e_.byte(v); }
+  void operator()(const std::int16_t& v) { e_.i16(v); }
   void operator()(const std::uint16_t& v) { e_.u16(v); }
   void operator()(const std::int32_t& v) { e_.i32(v); }
   void operator()(const std::uint32_t& v) { e_.u32(v); }
   void operator()(const std::int64_t& v) { e_.i64(v); }
+  void operator()(const std::uint64_t& v) { e_.u64(v); }
+  void operator()(const float& v) { e_.f32(v); }
   void operator()(const double& v) { e_.f64(v); }
+  void operator()(const String& v) { e_.string(v); }
   void operator()(const std::optional<std::string>& v) { e_.string(v); }
+  void operator()(const Guid& v) { e_.guid(v); }
   void operator()(const NodeId& v) { e_.nodeId(v); }
+  void operator()(const ExpandedNodeId& v) { e_.expandedNodeId(v); }
   void operator()(const RawNodeId& v) {
     if (v.encoded.empty()) {
       e_.nodeId(NodeId{});
@@ -45,6 +52,11 @@ class EncodeArchive {
   void operator()(const Variant& v) { e_.variant(v); }
   void operator()(const DataValue& v) { e_.dataValue(v); }
   void operator()(const DiagnosticInfo& v) { e_.diagnosticInfo(v); }
+  // Enumerations go as Int32.
+  template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
+  void operator()(const E& v) {
+    e_.i32(static_cast<std::int32_t>(v));
+  }
   template <class T>
   void operator()(const std::vector<T>& items) {
     e_.arrayLength(items.size());
@@ -66,14 +78,21 @@ class DecodeArchive {
   explicit DecodeArchive(Decoder& decoder) : d_(decoder) {}
 
   void operator()(bool& v) { v = d_.boolean(); }
+  void operator()(std::int8_t& v) { v = d_.sbyte(); }
   void operator()(std::uint8_t& v) { v = d_.byte(); }
+  void operator()(std::int16_t& v) { v = d_.i16(); }
   void operator()(std::uint16_t& v) { v = d_.u16(); }
   void operator()(std::int32_t& v) { v = d_.i32(); }
   void operator()(std::uint32_t& v) { v = d_.u32(); }
   void operator()(std::int64_t& v) { v = d_.i64(); }
+  void operator()(std::uint64_t& v) { v = d_.u64(); }
+  void operator()(float& v) { v = d_.f32(); }
   void operator()(double& v) { v = d_.f64(); }
+  void operator()(String& v) { v = d_.stringView(); }
   void operator()(std::optional<std::string>& v) { v = d_.string(); }
+  void operator()(Guid& v) { v = d_.guid(); }
   void operator()(NodeId& v) { v = d_.nodeId(); }
+  void operator()(ExpandedNodeId& v) { v = d_.expandedNodeId(); }
   void operator()(RawNodeId& v) {
     const std::size_t begin = d_.offset();
     d_.nodeId();
@@ -86,6 +105,11 @@ class DecodeArchive {
   void operator()(Variant& v) { v = d_.variant(); }
   void operator()(DataValue& v) { v = d_.dataValue(); }
   void operator()(DiagnosticInfo& v) { v = d_.diagnosticInfo(); }
+  // Enumerations come as Int32; any value is kept (it matches no enumerator).
+  template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
+  void operator()(E& v) {
+    v = static_cast<E>(d_.i32());
+  }
   template <class T>
   void operator()(std::vector<T>& items) {
     const std::size_t count = d_.arrayLength(1);
@@ -145,7 +169,7 @@ ExtensionObject toExtensionObject(const T& body) {
 template <class T>
 T fromExtensionObject(const ExtensionObject& object) {
   if (object.encoding != ExtensionObject::Encoding::Binary) {
-    throw DecodeError("ExtensionObject without binary body", 0);
+    throw UaError(status::BadDecodingError, "ExtensionObject without binary body");
   }
   auto bytes = std::make_shared<const Bytes>(object.body.begin(), object.body.end());
   Decoder decoder(bytes);

@@ -1,5 +1,8 @@
 #include "Decoder.h"
 
+#include "BuiltinTypes.h"
+#include "Protocol.h"
+
 #include <cstring>
 #include <limits>
 
@@ -12,19 +15,7 @@ namespace {
 
 constexpr std::size_t BUDGET_FACTOR = 8;
 constexpr std::size_t BUDGET_EXTRA = 64 * 1024;
-constexpr std::size_t MAX_DIMENSIONS = 32;
 constexpr std::size_t NULL_LENGTH = std::numeric_limits<std::size_t>::max();
-
-// Smallest encoding of one element of each built-in type (index = type id).
-constexpr std::size_t MIN_ENCODED_SIZE[26] = {0, 1,  1, 1, 2, 2, 4, 4, 8, 8, 4, 8, 4,
-                                              8, 16, 4, 4, 2, 2, 4, 6, 1, 3, 1, 1, 1};
-
-// Decoded elements of a variant, with the message bytes their views point into.
-template <class T>
-struct Elements {
-  std::shared_ptr<const Bytes> buffer;
-  std::unique_ptr<T[]> items;
-};
 
 }  // namespace
 
@@ -35,7 +26,9 @@ Decoder::Decoder(std::shared_ptr<const Bytes> message, std::size_t begin, std::s
   shared_->budget = BUDGET_FACTOR * (end - begin) + BUDGET_EXTRA;
 }
 
-void Decoder::fail(const std::string& what) const { throw DecodeError(what, pos_); }
+void Decoder::fail(const std::string& what) const {
+  throw UaError(status::BadDecodingError, what + " at byte " + std::to_string(pos_));
+}
 
 const std::uint8_t* Decoder::take(std::size_t length) {
   if (length > remaining()) {
@@ -157,28 +150,29 @@ Guid Decoder::guid() {
 
 NodeId Decoder::nodeIdWithFlags(std::uint8_t& flags) {
   const std::uint8_t encoding = byte();
-  flags = encoding & 0xC0;
+  flags = encoding & (EXPANDED_NAMESPACE_URI | EXPANDED_SERVER_INDEX);
   NodeId id;
-  switch (encoding & 0x3F) {
-    case 0x00:
+  const auto form = static_cast<NodeIdEncoding>(encoding & NODE_ID_FORM_MASK);
+  switch (form) {
+    case NodeIdEncoding::TwoByte:
       id.numeric = byte();
       break;
-    case 0x01:
+    case NodeIdEncoding::FourByte:
       id.namespaceIndex = byte();
       id.numeric = u16();
       break;
-    case 0x02:
+    case NodeIdEncoding::Numeric:
       id.namespaceIndex = u16();
       id.numeric = u32();
       break;
-    case 0x03:
-    case 0x05: {
-      id.kind = (encoding & 0x3F) == 0x03 ? NodeId::Kind::String : NodeId::Kind::Opaque;
+    case NodeIdEncoding::String:
+    case NodeIdEncoding::Opaque: {
+      id.kind = form == NodeIdEncoding::String ? NodeId::Kind::String : NodeId::Kind::Opaque;
       id.namespaceIndex = u16();
       id.bytes = string().value_or(std::string());
       break;
     }
-    case 0x04:
+    case NodeIdEncoding::Guid:
       id.kind = NodeId::Kind::Guid;
       id.namespaceIndex = u16();
       id.guid = guid();
@@ -205,10 +199,10 @@ ExpandedNodeId Decoder::expandedNodeId() {
   std::uint8_t flags = 0;
   ExpandedNodeId id;
   id.nodeId = nodeIdWithFlags(flags);
-  if (flags & 0x80) {
+  if (flags & EXPANDED_NAMESPACE_URI) {
     id.namespaceUri = string().value_or(std::string());
   }
-  if (flags & 0x40) {
+  if (flags & EXPANDED_SERVER_INDEX) {
     id.serverIndex = u32();
   }
   return id;
@@ -223,15 +217,15 @@ QualifiedName Decoder::qualifiedName() {
 
 LocalizedText Decoder::localizedText() {
   const std::uint8_t mask = byte();
-  if (mask > 0x03) {
+  if (mask & ~(LOCALIZED_TEXT_LOCALE | LOCALIZED_TEXT_TEXT)) {
     --pos_;
     fail("LocalizedText mask " + std::to_string(mask));
   }
   LocalizedText text;
-  if (mask & 0x01) {
+  if (mask & LOCALIZED_TEXT_LOCALE) {
     text.locale = string().value_or(std::string());
   }
-  if (mask & 0x02) {
+  if (mask & LOCALIZED_TEXT_TEXT) {
     text.text = string().value_or(std::string());
   }
   return text;
@@ -252,111 +246,13 @@ ExtensionObject Decoder::extensionObject() {
   return object;
 }
 
-Variant Decoder::variantElements(unsigned typeId, std::size_t count) {
-  Variant v;
-  v.type = typeById(typeId);
-  v.arrayLength = count;
-  if (count == 0) {
-    v.data = EMPTY_ARRAY_SENTINEL;
-    return v;
-  }
-  auto fill = [&](auto read) {
-    using T = decltype(read());
-    charge(count * sizeof(T));
-    auto elements = std::make_shared<Elements<T>>();
-    elements->buffer = buffer_;
-    elements->items.reset(new T[count]);
-    for (std::size_t i = 0; i < count; ++i) {
-      elements->items[i] = read();
-    }
-    v.data = elements->items.get();
-    v.storage = std::move(elements);
-  };
-  switch (typeId) {
-    case 1:
-      fill([&] { return boolean(); });
-      break;
-    case 2:
-      fill([&] { return sbyte(); });
-      break;
-    case 3:
-      fill([&] { return byte(); });
-      break;
-    case 4:
-      fill([&] { return i16(); });
-      break;
-    case 5:
-      fill([&] { return u16(); });
-      break;
-    case 6:
-      fill([&] { return i32(); });
-      break;
-    case 7:
-      fill([&] { return u32(); });
-      break;
-    case 8:
-      fill([&] { return i64(); });
-      break;
-    case 9:
-      fill([&] { return u64(); });
-      break;
-    case 10:
-      fill([&] { return f32(); });
-      break;
-    case 11:
-      fill([&] { return f64(); });
-      break;
-    case 12:
-    case 15:
-    case 16:
-      fill([&] { return stringView(); });
-      break;
-    case 13:
-      fill([&] { return DateTime{i64()}; });
-      break;
-    case 14:
-      fill([&] { return guid(); });
-      break;
-    case 17:
-      fill([&] { return nodeId(); });
-      break;
-    case 18:
-      fill([&] { return expandedNodeId(); });
-      break;
-    case 19:
-      fill([&] { return StatusCode{u32()}; });
-      break;
-    case 20:
-      fill([&] { return qualifiedName(); });
-      break;
-    case 21:
-      fill([&] { return localizedText(); });
-      break;
-    case 22:
-      fill([&] { return extensionObject(); });
-      break;
-    case 23:
-      fill([&] { return dataValue(); });
-      break;
-    case 24:
-      fill([&] { return variant(); });
-      break;
-    case 25:
-      fill([&] { return diagnosticInfo(); });
-      break;
-    default:
-      fail("variant type id " + std::to_string(typeId));
-  }
-  return v;
-}
-
 Variant Decoder::variant() {
   Nested nested(*this);
   const std::size_t at = pos_;
   const std::uint8_t mask = byte();
-  const unsigned typeId = mask & 0x3F;
-  const bool array = (mask & 0x80) != 0;
-  const bool hasDimensions = (mask & 0x40) != 0;
+  const unsigned typeId = mask & VARIANT_TYPE_MASK;
+  const bool array = (mask & VARIANT_ARRAY) != 0;
+  const bool hasDimensions = (mask & VARIANT_DIMENSIONS) != 0;
   if (typeId == 0) {
     if (mask != 0) {
       pos_ = at;
@@ -364,7 +260,8 @@ Variant Decoder::variant() {
     }
     return Variant{};
   }
-  if (typeId > BUILTIN_TYPE_COUNT) {
+  const BuiltinType* builtin = builtinType(typeId);
+  if (builtin == nullptr) {
     pos_ = at;
     fail("variant type id " + std::to_string(typeId));
   }
@@ -372,20 +269,20 @@ Variant Decoder::variant() {
     pos_ = at;
     fail("variant dimensions without array");
   }
-  if (!array && typeId == 24) {
+  if (!array && typeId == types::Variant->id) {
     pos_ = at;
     fail("scalar Variant inside a Variant");
   }
+  Variant v = builtin->decodeElements(*this, array ? arrayLength(builtin->minEncodedSize) : 1);
+  v.type = &builtin->type;
+  v.isArray = array;
   if (!array) {
-    return variantElements(typeId, 1);
+    return v;
   }
-  const std::size_t count = arrayLength(MIN_ENCODED_SIZE[typeId]);
-  Variant v = variantElements(typeId, count);
-  v.isArray = true;
   if (hasDimensions) {
     const std::size_t dims = arrayLength(4);
-    if (dims > MAX_DIMENSIONS) {
-      fail("more than " + std::to_string(MAX_DIMENSIONS) + " array dimensions");
+    if (dims > MAX_VARIANT_DIMENSIONS) {
+      fail("more than " + std::to_string(MAX_VARIANT_DIMENSIONS) + " array dimensions");
     }
     std::uint64_t product = 1;
     for (std::size_t i = 0; i < dims; ++i) {
@@ -398,7 +295,7 @@ Variant Decoder::variant() {
       }
       v.dimensions.push_back(d);
     }
-    if (dims > 0 && product != count) {
+    if (dims > 0 && product != v.arrayLength) {
       fail("array dimensions do not match the element count");
     }
   }
@@ -408,17 +305,18 @@ Variant Decoder::variant() {
 DataValue Decoder::dataValue() {
   Nested nested(*this);
   const std::uint8_t mask = byte();
-  if (mask & 0xC0) {
+  if (mask & ~(DATA_VALUE_VALUE | DATA_VALUE_STATUS | DATA_VALUE_SOURCE_TIMESTAMP | DATA_VALUE_SERVER_TIMESTAMP |
+               DATA_VALUE_SOURCE_PICOSECONDS | DATA_VALUE_SERVER_PICOSECONDS)) {
     --pos_;
     fail("DataValue mask " + std::to_string(mask));
   }
   DataValue value;
-  value.hasValue = mask & 0x01;
-  value.hasStatus = mask & 0x02;
-  value.hasSourceTimestamp = mask & 0x04;
-  value.hasServerTimestamp = mask & 0x08;
-  value.hasSourcePicoseconds = mask & 0x10;
-  value.hasServerPicoseconds = mask & 0x20;
+  value.hasValue = mask & DATA_VALUE_VALUE;
+  value.hasStatus = mask & DATA_VALUE_STATUS;
+  value.hasSourceTimestamp = mask & DATA_VALUE_SOURCE_TIMESTAMP;
+  value.hasServerTimestamp = mask & DATA_VALUE_SERVER_TIMESTAMP;
+  value.hasSourcePicoseconds = mask & DATA_VALUE_SOURCE_PICOSECONDS;
+  value.hasServerPicoseconds = mask & DATA_VALUE_SERVER_PICOSECONDS;
   if (value.hasValue) {
     value.value = variant();
   }
@@ -443,30 +341,31 @@ DataValue Decoder::dataValue() {
 DiagnosticInfo Decoder::diagnosticInfo() {
   Nested nested(*this);
   const std::uint8_t mask = byte();
-  if (mask & 0x80) {
+  if (mask & ~(DIAGNOSTIC_SYMBOLIC_ID | DIAGNOSTIC_NAMESPACE_URI | DIAGNOSTIC_LOCALIZED_TEXT | DIAGNOSTIC_LOCALE |
+               DIAGNOSTIC_ADDITIONAL_INFO | DIAGNOSTIC_INNER_STATUS_CODE | DIAGNOSTIC_INNER_DIAGNOSTIC_INFO)) {
     --pos_;
     fail("DiagnosticInfo mask " + std::to_string(mask));
   }
   DiagnosticInfo info;
-  if (mask & 0x01) {
+  if (mask & DIAGNOSTIC_SYMBOLIC_ID) {
     info.symbolicId = i32();
   }
-  if (mask & 0x02) {
+  if (mask & DIAGNOSTIC_NAMESPACE_URI) {
     info.namespaceUri = i32();
   }
-  if (mask & 0x08) {
+  if (mask & DIAGNOSTIC_LOCALE) {
     info.locale = i32();
   }
-  if (mask & 0x04) {
+  if (mask & DIAGNOSTIC_LOCALIZED_TEXT) {
     info.localizedText = i32();
   }
-  if (mask & 0x10) {
+  if (mask & DIAGNOSTIC_ADDITIONAL_INFO) {
     info.additionalInfo = string().value_or(std::string());
   }
-  if (mask & 0x20) {
+  if (mask & DIAGNOSTIC_INNER_STATUS_CODE) {
     info.innerStatusCode = u32();
   }
-  if (mask & 0x40) {
+  if (mask & DIAGNOSTIC_INNER_DIAGNOSTIC_INFO) {
     charge(sizeof(DiagnosticInfo));
     info.inner = std::make_shared<DiagnosticInfo>(diagnosticInfo());
   }

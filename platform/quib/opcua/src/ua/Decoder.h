@@ -1,7 +1,7 @@
 #ifndef QUIB_OPCUA_UA_DECODER_H
 #define QUIB_OPCUA_UA_DECODER_H
 
-#include "DecodeError.h"
+#include "UaError.h"
 
 #include <quib/opcua/ua/Types.h>
 
@@ -21,8 +21,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Reads built-in types from a bounded span of a shared message buffer. Every read checks the
 // bytes left; lengths and counts are checked against them before anything is allocated;
 // decoded objects are charged to a budget of 8 x message size + 64 KiB; nesting is capped at
-// 16. Any failure throws DecodeError. Views in decoded variants point into the shared buffer,
-// which their storage keeps alive.
+// 16. Any failure throws UaError BadDecodingError "<what> at byte <offset>". Views in decoded variants point into the
+// shared buffer, which their storage keeps alive.
 class Decoder {
  public:
   static constexpr int MAX_DEPTH = 16;
@@ -89,7 +89,6 @@ class Decoder {
   std::size_t length();  // Int32 length of a string; -1 gives SIZE_MAX
   const std::uint8_t* take(std::size_t length);
   NodeId nodeIdWithFlags(std::uint8_t& flags);
-  Variant variantElements(unsigned typeId, std::size_t count);
 
   std::shared_ptr<const Bytes> buffer_;
   std::size_t pos_;

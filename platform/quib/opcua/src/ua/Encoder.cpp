@@ -1,5 +1,7 @@
 #include "Encoder.h"
 
+#include "BuiltinTypes.h"
+
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -79,30 +81,30 @@ void Encoder::nodeId(const NodeId& id) {
   switch (id.kind) {
     case NodeId::Kind::Numeric:
       if (id.namespaceIndex == 0 && id.numeric <= 0xFF) {
-        byte(0x00);
+        form(NodeIdEncoding::TwoByte);
         byte(static_cast<std::uint8_t>(id.numeric));
       } else if (id.namespaceIndex <= 0xFF && id.numeric <= 0xFFFF) {
-        byte(0x01);
+        form(NodeIdEncoding::FourByte);
         byte(static_cast<std::uint8_t>(id.namespaceIndex));
         u16(static_cast<std::uint16_t>(id.numeric));
       } else {
-        byte(0x02);
+        form(NodeIdEncoding::Numeric);
         u16(id.namespaceIndex);
         u32(id.numeric);
       }
       return;
     case NodeId::Kind::String:
-      byte(0x03);
+      form(NodeIdEncoding::String);
       u16(id.namespaceIndex);
       string(id.bytes);
       return;
     case NodeId::Kind::Guid:
-      byte(0x04);
+      form(NodeIdEncoding::Guid);
       u16(id.namespaceIndex);
       guid(id.guid);
       return;
     case NodeId::Kind::Opaque:
-      byte(0x05);
+      form(NodeIdEncoding::Opaque);
       u16(id.namespaceIndex);
       string(id.bytes);
       return;
@@ -113,11 +115,11 @@ void Encoder::expandedNodeId(const ExpandedNodeId& id) {
   const std::size_t flagsAt = out_.size();
   nodeId(id.nodeId);
   if (id.namespaceUri) {
-    out_[flagsAt] |= 0x80;
+    out_[flagsAt] |= EXPANDED_NAMESPACE_URI;
     string(id.namespaceUri);
   }
   if (id.serverIndex != 0) {
-    out_[flagsAt] |= 0x40;
+    out_[flagsAt] |= EXPANDED_SERVER_INDEX;
     u32(id.serverIndex);
   }
 }
@@ -128,7 +130,7 @@ void Encoder::qualifiedName(const QualifiedName& name) {
 }
 
 void Encoder::localizedText(const LocalizedText& text) {
-  byte(static_cast<std::uint8_t>((text.locale ? 0x01 : 0) | (text.text ? 0x02 : 0)));
+  byte(static_cast<std::uint8_t>((text.locale ? LOCALIZED_TEXT_LOCALE : 0) | (text.text ? LOCALIZED_TEXT_TEXT : 0)));
   if (text.locale) {
     string(*text.locale);
   }
@@ -145,79 +147,28 @@ void Encoder::extensionObject(const ExtensionObject& object) {
   }
 }
 
-void Encoder::element(unsigned typeId, const void* data, std::size_t index) {
-  switch (typeId) {
-    case 1:
-      return boolean(static_cast<const bool*>(data)[index]);
-    case 2:
-      return sbyte(static_cast<const std::int8_t*>(data)[index]);
-    case 3:
-      return byte(static_cast<const std::uint8_t*>(data)[index]);
-    case 4:
-      return i16(static_cast<const std::int16_t*>(data)[index]);
-    case 5:
-      return u16(static_cast<const std::uint16_t*>(data)[index]);
-    case 6:
-      return i32(static_cast<const std::int32_t*>(data)[index]);
-    case 7:
-      return u32(static_cast<const std::uint32_t*>(data)[index]);
-    case 8:
-      return i64(static_cast<const std::int64_t*>(data)[index]);
-    case 9:
-      return u64(static_cast<const std::uint64_t*>(data)[index]);
-    case 10:
-      return f32(static_cast<const float*>(data)[index]);
-    case 11:
-      return f64(static_cast<const double*>(data)[index]);
-    case 12:
-    case 15:
-    case 16:
-      return string(static_cast<const String*>(data)[index]);
-    case 13:
-      return i64(static_cast<const DateTime*>(data)[index]);
-    case 14:
-      return guid(static_cast<const Guid*>(data)[index]);
-    case 17:
-      return nodeId(static_cast<const NodeId*>(data)[index]);
-    case 18:
-      return expandedNodeId(static_cast<const ExpandedNodeId*>(data)[index]);
-    case 19:
-      return u32(static_cast<const StatusCode*>(data)[index]);
-    case 20:
-      return qualifiedName(static_cast<const QualifiedName*>(data)[index]);
-    case 21:
-      return localizedText(static_cast<const LocalizedText*>(data)[index]);
-    case 22:
-      return extensionObject(static_cast<const ExtensionObject*>(data)[index]);
-    case 23:
-      return dataValue(static_cast<const DataValue*>(data)[index]);
-    case 24:
-      return variant(static_cast<const Variant*>(data)[index]);
-    case 25:
-      return diagnosticInfo(static_cast<const DiagnosticInfo*>(data)[index]);
-    default:
-      throw std::invalid_argument("variant of unknown type id " + std::to_string(typeId));
-  }
-}
-
 void Encoder::variant(const Variant& value) {
   if (value.type == nullptr) {
     byte(0);
     return;
   }
   const unsigned id = value.type->id;
+  const BuiltinType* builtin = builtinType(id);
+  if (builtin == nullptr) {
+    throw std::invalid_argument("variant of unknown type id " + std::to_string(id));
+  }
   if (!value.isArray) {
-    if (id == 24) {
+    if (id == types::Variant->id) {
       throw std::invalid_argument("a scalar Variant cannot hold a Variant");
     }
     byte(static_cast<std::uint8_t>(id));
-    element(id, value.data, 0);
+    builtin->encodeElement(*this, value.data, 0);
     return;
   }
-  byte(static_cast<std::uint8_t>(id | 0x80 | (value.dimensions.empty() ? 0 : 0x40)));
+  byte(static_cast<std::uint8_t>(id | VARIANT_ARRAY | (value.dimensions.empty() ? 0 : VARIANT_DIMENSIONS)));
   arrayLength(value.arrayLength);
   for (std::size_t i = 0; i < value.arrayLength; ++i) {
-    element(id, value.data, i);
+    builtin->encodeElement(*this, value.data, i);
   }
   if (!value.dimensions.empty()) {
     arrayLength(value.dimensions.size());
@@ -228,9 +179,11 @@ void Encoder::variant(const Variant& value) {
 }
 
 void Encoder::dataValue(const DataValue& value) {
-  byte(static_cast<std::uint8_t>((value.hasValue ? 0x01 : 0) | (value.hasStatus ? 0x02 : 0) |
-                                 (value.hasSourceTimestamp ? 0x04 : 0) | (value.hasServerTimestamp ? 0x08 : 0) |
-                                 (value.hasSourcePicoseconds ? 0x10 : 0) | (value.hasServerPicoseconds ? 0x20 : 0)));
+  byte(static_cast<std::uint8_t>((value.hasValue ? DATA_VALUE_VALUE : 0) | (value.hasStatus ? DATA_VALUE_STATUS : 0) |
+                                 (value.hasSourceTimestamp ? DATA_VALUE_SOURCE_TIMESTAMP : 0) |
+                                 (value.hasServerTimestamp ? DATA_VALUE_SERVER_TIMESTAMP : 0) |
+                                 (value.hasSourcePicoseconds ? DATA_VALUE_SOURCE_PICOSECONDS : 0) |
+                                 (value.hasServerPicoseconds ? DATA_VALUE_SERVER_PICOSECONDS : 0)));
   if (value.hasValue) {
     variant(value.value);
   }
@@ -252,10 +205,11 @@ void Encoder::dataValue(const DataValue& value) {
 }
 
 void Encoder::diagnosticInfo(const DiagnosticInfo& info) {
-  byte(static_cast<std::uint8_t>((info.symbolicId ? 0x01 : 0) | (info.namespaceUri ? 0x02 : 0) |
-                                 (info.localizedText ? 0x04 : 0) | (info.locale ? 0x08 : 0) |
-                                 (info.additionalInfo ? 0x10 : 0) | (info.innerStatusCode ? 0x20 : 0) |
-                                 (info.inner ? 0x40 : 0)));
+  byte(static_cast<std::uint8_t>(
+      (info.symbolicId ? DIAGNOSTIC_SYMBOLIC_ID : 0) | (info.namespaceUri ? DIAGNOSTIC_NAMESPACE_URI : 0) |
+      (info.localizedText ? DIAGNOSTIC_LOCALIZED_TEXT : 0) | (info.locale ? DIAGNOSTIC_LOCALE : 0) |
+      (info.additionalInfo ? DIAGNOSTIC_ADDITIONAL_INFO : 0) |
+      (info.innerStatusCode ? DIAGNOSTIC_INNER_STATUS_CODE : 0) | (info.inner ? DIAGNOSTIC_INNER_DIAGNOSTIC_INFO : 0)));
   if (info.symbolicId) {
     i32(*info.symbolicId);
   }

@@ -3,6 +3,8 @@
 
 #include <quib/opcua/ua/Types.h>
 
+#include "Protocol.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,7 +55,7 @@ class Encoder {
 
  private:
   void little(std::uint64_t value, int bytes);
-  void element(unsigned typeId, const void* data, std::size_t index);
+  void form(NodeIdEncoding encoding) { byte(static_cast<std::uint8_t>(encoding)); }
 
   std::vector<std::uint8_t>& out_;
 };

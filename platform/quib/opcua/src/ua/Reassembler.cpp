@@ -1,47 +1,74 @@
 #include "Reassembler.h"
 
+#include <limits>
+
 namespace tavo {
 namespace quib {
 namespace opcua {
 namespace ua {
 
-Reassembler::Reassembler(std::uint32_t maxMessageSize, std::uint32_t maxChunkCount, std::size_t maxOpen)
-    : maxMessageSize_(maxMessageSize), maxChunkCount_(maxChunkCount), maxOpen_(maxOpen) {}
+namespace {
 
-void Reassembler::clear() {
-  open_.clear();
-  dropping_.clear();
+ReceivedMessage failed(const ReceivedChunk& chunk, TransportFailure failure) {
+  ReceivedMessage message;
+  message.type = chunk.type;
+  message.requestId = chunk.requestId;
+  message.failure = std::move(failure);
+  return message;
 }
 
-std::optional<ReceivedMessage> Reassembler::add(ReceivedChunk&& chunk) {
+}  // namespace
+
+Reassembler::Reassembler(std::uint32_t maxMessageSize, std::uint32_t maxChunkCount, std::size_t maxOpen,
+                         std::size_t maxHeldBytes)
+    : maxMessageSize_(maxMessageSize),
+      maxChunkCount_(maxChunkCount),
+      maxOpen_(maxOpen),
+      maxHeldBytes_(maxHeldBytes != 0     ? maxHeldBytes
+                    : maxMessageSize != 0 ? 2 * static_cast<std::size_t>(maxMessageSize)
+                                          : std::numeric_limits<std::size_t>::max()) {}
+
+void Reassembler::drop(std::uint32_t requestId) {
+  auto it = open_.find(requestId);
+  if (it != open_.end()) {
+    held_ -= it->second.body.size();
+    open_.erase(it);
+  }
+}
+
+std::optional<ReceivedMessage> Reassembler::add(ReceivedChunk&& chunk, bool awaited) {
   const std::uint32_t id = chunk.requestId;
-  const bool last = chunk.chunkType != 'C';
+  const bool last = chunk.chunkType != ChunkType::Intermediate;
+  if (!awaited) {
+    drop(id);
+    dropping_.erase(id);
+    return std::nullopt;
+  }
   if (dropping_.count(id) != 0) {
     if (last) {
       dropping_.erase(id);
     }
     return std::nullopt;
   }
-  ReceivedMessage message;
-  message.type = chunk.type;
-  message.requestId = id;
-  if (chunk.chunkType == 'A') {
-    open_.erase(id);
-    message.failure = parseFailure(chunk.payload);
-    return message;
+  if (chunk.chunkType == ChunkType::Abort) {
+    drop(id);
+    return failed(chunk, parseFailure(chunk.payload));
   }
   auto it = open_.find(id);
-  if (it == open_.end()) {
-    if (last) {
-      if (maxMessageSize_ != 0 && chunk.payload.size() > maxMessageSize_) {
-        message.failure = TransportFailure{status::BadResponseTooLarge, "response too large"};
-        return message;
-      }
-      message.body = std::make_shared<const std::vector<std::uint8_t>>(std::move(chunk.payload));
-      return message;
+  if (it == open_.end() && last) {  // a message of one chunk
+    if (maxMessageSize_ != 0 && chunk.payload.size() > maxMessageSize_) {
+      return failed(chunk, TransportFailure{status::BadResponseTooLarge, "response too large"});
     }
+    ReceivedMessage message;
+    message.type = chunk.type;
+    message.requestId = id;
+    message.body = std::make_shared<const Bytes>(std::move(chunk.payload));
+    return message;
+  }
+  if (it == open_.end()) {
     if (open_.size() >= maxOpen_) {
-      throw FramingError("more than " + std::to_string(maxOpen_) + " messages in reassembly");
+      throw UaError(status::BadTcpMessageTooLarge,
+                    "more than " + std::to_string(maxOpen_) + " partial responses held at once");
     }
     it = open_.emplace(id, Open{}).first;
   }
@@ -49,18 +76,27 @@ std::optional<ReceivedMessage> Reassembler::add(ReceivedChunk&& chunk) {
   ++collecting.chunks;
   if ((maxChunkCount_ != 0 && collecting.chunks > maxChunkCount_) ||
       (maxMessageSize_ != 0 && collecting.body.size() + chunk.payload.size() > maxMessageSize_)) {
-    open_.erase(it);
+    drop(id);
     if (!last) {
       dropping_.insert(id);
     }
-    message.failure = TransportFailure{status::BadResponseTooLarge, "response too large"};
-    return message;
+    return failed(chunk, TransportFailure{status::BadResponseTooLarge, "response too large"});
   }
-  collecting.body.insert(collecting.body.end(), chunk.payload.begin(), chunk.payload.end());
   if (!last) {
+    if (held_ + chunk.payload.size() > maxHeldBytes_) {
+      throw UaError(status::BadTcpMessageTooLarge,
+                    "partial responses hold more than " + std::to_string(maxHeldBytes_) + " bytes");
+    }
+    held_ += chunk.payload.size();
+    collecting.body.insert(collecting.body.end(), chunk.payload.begin(), chunk.payload.end());
     return std::nullopt;
   }
-  message.body = std::make_shared<const std::vector<std::uint8_t>>(std::move(collecting.body));
+  ReceivedMessage message;
+  message.type = chunk.type;
+  message.requestId = id;
+  held_ -= collecting.body.size();
+  collecting.body.insert(collecting.body.end(), chunk.payload.begin(), chunk.payload.end());
+  message.body = std::make_shared<const Bytes>(std::move(collecting.body));
   open_.erase(it);
   return message;
 }

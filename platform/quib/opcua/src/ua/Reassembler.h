@@ -1,14 +1,13 @@
 #ifndef QUIB_OPCUA_UA_REASSEMBLER_H
 #define QUIB_OPCUA_UA_REASSEMBLER_H
 
-#include "SecureChannel.h"
+#include "ChannelFraming.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <string>
 #include <vector>
 
 namespace tavo {
@@ -18,29 +17,44 @@ namespace ua {
 
 // A whole message, or the failure of its request (abort chunk, too large).
 struct ReceivedMessage {
-  std::string type;
+  MessageType type = MessageType::Message;
   std::uint32_t requestId = 0;
-  std::shared_ptr<const std::vector<std::uint8_t>> body;
+  std::shared_ptr<const Bytes> body;
   std::optional<TransportFailure> failure;
 };
 
-// Collects 'C' chunks per request id until 'F'. An 'A' chunk fails its request; a message
-// past the limits fails with BadResponseTooLarge and its further chunks are dropped. More than
-// `maxOpen` messages collected at once is a FramingError.
+// Puts the chunks of each response together until its final chunk, holding a bounded amount:
+// - chunks of a request that is not awaited (never sent, or given up) are dropped at once,
+//   with what was held for it;
+// - a response past maxMessageSize or maxChunkCount fails its request with
+//   BadResponseTooLarge, and its further chunks are dropped;
+// - more than maxOpen responses in collection, or more than maxHeldBytes held in all, throw
+//   UaError BadTcpMessageTooLarge: the connection must be dropped.
+// An abort chunk fails its request with the chunk's status and reason.
 class Reassembler {
  public:
-  Reassembler(std::uint32_t maxMessageSize, std::uint32_t maxChunkCount, std::size_t maxOpen = 16);
-  std::optional<ReceivedMessage> add(ReceivedChunk&& chunk);
-  void clear();
+  static constexpr std::size_t DEFAULT_MAX_OPEN = 16;
+
+  // maxHeldBytes 0: twice maxMessageSize (no bound when that is 0).
+  Reassembler(std::uint32_t maxMessageSize, std::uint32_t maxChunkCount, std::size_t maxOpen = DEFAULT_MAX_OPEN,
+              std::size_t maxHeldBytes = 0);
+  // `awaited`: whether the chunk's request still waits for its response.
+  std::optional<ReceivedMessage> add(ReceivedChunk&& chunk, bool awaited);
+  // Bytes of the responses in collection.
+  std::size_t heldBytes() const { return held_; }
 
  private:
   struct Open {
-    std::vector<std::uint8_t> body;
+    Bytes body;
     std::uint32_t chunks = 0;
   };
+  void drop(std::uint32_t requestId);
+
   std::uint32_t maxMessageSize_;
   std::uint32_t maxChunkCount_;
   std::size_t maxOpen_;
+  std::size_t maxHeldBytes_;
+  std::size_t held_ = 0;
   std::map<std::uint32_t, Open> open_;
   std::set<std::uint32_t> dropping_;
 };

@@ -1,11 +1,13 @@
 #ifndef QUIB_OPCUA_UA_SECURE_CHANNEL_H
 #define QUIB_OPCUA_UA_SECURE_CHANNEL_H
 
-#include "Transport.h"
+#include "ChannelFraming.h"
+#include "Services.h"
 
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace tavo {
@@ -13,69 +15,59 @@ namespace quib {
 namespace opcua {
 namespace ua {
 
-constexpr const char* SECURITY_POLICY_NONE = "http://opcfoundation.org/UA/SecurityPolicy#None";
-constexpr std::uint32_t LAST_SEQUENCE_BEFORE_WRAP = 4294966271u;
-
-// Sequence number that follows `current` (wraps below 1024 after 4294966271).
-std::uint32_t nextSequenceNumber(std::uint32_t current);
-
-// What the peer accepts per message.
-struct SendLimits {
-  std::uint32_t chunkSize = 65536;          // the server's ReceiveBufferSize
-  std::uint32_t maxMessageSize = 0;         // 0: no limit
-  std::uint32_t maxChunkCount = 0;          // 0: no limit
-  std::uint32_t maxRequestMessageSize = 0;  // the session's; 0: no limit
-};
-
-// Cuts messages into chunks of policy None: channel id, security header (asymmetric for OPN,
-// the token id otherwise), sequence number, request id, body part. Not thread-safe.
-class ChannelWriter {
+// The secure channel of one connection, policy None: issues its security token, renews it at
+// 75 % of the token's lifetime, frames what is sent with the current token and reads the
+// headers of what arrives. A response may carry any token the server issued on this channel
+// that has not expired, or the token its request was sent with (servers answer a long call
+// with the token current when it was sent, even once that token has expired).
+// One thread sends, another reads; the state is shared under a lock.
+class SecureChannel {
  public:
-  void setChannel(std::uint32_t channelId, std::uint32_t tokenId) {
-    channelId_ = channelId;
-    tokenId_ = tokenId;
-  }
-  void setTokenId(std::uint32_t tokenId) { tokenId_ = tokenId; }
-  void reset(std::uint32_t firstSequenceNumber = 1);
-  std::uint32_t channelId() const { return channelId_; }
+  using Clock = std::chrono::steady_clock;
+  enum class State { Opening, Open, Renewing, Closed };
 
-  // The chunks of one message of `type` ("OPN", "MSG", "CLO"). A message the limits do not
-  // admit throws QuibException "BadRequestTooLarge" and uses no sequence number.
-  std::vector<std::vector<std::uint8_t>> frame(const char* type, std::uint32_t requestId,
-                                               const std::vector<std::uint8_t>& body, const SendLimits& limits);
+  explicit SecureChannel(std::uint32_t requestedLifetimeMs);
+
+  // The request that issues (state Opening) or renews (Renewing) the token.
+  OpenSecureChannelRequest openRequest(SecurityTokenRequestType type, std::uint32_t requestHandle);
+  // The server's answer: its token is the current one from now on (state Open). Throws UaError
+  // BadSecureChannelIdInvalid for a token of another channel.
+  void opened(const ChannelSecurityToken& token, Clock::time_point now);
+  // The request that closes the channel (state Closed).
+  CloseSecureChannelRequest closeRequest(std::uint32_t requestHandle);
+
+  State state() const;
+  // When the current token is to be renewed (never unless Open), and when it expires.
+  Clock::time_point renewAt() const;
+  Clock::time_point expiresAt() const;
+  std::uint32_t currentToken() const;
+
+  // The sending thread: the chunks of a message, with the channel id and the current token.
+  struct Framed {
+    std::vector<Bytes> chunks;
+    std::uint32_t tokenId = 0;
+  };
+  Framed frame(MessageType type, std::uint32_t requestId, const Bytes& body, const SendLimits& limits);
+  // The reading thread: the headers of an OPN, MSG or CLO chunk (ChannelReader::parse).
+  ReceivedChunk read(const ChunkHeader& header, const Bytes& chunk);
+  // Throws UaError BadSecureChannelTokenUnknown unless `tokenId` is a token of this channel that
+  // has not expired, or `sentWith`.
+  void checkToken(std::uint32_t tokenId, std::optional<std::uint32_t> sentWith, Clock::time_point now) const;
 
  private:
-  std::uint32_t channelId_ = 0;
-  std::uint32_t tokenId_ = 0;
-  std::uint32_t nextSequence_ = 1;
-};
+  struct Token {
+    std::uint32_t id;
+    Clock::time_point expiresAt;
+  };
 
-struct ReceivedChunk {
-  std::string type;
-  char chunkType = 'F';
-  std::uint32_t requestId = 0;
-  std::vector<std::uint8_t> payload;
-};
-
-// Reads the channel headers of OPN, MSG and CLO chunks and checks them: the channel id once
-// known, a token that is the current or the previous one, sequence numbers without a gap.
-// Violations throw FramingError.
-class ChannelReader {
- public:
-  void reset();
-  void setChannelId(std::uint32_t channelId) { channelId_ = channelId; }
-  void setTokens(std::uint32_t current, std::optional<std::uint32_t> previous) {
-    current_ = current;
-    previous_ = previous;
-  }
-  // `chunk` holds the whole chunk, header included.
-  ReceivedChunk parse(const ChunkHeader& header, const std::vector<std::uint8_t>& chunk);
-
- private:
+  const std::uint32_t requestedLifetimeMs_;
+  mutable std::mutex mutex_;
+  State state_ = State::Opening;
   std::optional<std::uint32_t> channelId_;
-  std::uint32_t current_ = 0;
-  std::optional<std::uint32_t> previous_;
-  std::optional<std::uint32_t> lastSequence_;
+  std::vector<Token> tokens_;  // the current one last
+  Clock::time_point renewAt_ = Clock::time_point::max();
+  ChannelWriter writer_;  // the sending thread only
+  ChannelReader reader_;
 };
 
 }  // namespace ua

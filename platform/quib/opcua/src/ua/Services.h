@@ -2,6 +2,7 @@
 #define QUIB_OPCUA_UA_SERVICES_H
 
 #include "Archive.h"
+#include "Protocol.h"
 
 #include <quib/opcua/ua/Types.h>
 
@@ -71,9 +72,9 @@ void fields(A& a, ChannelSecurityToken& s) {
 struct OpenSecureChannelRequest {
   static constexpr std::uint32_t ENCODING_ID = 446;
   RequestHeader requestHeader;
-  std::uint32_t clientProtocolVersion = 0;
-  std::int32_t requestType = 0;   // 0 issue, 1 renew
-  std::int32_t securityMode = 1;  // None
+  std::uint32_t clientProtocolVersion = PROTOCOL_VERSION;
+  SecurityTokenRequestType requestType = SecurityTokenRequestType::Issue;
+  MessageSecurityMode securityMode = MessageSecurityMode::None;
   OptString clientNonce;
   std::uint32_t requestedLifetime = 0;
 };
@@ -108,7 +109,7 @@ struct ApplicationDescription {
   OptString applicationUri;
   OptString productUri;
   LocalizedText applicationName;
-  std::int32_t applicationType = 0;  // 0 server, 1 client
+  ApplicationType applicationType = ApplicationType::Server;
   OptString gatewayServerUri;
   OptString discoveryProfileUri;
   std::vector<OptString> discoveryUrls;
@@ -121,7 +122,7 @@ void fields(A& a, ApplicationDescription& s) {
 
 struct UserTokenPolicy {
   OptString policyId;
-  std::int32_t tokenType = 0;  // 0 anonymous
+  UserTokenType tokenType = UserTokenType::Anonymous;
   OptString issuedTokenType;
   OptString issuerEndpointUrl;
   OptString securityPolicyUri;
@@ -135,7 +136,7 @@ struct EndpointDescription {
   OptString endpointUrl;
   ApplicationDescription server;
   OptString serverCertificate;
-  std::int32_t securityMode = 1;
+  MessageSecurityMode securityMode = MessageSecurityMode::None;
   OptString securityPolicyUri;
   std::vector<UserTokenPolicy> userIdentityTokens;
   OptString transportProfileUri;
@@ -258,8 +259,6 @@ void fields(A& a, CloseSessionResponse& s) {
   a(s.responseHeader);
 }
 
-constexpr std::uint32_t ATTRIBUTE_VALUE = 13;
-
 struct ReadValueId {
   NodeId nodeId;
   std::uint32_t attributeId = ATTRIBUTE_VALUE;
@@ -275,7 +274,7 @@ struct ReadRequest {
   static constexpr std::uint32_t ENCODING_ID = 631;
   RequestHeader requestHeader;
   double maxAge = 0;
-  std::int32_t timestampsToReturn = 2;  // Both
+  TimestampsToReturn timestampsToReturn = TimestampsToReturn::Both;
   std::vector<ReadValueId> nodesToRead;
 };
 template <class A>
@@ -400,7 +399,7 @@ void fields(A& a, CreateSubscriptionResponse& s) {
 
 struct DataChangeFilter {
   static constexpr std::uint32_t ENCODING_ID = 724;
-  std::int32_t trigger = 2;  // StatusValueTimestamp
+  DataChangeTrigger trigger = DataChangeTrigger::StatusValueTimestamp;
   std::uint32_t deadbandType = 0;
   double deadbandValue = 0;
 };
@@ -423,7 +422,7 @@ void fields(A& a, MonitoringParameters& s) {
 
 struct MonitoredItemCreateRequest {
   ReadValueId itemToMonitor;
-  std::int32_t monitoringMode = 2;  // Reporting
+  MonitoringMode monitoringMode = MonitoringMode::Reporting;
   MonitoringParameters requestedParameters;
 };
 template <class A>
@@ -435,7 +434,7 @@ struct CreateMonitoredItemsRequest {
   static constexpr std::uint32_t ENCODING_ID = 751;
   RequestHeader requestHeader;
   std::uint32_t subscriptionId = 0;
-  std::int32_t timestampsToReturn = 2;
+  TimestampsToReturn timestampsToReturn = TimestampsToReturn::Both;
   std::vector<MonitoredItemCreateRequest> itemsToCreate;
 };
 template <class A>

@@ -1,5 +1,7 @@
 #include "TcpSocket.h"
 
+#include "UaError.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -10,8 +12,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <stdexcept>
+#include <memory>
 #include <utility>
 
 namespace tavo {
@@ -39,15 +42,38 @@ TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
   return *this;
 }
 
-TcpSocket TcpSocket::connect(const std::string& host, int port, std::chrono::milliseconds timeout) {
+namespace {
+
+// Waits for a connection under way: 1 connected, 0 not yet, -1 failed (`failure` says why).
+int awaitConnected(int fd, std::chrono::milliseconds wait, std::string& failure) {
+  pollfd p{fd, POLLOUT, 0};
+  const int rc = ::poll(&p, 1, static_cast<int>(wait.count()));
+  if (rc == 0) {
+    return 0;
+  }
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (rc == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+    return 1;
+  }
+  failure += std::string(": ") + std::strerror(error != 0 ? error : errno);
+  return -1;
+}
+
+}  // namespace
+
+TcpSocket TcpSocket::connect(const std::string& host, int port, std::chrono::milliseconds timeout,
+                             const std::function<void()>& waiting, std::chrono::milliseconds slice) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   const std::string where = host + ":" + std::to_string(port);
   if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || found == nullptr) {
-    throw std::runtime_error("cannot resolve " + where);
+    throw UaError(status::BadNotConnected, "cannot resolve " + where);
   }
+  std::unique_ptr<addrinfo, void (*)(addrinfo*)> addresses(found, ::freeaddrinfo);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::string failure = "cannot connect to " + where;
   for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
     TcpSocket socket(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
@@ -56,31 +82,31 @@ TcpSocket TcpSocket::connect(const std::string& host, int port, std::chrono::mil
     }
     const int flags = ::fcntl(socket.fd_, F_GETFL);
     ::fcntl(socket.fd_, F_SETFL, flags | O_NONBLOCK);
-    int rc = ::connect(socket.fd_, a->ai_addr, a->ai_addrlen);
-    if (rc != 0 && errno == EINPROGRESS) {
-      pollfd p{socket.fd_, POLLOUT, 0};
-      rc = ::poll(&p, 1, static_cast<int>(timeout.count()));
-      int error = 0;
-      socklen_t length = sizeof error;
-      if (rc == 1 && ::getsockopt(socket.fd_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
-        rc = 0;
-      } else {
-        failure += rc == 0 ? ": time-out" : std::string(": ") + std::strerror(error != 0 ? error : errno);
-        rc = -1;
-      }
-    } else if (rc != 0) {
+    int state = ::connect(socket.fd_, a->ai_addr, a->ai_addrlen) == 0 ? 1 : 0;
+    if (state == 0 && errno != EINPROGRESS) {
       failure += std::string(": ") + std::strerror(errno);
+      state = -1;
     }
-    if (rc == 0) {
+    while (state == 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        failure += ": time-out";
+        state = -1;
+        break;
+      }
+      state = awaitConnected(socket.fd_, std::min(left, slice), failure);
+      if (state == 0 && waiting) {
+        waiting();
+      }
+    }
+    if (state == 1) {
       ::fcntl(socket.fd_, F_SETFL, flags);
       int one = 1;
       ::setsockopt(socket.fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      ::freeaddrinfo(found);
       return socket;
     }
   }
-  ::freeaddrinfo(found);
-  throw std::runtime_error(failure);
+  throw UaError(status::BadNotConnected, failure);
 }
 
 void TcpSocket::writeAll(const std::uint8_t* data, std::size_t length) {
@@ -90,7 +116,7 @@ void TcpSocket::writeAll(const std::uint8_t* data, std::size_t length) {
       continue;
     }
     if (n <= 0) {
-      throw std::runtime_error(std::string("send failed: ") + std::strerror(errno));
+      throw UaError(status::BadCommunicationError, std::string("send failed: ") + std::strerror(errno));
     }
     data += n;
     length -= static_cast<std::size_t>(n);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tavo {
@@ -22,11 +23,15 @@ class TcpSocket {
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;
 
-  // Throws std::runtime_error naming the failure.
-  static TcpSocket connect(const std::string& host, int port, std::chrono::milliseconds timeout);
+  // Connects within `timeout`, calling `waiting` (which may throw to give up) between waits of
+  // at most `slice` while the connection is under way. Throws UaError BadNotConnected naming
+  // the failure.
+  static TcpSocket connect(const std::string& host, int port, std::chrono::milliseconds timeout,
+                           const std::function<void()>& waiting = {},
+                           std::chrono::milliseconds slice = std::chrono::milliseconds(50));
 
   bool isOpen() const { return fd_ >= 0; }
-  // Throws std::runtime_error when the peer is gone.
+  // Throws UaError BadCommunicationError when the peer is gone.
   void writeAll(const std::uint8_t* data, std::size_t length);
   // False at end of stream or on an error.
   bool readExactly(std::uint8_t* data, std::size_t length);

@@ -3,8 +3,10 @@
 
 #include <quib/opcua/ua/Types.h>
 
+#include "Protocol.h"
+#include "UaError.h"
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,19 +15,11 @@ namespace quib {
 namespace opcua {
 namespace ua {
 
-// The stream cannot be read on: the connection must be dropped.
-class FramingError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-constexpr std::size_t CHUNK_HEADER_SIZE = 8;
-constexpr std::uint32_t MIN_BUFFER_SIZE = 8192;
-constexpr std::size_t MAX_ENDPOINT_URL = 4096;
+using Bytes = std::vector<std::uint8_t>;
 
 // The five values of HEL and ACK (0 = no limit for the last two).
 struct TransportLimits {
-  std::uint32_t protocolVersion = 0;
+  std::uint32_t protocolVersion = PROTOCOL_VERSION;
   std::uint32_t receiveBufferSize = 65536;
   std::uint32_t sendBufferSize = 65536;
   std::uint32_t maxMessageSize = 64u << 20;
@@ -33,29 +27,32 @@ struct TransportLimits {
 };
 
 struct ChunkHeader {
-  std::string type;  // HEL, ACK, ERR, OPN, MSG, CLO
-  char chunkType = 'F';
+  MessageType type = MessageType::Message;
+  ChunkType chunkType = ChunkType::Final;
   std::uint32_t size = 0;  // including the header
 };
 
-// Parses the 8-byte header; throws FramingError for an unknown type or chunk byte, a size
-// smaller than the header or larger than `maxChunkSize`.
+// Parses the 8-byte header; throws UaError BadTcpMessageTypeInvalid for an unknown message or
+// chunk type, BadTcpMessageTooLarge for a size smaller than the header or larger than
+// `maxChunkSize`.
 ChunkHeader parseChunkHeader(const std::uint8_t* bytes, std::uint32_t maxChunkSize);
-void appendChunkHeader(std::vector<std::uint8_t>& out, const char* type, char chunkType, std::uint32_t size);
+void appendChunkHeader(Bytes& out, MessageType type, ChunkType chunkType, std::uint32_t size);
 
-std::vector<std::uint8_t> helloChunk(const TransportLimits& own, const std::string& endpointUrl);
-// The server's limits from an ACK body; FramingError when they cannot work with `own`.
-TransportLimits parseAcknowledge(const std::vector<std::uint8_t>& body, const TransportLimits& own);
+// HEL with the client's limits; throws UaError BadTcpEndpointUrlInvalid for a URL over 4096 bytes.
+Bytes helloChunk(const TransportLimits& own, const std::string& endpointUrl);
+// The server's limits from an ACK body; UaError BadTcpInternalError when they cannot work with
+// `own`.
+TransportLimits parseAcknowledge(const Bytes& body, const TransportLimits& own);
 // ACK chunk (used by the tests' scripted server).
-std::vector<std::uint8_t> acknowledgeChunk(const TransportLimits& limits);
+Bytes acknowledgeChunk(const TransportLimits& limits);
 
 struct TransportFailure {
   StatusCode status = 0;
   std::string reason;
 };
 // ERR or abort body: Error StatusCode, Reason String.
-TransportFailure parseFailure(const std::vector<std::uint8_t>& body);
-std::vector<std::uint8_t> failureBody(const TransportFailure& failure);
+TransportFailure parseFailure(const Bytes& body);
+Bytes failureBody(const TransportFailure& failure);
 
 }  // namespace ua
 }  // namespace opcua

@@ -1,6 +1,8 @@
 #include <quib/QuibException.h>
 #include <quib/opcua/util/HandledFailure.h>
 
+#include "ua/UaError.h"
+
 #include <stdexcept>
 
 namespace tavo {
@@ -17,6 +19,8 @@ boost::exception_ptr handledFailure() {
   } catch (const UnhandledRemoteException& e) {
     return failure<UnhandledRemoteException>(e.what());
   } catch (const QuibException& e) {
+    return failure<QuibException>(e.what());
+  } catch (const opcua::ua::UaError& e) {
     return failure<QuibException>(e.what());
   } catch (const std::invalid_argument& e) {
     return failure<std::invalid_argument>(e.what());

@@ -2,28 +2,21 @@
 #include <quib/opcua/util/OpcUaClient.h>
 #include <quib/opcua/util/SaturatingDeadline.h>
 
-#include "ua/Reassembler.h"
-#include "ua/SecureChannel.h"
 #include "ua/Services.h"
-#include "ua/TcpSocket.h"
+#include "util/ConnectionListeners.h"
 #include "util/EndpointAddress.h"
+#include "util/ProtocolStack.h"
+#include "util/RequestTable.h"
 #include "util/ResponseCheck.h"
+#include "util/SubmitQueue.h"
 #include "util/SubscriptionSet.h"
 
 #include <quib/QuibException.h>
-#include <quib/util/CallbackGate.h>
+#include <quib/util/RateLimitedLog.h>
 #include <quib/util/SerialExecutor.h>
 
-#include <boost/throw_exception.hpp>
-
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
-#include <deque>
-#include <limits>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -40,38 +33,20 @@ using std::chrono::milliseconds;
 namespace {
 
 constexpr std::int64_t REPLY_TIMER_MARGIN_MS = 200;
-const char* const BINARY_PROFILE = "http://opcfoundation.org/UA-Profile/Transport/uatcp-uasc-uabinary";
-const ua::NodeId SERVER_TIME = ua::NodeId::numericId(0, 2258);
-
-ua::DateTime uaNow() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return ua::DATETIME_UNIX_EPOCH + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
-}
-
-// The anonymous policy id of the first endpoint with security None over UA-TCP binary.
-std::optional<std::string> anonymousPolicy(const std::vector<ua::EndpointDescription>& endpoints) {
-  for (const ua::EndpointDescription& e : endpoints) {
-    const bool none = e.securityMode == 1 && e.securityPolicyUri == std::string(ua::SECURITY_POLICY_NONE);
-    const bool binary =
-        !e.transportProfileUri || e.transportProfileUri->empty() || *e.transportProfileUri == BINARY_PROFILE;
-    if (!none || !binary) {
-      continue;
-    }
-    for (const ua::UserTokenPolicy& p : e.userIdentityTokens) {
-      if (p.tokenType == 0) {
-        return p.policyId.value_or(std::string());
-      }
-    }
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
+// A connection's life on its own thread: connecting (UA-TCP, secure channel, session, each
+// step bounded), serving the queued requests with their timers, the channel renewals and the
+// session keep-alives, and reconnecting with backoff; at the end closing the session and the
+// channel. The protocol's layers for each connection are a ProtocolStack.
 class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
  public:
   Impl(std::string endpoint, OpcUaClientSettings settings)
-      : endpoint_(std::move(endpoint)), address_(parseEndpointAddress(endpoint_)), settings_(settings) {}
+      : endpoint_(std::move(endpoint)),
+        address_(parseEndpointAddress(endpoint_)),
+        settings_(settings),
+        listeners_(std::make_shared<ConnectionListeners>()) {}
 
   void start() {
     connectionThread_ = std::thread([this] { run(); });
@@ -81,7 +56,7 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
 
   void submit(std::uint32_t typeId, Bytes body, SteadyDeadline submitDeadline, std::int64_t replyTimeMs,
               Completion completion) {
-    Queued q;
+    SubmitQueue::Request q;
     q.typeId = typeId;
     q.body = std::move(body);
     q.submitDeadline = submitDeadline;
@@ -91,44 +66,18 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!closed_) {
-        queue_.push_back(std::move(q));
+        queue_.push(std::move(q));
         wake_.notify_all();
         return;
       }
     }
-    complete(q.completion, nullptr, failure<QuibException>("BadConnectionClosed: connection closed"));
+    complete(q.completion, nullptr, failure<QuibException>(CONNECTION_CLOSED));
   }
 
-  future<void> asyncConnect() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    promise<void> p;
-    auto f = p.get_future();
-    if (active_) {
-      p.set_value();
-    } else if (closed_) {
-      p.set_exception(failure<QuibException>("BadConnectionClosed: connection closed"));
-    } else {
-      connectWaiters_.push_back(std::move(p));
-    }
-    return f;
-  }
+  future<void> asyncConnect() { return listeners_->whenActive(); }
 
   rr::ListenerRegistration addCallback(std::function<void(bool)> callback) {
-    auto entry = std::make_shared<Listener>();
-    entry->callback = std::move(callback);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      listeners_.push_back(entry);
-    }
-    std::weak_ptr<Impl> weak = shared_from_this();
-    return rr::ListenerRegistration([weak, entry] {
-      entry->gate.close();
-      if (auto self = weak.lock()) {
-        std::lock_guard<std::mutex> lock(self->mutex_);
-        auto& list = self->listeners_;
-        list.erase(std::remove(list.begin(), list.end(), entry), list.end());
-      }
-    });
+    return listeners_->add(std::move(callback));
   }
 
   void addSessionHook(std::function<void()> hook) {
@@ -158,32 +107,17 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
       }
     }
     completions_.close();
-    notifier_.close();
   }
 
  private:
-  struct Queued {
-    std::uint32_t typeId = 0;
-    Bytes body;
-    SteadyDeadline submitDeadline;
-    std::int64_t submitWaitMs = 0;
-    std::int64_t replyTimeMs = 0;
-    Completion completion;
-  };
-  struct Pending {
-    Completion completion;
-    std::optional<SteadyDeadline> timer;
-    std::int64_t replyTimeMs = 0;
-    bool internal = false;       // completed on the reader thread
-    bool lossOnTimeout = false;  // keep-alive, renewal
-  };
-  struct Listener {
-    std::function<void(bool)> callback;
-    CallbackGate gate;
-  };
-  class Lost : public std::runtime_error {
-   public:
-    using std::runtime_error::runtime_error;
+  using Pending = RequestTable::Pending;
+  // close() was called while connecting.
+  struct Closing {};
+  // The answer to a request the connection thread waits for.
+  struct Answer {
+    bool done = false;
+    SharedBytes bytes;
+    boost::exception_ptr error;
   };
 
   // --- completion -----------------------------------------------------------------------
@@ -195,42 +129,52 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     }
   }
 
-  void notifyListeners(bool connected) {
-    std::vector<std::shared_ptr<Listener>> snapshot;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      snapshot = listeners_;
+  void deliver(Pending& p, SharedBytes body, boost::exception_ptr error) {
+    if (p.internal) {
+      p.completion(std::move(body), error);
+    } else {
+      complete(p.completion, std::move(body), error);
     }
-    notifier_.post([snapshot, connected] {
-      for (const auto& l : snapshot) {
-        l->gate.run([&] { l->callback(connected); });
-      }
-    });
   }
 
-  // --- connection thread ------------------------------------------------------------------
+  // --- attempts, backoff, shutdown ----------------------------------------------------------
 
   void run() {
     milliseconds backoff = settings_.firstBackoff;
+    std::string loggedFailure;
     while (!isClosing()) {
+      std::string reason;
+      Clock::time_point activeSince{};
       try {
         establish();
-        backoff = settings_.firstBackoff;
+        activeSince = Clock::now();
+        loggedFailure.clear();
         serve();
-      } catch (const std::exception&) {
-        // a failed attempt or a lost connection: both end in dropConnection
+      } catch (const Closing&) {
+      } catch (const std::exception& e) {
+        reason = e.what();
+      }
+      if (isClosing()) {
+        break;  // shutdown() closes the session and the channel first
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (reason.empty() && lost_) {
+          reason = lost_->what();
+        }
       }
       const bool wasActive = dropConnection("BadConnectionClosed: connection to " + endpoint_ + " lost");
       if (wasActive) {
-        notifyListeners(false);
-        continue;  // reconnect at once after a loss
+        losses_.write(log::Severity::Warn, "OPC UA connection to " + endpoint_ + " lost: " + reason);
+        listeners_->lost();
+        if (Clock::now() - activeSince >= settings_.maxBackoff) {
+          backoff = settings_.firstBackoff;  // it held for a while: come back soon
+        }
+      } else if (reason != loggedFailure) {
+        writeLog(log::Severity::Warn, "OPC UA connection to " + endpoint_ + " failed: " + reason);
+        loggedFailure = reason;
       }
-      std::unique_lock<std::mutex> lock(mutex_);
-      const auto until = Clock::now() + backoff;
-      while (!closed_ && Clock::now() < until) {
-        expireQueued(lock);
-        wake_.wait_until(lock, std::min(until, nextQueuedDeadline()));  // `until` is near
-      }
+      waitBeforeRetrying(backoff);
       backoff = std::min(backoff * 2, settings_.maxBackoff);
     }
     shutdown();
@@ -241,520 +185,277 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     return closed_;
   }
 
+  void waitBeforeRetrying(milliseconds backoff) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto until = Clock::now() + backoff;
+    while (!closed_ && Clock::now() < until) {
+      expireQueued(lock);
+      wake_.wait_until(lock, std::min(until, queue_.nextDeadline()));
+    }
+  }
+
+  // Fails the queued requests whose submit deadline passed (while no session is active).
+  void expireQueued(std::unique_lock<std::mutex>&) {
+    for (SubmitQueue::Request& q : queue_.expire(Clock::now())) {
+      complete(q.completion, nullptr,
+               failure<TimeoutException>("BadTimeout: not connected to " + endpoint_ + " within " +
+                                         std::to_string(std::max<std::int64_t>(0, q.submitWaitMs)) + " ms"));
+    }
+  }
+
+  // Waits until `done` holds, for at most `step`; meanwhile queued requests expire. Throws
+  // Closing (unless closing is what waits), the error that lost the connection, or UaError
+  // BadTimeout naming `what`.
+  void await(const std::function<bool()>& done, const std::string& what, milliseconds step, bool whileClosing = false) {
+    const auto deadline = Clock::now() + step;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!done()) {
+      if (closed_ && !whileClosing) {
+        throw Closing();
+      }
+      if (lost_) {
+        throw *lost_;
+      }
+      if (Clock::now() >= deadline) {
+        throw ua::UaError(ua::status::BadTimeout,
+                          "no " + what + " from " + endpoint_ + " within " + std::to_string(step.count()) + " ms");
+      }
+      expireQueued(lock);
+      wake_.wait_until(lock, std::min(deadline, queue_.nextDeadline()));
+    }
+  }
+
+  void wakeUp() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wake_.notify_all();
+  }
+
+  // The first error that ends the connection is its reason.
+  void markLost(const ua::UaError& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!lost_) {
+      lost_ = error;
+    }
+    wake_.notify_all();
+  }
+
+  // UA-TCP, secure channel, session; then the session hooks and the listeners.
   void establish() {
-    socket_ = ua::TcpSocket::connect(address_.host, address_.port, settings_.connectTimeout);
-    ua::TransportLimits own;
-    own.receiveBufferSize = settings_.receiveBufferSize;
-    own.sendBufferSize = settings_.receiveBufferSize;
-    own.maxMessageSize = settings_.maxMessageSize;
-    own.maxChunkCount = settings_.maxChunkCount;
-    ownLimits_ = own;
-    writer_.reset();
+    ua::TcpSocket socket = ua::TcpSocket::connect(address_.host, address_.port, settings_.connectTimeout, [this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (closed_) {
+        throw Closing();
+      }
+      expireQueued(lock);  // the handshake may be slow
+    });
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      lost_ = false;
-      ack_ = promise<ua::TransportLimits>();
-      ackFuture_ = ack_.get_future();
+      lost_.reset();
     }
-    reader_ = std::thread([this] { read(); });
-
-    const Bytes hello = ua::helloChunk(own, endpoint_);
-    socket_.writeAll(hello.data(), hello.size());
-    if (ackFuture_.wait_for(boost::chrono::milliseconds(settings_.stepTimeout.count())) !=
-        boost::future_status::ready) {
-      throw std::runtime_error("no acknowledge from " + endpoint_);
+    ProtocolStack::Events events;
+    events.changed = [this] { wakeUp(); };
+    events.lost = [this](const ua::UaError& error) { markLost(error); };
+    events.deliver = [this](Pending& p, SharedBytes bytes, boost::exception_ptr error) {
+      deliver(p, std::move(bytes), error);
+    };
+    auto stack = std::make_shared<ProtocolStack>(endpoint_, settings_, std::move(socket), requests_, events);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stack_ = stack;
     }
-    const ua::TransportLimits server = ackFuture_.get();
-    sendLimits_ = ua::SendLimits{server.receiveBufferSize, server.maxMessageSize, server.maxChunkCount, 0};
+    stack->hello();
+    await([&] { return stack->acknowledged(); }, "acknowledgement", settings_.stepTimeout);
+    stack->openChannel(ua::SecurityTokenRequestType::Issue);
+    await([&] { return stack->channel().state() == ua::SecureChannel::State::Open; }, "secure channel",
+          settings_.stepTimeout);
+    ua::Session& session = stack->session();
+    const ua::ActivateSessionRequest activate = session.created(
+        call<ua::CreateSessionResponse>(*stack, session.createRequest(), "session", settings_.stepTimeout));
+    session.activated(call<ua::ActivateSessionResponse>(*stack, activate, "activation", settings_.stepTimeout));
 
-    openChannel(0);
-
-    ua::CreateSessionRequest create;
-    create.clientDescription.applicationUri = std::string("urn:quib:opcua:client");
-    create.clientDescription.applicationName.text = std::string("quib-opcua");
-    create.clientDescription.applicationType = 1;
-    create.endpointUrl = endpoint_;
-    create.sessionName = "quib-opcua " + std::to_string(::getpid());
-    create.requestedSessionTimeout = settings_.requestedSessionTimeoutMs;
-    create.maxResponseMessageSize = settings_.maxMessageSize;
-    authenticationToken_ = ua::RawNodeId{};
-    const auto session = call<ua::CreateSessionResponse>(create);
-    authenticationToken_ = session.authenticationToken;
-    sendLimits_.maxRequestMessageSize = session.maxRequestMessageSize;
-    const double revised =
-        session.revisedSessionTimeout > 0 ? session.revisedSessionTimeout : settings_.requestedSessionTimeoutMs;
-    keepAliveIdle_ = std::min(settings_.keepAliveMaxIdle, milliseconds(static_cast<std::int64_t>(revised / 3)));
-    const std::optional<std::string> policy = anonymousPolicy(session.serverEndpoints);
-    if (!policy) {
-      throw std::runtime_error("BadIdentityTokenInvalid: no anonymous endpoint of security None");
-    }
-
-    ua::ActivateSessionRequest activate;
-    activate.userIdentityToken = ua::toExtensionObject(ua::AnonymousIdentityToken{*policy});
-    const auto activated = call<ua::ActivateSessionResponse>(activate);
-    if (activated.responseHeader.serviceResult != ua::STATUS_GOOD) {
-      throw std::runtime_error(ua::statusCodeName(activated.responseHeader.serviceResult));
-    }
-    lastSend_ = Clock::now();
-
+    // Active before the hooks run: what they do not see (a subscription added meanwhile) finds
+    // the session active.
     std::vector<std::function<void()>> hooks;
-    std::vector<promise<void>> waiters;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      active_ = true;
       hooks = sessionHooks_;
     }
     for (const auto& hook : hooks) {
       hook();
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      active_ = true;
-      waiters.swap(connectWaiters_);
-      wake_.notify_all();
-    }
-    for (auto& w : waiters) {
-      w.set_value();
-    }
-    notifyListeners(true);
+    listeners_->activated();
   }
 
-  // OPN issue (0) or renew (1); waits for the answer during the handshake only.
-  void openChannel(std::int32_t requestType) {
-    ua::OpenSecureChannelRequest open;
-    open.requestType = requestType;
-    open.requestedLifetime = settings_.requestedLifetimeMs;
-    Bytes body;
-    ua::Encoder encoder(body);
-    open.requestHeader.timestamp = uaNow();
-    open.requestHeader.requestHandle = ++requestHandle_;
-    ua::encodeMessage(encoder, open);
-    const std::uint32_t requestId = ++requestId_;
-    auto done = std::make_shared<promise<SharedBytes>>();
-    auto answered = done->get_future();
+  // A request of the connection's own, sent at once and waited for.
+  template <class Response, class Request>
+  Response call(ProtocolStack& stack, const Request& request, const std::string& what, milliseconds step,
+                bool whileClosing = false) {
+    auto answer = std::make_shared<Answer>();
     Pending p;
     p.internal = true;
-    p.lossOnTimeout = requestType == 1;
-    p.completion = [this, done](SharedBytes bytes, boost::exception_ptr error) {
-      if (error) {
-        done->set_exception(error);
-        return;
-      }
-      try {
-        const auto response = decodeResponse<ua::OpenSecureChannelResponse>(bytes);
-        reader_channel_.setChannelId(response.securityToken.channelId);  // runs on the reader thread
-        reader_channel_.setTokens(response.securityToken.tokenId, previousToken_);
-        done->set_value(bytes);
-      } catch (...) {
-        done->set_exception(handledFailure());
-      }
-    };
-    if (requestType == 1) {
-      p.timer = channelExpiry_;
-    }
-    {
+    p.completion = [this, answer](SharedBytes bytes, boost::exception_ptr error) {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (requestType == 1) {
-        previousToken_ = currentToken_;
-      }
-      pending_[requestId] = std::move(p);
-    }
-    write("OPN", requestId, body);
-    if (requestType == 1) {
-      renewal_ = std::move(answered);
-      return;
-    }
-    applyOpenResponse(waitStep(answered));
-  }
-
-  void applyOpenResponse(const SharedBytes& bytes) {
-    const auto response = decodeResponse<ua::OpenSecureChannelResponse>(bytes);
-    const ua::ChannelSecurityToken& token = response.securityToken;
-    writer_.setChannel(token.channelId, token.tokenId);
-    currentToken_ = token.tokenId;
-    const auto lifetime =
-        milliseconds(token.revisedLifetime != 0 ? token.revisedLifetime : settings_.requestedLifetimeMs);
-    const auto now = Clock::now();
-    renewAt_ = now + lifetime * 3 / 4;
-    channelExpiry_ = now + lifetime;
-  }
-
-  SharedBytes waitStep(future<SharedBytes>& answered) {
-    if (answered.wait_for(boost::chrono::milliseconds(settings_.stepTimeout.count())) != boost::future_status::ready) {
-      throw std::runtime_error("no answer from " + endpoint_ + " within " +
-                               std::to_string(settings_.stepTimeout.count()) + " ms");
-    }
-    return answered.get();
-  }
-
-  // A handshake request sent at once and waited for.
-  template <class Response, class Request>
-  Response call(Request request) {
+      answer->done = true;
+      answer->bytes = std::move(bytes);
+      answer->error = error;
+      wake_.notify_all();
+    };
     Bytes body;
     ua::Encoder encoder(body);
     ua::encodeFieldsAfterHeader(encoder, request);
-    auto done = std::make_shared<promise<SharedBytes>>();
-    auto answered = done->get_future();
-    Pending p;
-    p.internal = true;
-    p.completion = [done](SharedBytes bytes, boost::exception_ptr error) {
-      if (error) {
-        done->set_exception(error);
-      } else {
-        done->set_value(bytes);
-      }
-    };
-    sendNow(Request::ENCODING_ID, body, std::move(p), 0);
-    return decodeResponse<Response>(waitStep(answered));
+    stack.send(Request::ENCODING_ID, body, std::move(p), 0);
+    await([&] { return answer->done; }, what, step, whileClosing);
+    if (answer->error) {
+      boost::rethrow_exception(answer->error);
+    }
+    return decodeResponse<Response>(answer->bytes);
   }
 
-  // Prepends type id and RequestHeader, frames and writes; registers the pending entry first.
-  void sendNow(std::uint32_t typeId, const Bytes& body, Pending pending, std::int64_t replyTimeMs) {
-    Bytes message;
-    ua::Encoder e(message);
-    e.nodeId(ua::NodeId::numericId(0, typeId));
-    ua::RequestHeader header;
-    header.authenticationToken = authenticationToken_;
-    header.timestamp = uaNow();
-    header.requestHandle = ++requestHandle_;
-    header.timeoutHint =
-        static_cast<std::uint32_t>(std::clamp<std::int64_t>(replyTimeMs, 0, std::numeric_limits<std::uint32_t>::max()));
-    ua::encodeFields(e, header);
-    message.insert(message.end(), body.begin(), body.end());
-    const std::uint32_t requestId = ++requestId_;
-    auto chunks = writer_.frame("MSG", requestId, message, sendLimits_);  // may throw BadRequestTooLarge
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      pending_[requestId] = std::move(pending);
-    }
-    for (const Bytes& c : chunks) {
-      socket_.writeAll(c.data(), c.size());
-    }
-    lastSend_ = Clock::now();
-  }
-
-  void write(const char* type, std::uint32_t requestId, const Bytes& body) {
-    for (const Bytes& c : writer_.frame(type, requestId, body, sendLimits_)) {
-      socket_.writeAll(c.data(), c.size());
-    }
-    lastSend_ = Clock::now();
-  }
-
-  // Sends queued requests, runs timers, renews and keeps alive until the connection is lost.
+  // Sends queued requests, runs the reply timers, renews the channel and keeps the session
+  // alive, each on its own deadline, until the connection is lost or closed. With the session
+  // active every queued request goes out, its submit deadline passed or not.
   void serve() {
+    ProtocolStack& stack = *stack_;
     std::unique_lock<std::mutex> lock(mutex_);
     while (!closed_ && !lost_) {
-      expireQueued(lock);
-      expirePending(lock);
-      if (lost_) {
+      const auto now = Clock::now();
+      RequestTable::Expired expired = requests_.expire(now);
+      for (Pending& p : expired.timedOut) {
+        deliver(p, nullptr,
+                failure<TimeoutException>("BadTimeout: no response within " + std::to_string(p.replyTimeMs) + " ms"));
+      }
+      if (expired.lostReason) {
+        lost_ = ua::UaError(ua::status::BadTimeout, *expired.lostReason);
         break;
       }
       if (!queue_.empty()) {
-        Queued q = std::move(queue_.front());
-        queue_.pop_front();
+        SubmitQueue::Request q = queue_.pop();
         lock.unlock();
-        sendQueued(q);
+        sendQueued(stack, q);
         lock.lock();
         continue;
       }
-      const auto now = Clock::now();
-      if (renewal_.valid() && renewal_.is_ready()) {
-        auto answered = std::move(renewal_);
+      if (now >= stack.channel().renewAt()) {
         lock.unlock();
-        applyOpenResponse(answered.get());
+        stack.openChannel(ua::SecurityTokenRequestType::Renew);
         lock.lock();
         continue;
       }
-      if (!renewal_.valid() && now >= renewAt_) {
+      if (now >= stack.session().keepAliveDue()) {
         lock.unlock();
-        openChannel(1);
+        sendKeepAlive(stack);
         lock.lock();
         continue;
       }
-      if (!keepAliveSent_ && now >= lastSend_ + keepAliveIdle_) {
-        lock.unlock();
-        sendKeepAlive();
-        lock.lock();
-        continue;
-      }
-      auto next =
-          std::min({nextQueuedDeadline(), nextPendingTimer(), renewal_.valid() ? now + milliseconds(20) : renewAt_,
-                    keepAliveSent_ ? SteadyDeadline::max() : lastSend_ + keepAliveIdle_});
-      wake_.wait_until(lock, std::min(next, Clock::now() + std::chrono::hours(1)));
+      wake_.wait_until(lock,
+                       std::min({requests_.nextDeadline(), stack.channel().renewAt(), stack.session().keepAliveDue()}));
     }
   }
 
-  void sendQueued(Queued& q) {
+  void sendQueued(ProtocolStack& stack, SubmitQueue::Request& q) {
     Pending p;
     p.completion = std::move(q.completion);
     p.replyTimeMs = q.replyTimeMs;
-    if (q.replyTimeMs > 0 && q.replyTimeMs <= NO_LIMIT_ABOVE_MS) {
-      p.timer = Clock::now() + milliseconds(q.replyTimeMs + REPLY_TIMER_MARGIN_MS);
+    const bool timed = q.replyTimeMs > 0 && q.replyTimeMs <= NO_LIMIT_ABOVE_MS;
+    if (timed) {
+      p.deadline = Clock::now() + milliseconds(q.replyTimeMs + REPLY_TIMER_MARGIN_MS);
     }
     const Completion completion = p.completion;
     try {
-      sendNow(q.typeId, q.body, std::move(p),
-              q.replyTimeMs > NO_LIMIT_ABOVE_MS ? 0 : q.replyTimeMs + REPLY_TIMER_MARGIN_MS);
-    } catch (const QuibException& e) {  // too large: refused before its first byte
-      complete(completion, nullptr, boost::copy_exception(e));
+      stack.send(q.typeId, q.body, std::move(p), timed ? q.replyTimeMs + REPLY_TIMER_MARGIN_MS : 0);
+    } catch (const ua::UaError& e) {
+      if (e.status() != ua::status::BadRequestTooLarge) {
+        throw;  // the connection is gone; the request fails with the others
+      }
+      complete(completion, nullptr, failure<QuibException>(e.what()));  // refused before its first byte
     }
   }
 
-  void sendKeepAlive() {
-    ua::ReadRequest read;
-    read.nodesToRead.push_back({SERVER_TIME, ua::ATTRIBUTE_VALUE, std::nullopt, {}});
-    Bytes body;
-    ua::Encoder encoder(body);
-    ua::encodeFieldsAfterHeader(encoder, read);
+  void sendKeepAlive(ProtocolStack& stack) {
     Pending p;
     p.internal = true;
-    p.lossOnTimeout = true;
-    p.timer = Clock::now() + settings_.keepAliveAnswer;
-    p.completion = [this](SharedBytes, boost::exception_ptr) { keepAliveSent_ = false; };
-    keepAliveSent_ = true;
-    sendNow(ua::ReadRequest::ENCODING_ID, body, std::move(p), settings_.keepAliveAnswer.count());
+    p.deadline = Clock::now() + settings_.keepAliveAnswer;
+    p.lossReason = "no answer to the keep-alive within " + std::to_string(settings_.keepAliveAnswer.count()) + " ms";
+    p.completion = [](SharedBytes, boost::exception_ptr) {};
+    Bytes body;
+    ua::Encoder encoder(body);
+    ua::encodeFieldsAfterHeader(encoder, ua::Session::keepAliveRequest());
+    stack.send(ua::ReadRequest::ENCODING_ID, body, std::move(p), settings_.keepAliveAnswer.count());
   }
 
-  void expireQueued(std::unique_lock<std::mutex>&) {
-    const auto now = Clock::now();
-    for (auto it = queue_.begin(); it != queue_.end();) {
-      if (it->submitDeadline <= now) {
-        complete(it->completion, nullptr,
-                 failure<TimeoutException>("BadTimeout: not connected to " + endpoint_ + " within " +
-                                           std::to_string(std::max<std::int64_t>(0, it->submitWaitMs)) + " ms"));
-        it = queue_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-
-  void expirePending(std::unique_lock<std::mutex>&) {
-    const auto now = Clock::now();
-    for (auto it = pending_.begin(); it != pending_.end();) {
-      if (it->second.timer && *it->second.timer <= now) {
-        if (it->second.lossOnTimeout) {
-          lost_ = true;
-          return;
-        }
-        complete(it->second.completion, nullptr,
-                 failure<TimeoutException>("BadTimeout: no response within " + std::to_string(it->second.replyTimeMs) +
-                                           " ms"));
-        it = pending_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-
-  SteadyDeadline nextQueuedDeadline() const {
-    SteadyDeadline next = SteadyDeadline::max();
-    for (const Queued& q : queue_) {
-      next = std::min(next, q.submitDeadline);
-    }
-    return next;
-  }
-
-  SteadyDeadline nextPendingTimer() const {
-    SteadyDeadline next = SteadyDeadline::max();
-    for (const auto& entry : pending_) {
-      if (entry.second.timer) {
-        next = std::min(next, *entry.second.timer);
-      }
-    }
-    return next;
-  }
-
-  // Closes the socket, joins the reader, fails what was sent. True when the session was active.
-  bool dropConnection(const std::string& reason) {
-    socket_.shutdown();
-    if (reader_.joinable()) {
-      reader_.join();
-    }
-    socket_ = ua::TcpSocket();
-    std::map<std::uint32_t, Pending> failed;
-    bool wasActive;
+  // Closes the connection and fails what was sent (the stack's own requests with it, before it
+  // goes). True when the session was active.
+  bool dropConnection(const std::string& failureText) {
+    std::shared_ptr<ProtocolStack> stack;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      failed.swap(pending_);
-      wasActive = active_;
-      active_ = false;
-      lost_ = false;
+      stack.swap(stack_);
     }
-    renewal_ = future<SharedBytes>();
-    keepAliveSent_ = false;
-    previousToken_.reset();
-    for (auto& entry : failed) {
-      deliver(entry.second, nullptr, failure<QuibException>(reason));
+    if (stack) {
+      stack->stop();
     }
+    for (Pending& p : requests_.takeAll()) {
+      deliver(p, nullptr, failure<QuibException>(failureText));
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool wasActive = active_;
+    active_ = false;
+    lost_.reset();
     return wasActive;
   }
 
+  // The last reference is gone: CloseSession (waited for briefly) and CloseSecureChannel, then
+  // everything left fails.
   void shutdown() {
-    if (socket_.isOpen()) {
-      bool active;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        active = active_;
-      }
-      if (active) {
-        try {
-          auto done = std::make_shared<promise<void>>();
-          auto answered = done->get_future();
-          Pending p;
-          p.internal = true;
-          p.completion = [done](SharedBytes, boost::exception_ptr) { done->set_value(); };
-          Bytes body;
-          ua::Encoder encoder(body);
-          ua::encodeFieldsAfterHeader(encoder, ua::CloseSessionRequest{{}, true});
-          sendNow(ua::CloseSessionRequest::ENCODING_ID, body, std::move(p), settings_.closeSessionWait.count());
-          answered.wait_for(boost::chrono::milliseconds(settings_.closeSessionWait.count()));
-          Bytes close;
-          ua::Encoder closeEncoder(close);
-          ua::RequestHeader header;
-          header.timestamp = uaNow();
-          ua::encodeMessage(closeEncoder, ua::CloseSecureChannelRequest{header});
-          write("CLO", ++requestId_, close);
-        } catch (const std::exception&) {
-        }
-      }
-    }
-    dropConnection("BadConnectionClosed: connection closed");
-    std::deque<Queued> queued;
-    std::vector<promise<void>> waiters;
+    std::shared_ptr<ProtocolStack> stack;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      queued.swap(queue_);
-      waiters.swap(connectWaiters_);
+      stack = active_ && !lost_ ? stack_ : nullptr;
     }
-    for (Queued& q : queued) {
-      complete(q.completion, nullptr, failure<QuibException>("BadConnectionClosed: connection closed"));
-    }
-    for (auto& w : waiters) {
-      w.set_exception(failure<QuibException>("BadConnectionClosed: connection closed"));
-    }
-  }
-
-  // --- reader thread ----------------------------------------------------------------------
-
-  void read() {
-    reader_channel_.reset();
-    ua::Reassembler reassembler(ownLimits_.maxMessageSize, ownLimits_.maxChunkCount);
-    bool acknowledged = false;
-    try {
-      while (true) {
-        Bytes chunk(ua::CHUNK_HEADER_SIZE);
-        if (!socket_.readExactly(chunk.data(), chunk.size())) {
-          throw ua::FramingError("end of stream");
-        }
-        const ua::ChunkHeader header = ua::parseChunkHeader(chunk.data(), ownLimits_.receiveBufferSize);
-        chunk.resize(header.size);
-        if (!socket_.readExactly(chunk.data() + ua::CHUNK_HEADER_SIZE, header.size - ua::CHUNK_HEADER_SIZE)) {
-          throw ua::FramingError("end of stream");
-        }
-        const Bytes body(chunk.begin() + ua::CHUNK_HEADER_SIZE, chunk.end());
-        if (header.type == "ACK" && !acknowledged) {
-          acknowledged = true;
-          ack_.set_value(ua::parseAcknowledge(body, ownLimits_));
-          continue;
-        }
-        if (header.type == "ERR") {
-          const ua::TransportFailure f = ua::parseFailure(body);
-          throw ua::FramingError(ua::statusCodeName(f.status) + (f.reason.empty() ? "" : ": " + f.reason));
-        }
-        if (!acknowledged || (header.type != "OPN" && header.type != "MSG")) {
-          throw ua::FramingError("unexpected " + header.type + " message");
-        }
-        auto message = reassembler.add(reader_channel_.parse(header, chunk));
-        if (message) {
-          dispatch(*message);
-        }
+    if (stack) {
+      try {
+        call<ua::CloseSessionResponse>(*stack, ua::Session::closeRequest(), "session close", settings_.closeSessionWait,
+                                       true);
+      } catch (const std::exception&) {
+        // closed on our side all the same
       }
-    } catch (const std::exception& e) {
-      if (!acknowledged) {
-        ack_.set_exception(failure<QuibException>(e.what()));
+      try {
+        stack->closeChannel();
+      } catch (const std::exception&) {
       }
-      std::lock_guard<std::mutex> lock(mutex_);
-      lost_ = true;
-      wake_.notify_all();
+      stack.reset();
     }
-  }
-
-  void dispatch(const ua::ReceivedMessage& message) {
-    Pending p;
+    dropConnection(CONNECTION_CLOSED);
+    std::vector<SubmitQueue::Request> queued;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      auto it = pending_.find(message.requestId);
-      if (it == pending_.end()) {
-        return;  // late or unknown: dropped
-      }
-      p = std::move(it->second);
-      pending_.erase(it);
-      wake_.notify_all();
+      queued = queue_.takeAll();
     }
-    if (message.failure) {
-      deliver(p, nullptr,
-              failure<QuibException>(ua::statusCodeName(message.failure->status) +
-                                     (message.failure->reason.empty() ? "" : ": " + message.failure->reason)));
-      return;
+    for (SubmitQueue::Request& q : queued) {
+      complete(q.completion, nullptr, failure<QuibException>(CONNECTION_CLOSED));
     }
-    const ResponseCheck check = checkResponse(message.body);
-    if (check.sessionLost) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lost_ = true;
-      wake_.notify_all();
-    }
-    deliver(p, check.error ? nullptr : message.body, check.error);
-  }
-
-  void deliver(Pending& p, SharedBytes body, boost::exception_ptr error) {
-    if (p.internal) {
-      p.completion(std::move(body), error);
-    } else {
-      complete(p.completion, std::move(body), error);
-    }
+    listeners_->closed();
   }
 
   const std::string endpoint_;
   const EndpointAddress address_;
   const OpcUaClientSettings settings_;
+  const std::shared_ptr<ConnectionListeners> listeners_;
+  RequestTable requests_;
+  RateLimitedLog losses_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool closed_ = false;
   bool active_ = false;
-  bool lost_ = false;
-  std::deque<Queued> queue_;
-  std::map<std::uint32_t, Pending> pending_;
-  std::vector<promise<void>> connectWaiters_;
-  std::vector<std::shared_ptr<Listener>> listeners_;
+  std::optional<ua::UaError> lost_;  // why the connection ends
+  SubmitQueue queue_;
   std::vector<std::function<void()>> sessionHooks_;
+  std::shared_ptr<ProtocolStack> stack_;  // set and reset by the connection thread
 
-  // Connection thread only.
   std::thread connectionThread_;
-  ua::TcpSocket socket_;
-  ua::ChannelWriter writer_;
-  ua::TransportLimits ownLimits_;
-  ua::SendLimits sendLimits_;
-  ua::RawNodeId authenticationToken_;
-  std::uint32_t requestId_ = 0;
-  std::uint32_t requestHandle_ = 0;
-  std::uint32_t currentToken_ = 0;
-  std::optional<std::uint32_t> previousToken_;
-  SteadyDeadline renewAt_;
-  SteadyDeadline channelExpiry_;
-  future<SharedBytes> renewal_;
-  milliseconds keepAliveIdle_{5000};
-  SteadyDeadline lastSend_;
-  std::atomic<bool> keepAliveSent_{false};
-  promise<ua::TransportLimits> ack_;
-  future<ua::TransportLimits> ackFuture_;
-
-  // Reader thread only.
-  std::thread reader_;
-  ua::ChannelReader reader_channel_;
-
   SerialExecutor completions_;
-  SerialExecutor notifier_;
 };
 
 std::shared_ptr<OpcUaClient> OpcUaClient::create(const std::string& endpointUrl, OpcUaClientSettings settings) {

@@ -16,27 +16,24 @@ namespace quib {
 namespace util {
 
 struct ResponseCheck {
-  boost::exception_ptr error;  // ServiceFault, session fault or undecodable header
-  bool sessionLost = false;    // the session or channel is gone: reconnect
+  boost::exception_ptr error;                             // ServiceFault, session fault or undecodable header
+  opcua::ua::StatusCode status = opcua::ua::STATUS_GOOD;  // the service result
+  bool sessionLost = false;                               // the session or channel is gone: reconnect
 };
 
 // Looks at the type id and the ResponseHeader of a response message.
 ResponseCheck checkResponse(const std::shared_ptr<const std::vector<std::uint8_t>>& message);
 
-// Decodes a whole response message of type T; throws QuibException "BadUnknownResponse" for
-// another type and "BadDecodingError: <what> at byte <offset>" for malformed content.
+// Decodes a whole response message of type T; throws UaError BadUnknownResponse for another
+// type and BadDecodingError "<what> at byte <offset>" for malformed content.
 template <class T>
 T decodeResponse(const std::shared_ptr<const std::vector<std::uint8_t>>& message) {
   opcua::ua::Decoder decoder(message);
-  try {
-    const opcua::ua::NodeId type = decoder.nodeId();
-    if (type != opcua::ua::NodeId::numericId(0, T::ENCODING_ID)) {
-      boost::throw_exception(QuibException("BadUnknownResponse"));
-    }
-    return opcua::ua::decodeFields<T>(decoder);
-  } catch (const opcua::ua::DecodeError& e) {
-    boost::throw_exception(QuibException(std::string("BadDecodingError: ") + e.what()));
+  const opcua::ua::NodeId type = decoder.nodeId();
+  if (type != opcua::ua::NodeId::numericId(0, T::ENCODING_ID)) {
+    throw opcua::ua::UaError(opcua::ua::status::BadUnknownResponse);
   }
+  return opcua::ua::decodeFields<T>(decoder);
 }
 
 }  // namespace util

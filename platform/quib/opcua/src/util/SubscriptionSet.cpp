@@ -2,10 +2,15 @@
 
 #include "util/ResponseCheck.h"
 
+#include <quib/QuibException.h>
 #include <quib/opcua/util/SaturatingDeadline.h>
+#include <quib/util/RateLimitedLog.h>
+
+#include <boost/throw_exception.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tavo {
 namespace quib {
@@ -28,6 +33,28 @@ Bytes bodyOf(const Request& request) {
   return body;
 }
 
+// The text of a failure, empty for none.
+std::string failureText(const boost::exception_ptr& error) {
+  if (!error) {
+    return std::string();
+  }
+  try {
+    boost::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "unknown failure";
+}
+
+std::string nodeList(const std::vector<ua::NodeId>& nodes) {
+  std::string list;
+  for (const ua::NodeId& node : nodes) {
+    list += (list.empty() ? "" : ",") + node.toString();
+  }
+  return list;
+}
+
 bool failedWith(const boost::exception_ptr& error, const std::string& name) {
   try {
     boost::rethrow_exception(error);
@@ -37,6 +64,9 @@ bool failedWith(const boost::exception_ptr& error, const std::string& name) {
   }
   return false;
 }
+
+// The session ended before the answer: the next session makes the subscription again.
+bool connectionLost(const boost::exception_ptr& error) { return error && failedWith(error, "BadConnectionClosed"); }
 
 }  // namespace
 
@@ -50,9 +80,16 @@ void SubscriptionSet::add(const std::shared_ptr<Entry>& entry) {
     entries_.push_back(entry);
   }
   auto client = client_.lock();
-  if (client && client->isConnected()) {
-    create(entry);
+  if (!client || !client->isConnected()) {
+    return;  // made once the session is active
   }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (std::exchange(entry->requested, true)) {
+      return;  // the session's activation made it
+    }
+  }
+  create(entry);
 }
 
 void SubscriptionSet::remove(const std::shared_ptr<Entry>& entry) {
@@ -77,6 +114,9 @@ void SubscriptionSet::onSessionActivated() {
     acknowledgements_.clear();
     for (const auto& e : entries_) {
       e->serverId = 0;
+      e->requested = true;
+      e->settled = false;
+      e->refusal.reset();
       e->active = false;
     }
     all = entries_;
@@ -84,6 +124,32 @@ void SubscriptionSet::onSessionActivated() {
   for (const auto& e : all) {
     create(e);
   }
+}
+
+void SubscriptionSet::awaitCreation(const std::shared_ptr<Entry>& entry,
+                                    std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  settled_.wait_until(lock, deadline, [&] { return entry->settled; });
+  if (entry->refusal) {
+    boost::throw_exception(QuibException(*entry->refusal));
+  }
+}
+
+void SubscriptionSet::refuse(const std::shared_ptr<Entry>& entry, const std::string& what) {
+  util::writeLog(log::Severity::Error, "OPC UA " + what);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!entry->refusal) {
+    entry->refusal = what;
+  }
+}
+
+void SubscriptionSet::settle(const std::shared_ptr<Entry>& entry, bool active) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entry->settled = true;
+    entry->active = active;
+  }
+  settled_.notify_all();
 }
 
 void SubscriptionSet::create(const std::shared_ptr<Entry>& entry) {
@@ -101,27 +167,38 @@ void SubscriptionSet::create(const std::shared_ptr<Entry>& entry) {
   client->submit(ua::CreateSubscriptionRequest::ENCODING_ID, bodyOf(request), deadlineAfter(SERVICE_TIME_MS),
                  SERVICE_TIME_MS, [weak, entry](SharedBytes bytes, boost::exception_ptr error) {
                    auto self = weak.lock();
-                   if (!self || error) {
+                   if (!self) {
                      return;
                    }
-                   std::uint32_t id = 0;
-                   try {
-                     const auto response = decodeResponse<ua::CreateSubscriptionResponse>(bytes);
-                     if (ua::isBad(response.responseHeader.serviceResult)) {
-                       return;
+                   ua::CreateSubscriptionResponse response;
+                   std::string refused = failureText(error);
+                   if (!error) {
+                     try {
+                       response = decodeResponse<ua::CreateSubscriptionResponse>(bytes);
+                       if (ua::isBad(response.responseHeader.serviceResult)) {
+                         refused = ua::statusCodeName(response.responseHeader.serviceResult);
+                       }
+                     } catch (const std::exception& e) {
+                       refused = e.what();
                      }
-                     id = response.subscriptionId;
-                   } catch (const std::exception&) {
+                   }
+                   if (!refused.empty()) {
+                     if (!connectionLost(error)) {  // else made again with the next session
+                       self->refuse(entry, "subscription of " + nodeList(entry->nodes) + " refused: " + refused);
+                       self->settle(entry, false);
+                     }
                      return;
                    }
                    bool removed;
                    {
                      std::lock_guard<std::mutex> lock(self->mutex_);
                      removed = entry->removed;
-                     entry->serverId = id;
+                     entry->serverId = response.subscriptionId;
+                     entry->revisedIntervalMs = response.revisedPublishingInterval;
+                     entry->revisedKeepAliveCount = response.revisedMaxKeepAliveCount;
                    }
                    if (removed) {
-                     self->deleteOnServer(id);
+                     self->deleteOnServer(response.subscriptionId);
                    } else {
                      self->monitor(entry);
                    }
@@ -148,15 +225,42 @@ void SubscriptionSet::monitor(const std::shared_ptr<Entry>& entry) {
   }
   std::weak_ptr<SubscriptionSet> weak = shared_from_this();
   client->submit(ua::CreateMonitoredItemsRequest::ENCODING_ID, bodyOf(request), deadlineAfter(SERVICE_TIME_MS),
-                 SERVICE_TIME_MS, [weak, entry](SharedBytes, boost::exception_ptr error) {
+                 SERVICE_TIME_MS, [weak, entry](SharedBytes bytes, boost::exception_ptr error) {
                    auto self = weak.lock();
-                   if (!self || error) {
+                   if (!self || connectionLost(error)) {
                      return;
                    }
-                   {
-                     std::lock_guard<std::mutex> lock(self->mutex_);
-                     entry->active = true;
+                   std::string refused = failureText(error);
+                   ua::CreateMonitoredItemsResponse response;
+                   if (!error) {
+                     try {
+                       response = decodeResponse<ua::CreateMonitoredItemsResponse>(bytes);
+                       if (ua::isBad(response.responseHeader.serviceResult)) {
+                         refused = ua::statusCodeName(response.responseHeader.serviceResult);
+                       } else if (response.results.size() != entry->nodes.size()) {
+                         refused = std::to_string(response.results.size()) + " results for " +
+                                   std::to_string(entry->nodes.size()) + " items";
+                       }
+                     } catch (const std::exception& e) {
+                       refused = e.what();
+                     }
                    }
+                   if (!refused.empty()) {
+                     self->refuse(entry, "monitoring of " + nodeList(entry->nodes) + " refused: " + refused);
+                     self->settle(entry, false);
+                     return;
+                   }
+                   bool anyItem = false;
+                   for (std::size_t i = 0; i < response.results.size(); ++i) {
+                     const ua::StatusCode status = response.results[i].statusCode;
+                     if (ua::isBad(status)) {
+                       self->refuse(entry, "monitoring of " + entry->nodes[i].toString() +
+                                               " refused: " + ua::statusCodeName(status));
+                     } else {
+                       anyItem = true;
+                     }
+                   }
+                   self->settle(entry, anyItem);
                    self->topUpPublish();
                  });
 }
@@ -197,7 +301,10 @@ void SubscriptionSet::sendPublish() {
     std::lock_guard<std::mutex> lock(mutex_);
     request.subscriptionAcknowledgements.swap(acknowledgements_);
     for (const auto& e : entries_) {
-      longest = std::max(longest, (keepAliveCount(e->intervalMs) + 1) * e->intervalMs);
+      // The server answers at the latest with a keep-alive after its revised count of intervals.
+      const double interval = e->revisedIntervalMs > 0 ? e->revisedIntervalMs : e->intervalMs;
+      const std::uint32_t count = e->revisedKeepAliveCount > 0 ? e->revisedKeepAliveCount : keepAliveCount(interval);
+      longest = std::max(longest, (count + 1) * interval);
     }
   }
   const auto replyTime = static_cast<std::int64_t>(longest) + 5000;
@@ -221,8 +328,10 @@ void SubscriptionSet::onPublished(const SharedBytes& bytes, boost::exception_ptr
   if (error) {
     if (failedWith(error, "BadTimeout") || failedWith(error, "BadTooManyPublishRequests")) {
       topUpPublish();
+    } else if (failedWith(error, "BadNoSubscription")) {
+      recreateLost();
     }
-    return;  // BadNoSubscription, a lost connection: the next subscription or session starts again
+    return;  // a lost connection: the next session starts again
   }
   ua::PublishResponse response;
   try {
@@ -235,6 +344,7 @@ void SubscriptionSet::onPublished(const SharedBytes& bytes, boost::exception_ptr
   std::vector<std::shared_ptr<Entry>> recreate;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    recreationsWithoutPublish_ = 0;
     auto entry = std::find_if(entries_.begin(), entries_.end(),
                               [&](const auto& e) { return e->serverId == response.subscriptionId; });
     for (const ua::ExtensionObject& data : response.notificationMessage.notificationData) {
@@ -252,7 +362,7 @@ void SubscriptionSet::onPublished(const SharedBytes& bytes, boost::exception_ptr
             recreate.push_back(*entry);
           }
         }
-      } catch (const ua::DecodeError&) {
+      } catch (const ua::UaError&) {
       }
     }
     if (!response.notificationMessage.notificationData.empty()) {
@@ -272,6 +382,39 @@ void SubscriptionSet::onPublished(const SharedBytes& bytes, boost::exception_ptr
   topUpPublish();
 }
 
+void SubscriptionSet::recreateLost() {
+  constexpr int MAX_RECREATIONS_WITHOUT_PUBLISH = 3;
+  std::vector<std::shared_ptr<Entry>> lost;
+  std::vector<std::uint32_t> serverIds;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& e : entries_) {
+      if (e->serverId != 0) {
+        serverIds.push_back(e->serverId);
+        e->serverId = 0;
+        e->active = false;
+        lost.push_back(e);
+      }
+    }
+    if (lost.empty()) {
+      return;  // the last subscription was deleted while Publish requests were out
+    }
+    if (++recreationsWithoutPublish_ > MAX_RECREATIONS_WITHOUT_PUBLISH) {
+      util::writeLog(log::Severity::Error,
+                     "OPC UA server keeps losing the subscriptions: they are made again with the next session");
+      return;
+    }
+  }
+  util::writeLog(log::Severity::Warn, "OPC UA server answered Publish with BadNoSubscription: making " +
+                                          std::to_string(lost.size()) + " subscriptions again");
+  for (std::uint32_t id : serverIds) {
+    deleteOnServer(id);  // in case the server still has them
+  }
+  for (const auto& e : lost) {
+    create(e);
+  }
+}
+
 OpcUaSubscription::OpcUaSubscription(const std::shared_ptr<OpcUaClient>& client, std::vector<opcua::ua::NodeId> nodes,
                                      double intervalMs, std::function<void()> onChange)
     : set_(client->subscriptionSet()), entry_(std::make_shared<Entry>()) {
@@ -282,6 +425,10 @@ OpcUaSubscription::OpcUaSubscription(const std::shared_ptr<OpcUaClient>& client,
 }
 
 OpcUaSubscription::~OpcUaSubscription() { set_->remove(entry_); }
+
+void OpcUaSubscription::awaitCreation(std::chrono::steady_clock::time_point deadline) const {
+  set_->awaitCreation(entry_, deadline);
+}
 
 bool OpcUaSubscription::isActive() const {
   return entry_->active;  // read without the set's lock: a test's poll

@@ -1,6 +1,10 @@
 // OPC UA server the quib-opcua tests talk to (node-opcua, policy None, anonymous, 127.0.0.1).
-//   node peer.js <port> <pkiDir>   serves; prints "READY <port>", then "CALL <echo>" per method call
-//   node peer.js --status-codes    prints "<name> <value>" for every status code it knows
+//   node peer.js <port> <pkiDir> [limits]   serves; prints "READY <port>", then "CALL <echo>" per call
+//   node peer.js --status-codes              prints "<name> <value>" for every status code it knows
+// Limits, as plants configure their servers:
+//   --max-sessions <n>                    concurrent sessions (node-opcua's default otherwise)
+//   --max-subscriptions-per-session <n>   subscriptions of one session
+//   --token-lifetime <ms>                 lifetime of the secure channel's security tokens
 "use strict";
 const ua = require("node-opcua");
 const DT = ua.DataType;
@@ -18,6 +22,16 @@ if (process.argv[2] === "--status-codes") {
 
 const port = Number(process.argv[2]);
 const pki = process.argv[3];
+const option = (name) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? Number(process.argv[at + 1]) : undefined;
+};
+const capabilities = {};
+if (option("--max-sessions") !== undefined) capabilities.maxSessions = option("--max-sessions");
+if (option("--max-subscriptions-per-session") !== undefined) {
+  capabilities.maxSubscriptionsPerSession = option("--max-subscriptions-per-session");
+}
+const tokenLifetime = option("--token-lifetime");
 
 const OPS = [
   ["UpdateHeartbeat", ["String"], ""],
@@ -108,6 +122,8 @@ function addInterface(ns, name, ops, answer) {
       rootFolder: pki,
       automaticallyAcceptUnknownCertificate: true,
     }),
+    ...(Object.keys(capabilities).length > 0 ? { serverCapabilities: capabilities } : {}),
+    ...(tokenLifetime !== undefined ? { defaultSecureTokenLifetime: tokenLifetime } : {}),
   });
   await server.initialize();
   const ns = server.engine.addressSpace.getOwnNamespace();

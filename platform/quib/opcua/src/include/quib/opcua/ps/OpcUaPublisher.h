@@ -17,18 +17,24 @@ namespace ps {
 // Writes a flattened value to the topic's nodes in one Write request.
 class OpcUaPublisherBase : public OpcUaPubSubBase {
  public:
-  using OpcUaPubSubBase::OpcUaPubSubBase;
+  // Reads "opc.asyncCallSubmitTimeoutMs" besides what the base reads.
+  OpcUaPublisherBase(const network::uri& uri, const qos::QoSList& qos, const QuibProperties& properties,
+                     const std::shared_ptr<OpcUaQuib>& quib, std::size_t dataValueCount);
 
   // Node k gets data value k with the source time of `sourceTimestamp` (seconds since the Unix
   // epoch). The payload is in the request before this returns. timeoutMs > 0: waits for the
   // response until then (else TimeoutException "timeout when publishing") and throws
-  // QuibException "write of <node id> failed: <status>" for a refused node; 0: the response is
-  // checked when it arrives and a failure is logged.
+  // QuibException "write of <node id> failed: <status>" for a refused node; 0: the write waits
+  // for the session as a call does ("opc.asyncCallSubmitTimeoutMs"), its response is checked
+  // when it arrives and a failure is logged.
   void writeValues(const opcua::ua::DataValue* values, double sourceTimestamp, std::int64_t timeoutMs);
 
  protected:
   // The value as the publisher's OPC UA form, else IllegalStateException (logged).
   [[noreturn]] void refuseValue() const;
+
+ private:
+  std::int64_t m_submitTimeoutMs;
 };
 
 // The publisher of value type T whose OPC UA form is ST.

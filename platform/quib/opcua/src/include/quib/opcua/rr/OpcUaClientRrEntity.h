@@ -7,6 +7,7 @@
 #include <quib/opcua/OpcUaQuib.h>
 #include <quib/opcua/OpcUaUriHelper.h>
 #include <quib/opcua/rr/MethodArguments.h>
+#include <quib/opcua/util/CallSubmitTimeout.h>
 #include <quib/opcua/util/HandledFailure.h>
 #include <quib/opcua/util/OpcUaClient.h>
 #include <quib/opcua/util/SaturatingDeadline.h>
@@ -57,7 +58,7 @@ class OpcUaClientRrEntity : public virtual ClientRrEntity {
     for (std::size_t i = 0; i < pairs; ++i) {
       m_methods.push_back({m_nodeIds[2 * i], m_nodeIds[2 * i + 1]});
     }
-    m_asyncCallTimeout = getQuibProperty<int>(quibSpecificProperties, "opc.asyncCallSubmitTimeoutMs", 1000);
+    m_asyncCallTimeout = util::callSubmitTimeoutMs(quibSpecificProperties);
     const std::int64_t replyTime = util::getReplyTimeQoS(standardQoS);
     m_replyTimeQoS = replyTime == util::NO_REPLY_TIME ? 0 : replyTime;
     m_client = quib->getClient(util::OpcUaUriHelper::endpointOf(uri), quibSpecificProperties);

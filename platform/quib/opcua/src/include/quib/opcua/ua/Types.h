@@ -17,6 +17,7 @@ namespace ua {
 using StatusCode = std::uint32_t;
 using DateTime = std::int64_t;  // 100 ns ticks since 1601-01-01 UTC
 constexpr DateTime DATETIME_UNIX_EPOCH = 116444736000000000LL;
+DateTime dateTimeNow();  // the system clock
 constexpr StatusCode STATUS_GOOD = 0;
 
 // Marks an empty, non-null string or array: never dereferenced.
@@ -97,13 +98,12 @@ struct DiagnosticInfo {
   std::shared_ptr<DiagnosticInfo> inner;
 };
 
-// The built-in types, ids 1..25.
+// A built-in type, ids 1..25 (the one table of them is the codec's).
 struct DataType {
   std::uint8_t id;
   const char* name;
 };
 constexpr std::size_t BUILTIN_TYPE_COUNT = 25;
-extern const DataType TYPES[BUILTIN_TYPE_COUNT];
 const DataType* typeById(unsigned id);  // null outside 1..25
 
 namespace types {
@@ -212,6 +212,7 @@ inline bool isGood(StatusCode code) { return (code & 0xC0000000u) == 0; }
 namespace status {
 constexpr StatusCode BadUnexpectedError = 0x80010000;
 constexpr StatusCode BadInternalError = 0x80020000;
+constexpr StatusCode BadCommunicationError = 0x80050000;
 constexpr StatusCode BadDecodingError = 0x80070000;
 constexpr StatusCode BadUnknownResponse = 0x80090000;
 constexpr StatusCode BadTimeout = 0x800A0000;
@@ -220,10 +221,19 @@ constexpr StatusCode BadSecureChannelIdInvalid = 0x80220000;
 constexpr StatusCode BadSessionIdInvalid = 0x80250000;
 constexpr StatusCode BadSessionClosed = 0x80260000;
 constexpr StatusCode BadSessionNotActivated = 0x80270000;
+constexpr StatusCode BadSecurityPolicyRejected = 0x80550000;
+constexpr StatusCode BadTooManySessions = 0x80560000;
 constexpr StatusCode BadTooManyPublishRequests = 0x80780000;
 constexpr StatusCode BadNoSubscription = 0x80790000;
+constexpr StatusCode BadTcpServerTooBusy = 0x807D0000;
 constexpr StatusCode BadTcpMessageTypeInvalid = 0x807E0000;
+constexpr StatusCode BadTcpMessageTooLarge = 0x80800000;
+constexpr StatusCode BadTcpInternalError = 0x80820000;
+constexpr StatusCode BadTcpEndpointUrlInvalid = 0x80830000;
 constexpr StatusCode BadSecureChannelClosed = 0x80860000;
+constexpr StatusCode BadSecureChannelTokenUnknown = 0x80870000;
+constexpr StatusCode BadSequenceNumberInvalid = 0x80880000;
+constexpr StatusCode BadNotConnected = 0x808A0000;
 constexpr StatusCode BadInvalidArgument = 0x80AB0000;
 constexpr StatusCode BadConnectionClosed = 0x80AE0000;
 constexpr StatusCode BadRequestTooLarge = 0x80B80000;

@@ -16,8 +16,8 @@ boost::exception_ptr failure(const std::string& message) {
 }
 
 // The exception being handled (call it in a catch block) as a fresh exception of the same kind
-// (the framework's exceptions, std::invalid_argument, other std::exceptions as
-// std::runtime_error) and text that carries no error information. A future rethrows a copy of
+// (the framework's exceptions, the OPC UA stack's UaError as QuibException, std::invalid_argument,
+// other std::exceptions as std::runtime_error) and text that carries no error information. A future rethrows a copy of
 // its exception on the caller's thread while a completion thread may release the original;
 // copies share their error information through a count that is not atomic, so a failure that
 // crosses threads must have none (boost::current_exception() and boost::throw_exception add it).

@@ -88,8 +88,8 @@ class OpcUaClient : public std::enable_shared_from_this<OpcUaClient> {
   future<void> asyncConnect();
   // Called with true on each activation and false on each loss after the registration.
   rr::ListenerRegistration addConnectionCallback(std::function<void(bool)> callback);
-  // Runs after each (re)activation on the connection thread, before the callbacks; requests
-  // submitted from it go out first (subscriptions are rebuilt here).
+  // Runs after each (re)activation on the connection thread, before the callbacks
+  // (subscriptions are rebuilt here).
   void addSessionHook(std::function<void()> hook);
   bool isConnected() const;
   // The subscriptions of this connection and their Publish loop (made on first use).

@@ -4,6 +4,7 @@
 #include <quib/opcua/ua/Types.h>
 #include <quib/opcua/util/OpcUaClient.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,8 +28,13 @@ class OpcUaSubscription {
   OpcUaSubscription(const OpcUaSubscription&) = delete;
   OpcUaSubscription& operator=(const OpcUaSubscription&) = delete;
 
-  // True once the server holds the subscription with all its items (tests).
+  // True once the server holds the subscription with its items (tests).
   bool isActive() const;
+  // Waits until the server answered the subscription's creation or the deadline passed; throws
+  // QuibException with what it refused ("subscription of <nodes> refused: <status>",
+  // "monitoring of <node> refused: <status>"). Refusals are also logged; after a refusal the
+  // subscription is tried again with the next session.
+  void awaitCreation(std::chrono::steady_clock::time_point deadline) const;
 
   struct Entry;
 

@@ -1,0 +1,68 @@
+// The connection against node-opcua peers configured the way plants run them: a session limit,
+// short security-token lifetimes.
+#include "OpcUaPeer.h"
+#include "ua/Services.h"
+
+#include <quib/opcua/util/OpcUaClient.h>
+
+#include <vyx/testsupport/WaitUntil.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace tavo {
+namespace quib {
+namespace opcua {
+namespace {
+
+using namespace std::chrono_literals;
+using util::OpcUaClient;
+
+// A method of the peer without arguments, called with the given reply time.
+ua::CallResponse callWithoutArguments(OpcUaClient& client, const std::string& object, const std::string& method,
+                                      std::int64_t replyTimeMs) {
+  const ua::CallMethodRequest request{
+      ua::NodeId::stringId(1, object), ua::NodeId::stringId(1, object + "." + method), {}};
+  return client.callMethodsAsync(&request, 1, std::chrono::steady_clock::now() + 5s, replyTimeMs).get();
+}
+
+TEST(OpcUaServerLimits, DestroyedClientsCloseTheirSessions) {
+  test::OpcUaPeer peer({/*maxSessions*/ 5});
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    auto client = OpcUaClient::create(peer.endpoint());
+    ASSERT_EQ(client->asyncConnect().wait_for(boost::chrono::seconds(20)), boost::future_status::ready);
+    EXPECT_EQ(callWithoutArguments(*client, "Broker", "get_heartbeat_interval", 5000).results.at(0).statusCode,
+              ua::STATUS_GOOD);
+  }
+}
+
+// Connected to a peer whose security tokens live 2 s (renewed every 1.5 s); counts losses.
+class ShortTokenLifetime : public ::testing::Test {
+ protected:
+  void connect(util::OpcUaClientSettings settings = {}) {
+    client = OpcUaClient::create(peer.endpoint(), settings);
+    registration = client->addConnectionCallback([this](bool up) { losses += up ? 0 : 1; });
+    ASSERT_EQ(client->asyncConnect().wait_for(boost::chrono::seconds(20)), boost::future_status::ready);
+  }
+
+  test::OpcUaPeer peer{{0, 0, /*tokenLifetimeMs*/ 2000}};
+  std::shared_ptr<OpcUaClient> client;
+  std::atomic<int> losses{0};
+  rr::ListenerRegistration registration;
+};
+
+TEST_F(ShortTokenLifetime, IdleSessionIsKeptAliveAcrossRenewals) {
+  util::OpcUaClientSettings settings;
+  settings.requestedSessionTimeoutMs = 10000;  // the server closes a session idle for longer
+  connect(settings);
+  EXPECT_FALSE(vyx::test::WaitUntil([&] { return losses > 0; }, 30s));
+  EXPECT_EQ(callWithoutArguments(*client, "Broker", "get_heartbeat_interval", 5000).results.at(0).statusCode,
+            ua::STATUS_GOOD);
+}
+
+}  // namespace
+}  // namespace opcua
+}  // namespace quib
+}  // namespace tavo
