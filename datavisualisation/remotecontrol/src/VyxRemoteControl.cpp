@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "RemoteCommandList.h"
+#include "vyx/LoggableText.h"
+#include "vyx/RemoteCommandBounds.h"
 #include "vyx/VyxLogger.h"
 
 namespace vyx {
@@ -108,6 +110,10 @@ tavo::quib::future<std::string> VyxRemoteControl::HandleRemoteCommand(
     WithdrawCommand();
     return tavo::quib::makeReadyFuture(std::string(REPLY_STOPPED));
   }
+  // Refused before it is accepted: it never reaches the viewer.
+  std::string refusal = RemoteTextBeyondBound("Image widget name", image_widget_name);
+  if (refusal.empty()) refusal = RemoteCommandBeyondBounds(command_name, command_arguments);
+  if (!refusal.empty()) return tavo::quib::makeReadyFuture(refusal);
   if (server_busy.exchange(true)) return tavo::quib::makeReadyFuture(std::string(REPLY_BUSY));
 
   tavo::quib::future<std::string> reply;
@@ -130,7 +136,7 @@ tavo::quib::future<std::string> VyxRemoteControl::HandleRemoteCommand(
   }
   if (failed) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             "VyxRemoteControl: command " + command_name + " failed: " + failure);
+                             "VyxRemoteControl: command " + LoggableText(command_name) + " failed: " + failure);
     // Only this command's own reply: another one may have been accepted meanwhile.
     CompleteCommand(command, "ERROR: " + failure);
   }

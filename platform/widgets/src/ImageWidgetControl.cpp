@@ -5,6 +5,7 @@
 #include "Orientation.h"
 #include "ScaleFactors.h"
 #include "vyx/ImageHandling.h"
+#include "vyx/LoggableText.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/vyxOverlayRendering.hpp"
@@ -50,7 +51,9 @@ void VyxImageWidget::DetachStream() {
 
 void VyxImageWidget::AttachDataFile(QString file) {
   const std::string problem = loadFile(file);
-  if (!problem.empty()) logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: " + QString::fromStdString(problem));
+  if (!problem.empty()) {
+    logText(vyx::VyxLogger::VYX_ERROR, QString::fromStdString("VyxImageWidget: " + vyx::LoggableText(problem)));
+  }
 }
 
 std::string VyxImageWidget::loadFile(const QString& file) {
@@ -127,7 +130,8 @@ void VyxImageWidget::SelectNewScale(QString scale) {
   }
   vyx_widgets::ScaleFactor factor;
   if (!vyx_widgets::ParseScaleFactor(scale, &factor)) {
-    logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: Invalid scale factor '" + scale + "'");
+    logText(vyx::VyxLogger::VYX_WARN, QString::fromStdString("VyxImageWidget: Invalid scale factor '" +
+                                                             vyx::LoggableText(scale.toStdString()) + "'"));
     return;
   }
   setAutoScaleFlag(false);

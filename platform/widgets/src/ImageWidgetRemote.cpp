@@ -7,6 +7,8 @@
 #include "Orientation.h"
 #include "ScaleFactors.h"
 #include "vyx/ImageHandling.h"
+#include "vyx/LoggableText.h"
+#include "vyx/RemoteCommandBounds.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
@@ -69,10 +71,16 @@ void VyxImageWidget::ProcessRemoteCommand(const std::string& command, const std:
 }
 
 void VyxImageWidget::runRemoteCommand(const std::string& command, const std::vector<std::string>& arguments) {
-  logText(vyx::VyxLogger::VYX_INFO, QString::fromStdString("VyxImageWidget: Remote command '" + command + "'" +
-                                                           (arguments.empty() ? "" : " " + joined(arguments))));
+  logText(vyx::VyxLogger::VYX_INFO,
+          QString::fromStdString("VyxImageWidget: Remote command '" + vyx::LoggableText(command) + "'" +
+                                 (arguments.empty() ? "" : " " + vyx::LoggableTexts(arguments))));
   const std::uint64_t generation = ++remote_generation;
   cancelPendingCommand(CANCELLED);
+  const std::string refusal = vyx::RemoteCommandBeyondBounds(command, arguments);
+  if (!refusal.empty()) {
+    reply(refusal);
+    return;
+  }
   const InteractiveCommand* interactive = findInteractive(command);
   if (interactive == nullptr) {
     reply(immediateReply(command, arguments));
@@ -154,7 +162,7 @@ std::string VyxImageWidget::immediateReply(const std::string& command, const std
 }
 
 void VyxImageWidget::reply(const std::string& text) {
-  logText(vyx::VyxLogger::VYX_INFO, "VyxImageWidget: Remote reply: " + QString::fromStdString(text));
+  logText(vyx::VyxLogger::VYX_INFO, QString::fromStdString("VyxImageWidget: Remote reply: " + vyx::LoggableText(text)));
   remote_response_signal(text);
 }
 
