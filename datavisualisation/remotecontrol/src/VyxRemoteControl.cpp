@@ -66,6 +66,7 @@ void VyxRemoteControl::ServerThread() {
       std::shared_ptr<AsyncRemoteControlRegistration> self(static_cast<AsyncRemoteControlRegistration*>(this),
                                                            [](AsyncRemoteControlRegistration*) {});
       serving->registerService<AsyncRemoteControlRegistration>(SERVICE, self);
+      service_registered = true;
     }
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Control Server ready");
     serving->run();
@@ -82,6 +83,7 @@ void VyxRemoteControl::StopRemoteControlServer() {
     std::lock_guard<std::mutex> lock(server_mutex);
     if (stopping) return;
     stopping = true;
+    service_registered = false;
     serving = server.get();
     thread = std::move(server_thread);
   }

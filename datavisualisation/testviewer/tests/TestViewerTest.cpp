@@ -337,6 +337,7 @@ using TestViewerRemote = TestViewerFixture;
 TEST_F(TestViewerRemote, EachNameReachesOnlyItsWidget) {
   const std::string uri = "rux.rr://127.0.0.1:" + std::to_string(FreePort());
   Start({"-R", uri});
+  ASSERT_TRUE(AwaitRemoteControl(viewer.remote_control()));
   std::vector<std::string> left_replies, right_replies;
   boost::signals2::scoped_connection l =
       left->remote_response_signal.connect([&](const std::string& reply) { left_replies.push_back(reply); });

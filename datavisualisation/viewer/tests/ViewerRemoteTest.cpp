@@ -23,6 +23,7 @@ class ViewerRemote : public ::testing::Test {
   ViewerRemote() : uri("rux.rr://127.0.0.1:" + std::to_string(FreePort())) {
     CommandLine line({"-R", uri});
     EXPECT_TRUE(viewer.Init(line.argc(), line.argv()));
+    EXPECT_TRUE(AwaitRemoteControl(viewer.remote_control()));
     image = viewer.findChild<VyxImageWidget*>("vyxImageWidget");
     recorder = image->remote_response_signal.connect([this](const std::string& reply) {
       widget_replies.push_back(reply);

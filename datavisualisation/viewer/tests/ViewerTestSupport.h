@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "vyx/ViewerRemoteControl.h"
+#include "vyx/VyxRemoteControl.h"
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/LogCapture.h"
 #include "vyx/testsupport/TempDir.h"
@@ -109,6 +111,13 @@ class ProgramLogConfig {
  private:
   TempDir folder{"viewer-log"};
 };
+
+// Waits until the viewer's remote-control server takes requests (its thread registers the
+// service after Init returned; a request that comes before is refused by the middleware).
+inline bool AwaitRemoteControl(const ViewerRemoteControl* remote_control) {
+  return remote_control != nullptr &&
+         ServeUntil([&] { return remote_control->server()->is_serving(); }, std::chrono::seconds(30));
+}
 
 // vyxRemoteClient of the build, sending one command; its reply line is "Response received: ...".
 inline std::unique_ptr<ChildProcess> StartRemoteClient(const std::string& uri, const std::string& widget,
