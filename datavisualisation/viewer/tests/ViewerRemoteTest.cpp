@@ -93,6 +93,50 @@ TEST_F(ViewerRemote, WithdrawnCommandNeverReachesTheWidget) {
   EXPECT_EQ(widget_replies.size(), 1u);
 }
 
+// A text beyond the bound of 64 KiB is refused with the reason, whichever command it is given to;
+// the viewer answers the next command.
+TEST_F(ViewerRemote, OverlongArgumentsAreRefusedAndTheViewerAnswersOn) {
+  const std::string huge(100 * 1024, 'a');
+  const std::string refusal = " too long (102400 bytes; at most 65536)";
+  const std::string widget_reply = DirectReply("rotate", {"x"});
+  const struct {
+    std::string command;
+    std::vector<std::string> arguments;
+    std::string reply;
+  } cases[] = {
+      {"load", {huge}, "ERROR: Argument 1 of load" + refusal},
+      {"attach", {"rux.rr://127.0.0.1:1", huge}, "ERROR: Argument 2 of attach" + refusal},
+      {"flip", {huge}, "ERROR: Argument 1 of flip" + refusal},
+      {"rotate", {huge}, "ERROR: Argument 1 of rotate" + refusal},
+      {"zoom", {huge}, "ERROR: Argument 1 of zoom" + refusal},
+      {"scale", {huge}, "ERROR: Argument 1 of scale" + refusal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto client = StartRemoteClient(uri, "vyxImageWidget", c.command, c.arguments);
+    EXPECT_EQ(ServeRemoteClient(*client), c.reply) << client->errors().substr(0, 2000);
+    auto next = StartRemoteClient(uri, "vyxImageWidget", "rotate", {"x"});
+    EXPECT_EQ(ServeRemoteClient(*next), widget_reply);
+  }
+  EXPECT_EQ(widget_replies.size(), std::size(cases)) << "only the commands within the bound reached the widget";
+}
+
+// A line feed in an argument cannot start a log line of its own.
+TEST_F(ViewerRemote, ALineFeedInAnArgumentIsLoggedEscapedOnOneLine) {
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  const std::string argument = "/no/such.fits\nINFO - VYXStandardViewer - forged line";
+  auto client = StartRemoteClient(uri, "vyxImageWidget", "load", {argument});
+  EXPECT_EQ(ServeRemoteClient(*client), "ERROR: No such file '/no/such.fits");
+  std::vector<std::string> command_lines;
+  for (const std::string& line : log.messages()) {
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    if (line.find("Remote command 'load'") != std::string::npos) command_lines.push_back(line);
+  }
+  ASSERT_EQ(command_lines.size(), 1u) << log.dump();
+  EXPECT_NE(command_lines[0].find("/no/such.fits\\nINFO - VYXStandardViewer - forged line"), std::string::npos)
+      << command_lines[0];
+}
+
 TEST_F(ViewerRemote, CommandsAfterTheHandOverStoppedGetTheNotFoundReply) {
   viewer.remote_control()->StopHandOver();
   auto client = StartRemoteClient(uri, "vyxImageWidget", "rotate", {"x"});
