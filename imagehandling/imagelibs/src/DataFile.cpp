@@ -80,8 +80,6 @@ DataFile::~DataFile() = default;
 
 void DataFile::set_logger(VyxLogger* in_logger) { logger = in_logger; }
 
-void DataFile::logPropertyListError() { logHeaderError(GetHuxErrorMessage()); }
-
 void DataFile::logHeaderError(const std::string& reason) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                            "Error loading property list from " + file_name + " : " + reason);
@@ -90,13 +88,14 @@ void DataFile::logHeaderError(const std::string& reason) {
 bool DataFile::OpenFile(const std::string& filename, int position) {
   file_name = filename;
   file_position = position;
+  failure.clear();
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "DataFile: Opening data file: " + file_name);
 
   struct stat info;
   if (::stat(file_name.c_str(), &info) != 0) {
     const int error = errno;
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             "Error opening data file: " + file_name + " : " + std::strerror(error));
+    failure = std::strerror(error);
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Error opening data file: " + file_name + " : " + failure);
     return false;
   }
 
@@ -104,11 +103,12 @@ bool DataFile::OpenFile(const std::string& filename, int position) {
   const hux_propertylist* header = headers.at(position);
   if (header == nullptr) {
     if (headers.readable()) {
-      logHeaderError(position < headers.size() ? "HDU " + std::to_string(position) + " has a damaged header"
-                                               : "the file has no HDU " + std::to_string(position));
+      failure = position < headers.size() ? "HDU " + std::to_string(position) + " has a damaged header"
+                                          : "the file has no HDU " + std::to_string(position);
     } else {
-      logPropertyListError();
+      failure = GetHuxErrorMessage();
     }
+    logHeaderError(failure);
     return false;
   }
   is_vector = is_image = is_cube = is_bintable = false;
@@ -159,6 +159,7 @@ bool DataFile::classifyHDU(const hux_propertylist* header) {
       return true;
     default:
       number_planes = 0;
+      failure = "the HDU has " + std::to_string(number_axis) + " axes";
       VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "File contains " + std::to_string(number_axis) + " axes");
       return false;
   }
@@ -215,6 +216,7 @@ hux_image* DataFile::binaryTablePlaceholder() {
 
 bool DataFile::sizeAllowed(std::int64_t width, std::int64_t height) {
   if (detail::ImageSizeAllowed(width, height)) return true;
+  failure = "image size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range";
   VyxLogger::writeToLogger(
       logger, VyxLogger::VYX_ERROR,
       "Image size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range: " + file_name);
@@ -222,14 +224,20 @@ bool DataFile::sizeAllowed(std::int64_t width, std::int64_t height) {
 }
 
 hux_image* DataFile::LoadImage(int plane_number) {
+  failure.clear();
   if (is_bintable) return binaryTablePlaceholder();
   if (!sizeAllowed(image_width, image_height)) return nullptr;
-  return LoadHuxImage(file_name.c_str(), plane_number, file_position);
+  hux_image* image = LoadHuxImage(file_name.c_str(), plane_number, file_position);
+  if (image == nullptr) failure = GetHuxErrorMessage();
+  return image;
 }
 
 hux_vector* DataFile::LoadVector() {
+  failure.clear();
   if (!sizeAllowed(image_width, 1)) return nullptr;
-  return LoadHuxVector(file_name.c_str(), file_position);
+  hux_vector* vector = LoadHuxVector(file_name.c_str(), file_position);
+  if (vector == nullptr) failure = GetHuxErrorMessage();
+  return vector;
 }
 
 hux_table* DataFile::LoadBinaryTable(int extension_number) {

@@ -121,6 +121,8 @@ bool ImageHandling::LoadFilePlane(const std::string& file_name, int position, in
   return LoadFile(file_name, position);
 }
 
+std::string ImageHandling::get_LoadFailure() { return state->image_buffer->get_LoadFailure(); }
+
 bool ImageHandling::LoadImageExtensionsAsOne(const std::string& file_name) {
   state->serialized([&] {
     state->newSource();

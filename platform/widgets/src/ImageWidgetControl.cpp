@@ -61,8 +61,10 @@ std::string VyxImageWidget::loadFile(const QString& file) {
   vyx_widgets::LoadArgument argument;
   const std::string problem = vyx_widgets::CheckLoadArgument(file.toStdString(), &argument);
   if (!problem.empty()) return problem;
-  if (!image_handling->LoadFile(argument.path, argument.hdu))
-    return "ERROR: Could not load file '" + argument.path + "'";
+  if (!image_handling->LoadFile(argument.path, argument.hdu)) {
+    const std::string failure = image_handling->get_LoadFailure();
+    return "ERROR: Could not load file '" + argument.path + "'" + (failure.empty() ? "" : ": " + failure);
+  }
   current_file = QString::fromStdString(argument.path);
   current_hdu = argument.hdu;
   RenderNow();

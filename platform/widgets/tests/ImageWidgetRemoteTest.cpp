@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,6 +159,44 @@ TEST_F(ImageWidgetRemote, OverlongCommandsAreRefusedAndTheWidgetAnswersOn) {
   };
   for (const CommandCase& c : within) {
     EXPECT_EQ(Run(c.word, c.arguments), Words{c.reply}) << c.arguments.front().substr(0, 80);
+  }
+}
+
+// A FITS file that passes the checks of "load" but cannot be loaded: the reply says why.
+TEST_F(ImageWidgetRemote, ALoadThatFailsRepliesWithTheReason) {
+  const std::string truncated = WriteImage("truncated.fits", 4, 3, Ramp(12));
+  std::filesystem::resize_file(truncated, 2880);  // the header alone
+  vyx::test::FitsImage five_axes;
+  five_axes.axes = {2, 1, 1, 1, 1};
+  five_axes.values = {1, 2};
+  const std::string axes = dir.file("axes.fits");
+  vyx::test::WriteFitsImage(axes, five_axes);
+  // A header that declares 100000 x 100000 pixels, the data cut short.
+  const std::string huge = dir.file("huge.fits");
+  {
+    std::string header;
+    for (const char* card :
+         {"SIMPLE  =                    T", "BITPIX  =                   16", "NAXIS   =                    2",
+          "NAXIS1  =               100000", "NAXIS2  =               100000", "END"}) {
+      header += std::string(card) + std::string(80 - std::string(card).size(), ' ');
+    }
+    header.resize(2880, ' ');
+    std::ofstream(huge, std::ios::binary) << header << std::string(2880, '\0');
+  }
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {truncated, "the HDU declares 24 data bytes"},
+      {axes, "the HDU has 5 axes"},
+      {huge, "image size 100000 x 100000 is out of range"},
+  };
+  for (const auto& c : cases) {
+    const Words replies = Run("load", {c.path});
+    ASSERT_EQ(replies.size(), 1u) << c.path;
+    const std::string start = "ERROR: Could not load file '" + c.path + "': ";
+    EXPECT_EQ(replies[0].substr(0, start.size()), start) << replies[0];
+    EXPECT_NE(replies[0].find(c.reason, start.size()), std::string::npos) << replies[0];
   }
 }
 

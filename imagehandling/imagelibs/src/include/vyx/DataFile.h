@@ -44,6 +44,8 @@ class DataFile {
   // a 1 x 1 int image. Null on failure.
   hux_image* LoadImage(int plane_number);
   hux_vector* LoadVector();
+  // Why the last OpenFile, LoadImage or LoadVector failed, in a few words; empty after a success.
+  const std::string& get_Failure() const { return failure; }
   hux_table* LoadBinaryTable(int extension_number);
   hux_propertylist* LoadPropertyList();
   hux_wcs* LoadWCS();
@@ -77,7 +79,6 @@ class DataFile {
   bool classifyHDU(const hux_propertylist* header);
   void recordPrimaryHDU(const hux_propertylist* header);
   void recordExtensions(const FileHeaders& headers);
-  void logPropertyListError();
   void logHeaderError(const std::string& reason);
   bool sizeAllowed(std::int64_t width, std::int64_t height);
   hux_image* binaryTablePlaceholder();
@@ -87,6 +88,7 @@ class DataFile {
 
   VyxLogger* logger;
   std::string file_name;
+  std::string failure;
   int file_position;
   int number_axis;
   int number_planes;

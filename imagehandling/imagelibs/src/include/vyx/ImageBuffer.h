@@ -94,6 +94,8 @@ class ImageBuffer {
   // Files and ready images.
   bool LoadFile(const std::string& file_name, int position);
   bool LoadFilePlane(const std::string& file_name, int position, int plane);
+  // Why the last LoadFile or LoadFilePlane failed, in a few words; empty after a success.
+  std::string get_LoadFailure() const;
   bool LoadImageExtensionsAsOne(const std::string& file_name);
   // Takes over image (which owns its pixels).
   bool LoadHUXImage(hux_image* image);
@@ -203,6 +205,7 @@ class ImageBuffer {
   boost::property_tree::ptree* actual_information_map;
   int64_t actual_image_id;
   std::string last_timestamp;
+  std::string load_failure;  // guarded by mtx
   std::atomic<bool> last_segment;
   std::atomic<bool> first_segment_received;
   bool new_image_cycle;

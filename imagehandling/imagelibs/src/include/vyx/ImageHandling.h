@@ -101,6 +101,8 @@ class ImageHandling {
   // Sources.
   bool LoadFile(const std::string& file_name, int position);
   bool LoadFilePlane(const std::string& file_name, int position, int plane);
+  // Why the last LoadFile or LoadFilePlane failed, in a few words; empty after a success.
+  std::string get_LoadFailure();
   bool LoadImageExtensionsAsOne(const std::string& file_name);
   void AttachDataStream(std::string data_stream_id);
   void DetachDataStream(std::string data_stream_id);
