@@ -17,6 +17,8 @@
 #include "vyx/MyPickObjectDialog.h"
 #include "vyx/VyxTestViewer.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
+#include "vyx/ViewerRemoteControl.h"
+#include "vyx/VyxRemoteControl.h"
 #include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/Loopback.h"
 #include "vyx/testsupport/QtOwnThreads.h"

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "vyx/ViewerRemoteControl.h"
-#include "vyx/VyxRemoteControl.h"
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/LogCapture.h"
 #include "vyx/testsupport/TempDir.h"
@@ -114,7 +112,8 @@ class ProgramLogConfig {
 
 // Waits until the viewer's remote-control server takes requests (its thread registers the
 // service after Init returned; a request that comes before is refused by the middleware).
-inline bool AwaitRemoteControl(const ViewerRemoteControl* remote_control) {
+template <typename ViewerRemoteControl>
+bool AwaitRemoteControl(const ViewerRemoteControl* remote_control) {
   return remote_control != nullptr &&
          ServeUntil([&] { return remote_control->server()->is_serving(); }, std::chrono::seconds(30));
 }
