@@ -145,6 +145,10 @@ void ImageHandling::DetachDataStream(std::string data_stream_id) {
 
 bool ImageHandling::get_AttachedToStream() { return state->image_buffer->get_AttachedToStream(); }
 
+std::string ImageHandling::get_AttachFailure() { return state->image_buffer->get_AttachFailure(); }
+
+stream_event_signal_t* ImageHandling::StreamEventSignal() { return state->image_buffer->StreamEventSignal(); }
+
 int ImageHandling::get_CurrentPlane() { return state->image_buffer->get_CurrentPlane(); }
 
 void ImageHandling::set_CurrentPlane(int plane) { state->image_buffer->set_CurrentPlane(plane); }
