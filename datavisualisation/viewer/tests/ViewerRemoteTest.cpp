@@ -3,7 +3,9 @@
 // command withdrawn by "stop_remote" before the GUI thread took it.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -135,6 +137,37 @@ TEST_F(ViewerRemote, ALineFeedInAnArgumentIsLoggedEscapedOnOneLine) {
   ASSERT_EQ(command_lines.size(), 1u) << log.dump();
   EXPECT_NE(command_lines[0].find("/no/such.fits\\nINFO - VYXStandardViewer - forged line"), std::string::npos)
       << command_lines[0];
+}
+
+// An attach to a broker that does not answer runs off the GUI thread: a timer on it fires and a
+// resized window is repainted meanwhile, and the failure reply comes once it is known.
+TEST_F(ViewerRemote, AttachToAnUnreachableBrokerLeavesTheWindowLive) {
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  viewer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+  PaintRecord painted(image);
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(10);
+  const std::string nowhere = "rux.rr://127.0.0.1:" + std::to_string(FreePort());
+  auto client = StartRemoteClient(uri, "vyxImageWidget", "attach", {nowhere, "stream"}, {"-t", "120"});
+  ASSERT_TRUE(ServeUntil([&] { return log.contains("Attaching to data stream"); })) << log.dump();
+
+  const int ticks_at_start = ticks;
+  const QSize image_before = image->size();
+  viewer.resize(viewer.size() + QSize(40, 30));
+  EXPECT_TRUE(ServeUntil([&] { return ticks >= ticks_at_start + 20; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(ServeUntil([&] { return painted.last_size.isValid() && painted.last_size != image_before; },
+                         std::chrono::seconds(10)))
+      << "the image widget is painted at its new size";
+  EXPECT_TRUE(widget_replies.empty()) << "still attaching";
+  EXPECT_TRUE(client->running());
+
+  EXPECT_EQ(ServeRemoteClient(*client), "ERROR: Could not attach to data stream '" + nowhere +
+                                            " stream': the broker at " + nowhere + "/broker/Broker1 cannot be reached");
+  EXPECT_EQ(client->wait(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(widget_replies.size(), 1u);
 }
 
 TEST_F(ViewerRemote, CommandsAfterTheHandOverStoppedGetTheNotFoundReply) {

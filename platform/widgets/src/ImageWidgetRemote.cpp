@@ -6,6 +6,7 @@
 #include "LoadArgument.h"
 #include "Orientation.h"
 #include "ScaleFactors.h"
+#include "StreamAttach.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/LoggableText.h"
 #include "vyx/RemoteCommandBounds.h"
@@ -76,9 +77,21 @@ void VyxImageWidget::runRemoteCommand(const std::string& command, const std::vec
                                  (arguments.empty() ? "" : " " + vyx::LoggableTexts(arguments))));
   const std::uint64_t generation = ++remote_generation;
   cancelPendingCommand(CANCELLED);
+  answerSourceCommand(source_generation, CANCELLED);
   const std::string refusal = vyx::RemoteCommandBeyondBounds(command, arguments);
   if (!refusal.empty()) {
     reply(refusal);
+    return;
+  }
+  // Replied when the attach has ended, or when the attach that runs has ended and the load is done.
+  if (command == "attach" && arguments.size() >= 2) {
+    source_generation = generation;
+    requestAttach(QString::fromStdString(joined(arguments)), generation);
+    return;
+  }
+  if (command == "load" && arguments.size() == 1 && attaching()) {
+    source_generation = generation;
+    queueSource({true, QString::fromStdString(arguments.front()), generation});
     return;
   }
   const InteractiveCommand* interactive = findInteractive(command);
@@ -103,13 +116,7 @@ void VyxImageWidget::runRemoteCommand(const std::string& command, const std::vec
 std::string VyxImageWidget::immediateReply(const std::string& command, const std::vector<std::string>& arguments) {
   const std::string argument = arguments.size() == 1 ? arguments.front() : std::string();
   auto scaleReply = [this] { return "OK: scale " + current_scale_label.toStdString(); };
-  if (command == "attach") {
-    if (arguments.size() < 2) return "ERROR: attach needs server_uri data_stream";
-    const QString text = QString::fromStdString(joined(arguments));
-    AttachDataStream(text);
-    if (current_stream != text) return "ERROR: Could not attach to data stream '" + text.toStdString() + "'";
-    return "OK";
-  }
+  if (command == "attach") return "ERROR: attach needs server_uri data_stream";
   if (command == "detach") {
     if (!arguments.empty()) return "ERROR: detach takes no argument";
     DetachStream();
@@ -179,6 +186,8 @@ void VyxImageWidget::cancelPendingCommand(const std::string& text) {
 }
 
 void VyxImageWidget::CancelRemoteCommand() {
+  // A withdrawn attach or load goes on; it is no longer replied to.
+  source_generation = 0;
   if (pending_generation == 0) return;
   logText(vyx::VyxLogger::VYX_INFO,
           "VyxImageWidget: Remote command '" + QString::fromStdString(pending_word) + "' withdrawn");
