@@ -26,6 +26,26 @@ QString noteText(const QString& text) {
   return text.size() <= NOTE_TEXT_MAX ? text : text.left(NOTE_TEXT_MAX) + QChar(0x2026);
 }
 
+// What an event of the attached stream does to the status and the note over the picture.
+struct StreamEventEffect {
+  vyx::StreamEvent event;
+  bool about_publisher;  // ignored while the broker connection is lost
+  int status;            // the status it leads to; -1 leaves it
+  int severity;          // of its log line
+  const char* note;      // %1: the stream
+};
+
+const StreamEventEffect STREAM_EVENT_EFFECTS[] = {
+    {vyx::StreamEvent::PUBLISHER_LEFT, true, CONNECTION_ATTACHED, vyx::VyxLogger::VYX_WARN,
+     "The publisher of %1 left: the picture is not live"},
+    {vyx::StreamEvent::PUBLISHER_BACK, true, -1, vyx::VyxLogger::VYX_INFO,
+     "The publisher of %1 is back: waiting for images"},
+    {vyx::StreamEvent::BROKER_LOST, false, CONNECTION_DETACHED, vyx::VyxLogger::VYX_WARN,
+     "The connection to the broker of %1 is lost: detached until it is back"},
+    {vyx::StreamEvent::BROKER_BACK, false, CONNECTION_ATTACHED, vyx::VyxLogger::VYX_INFO,
+     "The connection to the broker of %1 is back: waiting for images"},
+};
+
 }  // namespace
 
 void VyxImageWidget::setConnectionStatus(const QString& data_stream, ConnectionStatus status) {
@@ -174,31 +194,17 @@ void VyxImageWidget::DetachStream() {
 
 void VyxImageWidget::StreamEventArrived(int event, quint64 serial) {
   if (serial != bridge->stream_serial.load() || current_stream.isEmpty()) return;
-  const QString stream = noteText(current_stream);
-  switch (static_cast<vyx::StreamEvent>(event)) {
-    case vyx::StreamEvent::PUBLISHER_LEFT:
-      logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: The publisher of the data stream left");
-      if (connection_status == CONNECTION_DETACHED) return;
-      awaiting_first_image = true;
-      if (connection_status == CONNECTION_RECEIVING) setConnectionStatus(current_stream, CONNECTION_ATTACHED);
-      showStreamNote("The publisher of " + stream + " left: the picture is not live");
-      return;
-    case vyx::StreamEvent::PUBLISHER_BACK:
-      if (connection_status == CONNECTION_DETACHED) return;
-      showStreamNote("The publisher of " + stream + " is back: waiting for images");
-      return;
-    case vyx::StreamEvent::BROKER_LOST:
-      logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: The connection to the broker of the data stream is lost");
-      awaiting_first_image = true;
-      setConnectionStatus(current_stream, CONNECTION_DETACHED);
-      showStreamNote("The connection to the broker of " + stream + " is lost: detached until it is back");
-      return;
-    case vyx::StreamEvent::BROKER_BACK:
-      logText(vyx::VyxLogger::VYX_INFO, "VyxImageWidget: The connection to the broker of the data stream is back");
-      awaiting_first_image = true;
-      setConnectionStatus(current_stream, CONNECTION_ATTACHED);
-      showStreamNote("The connection to the broker of " + stream + " is back: waiting for images");
-      return;
+  for (const StreamEventEffect& effect : STREAM_EVENT_EFFECTS) {
+    if (static_cast<int>(effect.event) != event) continue;
+    if (effect.about_publisher && connection_status == CONNECTION_DETACHED) return;
+    const QString note = QString(effect.note).arg(noteText(current_stream));
+    logText(effect.severity, QString::fromStdString("VyxImageWidget: " + vyx::LoggableText(note.toStdString())));
+    awaiting_first_image = true;
+    if (effect.status >= 0 && effect.status != connection_status) {
+      setConnectionStatus(current_stream, static_cast<ConnectionStatus>(effect.status));
+    }
+    showStreamNote(note);
+    return;
   }
 }
 
