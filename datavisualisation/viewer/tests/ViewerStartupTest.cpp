@@ -94,6 +94,17 @@ TEST(ViewerStartup, CommandLineTable) {
   }
 }
 
+// A file name of 40000 characters on the command line is a file that is not there.
+TEST(ViewerStartup, AVeryLongFileNameIsAMissingFile) {
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  const std::string path = "/tmp/" + std::string(40000, 'f');
+  CommandLine line({"-F", path + "[1]"});
+  VyxViewer viewer;
+  ASSERT_TRUE(viewer.Init(line.argc(), line.argv()));
+  EXPECT_TRUE(ServeUntil([&] { return log.contains("ERROR: No such file '/tmp/fff"); }, std::chrono::seconds(10)))
+      << log.dump().substr(0, 2000);
+}
+
 // The stream of the command line is attached off the GUI thread: the window is painted while the
 // attach waits for a broker that does not answer, and its failure is shown once it is known.
 TEST(ViewerStartup, StreamAtStartUpLeavesTheWindowLive) {
