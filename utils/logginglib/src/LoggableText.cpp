@@ -6,11 +6,14 @@ namespace {
 
 bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-void appendEscaped(unsigned char byte, std::string* out) {
+bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+// A control character as its escape; a backslash as two when escape_backslash.
+void appendEscaped(unsigned char byte, bool escape_backslash, std::string* out) {
   static const char digits[] = "0123456789abcdef";
   switch (byte) {
     case '\\':
-      *out += "\\\\";
+      *out += escape_backslash ? "\\\\" : "\\";
       return;
     case '\n':
       *out += "\\n";
@@ -24,7 +27,7 @@ void appendEscaped(unsigned char byte, std::string* out) {
     default:
       break;
   }
-  if (byte < 0x20 || byte == 0x7F) {
+  if (isControl(byte)) {
     *out += "\\x";
     *out += digits[byte >> 4];
     *out += digits[byte & 0x0F];
@@ -44,8 +47,17 @@ std::string LoggableText(const std::string& text, std::size_t max_bytes) {
   }
   std::string out;
   out.reserve(kept + 16);
-  for (std::size_t i = 0; i < kept; ++i) appendEscaped(static_cast<unsigned char>(text[i]), &out);
+  for (std::size_t i = 0; i < kept; ++i) appendEscaped(static_cast<unsigned char>(text[i]), true, &out);
   if (kept < text.size()) out += "...[" + std::to_string(text.size()) + " bytes]";
+  return out;
+}
+
+std::string OneLineText(const std::string& text) {
+  std::size_t first = 0;
+  while (first < text.size() && !isControl(static_cast<unsigned char>(text[first]))) ++first;
+  if (first == text.size()) return text;
+  std::string out(text, 0, first);
+  for (std::size_t i = first; i < text.size(); ++i) appendEscaped(static_cast<unsigned char>(text[i]), false, &out);
   return out;
 }
 

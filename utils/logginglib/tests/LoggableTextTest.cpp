@@ -48,6 +48,12 @@ TEST(LoggableText, AHugeTextGivesABoundedLine) {
   EXPECT_EQ(LoggableText(std::string(10 * 1024 * 1024, '\n')), escapes + "...[10485760 bytes]");
 }
 
+TEST(LoggableText, OneLineTextEscapesControlCharactersOnly) {
+  EXPECT_EQ(vyx::OneLineText("plain C:\\dir"), "plain C:\\dir");
+  EXPECT_EQ(vyx::OneLineText("a\nb\r\tc\x7f"), "a\\nb\\r\\tc\\x7f");
+  EXPECT_EQ(vyx::OneLineText(std::string(3000, 'y') + "\n"), std::string(3000, 'y') + "\\n") << "never cut";
+}
+
 TEST(LoggableText, ListsKeepTheirFirstTexts) {
   EXPECT_EQ(LoggableTexts({}), "");
   EXPECT_EQ(LoggableTexts({"rux.rr://127.0.0.1:4000", "stream\n"}), "rux.rr://127.0.0.1:4000 stream\\n");

@@ -18,6 +18,10 @@ constexpr std::size_t LOGGED_TEXTS_MAX = 8;
 // by "...[<n> bytes]" with the whole length when it was cut.
 std::string LoggableText(const std::string& text, std::size_t max_bytes = LOGGED_TEXT_MAX_BYTES);
 
+// The text with its control characters written as escapes ("\n", "\t", "\x1b") and nothing else
+// changed: one line, whatever it holds. Every log message passes through it.
+std::string OneLineText(const std::string& text);
+
 // The texts, each as LoggableText, separated by blanks; at most max_texts of them, followed by
 // "...[<n> texts]" with the whole count when there were more.
 std::string LoggableTexts(const std::vector<std::string>& texts, std::size_t max_texts = LOGGED_TEXTS_MAX,
