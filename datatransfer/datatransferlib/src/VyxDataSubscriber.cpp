@@ -80,12 +80,13 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
   data_stream_identifier = std::move(dsi);
   remote_broker_uri = std::move(remote_uri);
   reading_interval = interval;
-  if (!CheckConfiguration("VyxDataSubscriber")) return -1;
+  registration_failure.clear();
+  if (!CheckConfiguration("VyxDataSubscriber")) return RegistrationFailed(-1, "invalid transfer configuration");
   if (!IsValidStreamIdentifier(data_stream_identifier)) {
     Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Invalid data stream identifier (" + StreamIdentifierRule() + ")!");
-    return -1;
+    return RegistrationFailed(-1, "invalid data stream identifier (" + StreamIdentifierRule() + ")");
   }
-  if (!CheckPath()) return -1;
+  if (!CheckPath()) return RegistrationFailed(-1, "invalid broker URI");
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Broker URI: " + broker_uri);
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Remote Broker URI: " + remote_broker_uri);
   {
@@ -94,29 +95,42 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
     statistics_client = std::move(statistics);
   }
   const int connected = InitQUIB(broker_uri);
-  if (connected != 1) return connected;
+  if (connected != 1) return RegistrationFailed(connected, "the broker at " + broker_uri + " cannot be reached");
   // A reconnection handler waits until this registration has come to its end.
   std::lock_guard<std::mutex> lock(registration_mutex);
   try {
-    if (CheckPublisher() != 1) return -1;
+    if (CheckPublisher() != 1) return RegistrationFailed(-1, "no publisher of the stream " + data_stream_identifier);
     RegisterConnectionListener();
     LogSubscriberParameter();
     const int32_t answer =
         client->RegisterSubscriber(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline);
     if (answer != 1) {
       PrintErrorMessage(answer);
-      return answer;
+      return RegistrationFailed(answer, "the broker refused the subscriber (" + std::to_string(answer) + ")");
     }
     registered = true;
     heartbeat_interval = client->get_heartbeat_interval();
     StartHeartbeat(heartbeat_interval, subscriber_uuid);
     shm_id = client->get_shm_id(data_stream_identifier);
-    return CreateAccessor();
+    const int created = CreateAccessor();
+    if (created != 1) return RegistrationFailed(created, "the stream's shared memory cannot be read");
+    return created;
   } catch (const std::exception& e) {
     LogException(e.what(), "VyxDataSubscriber: RegisterSubscriber()");
+    return RegistrationFailed(-1, e.what());
   }
-  return -1;
 }
+
+int VyxDataSubscriber::RegistrationFailed(int result, const std::string& reason) {
+  registration_failure = reason;
+  return result;
+}
+
+boost::signals2::connection VyxDataSubscriber::connectStreamEvents(const stream_event_slot_type& listener) {
+  return stream_event_signal.connect(listener);
+}
+
+void VyxDataSubscriber::ReportStreamEvent(StreamEvent event) { stream_event_signal(event); }
 
 bool VyxDataSubscriber::CheckPath() {
   broker_uri = VerifyPathInBrokerUri(broker_uri);

@@ -115,16 +115,18 @@ void VyxDataSubscriber::NotificationEvent(const ps::DataEvent<NotificationSample
         break;
       case datatransfer::PUB_REG:
         Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: PUB_REG notification received");
-        ReopenShm();
+        if (ReopenShm()) ReportStreamEvent(StreamEvent::PUBLISHER_BACK);
         break;
       case datatransfer::PUB_UNREG:
         Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: PUB_UNREG notification received");
         memory_accessor->set_pub_unreg(true);
+        ReportStreamEvent(StreamEvent::PUBLISHER_LEFT);
         break;
       case datatransfer::SHM_DEL:
         Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: SHM_DEL notification received");
         memory_accessor->StopReading();
         memory_accessor->CloseSharedMemory();
+        ReportStreamEvent(StreamEvent::PUBLISHER_LEFT);
         break;
       default:
         Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: unknown NotificationType received");
@@ -134,18 +136,20 @@ void VyxDataSubscriber::NotificationEvent(const ps::DataEvent<NotificationSample
   event_active = false;
 }
 
-void VyxDataSubscriber::ReopenShm() {
-  if (memory_accessor->OpenSharedMemory() != 1) return;
+bool VyxDataSubscriber::ReopenShm() {
+  if (memory_accessor->OpenSharedMemory() != 1) return false;
   memory_accessor->PopulatePages();
   memory_accessor->set_pub_unreg(false);
   memory_accessor->Reset();
   memory_accessor->StartReading();
+  return true;
 }
 
 void VyxDataSubscriber::OnConnectionLost() {
   Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Broker connection aborted");
   StopHeartbeat();
   StopNotificationSubscription();
+  ReportStreamEvent(StreamEvent::BROKER_LOST);
 }
 
 void VyxDataSubscriber::OnConnectionBack() {
@@ -178,6 +182,7 @@ void VyxDataSubscriber::Reregister() {
       InitializeNotificationSubscriber(data_stream_identifier, port);
       StartNotificationSubscription();
       Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: proceeding");
+      ReportStreamEvent(StreamEvent::BROKER_BACK);
       return true;
     } catch (const std::exception& e) {
       LogException(e.what(), "VyxDataSubscriber: Reregister()");

@@ -138,6 +138,8 @@ std::string VyxRemoteClient::Run() {
   std::lock_guard<std::mutex> lock(interrupt_mutex);
   if (!answered) {
     result = timeout != 0 ? TEXT_TIMEOUT : TEXT_NOT_WAITING;
+    // With a reply time of 0 no reply was asked for.
+    if (timeout != 0) exit_status = EXIT_NO_REPLY;
     WithdrawCommand();
   }
   command_outstanding = false;

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "RemoteCommandList.h"
+#include "vyx/LoggableText.h"
+#include "vyx/RemoteCommandBounds.h"
 #include "vyx/VyxLogger.h"
 
 namespace vyx {
@@ -92,6 +94,7 @@ void VyxRemoteControl::Serve() {
     std::shared_ptr<AsyncRemoteControlRegistration> self(static_cast<AsyncRemoteControlRegistration*>(this),
                                                          [](AsyncRemoteControlRegistration*) {});
     serving->registerService<AsyncRemoteControlRegistration>(SERVICE, self);
+    service_registered = true;
   }
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Remote Control Server ready");
   ReportStart("");
@@ -106,6 +109,7 @@ void VyxRemoteControl::StopRemoteControlServer() {
     std::lock_guard<std::mutex> lock(server_mutex);
     if (stopping) return;
     stopping = true;
+    service_registered = false;
     serving = server.get();
     thread = std::move(server_thread);
   }
@@ -134,6 +138,10 @@ tavo::quib::future<std::string> VyxRemoteControl::HandleRemoteCommand(
     WithdrawCommand();
     return tavo::quib::makeReadyFuture(std::string(REPLY_STOPPED));
   }
+  // Refused before it is accepted: it never reaches the viewer.
+  std::string refusal = RemoteTextBeyondBound("Image widget name", image_widget_name);
+  if (refusal.empty()) refusal = RemoteCommandBeyondBounds(command_name, command_arguments);
+  if (!refusal.empty()) return tavo::quib::makeReadyFuture(refusal);
   if (server_busy.exchange(true)) return tavo::quib::makeReadyFuture(std::string(REPLY_BUSY));
 
   tavo::quib::future<std::string> reply;
@@ -156,7 +164,7 @@ tavo::quib::future<std::string> VyxRemoteControl::HandleRemoteCommand(
   }
   if (failed) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             "VyxRemoteControl: command " + command_name + " failed: " + failure);
+                             "VyxRemoteControl: command " + LoggableText(command_name) + " failed: " + failure);
     // Only this command's own reply: another one may have been accepted meanwhile.
     CompleteCommand(command, "ERROR: " + failure);
   }

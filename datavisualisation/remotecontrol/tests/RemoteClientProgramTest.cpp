@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RemoteTestSupport.h"
+#include "vyx/VyxRemoteClient.h"
 #include "vyx/testsupport/Loopback.h"
 #include "vyx/testsupport/WaitUntil.h"
 
@@ -54,18 +55,21 @@ TEST_F(RemoteClientProgramTest, ResultLineByServerBehaviour) {
     std::vector<std::string> args;
     std::string result;
     bool withdrawn;  // the client sent "stop_remote" after the command
+    int status;
   };
+  const int no_reply = VyxRemoteClient::EXIT_NO_REPLY;
   const Case cases[] = {
-      {"reply", 0, {"-c", "zoom", "-a", "i"}, "OK: vyxImageWidget zoom i", false},
-      {"delay", 300, {"-c", "flip", "-a", "h", "-t", "20"}, "OK: vyxImageWidget flip h", false},
-      {"never", 0, {"-c", "statistics", "-a", "x", "y", "-t", "1"}, "Configured timeout elapsed", true},
-      {"never", 0, {"-c", "pick", "-t", "0"}, "Command sent, not waiting for server response", true},
+      {"reply", 0, {"-c", "zoom", "-a", "i"}, "OK: vyxImageWidget zoom i", false, 0},
+      {"delay", 300, {"-c", "flip", "-a", "h", "-t", "20"}, "OK: vyxImageWidget flip h", false, 0},
+      {"never", 0, {"-c", "statistics", "-a", "x", "y", "-t", "1"}, "Configured timeout elapsed", true, no_reply},
+      // Not waiting was asked for.
+      {"never", 0, {"-c", "pick", "-t", "0"}, "Command sent, not waiting for server response", true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.args[1]);
     TestServerProcess server(c.mode, c.delay_ms);
     const ClientRun result = run(server, c.args);
-    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(c.status, result.status) << result.err;
     EXPECT_EQ(runner.configurationLine() + RESPONSE + c.result + "\n" + STOPPED, result.out);
 
     // The server may print the requests after the client ended.
@@ -85,6 +89,16 @@ TEST_F(RemoteClientProgramTest, ResultLineByServerBehaviour) {
       EXPECT_THAT(next.out, Not(HasSubstr("Server is active!")));
     }
   }
+}
+
+// The viewer ends while the command waits for its reply: the program says that none came and
+// ends with a status that is not 0.
+TEST_F(RemoteClientProgramTest, ServerGoneBeforeItRepliedEndsWithStatusNoReply) {
+  TestServerProcess server("die");
+  const ClientRun result = run(server, {"-c", "load", "-a", "file.fits", "-t", "20"});
+  EXPECT_EQ(VyxRemoteClient::EXIT_NO_REPLY, result.status) << result.err;
+  EXPECT_NE(0, VyxRemoteClient::EXIT_NO_REPLY);
+  EXPECT_EQ(runner.configurationLine() + RESPONSE + "Configured timeout elapsed\n" + STOPPED, result.out);
 }
 
 TEST_F(RemoteClientProgramTest, BusyServerRefusesASecondClient) {

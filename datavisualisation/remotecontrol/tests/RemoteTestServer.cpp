@@ -1,12 +1,12 @@
 // Test server of the remote client program's tests: hosts VyxRemoteControl at the given URI with
 // a scripted command handler and prints every request it receives, until SIGTERM or SIGINT.
 //
-//   remote_test_server <server URI> reply|never|delay [delay in ms]
+//   remote_test_server <server URI> reply|never|delay|die [delay in ms]
 //
 // reply: answers at once, inside the hand-over; never: never answers; delay: answers from
-// another thread after the delay. The answer is "OK: <widget> <command> <arguments...>".
-// Output lines: "request: <widget>|<command>|<argument>,<argument>..." for each request (also
-// "list_commands" and "stop_remote"), "cancelled" when "stop_remote" withdraws a command.
+// another thread after the delay; die: the process ends at the first command, unanswered. The answer is "OK: <widget>
+// <command> <arguments...>". Output lines: "request: <widget>|<command>|<argument>,<argument>..." for each request
+// (also "list_commands" and "stop_remote"), "cancelled" when "stop_remote" withdraws a command.
 #include <pthread.h>
 #include <signal.h>
 
@@ -66,6 +66,8 @@ class ScriptedHandler {
     const std::string answer = "OK: " + Joined(words, " ");
     if (mode_ == "reply") {
       server_.ProcessResponse(answer);
+    } else if (mode_ == "die") {
+      std::_Exit(70);
     } else if (mode_ == "delay") {
       std::lock_guard<std::mutex> lock(mutex_);
       replies_.emplace_back([this, answer] {
@@ -87,7 +89,7 @@ class ScriptedHandler {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: remote_test_server <server URI> reply|never|delay [delay in ms]\n";
+    std::cerr << "usage: remote_test_server <server URI> reply|never|delay|die [delay in ms]\n";
     return 2;
   }
   // Output reaches the test's file as it is written.

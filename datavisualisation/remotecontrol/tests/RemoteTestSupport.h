@@ -26,7 +26,7 @@ struct RecordedRequest {
 };
 
 // The test server program on a free loopback port, with its scripted handler
-// ("reply", "never" or "delay" with a delay in ms); stopped by the destructor.
+// ("reply", "never", "delay" with a delay in ms, or "die"); stopped by the destructor.
 class TestServerProcess {
  public:
   explicit TestServerProcess(const std::string& mode, int delay_ms = 0);

@@ -112,6 +112,36 @@ TEST_F(ServerCommandTest, CommandTable) {
   }
 }
 
+// Texts beyond the bound are refused by the server itself: nothing reaches the viewer, and the
+// command in process stays in process.
+TEST_F(ServerCommandTest, OverlongCommandsAreRefusedBeforeTheHandOver) {
+  const std::string huge(100 * 1024, 'x');
+  Reply pending = server.HandleRemoteCommand("vyxImageWidget", "statistics", {});
+  handed_over.clear();
+  const struct {
+    std::string widget;
+    std::string command;
+    Arguments arguments;
+    std::string reply;
+  } cases[] = {
+      {huge, "load", {"a.fits"}, "ERROR: Image widget name too long (102400 bytes; at most 65536)"},
+      {"vyxImageWidget", huge, {}, "ERROR: Command word too long (102400 bytes; at most 65536)"},
+      {"vyxImageWidget", "load", {huge}, "ERROR: Argument 1 of load too long (102400 bytes; at most 65536)"},
+      {"vyxImageWidget",
+       "attach",
+       {"rux.rr://127.0.0.1:1", huge},
+       "ERROR: Argument 2 of attach too long (102400 bytes; at most 65536)"},
+      {"vyxImageWidget", "zoom", Arguments(17, "i"), "ERROR: Too many arguments (17; at most 16)"},
+  };
+  for (const auto& c : cases) {
+    Reply reply = server.HandleRemoteCommand(c.widget, c.command, c.arguments);
+    EXPECT_EQ(c.reply, Text(reply));
+  }
+  EXPECT_TRUE(handed_over.empty());
+  EXPECT_TRUE(server.is_busy());
+  EXPECT_EQ(STILL_PENDING, Text(pending));
+}
+
 TEST_F(ServerCommandTest, HelpTextIsSixteenLinesInColumns) {
   Reply reply = server.HandleRemoteCommand("", "list_commands", {});
   const std::string text = reply.get();

@@ -17,6 +17,8 @@
 #include "vyx/MyPickObjectDialog.h"
 #include "vyx/VyxTestViewer.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
+#include "vyx/ViewerRemoteControl.h"
+#include "vyx/VyxRemoteControl.h"
 #include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/Loopback.h"
 #include "vyx/testsupport/QtOwnThreads.h"
@@ -337,6 +339,7 @@ using TestViewerRemote = TestViewerFixture;
 TEST_F(TestViewerRemote, EachNameReachesOnlyItsWidget) {
   const std::string uri = "rux.rr://127.0.0.1:" + std::to_string(FreePort());
   Start({"-R", uri});
+  ASSERT_TRUE(AwaitRemoteControl(viewer.remote_control()));
   std::vector<std::string> left_replies, right_replies;
   boost::signals2::scoped_connection l =
       left->remote_response_signal.connect([&](const std::string& reply) { left_replies.push_back(reply); });

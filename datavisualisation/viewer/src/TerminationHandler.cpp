@@ -25,6 +25,11 @@ volatile sig_atomic_t wake_fd = -1;
 int read_fd = -1;
 struct sigaction previous_actions[SIGNAL_COUNT];
 
+// The handler's own stack on the GUI thread: a SIGSEGV from a stack overflow finds no room on the
+// overflowed one.
+alignas(16) char handler_stack[64 * 1024];
+stack_t previous_stack;
+
 void writeAll(int fd, const char* text, size_t length) {
   while (length > 0) {
     const ssize_t written = ::write(fd, text, length);
@@ -84,15 +89,20 @@ TerminationHandler::TerminationHandler(Exit exit, int in_answer_time_ms)
   wake_fd = fds[1];
   notifier = std::make_unique<QSocketNotifier>(read_fd, QSocketNotifier::Read);
   connect(notifier.get(), &QSocketNotifier::activated, this, &TerminationHandler::SignalArrived);
+  stack_t stack{};
+  stack.ss_sp = handler_stack;
+  stack.ss_size = sizeof(handler_stack);
+  sigaltstack(&stack, &previous_stack);
   struct sigaction action {};
   action.sa_handler = signal_handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
   for (int i = 0; i < SIGNAL_COUNT; ++i) sigaction(HANDLED_SIGNALS[i], &action, &previous_actions[i]);
 }
 
 TerminationHandler::~TerminationHandler() {
   for (int i = 0; i < SIGNAL_COUNT; ++i) sigaction(HANDLED_SIGNALS[i], &previous_actions[i], nullptr);
+  sigaltstack(&previous_stack, nullptr);
   notifier.reset();
   const int fd = wake_fd;
   wake_fd = -1;

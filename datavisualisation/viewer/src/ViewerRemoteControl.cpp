@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "vyx/LoggableText.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxRemoteControl.h"
 #include "vyx/widgets/vyxImageWidget.hpp"
@@ -55,7 +56,7 @@ ViewerRemoteControl::~ViewerRemoteControl() {
 void ViewerRemoteControl::HandOver(const std::string& image_widget_name, const std::string& command,
                                    const std::vector<std::string>& arguments) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
-                           "VyxViewer::ProcessRemoteCommand: Image widget: " + image_widget_name);
+                           "VyxViewer::ProcessRemoteCommand: Image widget: " + LoggableText(image_widget_name));
   {
     std::lock_guard<std::mutex> lock(hand_over_mutex);
     if (handing_over) {

@@ -10,6 +10,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <limits>
+
 #include "ViewerTestSupport.h"
 #include "vyx/TerminationHandler.h"
 
@@ -98,6 +100,27 @@ TEST(Termination, HandlerRestoresThePreviousActions) {
   struct sigaction after {};
   sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// Each call keeps a frame of its own (no tail call), so that enough of them overflow any stack.
+int Deeper(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  if (depth == std::numeric_limits<int>::max()) return frame[0];
+  return Deeper(depth + 1) + frame[0];
+}
+
+void OverflowTheStackUnderTheHandler() {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  TerminationHandler handler([](int) {});
+  Deeper(0);
+}
+
+// The handler runs on a stack of its own: a stack overflow is logged too.
+TEST(Termination, StackOverflowLogsTheTerminationLines) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OverflowTheStackUnderTheHandler(), testing::KilledBySignal(SIGSEGV), "Interrupt signal: 11\nExit now\n");
 }
 
 struct ProgramCase {

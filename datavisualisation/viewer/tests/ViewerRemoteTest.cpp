@@ -3,7 +3,9 @@
 // command withdrawn by "stop_remote" before the GUI thread took it.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -23,6 +25,7 @@ class ViewerRemote : public ::testing::Test {
   ViewerRemote() : uri("rux.rr://127.0.0.1:" + std::to_string(FreePort())) {
     CommandLine line({"-R", uri});
     EXPECT_TRUE(viewer.Init(line.argc(), line.argv()));
+    EXPECT_TRUE(AwaitRemoteControl(viewer.remote_control()));
     image = viewer.findChild<VyxImageWidget*>("vyxImageWidget");
     recorder = image->remote_response_signal.connect([this](const std::string& reply) {
       widget_replies.push_back(reply);
@@ -89,6 +92,81 @@ TEST_F(ViewerRemote, WithdrawnCommandNeverReachesTheWidget) {
   const std::string widget_reply = DirectReply("rotate", {"x"});
   auto next = StartRemoteClient(uri, "vyxImageWidget", "rotate", {"x"});
   EXPECT_EQ(ServeRemoteClient(*next), widget_reply);
+  EXPECT_EQ(widget_replies.size(), 1u);
+}
+
+// A text beyond the bound of 64 KiB is refused with the reason, whichever command it is given to;
+// the viewer answers the next command.
+TEST_F(ViewerRemote, OverlongArgumentsAreRefusedAndTheViewerAnswersOn) {
+  const std::string huge(100 * 1024, 'a');
+  const std::string refusal = " too long (102400 bytes; at most 65536)";
+  const std::string widget_reply = DirectReply("rotate", {"x"});
+  const struct {
+    std::string command;
+    std::vector<std::string> arguments;
+    std::string reply;
+  } cases[] = {
+      {"load", {huge}, "ERROR: Argument 1 of load" + refusal},
+      {"attach", {"rux.rr://127.0.0.1:1", huge}, "ERROR: Argument 2 of attach" + refusal},
+      {"flip", {huge}, "ERROR: Argument 1 of flip" + refusal},
+      {"rotate", {huge}, "ERROR: Argument 1 of rotate" + refusal},
+      {"zoom", {huge}, "ERROR: Argument 1 of zoom" + refusal},
+      {"scale", {huge}, "ERROR: Argument 1 of scale" + refusal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto client = StartRemoteClient(uri, "vyxImageWidget", c.command, c.arguments);
+    EXPECT_EQ(ServeRemoteClient(*client), c.reply) << client->errors().substr(0, 2000);
+    auto next = StartRemoteClient(uri, "vyxImageWidget", "rotate", {"x"});
+    EXPECT_EQ(ServeRemoteClient(*next), widget_reply);
+  }
+  EXPECT_EQ(widget_replies.size(), std::size(cases)) << "only the commands within the bound reached the widget";
+}
+
+// A line feed in an argument cannot start a log line of its own.
+TEST_F(ViewerRemote, ALineFeedInAnArgumentIsLoggedEscapedOnOneLine) {
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  const std::string argument = "/no/such.fits\nINFO - VYXStandardViewer - forged line";
+  auto client = StartRemoteClient(uri, "vyxImageWidget", "load", {argument});
+  EXPECT_EQ(ServeRemoteClient(*client), "ERROR: No such file '/no/such.fits");
+  std::vector<std::string> command_lines;
+  for (const std::string& line : log.messages()) {
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    if (line.find("Remote command 'load'") != std::string::npos) command_lines.push_back(line);
+  }
+  ASSERT_EQ(command_lines.size(), 1u) << log.dump();
+  EXPECT_NE(command_lines[0].find("/no/such.fits\\nINFO - VYXStandardViewer - forged line"), std::string::npos)
+      << command_lines[0];
+}
+
+// An attach to a broker that does not answer runs off the GUI thread: a timer on it fires and a
+// resized window is repainted meanwhile, and the failure reply comes once it is known.
+TEST_F(ViewerRemote, AttachToAnUnreachableBrokerLeavesTheWindowLive) {
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  viewer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+  PaintRecord painted(image);
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(10);
+  const std::string nowhere = "rux.rr://127.0.0.1:" + std::to_string(FreePort());
+  auto client = StartRemoteClient(uri, "vyxImageWidget", "attach", {nowhere, "stream"}, {"-t", "120"});
+  ASSERT_TRUE(ServeUntil([&] { return log.contains("Attaching to data stream"); })) << log.dump();
+
+  const int ticks_at_start = ticks;
+  const QSize image_before = image->size();
+  viewer.resize(viewer.size() + QSize(40, 30));
+  EXPECT_TRUE(ServeUntil([&] { return ticks >= ticks_at_start + 20; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(ServeUntil([&] { return painted.last_size.isValid() && painted.last_size != image_before; },
+                         std::chrono::seconds(10)))
+      << "the image widget is painted at its new size";
+  EXPECT_TRUE(widget_replies.empty()) << "still attaching";
+  EXPECT_TRUE(client->running());
+
+  EXPECT_EQ(ServeRemoteClient(*client), "ERROR: Could not attach to data stream '" + nowhere +
+                                            " stream': the broker at " + nowhere + "/broker/Broker1 cannot be reached");
+  EXPECT_EQ(client->wait(std::chrono::seconds(10)), 0);
   EXPECT_EQ(widget_replies.size(), 1u);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 #include <algorithm>
@@ -94,6 +95,46 @@ TEST(ViewerStartup, CommandLineTable) {
       EXPECT_TRUE(log.contains("VYX Standard Viewer was stopped.")) << log.dump();
     }
   }
+}
+
+// A file name of 40000 characters on the command line is a file that is not there.
+TEST(ViewerStartup, AVeryLongFileNameIsAMissingFile) {
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  const std::string path = "/tmp/" + std::string(40000, 'f');
+  CommandLine line({"-F", path + "[1]"});
+  VyxViewer viewer;
+  ASSERT_TRUE(viewer.Init(line.argc(), line.argv()));
+  EXPECT_TRUE(ServeUntil([&] { return log.contains("ERROR: No such file '/tmp/fff"); }, std::chrono::seconds(10)))
+      << log.dump().substr(0, 2000);
+}
+
+// The stream of the command line is attached off the GUI thread: the window is painted while the
+// attach waits for a broker that does not answer, and its failure is shown once it is known.
+TEST(ViewerStartup, StreamAtStartUpLeavesTheWindowLive) {
+  const std::string nowhere = "rux.rr://127.0.0.1:" + std::to_string(FreePort());
+  CommandLine line({"-s", nowhere + " stream"});
+  VyxViewer viewer;
+  ASSERT_TRUE(viewer.Init(line.argc(), line.argv()));
+  viewer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+  auto* image = viewer.findChild<VyxImageWidget*>("vyxImageWidget");
+  auto* note = image->findChild<QLabel*>("streamNote");
+  auto* lamp = viewer.findChild<QWidget*>("vyxDataStreamWidget")->findChild<QLabel*>("statusLamp");
+  PaintRecord painted(image);
+  ASSERT_TRUE(ServeUntil([&] { return note->isVisible(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(note->text(), QString::fromStdString("Attaching to " + nowhere + " stream") + QChar(0x2026));
+
+  const QSize image_before = image->size();
+  viewer.resize(viewer.size() + QSize(40, 30));
+  EXPECT_TRUE(ServeUntil([&] { return painted.last_size.isValid() && painted.last_size != image_before; },
+                         std::chrono::seconds(10)))
+      << "painted at its new size while the attach runs";
+  EXPECT_TRUE(note->text().startsWith("Attaching to"));
+
+  ASSERT_TRUE(ServeUntil([&] { return note->text().startsWith("Could not attach"); }, std::chrono::seconds(90)));
+  EXPECT_EQ(note->text(), QString::fromStdString("Could not attach to " + nowhere + " stream: the broker at " +
+                                                 nowhere + "/broker/Broker1 cannot be reached"));
+  EXPECT_EQ(lamp->property("status").toInt(), int(CONNECTION_DETACHED));
 }
 
 TEST(ViewerStartup, RemoteControlUriAloneStartsTheServerAndNoTimer) {

@@ -5,7 +5,10 @@
 // serves its events, the log of a viewer, and a program started as a user would start it.
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
+#include <QSize>
+#include <QWidget>
 
 #include <chrono>
 #include <functional>
@@ -48,6 +51,25 @@ inline bool ServeUntil(const std::function<bool()>& done,
       },
       timeout, std::chrono::milliseconds(1));
 }
+
+// Counts the paint events of a widget and keeps the size it had at the last one.
+class PaintRecord : public QObject {
+ public:
+  explicit PaintRecord(QWidget* in_widget) : widget(in_widget) { widget->installEventFilter(this); }
+  ~PaintRecord() override { widget->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget && event->type() == QEvent::Paint) {
+      ++paints;
+      last_size = widget->size();
+    }
+    return false;
+  }
+  int paints = 0;
+  QSize last_size;
+
+ private:
+  QWidget* widget;
+};
 
 // Every line logged through the log4cplus logger of that name.
 inline log4cplus::Logger ViewerLog4cplus(const std::string& name) { return log4cplus::Logger::getInstance(name); }
@@ -110,11 +132,23 @@ class ProgramLogConfig {
   TempDir folder{"viewer-log"};
 };
 
+// Waits until the viewer's remote-control server takes requests (its thread registers the
+// service after Init returned; a request that comes before is refused by the middleware).
+template <typename ViewerRemoteControl>
+bool AwaitRemoteControl(const ViewerRemoteControl* remote_control) {
+  return remote_control != nullptr &&
+         ServeUntil([&] { return remote_control->server()->is_serving(); }, std::chrono::seconds(30));
+}
+
 // vyxRemoteClient of the build, sending one command; its reply line is "Response received: ...".
+// options go before the command (e.g. {"-t", "120"}).
 inline std::unique_ptr<ChildProcess> StartRemoteClient(const std::string& uri, const std::string& widget,
                                                        const std::string& command,
-                                                       const std::vector<std::string>& arguments = {}) {
-  std::vector<std::string> args{"-s", uri, "-i", widget, "-c", command};
+                                                       const std::vector<std::string>& arguments = {},
+                                                       const std::vector<std::string>& options = {}) {
+  std::vector<std::string> args{"-s", uri, "-i", widget};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {"-c", command});
   if (!arguments.empty()) {
     args.push_back("-a");
     args.insert(args.end(), arguments.begin(), arguments.end());

@@ -44,6 +44,10 @@ void DataAcquisition::set_logger(VyxLogger* in_logger) { logger = in_logger; }
 
 signal_t* DataAcquisition::DataAvailableSignal() { return &data_available_signal; }
 
+stream_event_signal_t* DataAcquisition::StreamEventSignal() { return &stream_event_signal; }
+
+std::string DataAcquisition::get_AttachFailure() const { return attach_failure; }
+
 DataSample* DataAcquisition::get_DataSample() { return data_sample; }
 
 bool DataAcquisition::get_AttachedToStream() const { return attached_to_stream; }
@@ -53,10 +57,12 @@ std::string DataAcquisition::get_CurrentStreamId() const { return current_stream
 void DataAcquisition::AttachDataStream(std::string data_stream_id) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "DataAcquisition: Attaching data stream: " + data_stream_id);
   const std::vector<std::string> tokens = blankSeparatedTokens(data_stream_id);
+  attach_failure.clear();
   if (tokens.size() < 2 || tokens.size() > 3) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
                              "Wrong number of arguments given to connect to data stream: <broker-uri> "
                              "<data-stream-id> <remote-broker-uri>");
+    attach_failure = "expected <broker URI> <data stream> [<remote broker URI>]";
     return;
   }
   const std::string& broker_uri = tokens[0];
@@ -78,12 +84,16 @@ void DataAcquisition::AttachDataStream(std::string data_stream_id) {
       attached_to_stream = true;
       current_stream_id = data_stream_id;
       connection = subscriber->connect([this] { ProcessNewData(); });
+      event_connection = subscriber->connectStreamEvents([this](StreamEvent event) { stream_event_signal(event); });
       return;
     }
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Error registering subscriber.");
+    attach_failure = subscriber->get_RegistrationFailure();
   } catch (const std::exception& e) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, std::string("Exception: ") + e.what());
+    attach_failure = e.what();
   }
+  if (attach_failure.empty()) attach_failure = "the subscriber could not register";
   attached_to_stream = false;
   current_stream_id.clear();
   dropSubscriber();
@@ -94,6 +104,7 @@ void DataAcquisition::AttachDataStream(std::string data_stream_id) {
 void DataAcquisition::dropSubscriber() {
   if (!subscriber) return;
   connection.disconnect();
+  event_connection.disconnect();
   try {
     subscriber->UnregisterSubscriber();
   } catch (const std::exception& e) {
@@ -108,6 +119,7 @@ void DataAcquisition::DetachDataStream(std::string data_stream_id) {
   attached_to_stream = false;
   current_stream_id.clear();
   connection.disconnect();
+  event_connection.disconnect();
   subscriber->UnregisterSubscriber();
 }
 

@@ -93,8 +93,6 @@ DataFile::~DataFile() = default;
 
 void DataFile::set_logger(VyxLogger* in_logger) { logger = in_logger; }
 
-void DataFile::logPropertyListError() { logHeaderError(GetHuxErrorMessage()); }
-
 void DataFile::logHeaderError(const std::string& reason) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                            "Error loading property list from " + file_name + " : " + reason);
@@ -103,20 +101,28 @@ void DataFile::logHeaderError(const std::string& reason) {
 bool DataFile::OpenFile(const std::string& filename, int position) {
   file_name = filename;
   file_position = position;
+  load_error.clear();
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "DataFile: Opening data file: " + file_name);
 
   struct stat info;
   if (::stat(file_name.c_str(), &info) != 0) {
     const int error = errno;
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
-                             "Error opening data file: " + file_name + " : " + std::strerror(error));
+    failLoad(std::strerror(error));
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Error opening data file: " + file_name + " : " + load_error);
     return false;
   }
 
   HuxFitsIndexPtr headers(hux_fits_index_load(file_name.c_str()));
   const hux_propertylist* header = headers ? hux_fits_index_get_header(headers.get(), position) : nullptr;
   if (header == nullptr) {
-    logPropertyListError();
+    if (headers) {
+      failLoad(position < hux_fits_index_get_size(headers.get())
+                   ? "HDU " + std::to_string(position) + " has a damaged header"
+                   : "the file has no HDU " + std::to_string(position));
+    } else {
+      failLoad(GetHuxErrorMessage());
+    }
+    logHeaderError(load_error);
     return false;
   }
   is_vector = is_image = is_cube = is_bintable = false;
@@ -168,6 +174,7 @@ bool DataFile::classifyHDU(const hux_propertylist* header) {
       return true;
     default:
       number_planes = 0;
+      failLoad("the HDU has " + std::to_string(number_axis) + " axes");
       VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "File contains " + std::to_string(number_axis) + " axes");
       return false;
   }

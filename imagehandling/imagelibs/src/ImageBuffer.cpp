@@ -55,6 +55,8 @@ ImageBuffer::ImageBuffer()
       closing(false) {
   if (data_acquisition) {
     connection = data_acquisition->DataAvailableSignal()->connect([this] { dataAvailable(); });
+    stream_event_connection =
+        data_acquisition->StreamEventSignal()->connect([this](StreamEvent event) { stream_events(event); });
   }
 }
 
@@ -84,6 +86,8 @@ void ImageBuffer::set_logger(VyxLogger* in_logger) {
 void ImageBuffer::logInfo(const std::string& text) { VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, text); }
 
 signal_t* ImageBuffer::ImageDataAvailableSignal() { return &image_data_available; }
+
+stream_event_signal_t* ImageBuffer::StreamEventSignal() { return &stream_events; }
 
 int ImageBuffer::currentIndex() const { return current_index.load(); }
 
@@ -132,6 +136,10 @@ void ImageBuffer::DetachDataStream(std::string data_stream_id) {
 }
 
 bool ImageBuffer::get_AttachedToStream() const { return data_acquisition && data_acquisition->get_AttachedToStream(); }
+
+std::string ImageBuffer::get_AttachFailure() const {
+  return data_acquisition ? data_acquisition->get_AttachFailure() : "built without the data-transfer library";
+}
 
 void ImageBuffer::dataAvailable() {
   logInfo("ImageBuffer: Received data available signal");

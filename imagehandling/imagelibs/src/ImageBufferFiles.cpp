@@ -35,8 +35,17 @@ bool ImageBuffer::openFile(const std::string& file_name, int position) {
   return false;
 }
 
+std::string ImageBuffer::get_LoadFailure() const {
+  std::lock_guard<std::mutex> lock(mtx);
+  return load_failure;
+}
+
 bool ImageBuffer::loadFileLocked(const std::string& file_name, int position) {
-  if (!openFile(file_name, position)) return false;
+  load_failure.clear();
+  if (!openFile(file_name, position)) {
+    load_failure = data_file->get_LoadError();
+    return false;
+  }
   forgetActiveMaps();
   loadWCS(file_name);
   loadPropertyList(file_name);
@@ -56,6 +65,7 @@ bool ImageBuffer::loadFileLocked(const std::string& file_name, int position) {
   if (!loaded) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                              "Error loading data of file: " + file_name + " : " + data_file->get_LoadError());
+    load_failure = data_file->get_LoadError().empty() ? "the HDU holds no data to show" : data_file->get_LoadError();
     return false;
   }
   internal_binary_table = std::move(table);

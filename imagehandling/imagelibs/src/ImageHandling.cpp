@@ -121,6 +121,8 @@ bool ImageHandling::LoadFilePlane(const std::string& file_name, int position, in
   return LoadFile(file_name, position);
 }
 
+std::string ImageHandling::get_LoadFailure() { return state->image_buffer->get_LoadFailure(); }
+
 bool ImageHandling::LoadImageExtensionsAsOne(const std::string& file_name) {
   state->serialized([&] {
     state->newSource();
@@ -142,6 +144,10 @@ void ImageHandling::DetachDataStream(std::string data_stream_id) {
 }
 
 bool ImageHandling::get_AttachedToStream() { return state->image_buffer->get_AttachedToStream(); }
+
+std::string ImageHandling::get_AttachFailure() { return state->image_buffer->get_AttachFailure(); }
+
+stream_event_signal_t* ImageHandling::StreamEventSignal() { return state->image_buffer->StreamEventSignal(); }
 
 int ImageHandling::get_CurrentPlane() { return state->image_buffer->get_CurrentPlane(); }
 

@@ -1,10 +1,14 @@
 // The image widget's controls: sources, scale, orientation, cut levels and cube planes.
 #include <QGraphicsScene>
+#include <QLabel>
 
 #include "LoadArgument.h"
 #include "Orientation.h"
+#include "ReaderBridge.h"
 #include "ScaleFactors.h"
+#include "StreamAttach.h"
 #include "vyx/ImageHandling.h"
+#include "vyx/LoggableText.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/vyxOverlayRendering.hpp"
@@ -13,44 +17,206 @@
 
 // ---- sources ----
 
+namespace {
+
+// At most this much of a stream's text in the note over the picture.
+const int NOTE_TEXT_MAX = 160;
+
+QString noteText(const QString& text) {
+  return text.size() <= NOTE_TEXT_MAX ? text : text.left(NOTE_TEXT_MAX) + QChar(0x2026);
+}
+
+// What an event of the attached stream does to the status and the note over the picture.
+struct StreamEventEffect {
+  vyx::StreamEvent event;
+  bool about_publisher;  // ignored while the broker connection is lost
+  int status;            // the status it leads to; -1 leaves it
+  int severity;          // of its log line
+  const char* note;      // %1: the stream
+};
+
+const StreamEventEffect STREAM_EVENT_EFFECTS[] = {
+    {vyx::StreamEvent::PUBLISHER_LEFT, true, CONNECTION_ATTACHED, vyx::VyxLogger::VYX_WARN,
+     "The publisher of %1 left: the picture is not live"},
+    {vyx::StreamEvent::PUBLISHER_BACK, true, -1, vyx::VyxLogger::VYX_INFO,
+     "The publisher of %1 is back: waiting for images"},
+    {vyx::StreamEvent::BROKER_LOST, false, CONNECTION_DETACHED, vyx::VyxLogger::VYX_WARN,
+     "The connection to the broker of %1 is lost: detached until it is back"},
+    {vyx::StreamEvent::BROKER_BACK, false, CONNECTION_ATTACHED, vyx::VyxLogger::VYX_INFO,
+     "The connection to the broker of %1 is back: waiting for images"},
+};
+
+}  // namespace
+
 void VyxImageWidget::setConnectionStatus(const QString& data_stream, ConnectionStatus status) {
   connection_status = status;
+  if (status == CONNECTION_ATTACHED) samples_at_attached = bridge->samples.load();
   emit CurrentConnectStatus(data_stream, status);
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NAME_DATA_STREAM, data_stream);
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATUS_DATA_STREAM, int(status));
 }
 
-void VyxImageWidget::AttachDataStream(QString data_stream) {
+void VyxImageWidget::showStreamNote(const QString& text) {
+  stream_note->setText(text);
+  stream_note->setVisible(!text.isEmpty());
+  fitStreamNote();
+  stream_note->raise();
+}
+
+void VyxImageWidget::fitStreamNote() {
+  const int margin = stream_note->x();
+  stream_note->setFixedWidth(std::max(4 * margin, width() - 2 * margin));
+  stream_note->setFixedHeight(stream_note->heightForWidth(stream_note->width()));
+}
+
+bool VyxImageWidget::attaching() const { return stream_attach->Running(); }
+
+void VyxImageWidget::answerSourceCommand(std::uint64_t generation, const std::string& text) {
+  if (generation == 0 || generation != source_generation) return;
+  source_generation = 0;
+  reply(text);
+}
+
+void VyxImageWidget::AttachDataStream(QString data_stream) { requestAttach(data_stream, 0); }
+
+void VyxImageWidget::requestAttach(const QString& data_stream, std::uint64_t generation) {
+  if (attaching()) {
+    queueSource({false, data_stream, generation});
+    showStreamNote("Attaching to " + noteText(data_stream) + QChar(0x2026));
+    return;
+  }
   DetachStream();
-  image_handling->AttachDataStream(data_stream.toStdString());
-  if (!image_handling->get_AttachedToStream()) {
-    logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Could not attach to data stream '" + data_stream + "'");
+  startAttach(data_stream, generation);
+}
+
+void VyxImageWidget::startAttach(const QString& data_stream, std::uint64_t generation) {
+  attaching_stream = data_stream;
+  attach_generation = generation;
+  attach_abandoned = false;
+  logText(vyx::VyxLogger::VYX_INFO, QString::fromStdString("VyxImageWidget: Attaching to data stream '" +
+                                                           vyx::LoggableText(data_stream.toStdString()) + "'"));
+  showStreamNote("Attaching to " + noteText(data_stream) + QChar(0x2026));
+  stream_attach->Start(data_stream, this, [this](const vyx_widgets::StreamAttach::Outcome& outcome) {
+    attachEnded(outcome.attached, outcome.failure);
+  });
+}
+
+void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
+  const QString data_stream = attaching_stream;
+  attaching_stream.clear();
+  if (logger_for_facade) {
+    logger_for_facade = false;
+    image_handling->set_logger(logger);
+  }
+  if (attach_abandoned) {
+    attach_abandoned = false;
+    if (attached) image_handling->DetachDataStream(data_stream.toStdString());
+    runQueuedSource();
+    return;
+  }
+  if (!attached) {
+    const std::string reason = failure.empty() ? std::string("unknown reason") : failure;
+    logText(vyx::VyxLogger::VYX_ERROR,
+            QString::fromStdString("VyxImageWidget: Could not attach to data stream '" +
+                                   vyx::LoggableText(data_stream.toStdString()) + "': " + vyx::LoggableText(reason)));
     setConnectionStatus(data_stream, CONNECTION_DETACHED);
+    showStreamNote("Could not attach to " + noteText(data_stream) + ": " + QString::fromStdString(reason));
+    answerSourceCommand(attach_generation,
+                        "ERROR: Could not attach to data stream '" + data_stream.toStdString() + "': " + reason);
     return;
   }
   current_stream = data_stream;
   current_file.clear();
   awaiting_first_image = true;
+  bridge->stream_serial.fetch_add(1);
   setConnectionStatus(data_stream, CONNECTION_ATTACHED);
+  showStreamNote(QString());
+  answerSourceCommand(attach_generation, "OK");
+}
+
+void VyxImageWidget::abandonAttach() {
+  if (!attaching() || attach_abandoned) return;
+  attach_abandoned = true;
+  answerSourceCommand(attach_generation, "ERROR: cancelled");
+  setConnectionStatus(attaching_stream, CONNECTION_DETACHED);
+  showStreamNote(QString());
+}
+
+void VyxImageWidget::queueSource(const vyx_widgets::SourceRequest& request) {
+  if (queued_source) answerSourceCommand(queued_source->generation, "ERROR: cancelled");
+  queued_source.reset(new vyx_widgets::SourceRequest(request));
+  abandonAttach();
+}
+
+void VyxImageWidget::runQueuedSource() {
+  if (!queued_source) return;
+  const vyx_widgets::SourceRequest request = *queued_source;
+  queued_source.reset();
+  if (!request.file) {
+    requestAttach(request.text, request.generation);
+    return;
+  }
+  const std::string problem = loadFile(request.text);
+  if (request.generation != 0) {
+    answerSourceCommand(request.generation, problem.empty() ? "OK" : problem);
+  } else if (!problem.empty()) {
+    logText(vyx::VyxLogger::VYX_ERROR, QString::fromStdString("VyxImageWidget: " + vyx::LoggableText(problem)));
+  }
 }
 
 void VyxImageWidget::DetachDataStream(QString data_stream) {
+  if (attaching() && !attach_abandoned && data_stream == attaching_stream) {
+    DetachStream();
+    return;
+  }
   if (current_stream.isEmpty() || data_stream != current_stream) return;
   DetachStream();
 }
 
 void VyxImageWidget::DetachStream() {
+  if (attaching()) {
+    abandonAttach();
+    // A queued attach goes as well; a queued load stays.
+    if (queued_source && !queued_source->file) {
+      answerSourceCommand(queued_source->generation, "ERROR: cancelled");
+      queued_source.reset();
+    }
+  }
   if (current_stream.isEmpty()) return;
   const QString detached = current_stream;
   image_handling->DetachDataStream(detached.toStdString());
   current_stream.clear();
   awaiting_first_image = false;
+  bridge->stream_serial.fetch_add(1);
   setConnectionStatus(detached, CONNECTION_DETACHED);
+  showStreamNote(QString());
+}
+
+void VyxImageWidget::StreamEventArrived(int event, quint64 serial) {
+  if (serial != bridge->stream_serial.load() || current_stream.isEmpty()) return;
+  for (const StreamEventEffect& effect : STREAM_EVENT_EFFECTS) {
+    if (static_cast<int>(effect.event) != event) continue;
+    if (effect.about_publisher && connection_status == CONNECTION_DETACHED) return;
+    const QString note = QString(effect.note).arg(noteText(current_stream));
+    logText(effect.severity, QString::fromStdString("VyxImageWidget: " + vyx::LoggableText(note.toStdString())));
+    awaiting_first_image = true;
+    if (effect.status >= 0 && effect.status != connection_status) {
+      setConnectionStatus(current_stream, static_cast<ConnectionStatus>(effect.status));
+    }
+    showStreamNote(note);
+    return;
+  }
 }
 
 void VyxImageWidget::AttachDataFile(QString file) {
+  if (attaching()) {
+    queueSource({true, file, 0});
+    return;
+  }
   const std::string problem = loadFile(file);
-  if (!problem.empty()) logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: " + QString::fromStdString(problem));
+  if (!problem.empty()) {
+    logText(vyx::VyxLogger::VYX_ERROR, QString::fromStdString("VyxImageWidget: " + vyx::LoggableText(problem)));
+  }
 }
 
 std::string VyxImageWidget::loadFile(const QString& file) {
@@ -58,8 +224,10 @@ std::string VyxImageWidget::loadFile(const QString& file) {
   vyx_widgets::LoadArgument argument;
   const std::string problem = vyx_widgets::CheckLoadArgument(file.toStdString(), &argument);
   if (!problem.empty()) return problem;
-  if (!image_handling->LoadFile(argument.path, argument.hdu))
-    return "ERROR: Could not load file '" + argument.path + "'";
+  if (!image_handling->LoadFile(argument.path, argument.hdu)) {
+    const std::string failure = image_handling->get_LoadFailure();
+    return "ERROR: Could not load file '" + argument.path + "'" + (failure.empty() ? "" : ": " + failure);
+  }
   current_file = QString::fromStdString(argument.path);
   current_hdu = argument.hdu;
   RenderNow();
@@ -127,7 +295,8 @@ void VyxImageWidget::SelectNewScale(QString scale) {
   }
   vyx_widgets::ScaleFactor factor;
   if (!vyx_widgets::ParseScaleFactor(scale, &factor)) {
-    logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: Invalid scale factor '" + scale + "'");
+    logText(vyx::VyxLogger::VYX_WARN, QString::fromStdString("VyxImageWidget: Invalid scale factor '" +
+                                                             vyx::LoggableText(scale.toStdString()) + "'"));
     return;
   }
   setAutoScaleFlag(false);
@@ -189,6 +358,10 @@ void VyxImageWidget::SetMinMaxCuts() {
 // ---- cube planes ----
 
 void VyxImageWidget::stepLayer(int delta) {
+  if (attaching()) {
+    logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: No plane change while a data stream is being attached");
+    return;
+  }
   const int planes = image_handling->get_NumberPlanes();
   if (planes <= 1) return;
   const int current = image_handling->get_CurrentPlane();

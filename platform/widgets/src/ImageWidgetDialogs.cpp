@@ -493,6 +493,10 @@ void VyxImageWidget::answerHduList(const QString& file) {
 }
 
 void VyxImageWidget::loadAllExtensions(const QString& file) {
+  if (attaching()) {
+    logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: No file is loaded while a data stream is being attached");
+    return;
+  }
   DetachStream();
   if (!image_handling->LoadImageExtensionsAsOne(file.toStdString())) {
     logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Could not load the extensions of '" + file + "' as one");

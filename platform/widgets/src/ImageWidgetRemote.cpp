@@ -6,7 +6,10 @@
 #include "LoadArgument.h"
 #include "Orientation.h"
 #include "ScaleFactors.h"
+#include "StreamAttach.h"
 #include "vyx/ImageHandling.h"
+#include "vyx/LoggableText.h"
+#include "vyx/RemoteCommandBounds.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
@@ -69,10 +72,28 @@ void VyxImageWidget::ProcessRemoteCommand(const std::string& command, const std:
 }
 
 void VyxImageWidget::runRemoteCommand(const std::string& command, const std::vector<std::string>& arguments) {
-  logText(vyx::VyxLogger::VYX_INFO, QString::fromStdString("VyxImageWidget: Remote command '" + command + "'" +
-                                                           (arguments.empty() ? "" : " " + joined(arguments))));
+  logText(vyx::VyxLogger::VYX_INFO,
+          QString::fromStdString("VyxImageWidget: Remote command '" + vyx::LoggableText(command) + "'" +
+                                 (arguments.empty() ? "" : " " + vyx::LoggableTexts(arguments))));
   const std::uint64_t generation = ++remote_generation;
   cancelPendingCommand(CANCELLED);
+  answerSourceCommand(source_generation, CANCELLED);
+  const std::string refusal = vyx::RemoteCommandBeyondBounds(command, arguments);
+  if (!refusal.empty()) {
+    reply(refusal);
+    return;
+  }
+  // Replied when the attach has ended, or when the attach that runs has ended and the load is done.
+  if (command == "attach" && arguments.size() >= 2) {
+    source_generation = generation;
+    requestAttach(QString::fromStdString(joined(arguments)), generation);
+    return;
+  }
+  if (command == "load" && arguments.size() == 1 && attaching()) {
+    source_generation = generation;
+    queueSource({true, QString::fromStdString(arguments.front()), generation});
+    return;
+  }
   const InteractiveCommand* interactive = findInteractive(command);
   if (interactive == nullptr) {
     reply(immediateReply(command, arguments));
@@ -95,13 +116,7 @@ void VyxImageWidget::runRemoteCommand(const std::string& command, const std::vec
 std::string VyxImageWidget::immediateReply(const std::string& command, const std::vector<std::string>& arguments) {
   const std::string argument = arguments.size() == 1 ? arguments.front() : std::string();
   auto scaleReply = [this] { return "OK: scale " + current_scale_label.toStdString(); };
-  if (command == "attach") {
-    if (arguments.size() < 2) return "ERROR: attach needs server_uri data_stream";
-    const QString text = QString::fromStdString(joined(arguments));
-    AttachDataStream(text);
-    if (current_stream != text) return "ERROR: Could not attach to data stream '" + text.toStdString() + "'";
-    return "OK";
-  }
+  if (command == "attach") return "ERROR: attach needs server_uri data_stream";
   if (command == "detach") {
     if (!arguments.empty()) return "ERROR: detach takes no argument";
     DetachStream();
@@ -154,7 +169,7 @@ std::string VyxImageWidget::immediateReply(const std::string& command, const std
 }
 
 void VyxImageWidget::reply(const std::string& text) {
-  logText(vyx::VyxLogger::VYX_INFO, "VyxImageWidget: Remote reply: " + QString::fromStdString(text));
+  logText(vyx::VyxLogger::VYX_INFO, QString::fromStdString("VyxImageWidget: Remote reply: " + vyx::LoggableText(text)));
   remote_response_signal(text);
 }
 
@@ -171,6 +186,8 @@ void VyxImageWidget::cancelPendingCommand(const std::string& text) {
 }
 
 void VyxImageWidget::CancelRemoteCommand() {
+  // A withdrawn attach or load goes on; it is no longer replied to.
+  source_generation = 0;
   if (pending_generation == 0) return;
   logText(vyx::VyxLogger::VYX_INFO,
           "VyxImageWidget: Remote command '" + QString::fromStdString(pending_word) + "' withdrawn");

@@ -43,6 +43,8 @@ void VyxImageWidget::connectFacade() {
   auto announce = [handler_bridge] { handler_bridge->Announce(); };
   image_connection = image_handling->ImageAvailableInBufferSignal()->connect(announce);
   cut_connection = image_handling->CutLevelChangedSignal()->connect(announce);
+  stream_event_connection = image_handling->StreamEventSignal()->connect(
+      [handler_bridge](vyx::StreamEvent event) { handler_bridge->StreamEventOccurred(event); });
 }
 
 void VyxImageWidget::disconnectFacade() {
@@ -52,6 +54,7 @@ void VyxImageWidget::disconnectFacade() {
   }
   image_connection.disconnect();
   cut_connection.disconnect();
+  stream_event_connection.disconnect();
 }
 
 void VyxImageWidget::SetNoWaitNewData(const bool no_wait) { bridge->no_wait.store(no_wait); }
@@ -100,9 +103,11 @@ void VyxImageWidget::RenderNow() {
 
   overlay->SetCurrentScale(float(current_scale));
   overlay->RedrawOverlay(scene, QString::fromStdString(timestamp_display ? timestamp : std::string()));
-  if (awaiting_first_image && !current_stream.isEmpty()) {
+  // Receiving: a sample of the stream came since it was attached (or came back).
+  if (awaiting_first_image && !current_stream.isEmpty() && bridge->samples.load() != samples_at_attached) {
     awaiting_first_image = false;
     setConnectionStatus(current_stream, CONNECTION_RECEIVING);
+    showStreamNote(QString());
   }
   if (last_segment && last_segment_callback) last_segment_callback();
   refreshOpenDialogs();

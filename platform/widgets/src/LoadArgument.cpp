@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
-#include <regex>
 
 #include "vyx/imageIO.h"
 
@@ -47,17 +47,27 @@ bool primaryHduIsEmpty(const std::string& path) {
   return empty;
 }
 
+// A trailing "[n]" of 1 to 4 digits: the path before it and n. Otherwise the whole text is the path.
+void splitHdu(const std::string& text, LoadArgument* argument) {
+  argument->path = text;
+  argument->hdu = 0;
+  const std::size_t open = text.rfind('[');
+  if (open == std::string::npos || text.empty() || text.back() != ']') return;
+  const std::size_t digits = text.size() - open - 2;
+  if (digits < 1 || digits > 4) return;
+  int hdu = 0;
+  for (std::size_t i = open + 1; i + 1 < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return;
+    hdu = hdu * 10 + (text[i] - '0');
+  }
+  argument->path = text.substr(0, open);
+  argument->hdu = hdu;
+}
+
 }  // namespace
 
 std::string CheckLoadArgument(const std::string& text, LoadArgument* argument) {
-  static const std::regex with_hdu(R"(^(.*)\[(\d{1,4})\]$)");
-  std::smatch match;
-  argument->hdu = 0;
-  argument->path = text;
-  if (std::regex_match(text, match, with_hdu)) {
-    argument->path = match[1].str();
-    argument->hdu = std::stoi(match[2].str());
-  }
+  splitHdu(text, argument);
   const std::string& path = argument->path;
   if (path.empty() || !isRegularFile(path)) return notARegularFile(text, path);
   if (!startsLikeFits(path)) return "ERROR: Not a FITS file '" + path + "'";

@@ -3,10 +3,13 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+
+#include "vyx/StreamEvent.h"
 
 namespace vyx_widgets {
 
@@ -20,15 +23,29 @@ struct ReaderBridge {
   std::atomic<bool> pending{false};
   std::atomic<std::uint64_t> announced{0};
   std::atomic<bool> no_wait{false};
+  // Notifications from other threads than the widget's: those of stream samples.
+  std::atomic<std::uint64_t> samples{0};
+  // Changed by the widget whenever its stream changes; an event posted under an older number is
+  // dropped.
+  std::atomic<std::uint64_t> stream_serial{0};
 
   // One notification: counts it and posts a render unless one is already pending.
   void Announce() {
     std::lock_guard<std::mutex> lock(gate);
     if (widget == nullptr) return;
     announced.fetch_add(1);
+    if (QThread::currentThread() != widget->thread()) samples.fetch_add(1);
     if (no_wait.load() || !pending.exchange(true)) {
       QMetaObject::invokeMethod(widget, "RenderPending", Qt::QueuedConnection);
     }
+  }
+
+  // An event of the attached stream, posted to the widget with the stream's number.
+  void StreamEventOccurred(vyx::StreamEvent event) {
+    std::lock_guard<std::mutex> lock(gate);
+    if (widget == nullptr) return;
+    QMetaObject::invokeMethod(widget, "StreamEventArrived", Qt::QueuedConnection, Q_ARG(int, static_cast<int>(event)),
+                              Q_ARG(quint64, stream_serial.load()));
   }
 };
 

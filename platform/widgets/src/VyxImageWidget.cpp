@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include "Orientation.h"
 #include "ReaderBridge.h"
 #include "ScaleFactors.h"
+#include "StreamAttach.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/vyxOverlayRendering.hpp"
@@ -67,12 +69,21 @@ VyxImageWidget::VyxImageWidget(QWidget* parent)
       colour_maps_loaded(false),
       default_bias_tried(false),
       state_announced(false) {
+  stream_attach.reset(new vyx_widgets::StreamAttach(image_handling.get()));
   renderers[VYX_RENDERING_PLUGIN_HUX_IMAGES].reset(new VyxRenderingPluginHUXImages);
   view->setScene(scene);
   view->setBackgroundBrush(Qt::black);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view);
+  // Over the picture's upper left corner; shown only when there is something to say.
+  stream_note = new QLabel(this);
+  stream_note->setObjectName("streamNote");
+  stream_note->setTextFormat(Qt::PlainText);
+  stream_note->setWordWrap(true);
+  stream_note->setStyleSheet("background-color: rgba(0, 0, 0, 170); color: #ffd040; padding: 3px;");
+  stream_note->move(4, 4);
+  stream_note->hide();
   connect(view, &VyxGraphicsView::SceneMouseMoved, this, &VyxImageWidget::CursorMoved);
   connect(view, &VyxGraphicsView::WheelSteps, this, &VyxImageWidget::WheelZoom);
   connect(view, &VyxGraphicsView::ViewChanged, this, &VyxImageWidget::emitViewChanged);
@@ -93,6 +104,9 @@ VyxImageWidget::~VyxImageWidget() {
   // Every command is answered while whoever waits for the reply still exists.
   CloseAllDialogs();
   for (int queued = queued_commands->exchange(0); queued > 0; --queued) reply("ERROR: cancelled");
+  answerSourceCommand(source_generation, "ERROR: cancelled");
+  // A running attach ends before the image handling goes, which detaches what it attached.
+  stream_attach->Wait();
   disconnectFacade();
   if (!current_stream.isEmpty()) image_handling->DetachDataStream(current_stream.toStdString());
   image_handling.reset();
@@ -109,7 +123,11 @@ void VyxImageWidget::logText(int severity, const QString& text) const {
 
 void VyxImageWidget::set_logger(vyx::VyxLogger* const in_logger) {
   logger = in_logger;
-  image_handling->set_logger(in_logger);
+  if (attaching()) {
+    logger_for_facade = true;  // handed over when the attach has ended
+  } else {
+    image_handling->set_logger(in_logger);
+  }
   for (auto& entry : renderers) entry.second->set_logger(in_logger);
   loadDefaultBias();
 }
@@ -123,6 +141,11 @@ void VyxImageWidget::showEvent(QShowEvent* event) {
   emit ScaleFactorListChanged(scale_factors->Labels());
   emit UpdateScaleFactor(current_scale_label);
   emit UpdateAutoScale(auto_scale);
+}
+
+void VyxImageWidget::resizeEvent(QResizeEvent* event) {
+  VyxWidget::resizeEvent(event);
+  fitStreamNote();
 }
 
 void VyxImageWidget::RegisterLastSegmentCallback(const std::function<void()>& callback) {

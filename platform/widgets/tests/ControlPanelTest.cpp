@@ -227,6 +227,23 @@ TEST_F(ControlPanel, DataStreamRequestsAndStatusLamp) {
   EXPECT_EQ(lamp->property("status").toInt(), int(CONNECTION_RECEIVING)) << "not the current stream: no change";
 }
 
+// The data-stream widget's Attach returns before the attach has ended; its outcome then reaches
+// the lamp and the note over the picture.
+TEST_F(ControlPanel, DataStreamAttachOutcomeFollowsTheClick) {
+  auto* lamp = child<QLabel>(panel.data_stream, "statusLamp");
+  auto* note = child<QLabel>(panel.image, "streamNote");
+  QSignalSpy status(panel.image, &VyxImageWidget::CurrentConnectStatus);
+  emit panel.viewer.SetDataStream("stream-without-broker");
+  child<QPushButton>(panel.data_stream, "attachButton")->click();
+  EXPECT_EQ(status.count(), 0) << "the attach runs on";
+  EXPECT_EQ(note->text(), QString("Attaching to stream-without-broker") + QChar(0x2026));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status.count() == 1; }, 30000));
+  EXPECT_EQ(lamp->property("status").toInt(), int(CONNECTION_DETACHED));
+  EXPECT_EQ(note->text(),
+            "Could not attach to stream-without-broker: expected <broker URI> <data stream> [<remote broker URI>]");
+  EXPECT_TRUE(note->isVisible());
+}
+
 TEST_F(ControlPanel, ColourBarShowsTheColourMapAndTheAxis) {
   LoadRamp();
   const QImage bar = panel.colourmap->grab().toImage();

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +120,102 @@ TEST_F(ImageWidgetRemote, EveryWordAndItsBadFormsReplyOnceBeforeReturning) {
   }
   EXPECT_TRUE(log.capture.contains("Remote command 'zoom' i")) << "each command is logged";
   for (const std::thread::id& id : reply_threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// Texts beyond the bound (64 KiB each, 16 arguments) are refused with the reason, and the widget
+// answers the next command; a path within the bound, however long, is a file that is not there.
+TEST_F(ImageWidgetRemote, OverlongCommandsAreRefusedAndTheWidgetAnswersOn) {
+  LoadRamp();
+  const std::string huge(100 * 1024, 'a');
+  const std::string attach_uri = "rux.rr://127.0.0.1:1";
+  const CommandCase refused[] = {
+      {"load", {huge}, "ERROR: Argument 1 of load too long (102400 bytes; at most 65536)"},
+      {"load", {huge + "[1]"}, "ERROR: Argument 1 of load too long (102403 bytes; at most 65536)"},
+      {"attach", {attach_uri, huge}, "ERROR: Argument 2 of attach too long (102400 bytes; at most 65536)"},
+      {"attach", {huge, "stream"}, "ERROR: Argument 1 of attach too long (102400 bytes; at most 65536)"},
+      {"flip", {huge}, "ERROR: Argument 1 of flip too long (102400 bytes; at most 65536)"},
+      {"rotate", {huge}, "ERROR: Argument 1 of rotate too long (102400 bytes; at most 65536)"},
+      {"zoom", {huge}, "ERROR: Argument 1 of zoom too long (102400 bytes; at most 65536)"},
+      {"scale", {huge}, "ERROR: Argument 1 of scale too long (102400 bytes; at most 65536)"},
+      {"statistics", {huge}, "ERROR: Argument 1 of statistics too long (102400 bytes; at most 65536)"},
+      {"zoom", Words(17, "i"), "ERROR: Too many arguments (17; at most 16)"},
+  };
+  for (const CommandCase& c : refused) {
+    EXPECT_EQ(Run(c.word, c.arguments), Words{c.reply}) << c.word;
+    EXPECT_EQ(Run("zoom", {"d"}), Words{"OK: scale 1"}) << "after " << c.word;
+  }
+  EXPECT_EQ(Run(huge), Words{"ERROR: Command word too long (102400 bytes; at most 65536)"});
+
+  const std::string long_path = dir.path() + "/" + std::string(60000, 'p');
+  const CommandCase within[] = {
+      {"load", {long_path}, "ERROR: No such file '" + long_path + "'"},
+      {"load", {long_path + "[2]"}, "ERROR: No such file '" + long_path + "'"},
+      {"load", {ramp + "[12345]"}, "ERROR: No such file '" + ramp + "[12345]'"},
+      {"load", {ramp + "[]"}, "ERROR: No such file '" + ramp + "[]'"},
+      {"load", {ramp + "[0"}, "ERROR: No such file '" + ramp + "[0'"},
+      {"load", {"[0]"}, "ERROR: No such file ''"},
+      {"load", {ramp + "[0][0]"}, "ERROR: No such file '" + ramp + "[0]'"},
+      {"load", {ramp + "[0000]"}, "OK"},
+  };
+  for (const CommandCase& c : within) {
+    EXPECT_EQ(Run(c.word, c.arguments), Words{c.reply}) << c.arguments.front().substr(0, 80);
+  }
+}
+
+// A FITS file that passes the checks of "load" but cannot be loaded: the reply says why.
+TEST_F(ImageWidgetRemote, ALoadThatFailsRepliesWithTheReason) {
+  const std::string truncated = WriteImage("truncated.fits", 4, 3, Ramp(12));
+  std::filesystem::resize_file(truncated, 2880);  // the header alone
+  vyx::test::FitsImage five_axes;
+  five_axes.axes = {2, 1, 1, 1, 1};
+  five_axes.values = {1, 2};
+  const std::string axes = dir.file("axes.fits");
+  vyx::test::WriteFitsImage(axes, five_axes);
+  // A header that declares 100000 x 100000 pixels, the data cut short.
+  const std::string huge = dir.file("huge.fits");
+  {
+    std::string header;
+    for (const char* card :
+         {"SIMPLE  =                    T", "BITPIX  =                   16", "NAXIS   =                    2",
+          "NAXIS1  =               100000", "NAXIS2  =               100000", "END"}) {
+      header += std::string(card) + std::string(80 - std::string(card).size(), ' ');
+    }
+    header.resize(2880, ' ');
+    std::ofstream(huge, std::ios::binary) << header << std::string(2880, '\0');
+  }
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {truncated, "the HDU declares 24 data bytes"},
+      {axes, "the HDU has 5 axes"},
+      {huge, "Image size 100000 x 100000 is out of range"},
+  };
+  for (const auto& c : cases) {
+    const Words replies = Run("load", {c.path});
+    ASSERT_EQ(replies.size(), 1u) << c.path;
+    const std::string start = "ERROR: Could not load file '" + c.path + "': ";
+    EXPECT_EQ(replies[0].substr(0, start.size()), start) << replies[0];
+    EXPECT_NE(replies[0].find(c.reason, start.size()), std::string::npos) << replies[0];
+  }
+}
+
+// A command's texts reach the log escaped, on one line each, and cut to a bounded length.
+TEST_F(ImageWidgetRemote, CommandsAreLoggedOnOneLineEscapedAndCut) {
+  const std::string forged = dir.file("a") + "\nINFO - VyxImageWidget: forged line\r";
+  Run("load", {forged});
+  Run("load", {std::string(60000, 'x')});
+  std::vector<std::string> command_lines;
+  for (const std::string& line : log.capture.messages()) {
+    EXPECT_EQ(line.find_first_of("\n\r"), std::string::npos) << line;
+    EXPECT_LT(line.size(), 2048u) << line.substr(0, 200);
+    if (line.find("Remote command 'load'") != std::string::npos) command_lines.push_back(line);
+  }
+  ASSERT_EQ(command_lines.size(), 2u) << log.capture.dump().substr(0, 2000);
+  EXPECT_NE(command_lines[0].find(dir.file("a") + "\\nINFO - VyxImageWidget: forged line\\r"), std::string::npos)
+      << command_lines[0];
+  EXPECT_NE(command_lines[1].find("...[60000 bytes]"), std::string::npos) << command_lines[1].substr(0, 200);
+  EXPECT_EQ(log.capture.count("forged line"), 2) << "the command and its reply, each on its own line";
 }
 
 TEST_F(ImageWidgetRemote, ScreenFlipFollowsTheTurn) {

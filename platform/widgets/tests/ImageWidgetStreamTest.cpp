@@ -2,8 +2,10 @@
 // turn; the image widget attached to it goes ATTACHED then RECEIVING and shows the samples,
 // coalesces a burst into few renders, and detaches or is destroyed cleanly while samples arrive.
 #include <QCoreApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/TestBroker.h"
 #include "vyx/testsupport/UniqueName.h"
+#include "vyx/widgets/vyxDataStreamWidget.hpp"
 
 namespace {
 
@@ -68,6 +71,12 @@ class ImageWidgetStream : public ImageWidgetFixture {
 
   QString AttachText() const { return QString::fromStdString(broker.Uri() + " " + stream); }
 
+  // A broker URI where none answers: an attach to it takes some 20 seconds to fail.
+  std::string Nowhere() const { return "rux.rr://127.0.0.1:" + std::to_string(broker.port() + TestBroker::PORTS - 1); }
+
+  // The note over the picture.
+  QLabel* Note() const { return widget->findChild<QLabel*>("streamNote"); }
+
   TestBroker broker;
   std::string stream = vyx::test::UniqueName("widget");
   std::string folder;
@@ -80,7 +89,7 @@ TEST_F(ImageWidgetStream, AttachedThenReceivingAndThePictureFollowsTheSamples) {
   std::vector<Render> renders;
   RecordRenders(&renders);
   widget->AttachDataStream(AttachText());
-  ASSERT_GE(status.count(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status.count() >= 1; }, 30000)) << "not attached";
   EXPECT_EQ(status.at(0).at(1).value<ConnectionStatus>(), CONNECTION_ATTACHED);
   ASSERT_TRUE(QTest::qWaitFor([&] { return status.count() >= 2; }, 30000)) << "no sample shown";
   EXPECT_EQ(status.at(1).at(1).value<ConnectionStatus>(), CONNECTION_RECEIVING);
@@ -141,6 +150,8 @@ TEST_F(ImageWidgetStream, RemoteAttachAndDetach) {
   widget->remote_response_signal.connect([&](const std::string& text) { replies.push_back(text); });
   QSignalSpy status(widget.get(), &VyxImageWidget::CurrentConnectStatus);
   widget->ProcessRemoteCommand("attach", {broker.Uri(), stream});
+  EXPECT_TRUE(replies.empty()) << "replied when the attach has ended";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !replies.empty(); }, 30000));
   ASSERT_EQ(replies, std::vector<std::string>{"OK"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return status.count() >= 2; }, 30000));
   EXPECT_EQ(status.last().at(1).value<ConnectionStatus>(), CONNECTION_RECEIVING);
@@ -150,8 +161,90 @@ TEST_F(ImageWidgetStream, RemoteAttachAndDetach) {
 
   const std::string nowhere = "rux.rr://127.0.0.1:" + std::to_string(broker.port() + TestBroker::PORTS - 1);
   widget->ProcessRemoteCommand("attach", {nowhere, stream});
-  EXPECT_EQ(replies.back(), "ERROR: Could not attach to data stream '" + nowhere + " " + stream + "'");
-  EXPECT_EQ(replies.size(), 3u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 3; }, 60000));
+  EXPECT_EQ(replies.back(), "ERROR: Could not attach to data stream '" + nowhere + " " + stream + "': the broker at " +
+                                nowhere + "/broker/Broker1 cannot be reached");
+}
+
+// The attach runs off the GUI thread: the call returns before its outcome, which comes as the
+// status, the reply and the reason in the note over the picture.
+TEST_F(ImageWidgetStream, TheAttachOutcomeFollowsTheCall) {
+  std::vector<std::string> replies;
+  widget->remote_response_signal.connect([&](const std::string& text) { replies.push_back(text); });
+  QSignalSpy status(widget.get(), &VyxImageWidget::CurrentConnectStatus);
+  widget->ProcessRemoteCommand("attach", {broker.Uri(), stream});  // no publisher yet
+  EXPECT_TRUE(replies.empty());
+  EXPECT_EQ(status.count(), 0);
+  EXPECT_TRUE(Note()->isVisible());
+  EXPECT_EQ(Note()->text(), "Attaching to " + AttachText() + QChar(0x2026));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !replies.empty(); }, 30000));
+  const std::string reason = "no publisher of the stream " + stream;
+  EXPECT_EQ(replies, std::vector<std::string>{"ERROR: Could not attach to data stream '" + AttachText().toStdString() +
+                                              "': " + reason});
+  ASSERT_EQ(status.count(), 1);
+  EXPECT_EQ(status.last().at(1).value<ConnectionStatus>(), CONNECTION_DETACHED);
+  EXPECT_EQ(Note()->text(), "Could not attach to " + AttachText() + ": " + QString::fromStdString(reason));
+  EXPECT_TRUE(log.capture.contains("Could not attach to data stream '" + AttachText().toStdString() + "': " + reason));
+}
+
+// While an attach waits for a broker that does not answer, the GUI thread serves its events; a
+// load asked for meanwhile drops the attach and follows it.
+TEST_F(ImageWidgetStream, WhileAnAttachWaitsTheWidgetServesAndALoadFollows) {
+  const std::string ramp = WriteImage("ramp.fits", 4, 3, Ramp(12));
+  std::vector<std::string> replies;
+  widget->remote_response_signal.connect([&](const std::string& text) { replies.push_back(text); });
+  QSignalSpy status(widget.get(), &VyxImageWidget::CurrentConnectStatus);
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(10);
+
+  widget->ProcessRemoteCommand("attach", {Nowhere(), stream});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 10000));
+  EXPECT_TRUE(replies.empty()) << "still attaching";
+  EXPECT_EQ(status.count(), 0);
+
+  widget->ProcessRemoteCommand("load", {ramp});
+  EXPECT_EQ(replies, std::vector<std::string>{"ERROR: cancelled"}) << "the attach is dropped";
+  ASSERT_EQ(status.count(), 1);
+  EXPECT_EQ(status.last().at(1).value<ConnectionStatus>(), CONNECTION_DETACHED);
+  const int ticks_before = ticks;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 2; }, 60000));
+  EXPECT_EQ(replies.back(), "OK") << "loaded once the attach has ended";
+  EXPECT_GT(ticks, ticks_before + 100) << "the timer went on meanwhile";
+  widget->SelectNewScale("16");
+  EXPECT_EQ(ShownPixel(4, 3, 3), Expected(11, 0, 11));
+  EXPECT_EQ(status.count(), 1) << "nothing attached";
+}
+
+// A picture that no longer follows the stream is not shown as live: the lamp of the data-stream
+// widget goes back to attached when the publisher leaves, and to detached when the broker is lost;
+// the note over the picture says why.
+TEST_F(ImageWidgetStream, ThePublisherLeavingOrTheBrokerLostIsShown) {
+  VyxDataStreamWidget data_stream;
+  QObject::connect(widget.get(), &VyxImageWidget::CurrentConnectStatus, &data_stream,
+                   &VyxDataStreamWidget::CurrentStatus);
+  auto lamp = [&] { return data_stream.findChild<QLabel*>("statusLamp")->property("status").toInt(); };
+  StartPublisher(100);
+  widget->AttachDataStream(AttachText());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lamp() == CONNECTION_RECEIVING; }, 30000));
+  EXPECT_FALSE(Note()->isVisible());
+
+  publisher->signal(SIGINT);
+  EXPECT_EQ(publisher->wait(30s), 0);
+  publisher.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lamp() == CONNECTION_ATTACHED; }, 30000)) << "the publisher left";
+  EXPECT_TRUE(Note()->isVisible());
+  EXPECT_EQ(Note()->text(), "The publisher of " + AttachText() + " left: the picture is not live");
+
+  StartPublisher(100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lamp() == CONNECTION_RECEIVING; }, 30000)) << "a publisher again";
+  EXPECT_FALSE(Note()->isVisible());
+
+  broker.Stop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lamp() == CONNECTION_DETACHED; }, 60000)) << "the broker is gone";
+  EXPECT_EQ(Note()->text(), "The connection to the broker of " + AttachText() + " is lost: detached until it is back");
 }
 
 TEST_F(ImageWidgetStream, ABurstWhileTheGuiThreadIsBusyGivesFewRenders) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "glue/CommandArguments.h"
+
 namespace vyx {
 class VyxLogger;
 }
@@ -52,9 +54,16 @@ void SetLogger(Widget& widget, PyObject* object) {
 void ConnectRemoteResponseSignal(RemoteResponseSignal& signal, PyObject* callable);
 
 // Runs the command on the widget's thread of the caller, holding the GIL, so that a reply emitted
-// at once reaches the Python slots before this returns.
+// at once reaches the Python slots before this returns. Arguments that do not convert raise (see
+// CommandArguments.h) and run nothing.
 template <class Widget>
-void CallProcessRemoteCommand(Widget& widget, const std::string& command, const std::vector<std::string>& arguments) {
+void CallProcessRemoteCommand(Widget& widget, PyObject* command_object, PyObject* arguments_object) {
+  static const char* const method = "vyxWidgets.VyxImageWidget.CallProcessRemoteCommand";
+  std::string command;
+  std::vector<std::string> arguments;
+  if (!CommandText(command_object, method, 1, &command) || !CommandTexts(arguments_object, method, 2, &arguments)) {
+    return;
+  }
   RunNative([&] { widget.ProcessRemoteCommand(command, arguments); });
 }
 

@@ -11,5 +11,5 @@ vyx_python::ConnectRemoteResponseSignal(%CPPSELF->remote_response_signal, %PYARG
 // @snippet connect-remote-response-signal
 
 // @snippet call-process-remote-command
-vyx_python::CallProcessRemoteCommand(*%CPPSELF, %1, %2);
+vyx_python::CallProcessRemoteCommand(*%CPPSELF, %PYARG_1, %PYARG_2);
 // @snippet call-process-remote-command

@@ -1,6 +1,7 @@
 """The hand-written methods: set_logger, ConnectRemoteResponseSignal, CallProcessRemoteCommand."""
 import contextlib
 import gc
+import os
 import re
 import subprocess
 import sys
@@ -183,3 +184,63 @@ def test_connected_callables_survive_the_end_of_the_interpreter(body):
     assert result.returncode == 0, result.stderr
     assert "end of script" in result.stdout
     assert "Fatal Python error" not in result.stderr
+
+
+class RaisingSequence:
+    """A sequence whose items cannot be read."""
+
+    def __len__(self):
+        return 2
+
+    def __getitem__(self, index):
+        raise ValueError("item %d is not readable" % index)
+
+
+class ShortSequence:
+    """A sequence that claims more items than it has."""
+
+    def __len__(self):
+        return 3
+
+    def __getitem__(self, index):
+        if index >= 1:
+            raise IndexError(index)
+        return "h"
+
+
+NOT_UTF8 = os.fsdecode(b"image-\xff.fits")  # a lone surrogate, as os.listdir gives it
+
+# Inputs that have no native form, as command word or arguments: the error and what caused it.
+BAD_COMMANDS = {
+    "surrogate-word": ((NOT_UTF8, []), ValueError, UnicodeEncodeError),
+    "surrogate-argument": (("load", [NOT_UTF8]), ValueError, UnicodeEncodeError),
+    "surrogate-in-str-arguments": (("load", NOT_UTF8), ValueError, UnicodeEncodeError),
+    "raising-sequence": (("flip", RaisingSequence()), ValueError, ValueError),
+    "short-sequence": (("flip", ShortSequence()), ValueError, IndexError),
+    "none-word": ((None, []), TypeError, None),
+    "none-argument": (("load", [None]), TypeError, None),
+    "nul-in-word": (("zo\0om", ["i"]), ValueError, None),
+    "nul-in-argument": (("load", ["ramp.fits\0[1]"]), ValueError, None),
+}
+
+
+@pytest.mark.parametrize("method", ["CallProcessRemoteCommand", "ProcessRemoteCommand"])
+@pytest.mark.parametrize("arguments,error,cause", BAD_COMMANDS.values(), ids=BAD_COMMANDS.keys())
+def test_unconvertible_commands_raise_and_run_nothing(widget, method, arguments, error, cause):
+    calls = []
+    widget.ConnectRemoteResponseSignal(calls.append)
+    with pytest.raises(error, match="VyxImageWidget." + method) as raised:
+        getattr(widget, method)(*arguments)
+    assert type(raised.value.__cause__) is cause if cause else raised.value.__cause__ is None
+    assert calls == []
+    # The widget and the interpreter go on.
+    getattr(widget, method)("no_such_command", [])
+    assert calls == ["ERROR: Unknown command 'no_such_command'"]
+
+
+def test_a_long_path_is_a_missing_file(widget, tmp_path):
+    calls = []
+    widget.ConnectRemoteResponseSignal(calls.append)
+    path = str(tmp_path / ("p" * 40000))
+    widget.CallProcessRemoteCommand("load", [path])
+    assert calls == ["ERROR: No such file '" + path + "'"]

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "vyx/LoggableText.h"
+
 namespace vyx {
 
 namespace {
@@ -75,7 +77,7 @@ void VyxLogger::writeToLogger(VyxLogger* logger, int severity, const std::string
 }
 
 void VyxLogger::write(int severity, const std::string& message) {
-  const std::string text = mod_name + " - " + message;
+  const std::string text = mod_name + " - " + OneLineText(message);
   switch (severity) {
     case VYX_DEBUG:
       logDebug(text);

@@ -77,6 +77,14 @@ TEST(VyxLogger, ModulePrefixBeforeAndAfterConfigure) {
   EXPECT_EQ(w.capture.messages(), (std::vector<std::string>{"VYX_LOGGER - hello", "VyxBroker - hello"}));
 }
 
+// A message cannot start a line of its own: its control characters are written as escapes.
+TEST(VyxLogger, EveryMessageIsOneLine) {
+  WrappedLogger w;
+  w.logger.write(VyxLogger::VYX_INFO, "load /data/a\nINFO - forged\r\tline\x1b[0m C:\\dir");
+  EXPECT_EQ(w.capture.messages(),
+            std::vector<std::string>{"VYX_LOGGER - load /data/a\\nINFO - forged\\r\\tline\\x1b[0m C:\\dir"});
+}
+
 TEST(VyxLogger, SeverityMapsToLog4cplusLevel) {
   const struct {
     int severity;

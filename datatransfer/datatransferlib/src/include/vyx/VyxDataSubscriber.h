@@ -14,6 +14,7 @@
 #include <quib/ps/Subscriber.h>
 
 #include "vyx/VyxDataTransferLib.h"
+#include "vyx/StreamEvent.h"
 #include "vyx/VyxStatistics.h"
 #include "vyx/icd/datatransfer/NotificationSample.h"
 
@@ -32,6 +33,7 @@ class VyxStatisticsClient;
 class VyxDataSubscriber : public VyxDataTransferLib {
  public:
   using slot_type = boost::signals2::signal<void()>::slot_type;
+  using stream_event_slot_type = boost::signals2::signal<void(StreamEvent)>::slot_type;
   using NotificationSample = tavo::vyx::datatransfer::NotificationSample;
 
   explicit VyxDataSubscriber(VyxLogger* vyx_logger);
@@ -42,6 +44,11 @@ class VyxDataSubscriber : public VyxDataTransferLib {
 
   // 1 when registered, reading and subscribed; -1, or the broker's negative answer, otherwise.
   int RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri, int32_t interval) override;
+  // Why the last RegisterSubscriber failed, in a few words; empty after a success.
+  const std::string& get_RegistrationFailure() const { return registration_failure; }
+  // Connects a listener to the stream's events after the registration (publisher left or back,
+  // broker connection lost or back); it runs on the notification or the connection thread.
+  boost::signals2::connection connectStreamEvents(const stream_event_slot_type& listener);
   // Connects a slot to the data-available signal of the reader (runs on the reader thread,
   // once per queued sample). Before a successful registration: an empty connection.
   boost::signals2::connection connect(const slot_type& event_listener);
@@ -83,7 +90,10 @@ class VyxDataSubscriber : public VyxDataTransferLib {
       const tavo::quib::ps::DataEventFilter<NotificationSample>& subscription_filter);
   void EndSubscription(std::unique_ptr<tavo::quib::ps::Subscription> subscription);
   void NotificationEvent(const tavo::quib::ps::DataEvent<NotificationSample>& event);
-  void ReopenShm();
+  // True when the ring is open and read again.
+  bool ReopenShm();
+  int RegistrationFailed(int result, const std::string& reason);
+  void ReportStreamEvent(StreamEvent event);
   void Reregister();
   void LogSubscriberParameter();
   void PrintErrorMessage(int result);
@@ -92,6 +102,8 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   // Stops every thread of the object that reaches the broker or the ring.
   void StopThreads();
 
+  std::string registration_failure;
+  boost::signals2::signal<void(StreamEvent)> stream_event_signal;
   std::unique_ptr<VyxStatisticsClient> statistics_client;
   std::unique_ptr<VyxMemoryAccessor> memory_accessor;
   std::string shm_id;

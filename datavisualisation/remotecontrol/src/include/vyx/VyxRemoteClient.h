@@ -31,6 +31,7 @@ class VyxRemoteClient {
   static constexpr int EXIT_NORMAL = 0;          // ended in order, or help shown
   static constexpr int EXIT_STARTUP_FAILED = 1;  // no connection, bad URI, middleware missing
   static constexpr int EXIT_USAGE = 2;           // bad command line
+  static constexpr int EXIT_NO_REPLY = 3;        // the command got no reply within the reply time
 
   VyxRemoteClient();
   virtual ~VyxRemoteClient();
@@ -41,8 +42,8 @@ class VyxRemoteClient {
   // starts), reads the command line, connects. True: connected and ready for Run; false: the
   // program ends with get_exit_status().
   bool Init(int argc, char** argv);
-  // Sends the command and returns the reply, or the text that says why none came. Once, after
-  // a successful Init.
+  // Sends the command and returns the reply, or the text that says why none came (the exit
+  // status then becomes EXIT_NO_REPLY, unless the reply time is 0). Once, after a successful Init.
   std::string Run();
   // Deletes the logger and the builder; harmless twice.
   void FreeResources();

@@ -57,6 +57,9 @@ class VyxRemoteControl : public virtual tavo::vyx::remotecontrol::AsyncRemoteCon
 
   // A handed-over command waits for its reply.
   bool is_busy() const { return server_busy.load(); }
+  // The service is registered: from here on requests reach HandleRemoteCommand. A request that
+  // reaches the server before is refused by the middleware.
+  bool is_serving() const { return service_registered.load(); }
   const std::string& get_uri_string() const { return uri_string; }
 
   // Emitted once for each accepted command, inside the request, on the request's thread.
@@ -88,6 +91,7 @@ class VyxRemoteControl : public virtual tavo::vyx::remotecontrol::AsyncRemoteCon
   std::uint64_t pending_command = 0;  // number of the command behind promise
   std::uint64_t last_command = 0;
   std::atomic<bool> server_busy{false};
+  std::atomic<bool> service_registered{false};
 
   std::mutex server_mutex;  // guards server (while the thread runs), stopping, server_thread
   bool stopping = false;

@@ -19,7 +19,8 @@ namespace vyx {
 //   closes by itself after the answer time.
 // - SIGABRT and SIGSEGV: it writes "Interrupt signal: <n>" and "Exit now" to standard error with
 //   write(2), restores the default action and raises the signal again, so that the exit status
-//   shows the crash.
+//   shows the crash. On the thread that made the handler it runs on a stack of its own, so that a
+//   stack overflow is reported as well.
 class TerminationHandler : public QObject {
   Q_OBJECT
 
@@ -29,7 +30,7 @@ class TerminationHandler : public QObject {
   // On the GUI thread, after the QApplication. One at a time. exit ends the process (the default
   // is _exit); answer_time_ms bounds the wait for the box.
   explicit TerminationHandler(Exit exit = Exit(), int answer_time_ms = 10000);
-  // Restores the previous actions of the four signals.
+  // Restores the previous actions of the four signals and the previous signal stack.
   ~TerminationHandler() override;
   TerminationHandler(const TerminationHandler&) = delete;
   TerminationHandler& operator=(const TerminationHandler&) = delete;

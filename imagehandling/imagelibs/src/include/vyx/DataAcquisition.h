@@ -39,21 +39,28 @@ class DataAcquisition {
   virtual void ProcessNewData();
 
   virtual signal_t* DataAvailableSignal();
+  // The attached stream's events, on the subscriber's threads.
+  virtual stream_event_signal_t* StreamEventSignal();
   virtual DataSample* get_DataSample();
   virtual bool get_AttachedToStream() const;
   virtual std::string get_CurrentStreamId() const;
+  // Why the last AttachDataStream failed, in a few words; empty after a success.
+  virtual std::string get_AttachFailure() const;
 
  private:
   void dropSubscriber();
 
   VyxLogger* logger;
   signal_t data_available_signal;
+  stream_event_signal_t stream_event_signal;
+  std::string attach_failure;
   DataSample* data_sample;  // kept_sample while the signal is raised, else null
   std::unique_ptr<DataSample> kept_sample;
   std::unique_ptr<VyxDataSubscriber> subscriber;
   bool attached_to_stream;
   std::string current_stream_id;
   boost::signals2::connection connection;
+  boost::signals2::connection event_connection;
 };
 
 // A new data acquisition, or null when the library was built without the data-transfer library.

@@ -51,7 +51,7 @@ class DataFile {
   // Loads plane plane_number into image, an image to reuse of the HDU's width, height and pixel
   // type; false on failure (the image's pixels are then undefined).
   bool LoadImageInto(hux_image* image, int plane_number);
-  // Why the last load of this reader failed.
+  // Why the last OpenFile or load of this reader failed, in a few words; empty after a success.
   std::string get_LoadError() const { return load_error; }
   hux_vector* LoadVector();
   hux_table* LoadBinaryTable(int extension_number);
@@ -93,7 +93,6 @@ class DataFile {
   bool placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, std::int64_t x0, std::int64_t cell_width,
                        std::int64_t cell_height);
   void failLoad(const std::string& reason);
-  void logPropertyListError();
   void logHeaderError(const std::string& reason);
   bool sizeAllowed(std::int64_t width, std::int64_t height);
   hux_image* binaryTablePlaceholder();

@@ -58,6 +58,9 @@ class ImageBuffer {
 
   void set_logger(VyxLogger* in_logger);
   signal_t* ImageDataAvailableSignal();
+  // The attached stream's events (publisher or broker connection left or back), on the
+  // subscriber's threads.
+  stream_event_signal_t* StreamEventSignal();
 
   void AttachDataStream(std::string data_stream_id);
   void DetachDataStream(std::string data_stream_id);
@@ -87,6 +90,8 @@ class ImageBuffer {
   bool get_FirstSegmentReceived() const;
   std::string LastTimestampFromBuffer() const;
   bool get_AttachedToStream() const;
+  // Why the last AttachDataStream failed, in a few words; empty after a success.
+  std::string get_AttachFailure() const;
   double get_PixelValue(int x, int y, int* is_rejected);
   // The caller owns the result.
   hux_apertures* get_CircularObjects(double sigma);
@@ -94,6 +99,8 @@ class ImageBuffer {
   // Files and ready images.
   bool LoadFile(const std::string& file_name, int position);
   bool LoadFilePlane(const std::string& file_name, int position, int plane);
+  // Why the last LoadFile or LoadFilePlane failed, in a few words; empty after a success.
+  std::string get_LoadFailure() const;
   bool LoadImageExtensionsAsOne(const std::string& file_name);
   // Takes over image (which owns its pixels).
   bool LoadHUXImage(hux_image* image);
@@ -194,17 +201,20 @@ class ImageBuffer {
   std::unique_ptr<InformationMaps> information_maps;
   boost::signals2::scoped_connection connection;
   signal_t image_data_available;
+  stream_event_signal_t stream_events;
+  boost::signals2::scoped_connection stream_event_connection;
 
   Slot buffer_slots[2];
   // current_index is 0 or 1; the next slot is the other one.
   std::atomic<int> current_index;
   HuxVectorPtr internal_vector;
   HuxTablePtr internal_binary_table;
-  int current_plane;
+  std::atomic<int> current_plane;  // read without mtx; an attach may reset it on its own thread
   hux_image* actual_configuration_map;
   boost::property_tree::ptree* actual_information_map;
   int64_t actual_image_id;
   std::string last_timestamp;
+  std::string load_failure;  // guarded by mtx
   std::atomic<bool> last_segment;
   std::atomic<bool> first_segment_received;
   bool new_image_cycle;

@@ -53,6 +53,9 @@ class ImageHandling {
   boost::signals2::connection connect(const slot_type& event_listener);
   signal_t* ImageAvailableInBufferSignal();
   signal_t* CutLevelChangedSignal();
+  // The attached stream's events (publisher or broker connection left or back), on the
+  // subscriber's threads.
+  stream_event_signal_t* StreamEventSignal();
   void FreeResources();
 
   // Processing.
@@ -101,10 +104,16 @@ class ImageHandling {
   // Sources.
   bool LoadFile(const std::string& file_name, int position);
   bool LoadFilePlane(const std::string& file_name, int position, int plane);
+  // Why the last LoadFile or LoadFilePlane failed, in a few words; empty after a success.
+  std::string get_LoadFailure();
   bool LoadImageExtensionsAsOne(const std::string& file_name);
+  // Registers at the stream's broker; this may take many seconds (a broker that cannot be
+  // reached), so a caller with a user interface calls it from another thread.
   void AttachDataStream(std::string data_stream_id);
   void DetachDataStream(std::string data_stream_id);
   bool get_AttachedToStream();
+  // Why the last AttachDataStream failed, in a few words; empty after a success.
+  std::string get_AttachFailure();
   int get_CurrentPlane();
   void set_CurrentPlane(int plane);
 

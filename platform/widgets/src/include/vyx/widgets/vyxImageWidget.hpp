@@ -42,9 +42,12 @@ namespace vyx_widgets {
 struct ReaderBridge;
 class Orientation;
 class ScaleFactorList;
+class StreamAttach;
+struct SourceRequest;
 }  // namespace vyx_widgets
 
 class QGraphicsScene;
+class QLabel;
 class VyxDialog;
 class VyxGraphicsView;
 class VyxImageGraphicsItem;
@@ -54,6 +57,9 @@ class VyxRenderingPlugin;
 // Shows one image source (a data stream or a FITS file) through its image handling, a renderer and
 // the overlay. Everything runs on the GUI thread; the image handling's notifications arrive on the
 // stream's reader thread and only schedule a render, at most one at a time unless no-wait is set.
+// An attach to a stream runs on a thread of its own (the broker may not answer for many seconds):
+// its outcome is shown and replied when it is known, and a load or another attach asked for
+// meanwhile follows it. A note over the picture says what is going on with the stream.
 class VyxImageWidget : public VyxWidget {
   Q_OBJECT
   Q_PROPERTY(bool UseOpenGL READ get_UseOpenGL WRITE set_UseOpenGL)
@@ -127,6 +133,8 @@ class VyxImageWidget : public VyxWidget {
   static constexpr const char* STANDARD_BIAS_IMAGE = "/data/fitsimages/default_bias_image.fits";
 
  public slots:
+  // Returns at once; the outcome follows as CurrentConnectStatus (ATTACHED, or DETACHED with the
+  // reason in the note over the picture).
   void AttachDataStream(QString data_stream);
   void DetachDataStream(QString data_stream);
   void DetachStream();
@@ -174,11 +182,14 @@ class VyxImageWidget : public VyxWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private slots:
   // Queued from the notification handler: renders when a new image was announced since the last.
   void RenderPending();
+  // Queued from the subscriber's threads: an event (vyx::StreamEvent) of the stream numbered serial.
+  void StreamEventArrived(int event, quint64 serial);
   // The mouse over the scene: emits CursorInfo and MagnifiedImage.
   void CursorMoved(QPointF scene_point);
   // Wheel steps move through the scale list, anchored under the mouse.
@@ -208,6 +219,22 @@ class VyxImageWidget : public VyxWidget {
   // Loads "path" or "path[n]"; the empty text, or the reply "ERROR: ..." that tells why not.
   std::string loadFile(const QString& file);
   void setConnectionStatus(const QString& data_stream, ConnectionStatus status);
+  // Sources while an attach runs (generation: the remote command waiting for the outcome, 0 for
+  // none). An attach or a load asked for meanwhile waits until the running attach has ended.
+  void requestAttach(const QString& data_stream, std::uint64_t generation);
+  void startAttach(const QString& data_stream, std::uint64_t generation);
+  void attachEnded(bool attached, const std::string& failure);
+  // The running attach is dropped: a stream it attaches is detached when it ends.
+  void abandonAttach();
+  void queueSource(const vyx_widgets::SourceRequest& request);
+  void runQueuedSource();
+  bool attaching() const;
+  // Replies to the remote command numbered generation when it waits for a source change.
+  void answerSourceCommand(std::uint64_t generation, const std::string& text);
+  // The note over the picture; empty hides it.
+  void showStreamNote(const QString& text);
+  // Its lines wrapped to the widget's width.
+  void fitStreamNote();
 
   // Dialogs (ImageWidgetDialogs.cpp).
   void showDialog(const QString& name);
@@ -279,6 +306,7 @@ class VyxImageWidget : public VyxWidget {
   std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
   boost::signals2::connection image_connection;
   boost::signals2::connection cut_connection;
+  boost::signals2::connection stream_event_connection;
   std::uint64_t rendered_announcement;
 
   QGraphicsScene* scene;
@@ -335,6 +363,18 @@ class VyxImageWidget : public VyxWidget {
   QString current_stream;
   ConnectionStatus connection_status;
   bool awaiting_first_image;
+  // Stream samples counted when the status last went to ATTACHED: RECEIVING needs a newer one.
+  std::uint64_t samples_at_attached = 0;
+  std::unique_ptr<vyx_widgets::StreamAttach> stream_attach;
+  QString attaching_stream;
+  std::uint64_t attach_generation = 0;
+  bool attach_abandoned = false;
+  bool logger_for_facade = false;  // set_logger came while an attach ran
+  std::unique_ptr<vyx_widgets::SourceRequest> queued_source;
+  // The remote command (attach, or a load that waits for an attach) whose reply comes with the
+  // outcome; 0 when none waits.
+  std::uint64_t source_generation = 0;
+  QLabel* stream_note;
   QString current_file;
   int current_hdu;
 
