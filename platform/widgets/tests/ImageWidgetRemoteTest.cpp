@@ -150,8 +150,8 @@ TEST_F(ImageWidgetRemote, OverlongCommandsAreRefusedAndTheWidgetAnswersOn) {
   const CommandCase within[] = {
       {"load", {long_path}, "ERROR: No such file '" + long_path + "'"},
       {"load", {long_path + "[2]"}, "ERROR: No such file '" + long_path + "'"},
-      {"load", {ramp + "[12345]"}, "ERROR: No such file '" + ramp + "[12345]'"},
-      {"load", {ramp + "[]"}, "ERROR: No such file '" + ramp + "[]'"},
+      {"load", {ramp + "[12345]"}, "ERROR: Bad HDU index '12345' in '" + ramp + "[12345]': the file has HDUs 0..0"},
+      {"load", {ramp + "[]"}, "ERROR: Bad HDU index '' in '" + ramp + "[]': the file has HDUs 0..0"},
       {"load", {ramp + "[0"}, "ERROR: No such file '" + ramp + "[0'"},
       {"load", {"[0]"}, "ERROR: No such file ''"},
       {"load", {ramp + "[0][0]"}, "ERROR: No such file '" + ramp + "[0]'"},
