@@ -108,7 +108,8 @@ bool DataFile::OpenFile(const std::string& filename, int position) {
   if (::stat(file_name.c_str(), &info) != 0) {
     const int error = errno;
     failLoad(std::strerror(error));
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Error opening data file: " + file_name + " : " + load_error);
+    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
+                             "Error opening data file: " + file_name + " : " + load_error);
     return false;
   }
 
