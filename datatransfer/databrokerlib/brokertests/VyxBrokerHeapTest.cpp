@@ -56,7 +56,9 @@ TEST(VyxBrokerHeap, SettingTurnsThePolicyOnOrOff) {
     const char* shown = c.value == nullptr ? "(unset)" : c.value;
     const auto policy = VyxBrokerHeap::FromSetting(c.value);
     ASSERT_EQ(policy.has_value(), c.valid) << shown;
-    if (policy) EXPECT_EQ(policy->on(), c.on) << shown;
+    if (policy) {
+      EXPECT_EQ(policy->on(), c.on) << shown;
+    }
   }
 }
 

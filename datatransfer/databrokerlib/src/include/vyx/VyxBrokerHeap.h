@@ -23,8 +23,9 @@
 // The setting. VYX_BROKER_HEAP_POLICY=off in the broker's environment turns the policy off: no
 // second execution, glibc's defaults, nothing faulted in. For a broker run under a debugger,
 // valgrind or a preloaded allocator, or with GLIBC_TUNABLES of the user's own only. Unset, empty
-// or "on": on; the program does not start with another value. An environment variable, not a key of databroker.ini: it
-// is needed before the configuration is read, and it is inherited by the second execution.
+// or "on": on; the program does not start with another value. An environment variable, not a
+// key of databroker.ini: it is needed before the configuration is read, and the second execution
+// inherits it.
 #ifndef VYX_BROKER_HEAP_H
 #define VYX_BROKER_HEAP_H
 
