@@ -1,9 +1,10 @@
-# libvyx-databroker: the broker service, its stream endpoints, its client of remote brokers and
-# its start-up, with the segment manager, the memory accessor, the logger and the command-line
-# units compiled in.
+# libvyx-databroker: the broker service, its stream endpoints, its client of remote brokers, its
+# start-up and its heap policy, with the segment manager, the memory accessor, the logger and the
+# command-line units compiled in.
 
 add_library(vyx-databroker SHARED
   src/VyxBrokerClient.cpp
+  src/VyxBrokerHeap.cpp
   src/VyxClient.cpp
   src/VyxConnectionManager.cpp
   src/VyxConnectionManagerPublishers.cpp

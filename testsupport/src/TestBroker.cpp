@@ -56,6 +56,8 @@ TestBroker::TestBroker(const TestBrokerSettings& settings, std::vector<std::stri
     config.write("log4cplus_" + program + ".properties", properties);
   }
   if (args.empty()) args.push_back(Uri());
+  process_env = Env();
+  process_env.insert(process_env.end(), settings.env.begin(), settings.env.end());
 }
 
 TestBroker::~TestBroker() {
@@ -67,7 +69,7 @@ void TestBroker::SetReadyProbe(std::function<ReadyProbe()> make_probe) { make_re
 
 bool TestBroker::Start() {
   Stop();
-  child = std::make_unique<ChildProcess>(ChildProcess::OutputDir() + "/vyxBroker", args, Env());
+  child = std::make_unique<ChildProcess>(ChildProcess::OutputDir() + "/vyxBroker", args, process_env);
   output_saved = false;
   if (!make_ready_probe) return child->waitForOutput("Server ready", std::chrono::seconds(60));
   const ReadyProbe serving = make_ready_probe();

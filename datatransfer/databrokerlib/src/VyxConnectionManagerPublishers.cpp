@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "vyx/CaughtException.h"
-#include "vyx/HeapPages.h"
+#include "vyx/VyxBrokerHeap.h"
 #include "vyx/VyxConnectionManager.h"
 #include "vyx/VyxDataConsumer.h"
 #include "vyx/VyxDataProducer.h"
@@ -184,10 +184,8 @@ void VyxConnectionManager::PublishData(const std::string& data_stream_identifier
 }
 
 void VyxConnectionManager::PrefaultForwardedSamples(const std::string& data_stream_identifier) const {
-  // A ring copy, the message and its serialised and parsed forms are alive at a time.
-  const int COPIES_IN_FLIGHT = 4;
   const int32_t size = memory_manager->get_max_data_sample_size(data_stream_identifier);
-  if (size > 0) PrefaultHeap(static_cast<size_t>(size) + META_DATA_LENGTH, COPIES_IN_FLIGHT);
+  if (size > 0) VyxBrokerHeap::OfThisProcess().PrefaultForwardedSamples(static_cast<size_t>(size) + META_DATA_LENGTH);
 }
 
 void VyxConnectionManager::Forward(const std::string& data_stream_identifier) {

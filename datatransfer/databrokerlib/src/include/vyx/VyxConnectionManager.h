@@ -201,8 +201,8 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
                           std::string remote_broker_uri, int32_t latency, int32_t deadline,
                           std::string subscription_uri, int32_t number_of_samples);
   // Heap pages for the copies of the stream's samples that forwarding to or from another broker
-  // makes (ring copy, message, parsed message), faulted in before the stream flows: otherwise
-  // the first samples wait for them and the rings behind fill up.
+  // makes, faulted in before the stream flows (VyxBrokerHeap): otherwise the first samples wait
+  // for them and the rings behind fill up.
   void PrefaultForwardedSamples(const std::string& data_stream_identifier) const;
 
   // Heartbeat record of a registration: now, also for an identifier already recorded.

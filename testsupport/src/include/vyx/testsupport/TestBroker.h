@@ -32,6 +32,8 @@ struct TestBrokerSettings {
   std::string log_level = "TRACE";
   // Programs (by name, e.g. "transfer_test_peer") that log with the broker's properties.
   std::vector<std::string> logged_programs;
+  // Further environment entries of the broker's process ("NAME=value").
+  std::vector<std::string> env;
 };
 
 // The text of a "databroker.ini" with these settings (the ports as given).
@@ -84,6 +86,7 @@ class TestBroker {
   std::string host_;
   int port_;
   std::vector<std::string> args;
+  std::vector<std::string> process_env;
   std::function<ReadyProbe()> make_ready_probe;
   std::unique_ptr<ChildProcess> child;
   bool output_saved = false;  // the run's output is in earlier_output

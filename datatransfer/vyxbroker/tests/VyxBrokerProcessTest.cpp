@@ -1,4 +1,4 @@
-// vyxBroker as a process: command line, the 23 operations of its service, shutdown by signal.
+// vyxBroker as a process: command line, the 23 operations of its service, shutdown by signal, heap policy.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,8 +9,8 @@
 #include <iterator>
 #include <thread>
 
-#include "HugePageHeap.h"
 #include "vyx/SanitizedBuild.h"
+#include "vyx/VyxBrokerHeap.h"
 
 #include "vyx/brokertest/BrokerTestSupport.h"
 #include "vyx/testsupport/Loopback.h"
@@ -224,25 +224,8 @@ TEST_F(BrokerProcessTest, SecondSignalDoesNotHang) {
   EXPECT_NE(broker.process().output().find("Exit now"), std::string::npos);
 }
 
-struct TunablesCase {
-  const char* given;
-  const char* result;
-};
-
-TEST(HugePageHeap, TunablesAddedUnlessGiven) {
-  const TunablesCase cases[] = {
-      {"", "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1"},
-      {"glibc.malloc.tcache_count=3", "glibc.malloc.tcache_count=3:glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1"},
-      {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0:glibc.malloc.arena_max=1"},
-      {"glibc.malloc.arena_max=4:glibc.malloc.hugetlbx=2",
-       "glibc.malloc.arena_max=4:glibc.malloc.hugetlbx=2:glibc.malloc.hugetlb=1"},
-      {"glibc.malloc.arena_max=4:glibc.malloc.hugetlb=2", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(WithHugePageHeapTunables(c.given), c.result) << c.given;
-}
-
 // The GLIBC_TUNABLES a running process was started with, as its environment block shows
-// them (empty when none): glibc may cut the text at its first separator in place.
+// them (empty when none): glibc cuts the text in place after the first tunable it knows.
 std::string TunablesOf(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
   const std::string environment{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -256,24 +239,66 @@ std::string TunablesOf(pid_t pid) {
   return "";
 }
 
-// The broker runs on its huge-page heap, a user's own values kept (and started once, not
-// again and again); it serves as before.
-TEST(HugePageHeapProcess, BrokerRunsWithTheHeapTunables) {
+struct HeapPolicyCase {
+  const char* name;
+  const char* setting;  // nullptr: not set
+  const char* given;    // the user's GLIBC_TUNABLES
+  // The broker's GLIBC_TUNABLES start with this text ("" and an empty text: exactly "");
+  // nullptr: the broker does not start.
+  const char* runs_with;
+};
+
+void PrintTo(const HeapPolicyCase& c, std::ostream* os) { *os << c.name; }
+
+class HeapPolicy : public ::testing::TestWithParam<HeapPolicyCase> {};
+
+// On (unset, empty or "on"), the broker executes itself once more with the heap's tunables
+// added to the user's, whose own values are kept; off, it runs as started. Either way it
+// serves. An unknown setting stops it with the reason.
+TEST_P(HeapPolicy, BrokerRunsWithTheTunablesOfItsSetting) {
+  const HeapPolicyCase& c = GetParam();
 #ifdef VYX_SANITIZED_BUILD
-  GTEST_SKIP() << "the sanitizer's allocator replaces malloc's";
+  const bool reexecutes = c.runs_with != nullptr && std::string(c.runs_with) != c.given;
+  if (reexecutes) GTEST_SKIP() << "the sanitizer's allocator replaces malloc's: no second execution";
 #endif
-  for (const char* given : {"", "glibc.malloc.hugetlb=0"}) {
-    if (*given != '\0') ::setenv("GLIBC_TUNABLES", given, 1);
-    TestBroker broker(FreeRange());
-    const bool started = broker.Start();
-    ::unsetenv("GLIBC_TUNABLES");
-    ASSERT_TRUE(started) << broker.Output();
-    const std::string seen = TunablesOf(broker.process().pid());
-    EXPECT_FALSE(seen.empty());
-    EXPECT_EQ(WithHugePageHeapTunables(given).rfind(seen, 0), 0u) << seen;
-    EXPECT_TRUE(Connect(broker) != nullptr);
+  BrokerIni ini = FreeRange();
+  ini.env.push_back(std::string("GLIBC_TUNABLES=") + c.given);
+  if (c.setting != nullptr) ini.env.push_back(std::string(VyxBrokerHeap::SETTING) + "=" + c.setting);
+  TestBroker broker(ini);
+  const bool started = broker.Start();
+  if (c.runs_with == nullptr) {
+    EXPECT_FALSE(started);
+    EXPECT_EQ(broker.process().wait(20s), 1);
+    const std::string reason =
+        std::string("VYX_BROKER_HEAP_POLICY = \"") + c.setting + "\" is neither \"on\" nor \"off\"";
+    EXPECT_NE(broker.process().errors().find(reason), std::string::npos) << broker.Output();
+    return;
   }
+  ASSERT_TRUE(started) << broker.Output();
+  const std::string seen = TunablesOf(broker.process().pid());
+  EXPECT_EQ(std::string(c.runs_with).rfind(seen, 0), 0u) << seen;
+  EXPECT_EQ(seen.empty(), *c.runs_with == '\0') << seen;
+  EXPECT_TRUE(Connect(broker) != nullptr);
 }
+
+const char* const HEAP_TUNABLES = "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1";
+// One that glibc does not know: the text is not cut after it, so what follows shows.
+const char* const USERS_TUNABLE = "x.users.tunable=3";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeapPolicy,
+    ::testing::Values(HeapPolicyCase{"on_by_default", nullptr, "", HEAP_TUNABLES},
+                      HeapPolicyCase{"on_when_empty", "", "", HEAP_TUNABLES},
+                      HeapPolicyCase{"on", "on", "", HEAP_TUNABLES},
+                      HeapPolicyCase{"on_keeps_the_users_value", nullptr, "glibc.malloc.hugetlb=0",
+                                     "glibc.malloc.hugetlb=0:glibc.malloc.arena_max=1"},
+                      HeapPolicyCase{"on_adds_to_the_users_tunables", "on", USERS_TUNABLE,
+                                     "x.users.tunable=3:glibc.malloc.hugetlb=1:glibc.malloc.arena_max=1"},
+                      HeapPolicyCase{"off", "off", "", ""},
+                      HeapPolicyCase{"off_keeps_the_users_tunables_alone", "off", USERS_TUNABLE, USERS_TUNABLE},
+                      HeapPolicyCase{"unknown_setting", "of", "", nullptr},
+                      HeapPolicyCase{"setting_in_capitals", "OFF", "", nullptr}),
+    [](const ::testing::TestParamInfo<HeapPolicyCase>& param_info) { return param_info.param.name; });
 
 }  // namespace
 }  // namespace test
