@@ -7,8 +7,8 @@
 #include <vyx/VyxEncDecImage3D.h>
 
 #include <fstream>
+#include <functional>
 #include <ostream>
-#include <thread>
 
 #include "PatternImages.h"
 #include "SimulatorTestSupport.h"
@@ -282,23 +282,30 @@ TEST(HostilePublisher, SubscriberSkipsBadSamplesAndDumpsOnlyIntoItsFolder) {
     EXPECT_EQ(encoder.Encode(record), 1);
     return encoder.get_meta_data();
   };
+  const auto logged = [&](const std::string& text) {
+    return [&, text] { return AllOutput(*subscriber).find(text) != std::string::npos; };
+  };
+  const auto dumped = [&](size_t files) { return [&, files] { return FilesIn(dumps).size() >= files; }; };
+  // Each sample is published once the subscriber has dealt with the one before.
+  struct Step {
+    std::vector<unsigned char> meta_data;
+    std::function<bool()> handled;
+  };
+  const std::vector<Step> steps{
+      {std::vector<unsigned char>(300, 0xFF), logged("sample 0 skipped: metadata could not be decoded")},
+      {cube(100000, 100000, "big"), logged("sample 1 not dumped: image of 100000 x 100000 pixels exceeds")},
+      {cube(8, 8, "../../escape y"), dumped(1)},
+      {cube(8, 8, "../../escape y"), dumped(2)}};
   const std::vector<unsigned char> pixels(64, 9);
-  const std::vector<std::vector<unsigned char>> blocks{std::vector<unsigned char>(300, 0xFF),
-                                                       cube(100000, 100000, "big"), cube(8, 8, "../../escape y"),
-                                                       cube(8, 8, "../../escape y")};
-  for (size_t id = 0; id < blocks.size(); ++id) {
-    ASSERT_TRUE(publisher->WriteData(static_cast<int32_t>(id), pixels, blocks[id]));
+  for (size_t id = 0; id < steps.size(); ++id) {
+    ASSERT_TRUE(publisher->WriteData(static_cast<int32_t>(id), pixels, steps[id].meta_data));
     publisher->PublishData();
-    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_TRUE(WaitUntil(steps[id].handled)) << "sample " << id << "\n" << AllOutput(*subscriber);
   }
-  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps).size() >= 2; })) << AllOutput(*subscriber);
   subscriber->signal(SIGINT);
   EXPECT_EQ(subscriber->wait(seconds(60)), 0);
   publisher.reset();
 
-  const std::string output = AllOutput(*subscriber);
-  EXPECT_NE(output.find("sample 0 skipped: metadata could not be decoded"), std::string::npos) << output;
-  EXPECT_NE(output.find("sample 1 not dumped: image of 100000 x 100000 pixels exceeds"), std::string::npos);
   std::vector<std::string> names = FilesIn(dumps);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names,

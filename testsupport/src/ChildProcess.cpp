@@ -12,7 +12,8 @@
 #include <sstream>
 #include <system_error>
 #include <stdexcept>
-#include <thread>
+
+#include "vyx/testsupport/WaitUntil.h"
 
 namespace vyx {
 namespace test {
@@ -103,12 +104,7 @@ void ChildProcess::signal(int sig) {
 }
 
 int ChildProcess::wait(std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (running()) {
-    if (std::chrono::steady_clock::now() >= end) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return status_;
+  return WaitUntil([this] { return !running(); }, timeout, std::chrono::milliseconds(10)) ? status_ : -1;
 }
 
 int ChildProcess::stop(std::chrono::milliseconds timeout) {
@@ -126,12 +122,11 @@ std::string ChildProcess::output() const { return ReadFile(dir_ + "/stdout"); }
 std::string ChildProcess::errors() const { return ReadFile(dir_ + "/stderr"); }
 
 bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (output().find(text) != std::string::npos || errors().find(text) != std::string::npos) return true;
-    if (!running() || std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const auto shown = [&] {
+    return output().find(text) != std::string::npos || errors().find(text) != std::string::npos;
+  };
+  WaitUntil([&] { return shown() || !running(); }, timeout, std::chrono::milliseconds(20));
+  return shown();
 }
 
 }  // namespace test

@@ -1,8 +1,10 @@
 #include "vyx/testsupport/ProcessResources.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -24,6 +26,17 @@ int CountEntries(pid_t pid, const char* folder) {
 int ThreadCount(pid_t pid) { return CountEntries(pid, "task"); }
 
 int OpenDescriptorCount(pid_t pid) { return CountEntries(pid, "fd"); }
+
+pid_t CurrentThreadId() { return ::gettid(); }
+
+bool ThreadSleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  // "<tid> (<name>) <state> ...": the name may hold spaces and parentheses.
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
+}
 
 std::chrono::nanoseconds ProcessCpuTime() {
   timespec now{};

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 
 #include "AccessorTestSupport.h"
 #include "CraftedSegmentFile.h"
@@ -144,15 +143,11 @@ const Crafted CRAFTED[] = {
 int RunBounded(const std::function<int()>& body, std::chrono::seconds limit) {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(body());
-  const auto end = std::chrono::steady_clock::now() + limit;
   int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(10ms);
+  if (!WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) != 0; }, limit, 10ms)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

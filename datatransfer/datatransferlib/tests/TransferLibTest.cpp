@@ -1,6 +1,7 @@
 // The transfer library's own rules, against an in-process broker service answered by a mock.
 #include <log4cplus/logger.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <future>
@@ -22,6 +23,7 @@
 #include "vyx/VyxMemoryManager.h"
 #include "vyx/VyxStatisticsClient.h"
 #include "vyx/testsupport/LogCapture.h"
+#include "vyx/testsupport/ProcessResources.h"
 #include "vyx/testsupport/TempDir.h"
 #include "vyx/testsupport/UniqueName.h"
 
@@ -497,8 +499,16 @@ TEST_F(WithRing, UnansweredSampleCallsAreBounded) {
     opened.wait();
   });
   for (size_t sent = 0; sent < VyxDataPublisher::MAX_CALLS_IN_FLIGHT; ++sent) publisher->PublishData();
-  auto one_more = std::async(std::launch::async, [&] { publisher->PublishData(); });
-  EXPECT_EQ(one_more.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  std::atomic<pid_t> caller{0};
+  std::atomic<bool> returned{false};
+  auto one_more = std::async(std::launch::async, [&] {
+    caller = CurrentThreadId();
+    publisher->PublishData();
+    returned = true;
+  });
+  // It waits (its thread sleeps) rather than returns.
+  EXPECT_TRUE(WaitUntil([&] { return returned || (caller != 0 && ThreadSleeps(caller)); }));
+  EXPECT_FALSE(returned);
   gate.Open();
   one_more.get();
   EXPECT_EQ(publisher->UnregisterPublisher(), 1);

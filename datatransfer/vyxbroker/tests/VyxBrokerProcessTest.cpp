@@ -218,8 +218,8 @@ TEST(ShutdownDuringRegistration, PauseEndsAtTheStopSignal) {
 
 TEST_F(BrokerProcessTest, SecondSignalDoesNotHang) {
   broker.process().signal(SIGTERM);
-  std::this_thread::sleep_for(200ms);
-  broker.process().signal(SIGINT);
+  ASSERT_TRUE(broker.WaitForOutput("Interrupt signal: " + std::to_string(SIGTERM))) << broker.Output();
+  broker.process().signal(SIGINT);  // while the shutdown goes on
   EXPECT_EQ(broker.process().wait(30s), 0);
   EXPECT_NE(broker.process().output().find("Exit now"), std::string::npos);
 }

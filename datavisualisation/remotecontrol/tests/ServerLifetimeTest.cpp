@@ -96,9 +96,8 @@ TEST_F(ServerLifetimeTest, DestructionAnswersThePendingCommandAndJoinsTheThread)
   const int stopped = at("VyxRemoteControl: Remote Control Server stopped");
   EXPECT_LT(-1, stopping) << log->capture.dump();
   EXPECT_LT(stopping, finished);
-  EXPECT_LT(finished, stopped);
-  log.reset();  // nothing may log through it any more
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_LT(finished, stopped);  // the thread's last line came before the destructor returned
+  log.reset();                   // nothing may log through it any more
 }
 
 // Destroyed at every stage of the server thread's start, each time with a logger that goes right

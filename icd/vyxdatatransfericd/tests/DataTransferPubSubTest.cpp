@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <quib/ps/Subscriber.h>
 #include <quib/rux/RuxDataEntity.h>
+#include <quib/rux/RuxQuib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -13,7 +14,6 @@
 #include <mutex>
 #include <quib/Quib.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "PubSubPattern.h"
@@ -21,6 +21,7 @@
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/Loopback.h"
 #include "vyx/testsupport/UniqueName.h"
+#include "vyx/testsupport/WaitUntil.h"
 
 namespace vyx {
 namespace test {
@@ -134,20 +135,26 @@ TEST(DataTransferPubSubTest, NotificationsCrossProcesses) {
 
   notification->setNotification_type(SHM_DEL);
   const std::string expected = "received " + stream + " 3";
-  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-  while (peer.output().find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    instance->publish(1.0, notification, 3000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_NE(std::string::npos, peer.output().find(expected)) << peer.output() << peer.errors();
+  // Published again until the peer's subscription has reached the publisher and it received one.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        instance->publish(1.0, notification, 3000);
+        return peer.output().find(expected) != std::string::npos;
+      },
+      PATIENCE, std::chrono::milliseconds(100)))
+      << peer.output() << peer.errors();
 }
 
 TEST(DataTransferPubSubTest, SubscribersGetExactlyTheirTopicAndInstance) {
   const int port = FreePort();
   const std::string topic = UniqueName("ab");
-  auto publisher =
-      quibFor(topicUri(port, topic))
-          ->getPublisher<NotificationSample>(network::uri(topicUri(port, topic)), ps::qos::QoS::DEFAULT, {});
+  const std::string shorterTopic = topic.substr(0, topic.size() - 1);
+  const std::string longerTopic = topic + "c";
+  auto publisherOf = [&](const std::string& t) {
+    return quibFor(topicUri(port, t))
+        ->getPublisher<NotificationSample>(network::uri(topicUri(port, t)), ps::qos::QoS::DEFAULT, {});
+  };
+  auto publisher = publisherOf(topic);
   auto mine = publisher->createDataEntity();
   mine->setData_stream_identifier(topic);
   mine->setNotification_type(PUB_REG);
@@ -156,35 +163,49 @@ TEST(DataTransferPubSubTest, SubscribersGetExactlyTheirTopicAndInstance) {
   other->setNotification_type(PUB_UNREG);
   auto minePublisher = publisher->createInstancePublisher(mine);
   auto otherPublisher = publisher->createInstancePublisher(other);
+  // The subscribers of the other topics get a sample of their own after the topic's: witnesses
+  // that the topic's samples, had they come, would have come first (one publishing socket
+  // sends in order).
+  auto shorterPublisher = publisherOf(shorterTopic);
+  auto longerPublisher = publisherOf(longerTopic);
+  auto witness = shorterPublisher->createDataEntity();
+  witness->setData_stream_identifier("witness");
+  witness->setNotification_type(SHM_DEL);
+  auto shorterWitness = shorterPublisher->createInstancePublisher(witness);
+  auto longerWitness = longerPublisher->createInstancePublisher(witness);
 
-  auto shorter = subscribe<NotificationSample>(topicUri(port, topic.substr(0, topic.size() - 1)));
-  auto longer = subscribe<NotificationSample>(topicUri(port, topic + "c"));
+  auto shorter = subscribe<NotificationSample>(topicUri(port, shorterTopic));
+  auto longer = subscribe<NotificationSample>(topicUri(port, longerTopic));
   auto keyed = subscribe<NotificationSample>(topicUri(port, topic), topic);
   auto all = subscribe<NotificationSample>(topicUri(port, topic));
+  // A sample published from now on reaches every subscription.
+  const auto rux = std::dynamic_pointer_cast<tavo::quib::RuxQuib>(quibFor(topicUri(port, topic)));
+  ASSERT_TRUE(rux);
+  const std::pair<std::string, std::size_t> subscriptions[] = {{shorterTopic, 1}, {longerTopic, 1}, {topic, 2}};
+  for (const auto& [t, count] : subscriptions) {
+    ASSERT_TRUE(WaitUntil([&] { return rux->getSubscriptionCount(network::uri(topicUri(port, t))) == count; })) << t;
+  }
 
-  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-  auto bothSeen = [&] {
-    bool sawMine = false, sawOther = false;
-    for (const auto& v : all->received.values()) {
-      sawMine |= v->getData_stream_identifier() == topic;
-      sawOther |= v->getData_stream_identifier() == "other";
-    }
-    return sawMine && sawOther && !keyed->received.values().empty();
+  minePublisher->publish(1.0, mine, 0);
+  otherPublisher->publish(2.0, other, 0);
+  shorterWitness->publish(3.0, witness, 0);
+  longerWitness->publish(4.0, witness, 0);
+  minePublisher->publish(5.0, mine, 0);
+  ASSERT_TRUE(all->received.waitForCount(3));
+  ASSERT_TRUE(keyed->received.waitForCount(2));
+  ASSERT_TRUE(shorter->received.waitForCount(1));
+  ASSERT_TRUE(longer->received.waitForCount(1));
+
+  auto streams = [](const Received<NotificationSample>& received) {
+    std::vector<std::string> ids;
+    for (const auto& v : received.values()) ids.push_back(v->getData_stream_identifier());
+    return ids;
   };
-  while (!bothSeen() && std::chrono::steady_clock::now() < deadline) {
-    minePublisher->publish(1.0, mine, 0);
-    otherPublisher->publish(2.0, other, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(bothSeen());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-
-  EXPECT_TRUE(shorter->received.values().empty());
-  EXPECT_TRUE(longer->received.values().empty());
-  for (const auto& v : keyed->received.values()) {
-    EXPECT_EQ(topic, v->getData_stream_identifier());
-    EXPECT_EQ(PUB_REG, v->getNotification_type());
-  }
+  EXPECT_EQ(streams(all->received), (std::vector<std::string>{topic, "other", topic}));
+  EXPECT_EQ(streams(keyed->received), (std::vector<std::string>{topic, topic}));
+  EXPECT_EQ(streams(shorter->received), std::vector<std::string>{"witness"});
+  EXPECT_EQ(streams(longer->received), std::vector<std::string>{"witness"});
+  for (const auto& v : keyed->received.values()) EXPECT_EQ(PUB_REG, v->getNotification_type());
 }
 
 }  // namespace

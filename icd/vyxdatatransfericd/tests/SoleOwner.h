@@ -3,7 +3,8 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
+
+#include "vyx/testsupport/WaitUntil.h"
 
 namespace vyx {
 namespace test {
@@ -14,11 +15,7 @@ namespace test {
 template <class T>
 bool waitUntilSoleOwner(const std::shared_ptr<T>& object,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (object.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return object.use_count() == 1;
+  return WaitUntil([&] { return object.use_count() == 1; }, timeout);
 }
 
 }  // namespace test

@@ -76,12 +76,13 @@ class AcquisitionTest : public ::testing::Test {
     VyxEncDecImage2D encoder;
     encoder.Encode(test::Image2D(FLOAT32, 3, 2));
     const std::vector<uint8_t> data = test::Bytes(std::vector<float>{0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f});
-    return test::WaitUntil([&] {
-      publisher->WriteData(1, data, encoder.get_meta_data());
-      publisher->PublishData();
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      return signals > 0;
-    });
+    return test::WaitUntil(
+        [&] {
+          publisher->WriteData(1, data, encoder.get_meta_data());
+          publisher->PublishData();
+          return signals > 0;
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(100));
   }
 
   test::TestLogger log;
@@ -158,13 +159,15 @@ TEST_F(AcquisitionTest, SamplesAreReadIntoOneKeptSample) {
     std::lock_guard<std::mutex> lock(mutex);
     return seen.size() >= 2 && seen.front().id != seen.back().id;
   };
-  ASSERT_TRUE(test::WaitUntil([&] {
-    ++id;
-    publisher->WriteData(id, std::vector<uint8_t>(4, static_cast<uint8_t>(id)), encoder.get_meta_data());
-    publisher->PublishData();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return distinct();
-  })) << log.capture.dump();
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        ++id;
+        publisher->WriteData(id, std::vector<uint8_t>(4, static_cast<uint8_t>(id)), encoder.get_meta_data());
+        publisher->PublishData();
+        return distinct();
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(50)))
+      << log.capture.dump();
   acquisition.DetachDataStream(broker.Uri() + " " + stream);
   std::lock_guard<std::mutex> lock(mutex);
   for (const Seen& sample : seen) {
@@ -183,16 +186,19 @@ TEST_F(AcquisitionTest, DestroyingAnAttachedBufferStopsTheSubscription) {
   std::thread feeder([&] {
     VyxEncDecImage2D encoder;
     encoder.Encode(test::Image2D(UINT8, 2, 2));
-    while (!stop) {
-      publisher->WriteData(2, std::vector<uint8_t>(4, 1), encoder.get_meta_data());
+    for (int32_t id = 2; !stop; ++id) {
+      publisher->WriteData(id, std::vector<uint8_t>(4, 1), encoder.get_meta_data());
       publisher->PublishData();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The buffer goes while the feeder's samples arrive.
+  const int shown = signals;
+  const bool arriving = test::WaitUntil([&] { return signals >= shown + 3; });
   buffer.reset();
   stop = true;
   feeder.join();
+  EXPECT_TRUE(arriving) << log.capture.dump();
   EXPECT_TRUE(log.capture.contains("Detaching from data stream: "));
 }
 

@@ -13,6 +13,8 @@
 #include "FitsFiles.h"
 #include "SampleBuilder.h"
 #include "vyx/HuxHandles.h"
+#include "vyx/testsupport/ProcessResources.h"
+#include "vyx/testsupport/WaitUntil.h"
 
 namespace vyx {
 namespace {
@@ -62,11 +64,14 @@ TEST_F(BufferThreadTest, DestructionWaitsForTheSampleBeingHandled) {
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return entered; }));
   }
   std::atomic<bool> destroyed{false};
+  std::atomic<pid_t> destroying{0};
   std::thread destroyer([&] {
+    destroying = test::CurrentThreadId();
     buffer.reset();
     destroyed = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The destructor waits (its thread sleeps) rather than returns.
+  EXPECT_TRUE(test::WaitUntil([&] { return destroyed || (destroying != 0 && test::ThreadSleeps(destroying)); }));
   EXPECT_FALSE(destroyed);
   {
     std::lock_guard<std::mutex> lock(m);

@@ -27,10 +27,16 @@ TEST(PeriodicThread, TicksRepeatedlyUntilStoppedAndThenNoMore) {
   ASSERT_TRUE(thread.Start(milliseconds(1), [&] { ++ticks; }));
   EXPECT_TRUE(thread.Running());
   ASSERT_TRUE(WaitUntil([&] { return ticks >= 3; }));
+  // A second thread of the same interval, running on: its ticks show the time the stopped one
+  // had for ticks of its own.
+  std::atomic<int> witness_ticks{0};
+  PeriodicThread witness;
+  ASSERT_TRUE(witness.Start(milliseconds(1), [&] { ++witness_ticks; }));
   thread.Stop();
   EXPECT_FALSE(thread.Running());
   const int after_stop = ticks;
-  std::this_thread::sleep_for(milliseconds(20));
+  const int witnessed = witness_ticks;
+  ASSERT_TRUE(WaitUntil([&] { return witness_ticks >= witnessed + 5; }));
   EXPECT_EQ(ticks, after_stop);
 }
 

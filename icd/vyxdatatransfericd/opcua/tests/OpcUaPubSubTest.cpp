@@ -177,10 +177,14 @@ TEST_F(OpcUaPubSub, SampleNeedsANewerTimeAndValuesOfTheTopicsTypes) {
   const std::string first = publish(1, t);
   ASSERT_TRUE(::vyx::test::WaitUntil([&] { return received.find(first) >= 0; }, 20s));
   const std::string sameTime = publish(2, t);
-  std::this_thread::sleep_for(500ms);  // ten polls
-  EXPECT_LT(received.find(sameTime), 0);
+  // The subscriber reads the topic while the peer holds the equal time (its reads are handed
+  // over in order, so the later sample comes after whatever these reads formed).
+  const std::string node0 = "ns=1;s=Packet.0";
+  const int readsBefore = peer.reads(node0);
+  ASSERT_TRUE(::vyx::test::WaitUntil([&] { return peer.reads(node0) >= readsBefore + 2; }, 20s));
   const std::string later = publish(3, t + 0.001);
   ASSERT_TRUE(::vyx::test::WaitUntil([&] { return received.find(later) >= 0; }, 20s));
+  EXPECT_LT(received.find(sameTime), 0);
   EXPECT_EQ(received.find(later), received.find(first) + 1);
   {
     std::lock_guard<std::mutex> lock(received.mutex);
@@ -194,10 +198,11 @@ TEST_F(OpcUaPubSub, SampleNeedsANewerTimeAndValuesOfTheTopicsTypes) {
   auto sample = badPublisher->createDataEntity();
   EXPECT_EQ(FailureOf([&] { badPublisher->createInstancePublisher(sample)->publish(now(), sample, 10000); }),
             "write of ns=1;s=BadSample.0 failed: BadTypeMismatch");
+  quib::opcua::test::QuibLogLines log;
   Received<Sample> none;
   auto badSubscriber = quibFor(bad)->getSubscriber<Sample>(network::uri(bad), {}, readMode(true));
   auto badSubscription = badSubscriber->subscribeAsync({}, none.listener());
-  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(log.waitFor("sample of " + bad + " dropped: ")) << log.dump();
   EXPECT_EQ(none.count(), 0u);
 }
 

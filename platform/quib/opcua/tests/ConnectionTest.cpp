@@ -100,7 +100,10 @@ TEST_F(OpcUaConnection, KeepAliveHoldsAnIdleSessionOpen) {
   std::atomic<int> losses{0};
   auto registration = client->addConnectionCallback([&](bool up) { losses += up ? 0 : 1; });
   ASSERT_EQ(client->asyncConnect().wait_for(boost::chrono::seconds(20)), boost::future_status::ready);
-  std::this_thread::sleep_for(1500ms);
+  // The keep-alive reads of the server's clock reach the peer while the session idles.
+  const std::string serverTime = ua::NodeId::numericId(0, ua::SERVER_CURRENT_TIME).toString();
+  const int before = peer.reads(serverTime);
+  ASSERT_TRUE(vyx::test::WaitUntil([&] { return peer.reads(serverTime) >= before + 10; }, 30s));
   EXPECT_EQ(losses.load(), 0);
   EXPECT_EQ(call(*client, MethodCall("Broker", "get_heartbeat_timeout", {})).get().results.size(), 1u);
 }

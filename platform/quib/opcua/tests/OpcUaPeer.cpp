@@ -1,11 +1,12 @@
 #include "OpcUaPeer.h"
 
 #include <vyx/testsupport/Loopback.h>
+#include <vyx/testsupport/WaitUntil.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
-#include <thread>
+#include <sstream>
 #include <stdexcept>
 
 namespace tavo {
@@ -57,16 +58,37 @@ bool OpcUaPeer::start() {
          process_->output().find("READY " + std::to_string(port_)) != std::string::npos;
 }
 
-std::string OpcUaPeer::calls() const {
-  std::string lines;
-  const std::string out = process_ ? process_->output() : std::string();
-  std::size_t at = 0;
-  while ((at = out.find("CALL ", at)) != std::string::npos) {
-    const std::size_t end = out.find('\n', at);
-    lines += out.substr(at, end - at) + "\n";
-    at = end == std::string::npos ? out.size() : end;
+std::vector<std::string> OpcUaPeer::linesStartingWith(const std::string& prefix) const {
+  std::vector<std::string> lines;
+  std::istringstream out(process_ ? process_->output() : std::string());
+  for (std::string line; std::getline(out, line);) {
+    if (line.compare(0, prefix.size(), prefix) == 0) {
+      lines.push_back(line);
+    }
   }
   return lines;
+}
+
+std::string OpcUaPeer::calls() const {
+  std::string lines;
+  for (const std::string& line : linesStartingWith("CALL ")) {
+    lines += line + "\n";
+  }
+  return lines;
+}
+
+int OpcUaPeer::reads(const std::string& nodeId) const {
+  int count = 0;
+  for (const std::string& line : linesStartingWith("READ ")) {
+    std::istringstream ids(line.substr(5));
+    for (std::string id; ids >> id;) {
+      if (id == nodeId) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
 }
 
 void OpcUaPeer::stop() {
@@ -77,13 +99,10 @@ void OpcUaPeer::stop() {
 
 void OpcUaPeer::restart() {
   stop();
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (start()) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));  // the port may linger briefly
+  // The port may linger briefly: tried again until it serves.
+  if (!vyx::test::WaitUntil([this] { return start(); }, std::chrono::seconds(60), std::chrono::milliseconds(250))) {
+    throw std::runtime_error("the OPC UA test peer did not restart on port " + std::to_string(port_));
   }
-  throw std::runtime_error("the OPC UA test peer did not restart on port " + std::to_string(port_));
 }
 
 std::string OpcUaPeer::statusCodeListing() {

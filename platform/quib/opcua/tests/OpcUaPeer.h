@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavo {
 namespace quib {
@@ -32,6 +33,8 @@ class OpcUaPeer {
   std::string endpoint() const { return "opc.tcp://127.0.0.1:" + std::to_string(port_); }
   // Lines "CALL <echo>" printed so far.
   std::string calls() const;
+  // Read requests so far that named the node (in text form: "i=2258", "ns=1;s=Packet.0").
+  int reads(const std::string& nodeId) const;
   void stop();
   // Starts it again on the same port.
   void restart();
@@ -41,6 +44,8 @@ class OpcUaPeer {
 
  private:
   bool start();
+  // The lines of its output that begin with the prefix.
+  std::vector<std::string> linesStartingWith(const std::string& prefix) const;
 
   vyx::test::TempDir pki_;
   OpcUaPeerLimits limits_;

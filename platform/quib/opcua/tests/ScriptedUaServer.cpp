@@ -2,6 +2,8 @@
 
 #include "ua/TcpSocket.h"
 
+#include <vyx/testsupport/WaitUntil.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -122,14 +124,7 @@ std::vector<std::string> ScriptedUaServer::activatedPolicyIds() const {
 }
 
 bool ScriptedUaServer::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
+  return vyx::test::WaitUntil(condition, timeout);
 }
 
 std::vector<std::uint8_t> ScriptedUaServer::serviceFault(std::uint32_t requestHandle, ua::StatusCode status) {

@@ -57,7 +57,11 @@ TEST_F(ShortTokenLifetime, IdleSessionIsKeptAliveAcrossRenewals) {
   util::OpcUaClientSettings settings;
   settings.requestedSessionTimeoutMs = 10000;  // the server closes a session idle for longer
   connect(settings);
-  EXPECT_FALSE(vyx::test::WaitUntil([&] { return losses > 0; }, 30s));
+  // Keep-alive reads (every third of the session time-out) past one and a half session
+  // time-outs, across several token renewals: the server kept the session.
+  const std::string serverTime = ua::NodeId::numericId(0, ua::SERVER_CURRENT_TIME).toString();
+  ASSERT_TRUE(vyx::test::WaitUntil([&] { return peer.reads(serverTime) >= 5 || losses > 0; }, 60s));
+  EXPECT_EQ(losses.load(), 0);
   EXPECT_EQ(callWithoutArguments(*client, "Broker", "get_heartbeat_interval", 5000).results.at(0).statusCode,
             ua::STATUS_GOOD);
 }

@@ -62,9 +62,14 @@ TEST(UaSession, ChannelIsRenewedAtThreeQuartersOfItsLifetime) {
   EXPECT_EQ(server.openRequestTypes()[1], 1);
   EXPECT_GT(renewed, 150ms);
   EXPECT_LT(renewed, 400ms);
-  std::this_thread::sleep_for(50ms);
-  readServerTime(*client);
-  EXPECT_EQ(server.requests().back().tokenId, 2u);  // the renewed token
+  // Once the client has the answer, its requests carry the renewed token.
+  EXPECT_TRUE(server.waitFor(
+      [&] {
+        readServerTime(*client);
+        const std::uint32_t token = server.requests().back().tokenId;
+        return token >= 2u && token == server.newestToken();
+      },
+      2000ms));
   EXPECT_TRUE(client->isConnected());
   EXPECT_EQ(server.connections(), 1);
 }
@@ -213,13 +218,14 @@ TEST(UaSession, AnonymousPolicyIsTakenFromTheFirstSuitableEndpoint) {
     ScriptedUaServer server;
     server.endpoints = c.endpoints;
     auto client = OpcUaClient::create(server.endpoint(), quickSettings());
-    const auto status = client->asyncConnect().wait_for(boost::chrono::milliseconds(c.policy.empty() ? 800 : 5000));
     if (c.policy.empty()) {
-      EXPECT_EQ(status, boost::future_status::timeout);
+      // A second session attempt: the first one chose no policy.
+      ASSERT_TRUE(server.waitFor([&] { return countOf(server.requests(), ua::CreateSessionRequest::ENCODING_ID) >= 2; },
+                                 5000ms));
       EXPECT_TRUE(server.activatedPolicyIds().empty());
-      EXPECT_GE(countOf(server.requests(), ua::CreateSessionRequest::ENCODING_ID), 2);  // retrying
+      EXPECT_FALSE(client->isConnected());
     } else {
-      ASSERT_EQ(status, boost::future_status::ready);
+      ASSERT_EQ(client->asyncConnect().wait_for(boost::chrono::seconds(5)), boost::future_status::ready);
       EXPECT_EQ(server.activatedPolicyIds(), std::vector<std::string>{c.policy});
     }
   }

@@ -46,11 +46,15 @@ TEST(OpcUaSubscriptions, DataChangesNotifyUntilTheSubscriptionEndsAndSurviveARec
   writeNotification(*client, "after restart", 2);
   EXPECT_TRUE(vyx::test::WaitUntil([&] { return changes > before; }, 10s));
 
+  // A second subscription of the nodes sees the change that the ended one must not.
+  std::atomic<int> witnessed{0};
+  util::OpcUaSubscription witness(client, test::notificationNodes(), 50.0, [&] { ++witnessed; });
+  ASSERT_TRUE(vyx::test::WaitUntil([&] { return witness.isActive() && witnessed > 0; }, 10s));
   subscription.reset();
-  std::this_thread::sleep_for(300ms);
   before = changes;
+  const int witnessedBefore = witnessed;
   writeNotification(*client, "unsubscribed", 3);
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(vyx::test::WaitUntil([&] { return witnessed > witnessedBefore; }, 10s));
   EXPECT_EQ(changes.load(), before);
 }
 

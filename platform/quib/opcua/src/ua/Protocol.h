@@ -11,7 +11,8 @@ namespace opcua {
 namespace ua {
 
 // The protocol's values the client uses, each named once. Binary encoding ids of the service
-// structures are their ENCODING_ID (Services.h).
+// structures are their ENCODING_ID (Services.h, ClientServices.h), the attribute id of a value
+// is ATTRIBUTE_VALUE (ClientServices.h).
 
 // UA-TCP: the message type in the first three bytes of a chunk header.
 enum class MessageType : std::uint8_t { Hello, Acknowledge, Error, OpenChannel, Message, CloseChannel };
@@ -74,7 +75,6 @@ constexpr std::uint8_t DIAGNOSTIC_INNER_DIAGNOSTIC_INFO = 0x40;
 constexpr std::uint8_t LOCALIZED_TEXT_LOCALE = 0x01;
 constexpr std::uint8_t LOCALIZED_TEXT_TEXT = 0x02;
 
-constexpr std::uint32_t ATTRIBUTE_VALUE = 13;
 constexpr std::uint32_t SERVER_CURRENT_TIME = 2258;  // ns=0: the server's clock (keep-alive reads)
 
 }  // namespace ua

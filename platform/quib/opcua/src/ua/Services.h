@@ -4,6 +4,7 @@
 #include "Archive.h"
 #include "Protocol.h"
 
+#include <quib/opcua/ua/ClientServices.h>
 #include <quib/opcua/ua/Types.h>
 
 #include <cstdint>
@@ -16,9 +17,9 @@ namespace quib {
 namespace opcua {
 namespace ua {
 
-// The service structures the client uses, each described once as a field list. Both requests
-// and responses encode and decode (the tests' scripted server answers with these encoders).
-using OptString = std::optional<std::string>;
+// The service structures the client uses, each described once as a field list (those of Call,
+// Read and Write are defined in ClientServices.h). Both requests and responses encode and decode
+// (the tests' scripted server answers with these encoders).
 
 struct RequestHeader {
   RawNodeId authenticationToken;
@@ -35,14 +36,6 @@ void fields(A& a, RequestHeader& s) {
       a(s.timeoutHint), a(s.additionalHeader);
 }
 
-struct ResponseHeader {
-  DateTime timestamp = 0;
-  std::uint32_t requestHandle = 0;
-  StatusCode serviceResult = STATUS_GOOD;
-  DiagnosticInfo serviceDiagnostics;
-  std::vector<OptString> stringTable;
-  ExtensionObject additionalHeader;
-};
 template <class A>
 void fields(A& a, ResponseHeader& s) {
   a(s.timestamp), a(s.requestHandle), a(s.serviceResult), a(s.serviceDiagnostics), a(s.stringTable),
@@ -259,12 +252,6 @@ void fields(A& a, CloseSessionResponse& s) {
   a(s.responseHeader);
 }
 
-struct ReadValueId {
-  NodeId nodeId;
-  std::uint32_t attributeId = ATTRIBUTE_VALUE;
-  OptString indexRange;
-  QualifiedName dataEncoding;
-};
 template <class A>
 void fields(A& a, ReadValueId& s) {
   a(s.nodeId), a(s.attributeId), a(s.indexRange), a(s.dataEncoding);
@@ -282,23 +269,11 @@ void fields(A& a, ReadRequest& s) {
   a(s.requestHeader), a(s.maxAge), a(s.timestampsToReturn), a(s.nodesToRead);
 }
 
-struct ReadResponse {
-  static constexpr std::uint32_t ENCODING_ID = 634;
-  ResponseHeader responseHeader;
-  std::vector<DataValue> results;
-  std::vector<DiagnosticInfo> diagnosticInfos;
-};
 template <class A>
 void fields(A& a, ReadResponse& s) {
   a(s.responseHeader), a(s.results), a(s.diagnosticInfos);
 }
 
-struct WriteValue {
-  NodeId nodeId;
-  std::uint32_t attributeId = ATTRIBUTE_VALUE;
-  OptString indexRange;
-  DataValue value;
-};
 template <class A>
 void fields(A& a, WriteValue& s) {
   a(s.nodeId), a(s.attributeId), a(s.indexRange), a(s.value);
@@ -314,22 +289,11 @@ void fields(A& a, WriteRequest& s) {
   a(s.requestHeader), a(s.nodesToWrite);
 }
 
-struct WriteResponse {
-  static constexpr std::uint32_t ENCODING_ID = 676;
-  ResponseHeader responseHeader;
-  std::vector<StatusCode> results;
-  std::vector<DiagnosticInfo> diagnosticInfos;
-};
 template <class A>
 void fields(A& a, WriteResponse& s) {
   a(s.responseHeader), a(s.results), a(s.diagnosticInfos);
 }
 
-struct CallMethodRequest {
-  NodeId objectId;
-  NodeId methodId;
-  std::vector<Variant> inputArguments;
-};
 template <class A>
 void fields(A& a, CallMethodRequest& s) {
   a(s.objectId), a(s.methodId), a(s.inputArguments);
@@ -345,23 +309,11 @@ void fields(A& a, CallRequest& s) {
   a(s.requestHeader), a(s.methodsToCall);
 }
 
-struct CallMethodResult {
-  StatusCode statusCode = STATUS_GOOD;
-  std::vector<StatusCode> inputArgumentResults;
-  std::vector<DiagnosticInfo> inputArgumentDiagnosticInfos;
-  std::vector<Variant> outputArguments;
-};
 template <class A>
 void fields(A& a, CallMethodResult& s) {
   a(s.statusCode), a(s.inputArgumentResults), a(s.inputArgumentDiagnosticInfos), a(s.outputArguments);
 }
 
-struct CallResponse {
-  static constexpr std::uint32_t ENCODING_ID = 715;
-  ResponseHeader responseHeader;
-  std::vector<CallMethodResult> results;
-  std::vector<DiagnosticInfo> diagnosticInfos;
-};
 template <class A>
 void fields(A& a, CallResponse& s) {
   a(s.responseHeader), a(s.results), a(s.diagnosticInfos);

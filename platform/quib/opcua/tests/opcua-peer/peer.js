@@ -1,5 +1,6 @@
 // OPC UA server the quib-opcua tests talk to (node-opcua, policy None, anonymous, 127.0.0.1).
 //   node peer.js <port> <pkiDir> [limits]   serves; prints "READY <port>", then "CALL <echo>" per call
+//                                           and "READ <node id> ..." per Read request
 //   node peer.js --status-codes              prints "<name> <value>" for every status code it knows
 // Limits, as plants configure their servers:
 //   --max-sessions <n>                    concurrent sessions (node-opcua's default otherwise)
@@ -162,6 +163,14 @@ function addInterface(ns, name, ops, answer) {
       });
     });
   }
+
+  server.on("request", (request) => {
+    if (request.nodesToRead) {
+      // Namespace 0 unwritten, as the client writes its ids ("i=2258").
+      const ids = request.nodesToRead.map((n) => n.nodeId.toString().replace(/^ns=0;/, ""));
+      console.log("READ " + ids.join(" "));
+    }
+  });
 
   await server.start();
   console.log("READY " + server.endpoints[0].port);

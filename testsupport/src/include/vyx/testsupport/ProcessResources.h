@@ -16,6 +16,13 @@ int OpenDescriptorCount(pid_t pid = 0);
 // shows, a loaded machine does not).
 std::chrono::nanoseconds ProcessCpuTime();
 
+// The calling thread's id in the kernel.
+pid_t CurrentThreadId();
+// Whether a thread of this process sleeps in the kernel (state S): it waits on a lock, a
+// condition or a read. False for a running thread and once it has ended. A test that must see
+// a call wait runs it on a thread and waits until that thread sleeps or the call returned.
+bool ThreadSleeps(pid_t tid);
+
 }  // namespace test
 }  // namespace vyx
 

@@ -7,6 +7,7 @@
 #include <quib/opcua/OpcUaQuib.h>
 #include <quib/opcua/OpcUaUriHelper.h>
 #include <quib/opcua/rr/MethodArguments.h>
+#include <quib/opcua/ua/ClientServices.h>
 #include <quib/opcua/util/CallSubmitTimeout.h>
 #include <quib/opcua/util/HandledFailure.h>
 #include <quib/opcua/util/OpcUaClient.h>
@@ -16,8 +17,6 @@
 #include <quib/util/QoSUtil.h>
 
 #include <boost/throw_exception.hpp>
-
-#include "ua/Services.h"
 
 #include <mutex>
 #include <stdexcept>

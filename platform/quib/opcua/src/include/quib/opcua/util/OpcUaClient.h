@@ -2,6 +2,7 @@
 #define QUIB_OPCUA_UTIL_OPCUA_CLIENT_H
 
 #include <quib/Future.h>
+#include <quib/opcua/ua/ClientServices.h>
 #include <quib/opcua/ua/Types.h>
 #include <quib/rr/ListenerRegistration.h>
 
@@ -15,17 +16,6 @@
 
 namespace tavo {
 namespace quib {
-namespace opcua {
-namespace ua {
-struct CallMethodRequest;
-struct CallResponse;
-struct WriteValue;
-struct WriteResponse;
-struct ReadValueId;
-struct ReadResponse;
-}  // namespace ua
-}  // namespace opcua
-
 namespace util {
 
 using SteadyDeadline = std::chrono::steady_clock::time_point;
