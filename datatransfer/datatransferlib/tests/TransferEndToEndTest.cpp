@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,14 +28,9 @@ std::vector<int> Range(int first, int count) {
 
 // Ids received after the first line that contains `marker`.
 std::vector<int> IdsAfter(const std::string& output, const std::string& marker) {
-  std::vector<int> ids;
   const auto start = output.find(marker);
-  if (start == std::string::npos) return ids;
-  std::istringstream in(output.substr(start));
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("SAMPLE ", 0) == 0) ids.push_back(std::stoi(line.substr(7)));
-  }
-  return ids;
+  if (start == std::string::npos) return {};
+  return SampleIdsIn(output.substr(start));
 }
 
 class DataRoadChecksum : public DataRoad, public ::testing::WithParamInterface<bool> {};

@@ -31,6 +31,9 @@ class TransferBroker : public TestBroker {
   explicit TransferBroker(const TestBrokerSettings& settings = TransferBrokerSettings());
 };
 
+// Ids of the "SAMPLE" lines of a subscribing peer's output, in order.
+std::vector<int> SampleIdsIn(const std::string& output);
+
 // A transfer_test_peer process ("publish" or "subscribe") of a broker.
 class Peer {
  public:
