@@ -231,9 +231,7 @@ TEST(TwoBrokers, SubscriberReceivesTheStreamOfTheRemoteBroker) {
   auto subscriber = Registered(receiving, "subscribe", Args(receiving, sa));
   ASSERT_TRUE(subscriber);
   // The receiving broker's subscription to the data topic is in place once a priming sample
-  // came through; from then on every sample is expected. (The subscriber may have missed the
-  // announcements of priming samples forwarded before its notifications reached its broker,
-  // and read one sample behind: the priming samples after the counted ones bring the last.)
+  // came through; from then on every sample is expected.
   ASSERT_TRUE(subscriber->WaitForSamples(1)) << subscriber->Output();
   files.write("go", "");
 

@@ -68,7 +68,7 @@ struct PublisherArgs {
   std::string go_file;
   bool hold = false;
   bool forever = false;
-  bool prime = false;  // samples with id -1 until the go file appears and after the counted ones
+  bool prime = false;  // samples with id -1 until the go file appears
 };
 
 struct SubscriberArgs {
