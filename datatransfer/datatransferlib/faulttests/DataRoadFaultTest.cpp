@@ -204,6 +204,58 @@ TEST_F(DataRoadFault, PublisherStoppedPastTheHeartbeatTimeout) {
   }
 }
 
+// Subscribers that register while the stream flows miss the announcements their broker sent
+// before their subscription to it was in place, and their reader queues its first sample
+// before the program has connected its slot. Each still reads on to the newest sample,
+// skipping none after its first, and gets the last sample of the stream when it stops, whether
+// its publisher stays registered or leaves.
+class JoiningAFlowingStream : public DataRoadFault, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(JoiningAFlowingStream, SubscribersGetTheLastSample) {
+  const bool publisher_leaves = GetParam();
+  PublisherArgs pa = Publisher();
+  pa.go_file.clear();  // writes from its registration on
+  pa.count = 1000;
+  pa.period_ms = 2;
+  pa.size = 1024;
+  pa.ring = 1024;  // holds the whole stream: no reader is lapped
+  pa.hold = !publisher_leaves;
+  publisher = Registered(broker, "publish", Args(broker, pa));
+  ASSERT_TRUE(publisher);
+  SubscriberArgs sa = Subscriber();
+  sa.size = pa.size;
+  sa.interval_ms = 1;
+  std::vector<std::unique_ptr<Peer>> joining;
+  for (int i = 0; i < 3; ++i) joining.push_back(std::make_unique<Peer>(broker, "subscribe", Args(broker, sa)));
+  std::vector<Peer*> readers;
+  for (const auto& peer : joining) {
+    ASSERT_TRUE(peer->WaitFor("REGISTERED 1")) << peer->Output();
+    readers.push_back(peer.get());
+  }
+  ASSERT_TRUE(publisher->WaitFor("DONE written=" + std::to_string(pa.count))) << publisher->Output();
+  for (Peer* reader : readers) {
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          const std::vector<int> ids = reader->SampleIds();
+          return !ids.empty() && ids.back() == pa.count - 1;
+        },
+        seconds(30)))
+        << reader->Output();
+    const std::vector<int> ids = reader->SampleIds();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.back() - ids.front() + 1, static_cast<int>(ids.size())) << reader->Output();
+  }
+  if (publisher_leaves) {
+    for (Peer* reader : readers) EXPECT_TRUE(reader->WaitFor("PUB_UNREG notification received")) << reader->Output();
+  }
+  ExpectSoundEnd(readers, publisher_leaves ? std::set<std::string>{} : std::set<std::string>{stream});
+}
+
+INSTANTIATE_TEST_SUITE_P(Publisher, JoiningAFlowingStream, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                           return std::string(param_info.param ? "Leaves" : "Stays");
+                         });
+
 // The broker of a sanitizer build returns null for an allocation it cannot make, as the plain
 // allocator does (the messaging library allocates what a peer declares and handles a failure),
 // instead of ending the process.

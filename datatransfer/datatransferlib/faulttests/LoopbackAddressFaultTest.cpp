@@ -28,21 +28,14 @@ class OtherLoopbackAddress : public DataRoad, public ::testing::WithParamInterfa
   }
 };
 
-// Priming samples come first: once one arrived, the subscriber's notifications flow, and every
-// counted sample is expected.
 TEST_P(OtherLoopbackAddress, SubscriberReceivesEverySample) {
-  PublisherArgs pa = Publisher();
-  pa.prime = true;
-  publisher = Registered(broker, "publish", Args(broker, pa));
-  ASSERT_TRUE(publisher);
-  subscriber = Registered(broker, "subscribe", Args(broker, Subscriber()));
-  ASSERT_TRUE(subscriber);
-  ASSERT_TRUE(subscriber->WaitForSamples(1, seconds(20))) << subscriber->Output() << broker.Output();
-  Go();
-  ASSERT_TRUE(subscriber->WaitForCountedSamples(static_cast<size_t>(pa.count))) << subscriber->Output();
+  const PublisherArgs pa = Publisher();
+  ASSERT_TRUE(StartRoad(pa, Subscriber()));
+  ASSERT_TRUE(subscriber->WaitForSamples(static_cast<size_t>(pa.count), seconds(20)))
+      << subscriber->Output() << broker.Output();
   std::vector<int> expected(static_cast<size_t>(pa.count));
   std::iota(expected.begin(), expected.end(), 0);
-  EXPECT_EQ(subscriber->CountedSampleIds(), expected);
+  EXPECT_EQ(subscriber->SampleIds(), expected);
   EXPECT_TRUE(subscriber->AllIntact()) << subscriber->Output();
 }
 

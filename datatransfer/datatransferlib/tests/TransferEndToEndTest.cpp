@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,14 +28,9 @@ std::vector<int> Range(int first, int count) {
 
 // Ids received after the first line that contains `marker`.
 std::vector<int> IdsAfter(const std::string& output, const std::string& marker) {
-  std::vector<int> ids;
   const auto start = output.find(marker);
-  if (start == std::string::npos) return ids;
-  std::istringstream in(output.substr(start));
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("SAMPLE ", 0) == 0) ids.push_back(std::stoi(line.substr(7)));
-  }
-  return ids;
+  if (start == std::string::npos) return {};
+  return SampleIdsIn(output.substr(start));
 }
 
 class DataRoadChecksum : public DataRoad, public ::testing::WithParamInterface<bool> {};
@@ -237,9 +231,7 @@ TEST(TwoBrokers, SubscriberReceivesTheStreamOfTheRemoteBroker) {
   auto subscriber = Registered(receiving, "subscribe", Args(receiving, sa));
   ASSERT_TRUE(subscriber);
   // The receiving broker's subscription to the data topic is in place once a priming sample
-  // came through; from then on every sample is expected. (The subscriber may have missed the
-  // announcements of priming samples forwarded before its notifications reached its broker,
-  // and read one sample behind: the priming samples after the counted ones bring the last.)
+  // came through; from then on every sample is expected.
   ASSERT_TRUE(subscriber->WaitForSamples(1)) << subscriber->Output();
   files.write("go", "");
 

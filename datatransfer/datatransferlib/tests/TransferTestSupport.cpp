@@ -21,6 +21,10 @@ std::vector<std::string> Lines(const std::string& text) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
+
+// Where a "SAMPLE <id> <intact>" line of the peer starts in `line`, npos for none: the peer
+// writes it whole, with its line end, but a log line of another thread may have begun before.
+size_t SampleLineAt(const std::string& line) { return line.find("SAMPLE "); }
 }  // namespace
 
 TestBrokerSettings TransferBrokerSettings() {
@@ -57,17 +61,20 @@ Peer::~Peer() { process->stop(seconds(30)); }
 
 bool Peer::WaitFor(const std::string& text, milliseconds timeout) { return process->waitForOutput(text, timeout); }
 
-std::vector<int> Peer::SampleIds() const {
+std::vector<int> SampleIdsIn(const std::string& output) {
   std::vector<int> ids;
-  for (const auto& line : Lines(process->output())) {
-    if (line.rfind("SAMPLE ", 0) == 0) ids.push_back(std::stoi(line.substr(7)));
+  for (const auto& line : Lines(output)) {
+    const size_t at = SampleLineAt(line);
+    if (at != std::string::npos) ids.push_back(std::stoi(line.substr(at + 7)));
   }
   return ids;
 }
 
+std::vector<int> Peer::SampleIds() const { return SampleIdsIn(process->output()); }
+
 bool Peer::AllIntact() const {
   for (const auto& line : Lines(process->output())) {
-    if (line.rfind("SAMPLE ", 0) == 0 && line.back() != '1') return false;
+    if (SampleLineAt(line) != std::string::npos && line.back() != '1') return false;
   }
   return true;
 }

@@ -31,6 +31,9 @@ class TransferBroker : public TestBroker {
   explicit TransferBroker(const TestBrokerSettings& settings = TransferBrokerSettings());
 };
 
+// Ids of the "SAMPLE" lines of a subscribing peer's output, in order.
+std::vector<int> SampleIdsIn(const std::string& output);
+
 // A transfer_test_peer process ("publish" or "subscribe") of a broker.
 class Peer {
  public:
@@ -65,7 +68,7 @@ struct PublisherArgs {
   std::string go_file;
   bool hold = false;
   bool forever = false;
-  bool prime = false;  // samples with id -1 until the go file appears and after the counted ones
+  bool prime = false;  // samples with id -1 until the go file appears
 };
 
 struct SubscriberArgs {

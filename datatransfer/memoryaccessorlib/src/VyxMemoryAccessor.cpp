@@ -101,6 +101,8 @@ void VyxMemoryAccessor::SetDefaults() {
   reader_index = 0;
   number_of_unread_elements = 0;
   announcements = 0;
+  own_announcements = 0;
+  unsignalled = 0;
   takes = 0;
   take_when_drained = false;
   last_copied_sequence = -1;
@@ -178,8 +180,10 @@ void VyxMemoryAccessor::CloseSharedMemory() {
 }
 
 void VyxMemoryAccessor::ReleaseMapping() {
+  ForgetAnnouncements();
   std::lock_guard<std::mutex> queue(packets_mutex);
   packets.clear();
+  unsignalled = 0;
   circ_buffer = nullptr;
   writer_index = nullptr;
   delete managed_shm;
@@ -190,6 +194,7 @@ void VyxMemoryAccessor::Reset() {
   std::lock_guard<std::mutex> ring(circ_buffer_mutex);
   if (writer_index == nullptr) return;
   const long written = writer_index->load();
+  ForgetAnnouncements();
   number_of_unread_elements = written > 0 ? 1 : 0;
   reader_index = written - number_of_unread_elements;
 }

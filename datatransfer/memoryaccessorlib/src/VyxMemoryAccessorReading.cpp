@@ -36,6 +36,11 @@ using TickClock = std::chrono::steady_clock;
 // given up, so that a long pause never makes a burst.
 const int MAX_MISSED_TICKS = 4;
 
+// How long the announcements of written samples may still be under way. Generous: a reader
+// waits as long for a sample whose announcement was lost; an announcement later than this is
+// counted twice at first.
+const std::chrono::milliseconds ANNOUNCEMENT_GRACE(500);
+
 uint64_t NowMs() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() / 1000000);
@@ -46,10 +51,57 @@ uint64_t NowMs() {
 void VyxMemoryAccessor::NewData() {
   {
     std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+    if (writer_index != nullptr) {
+      const long written = writer_index->load();
+      const int64_t announced = reader_index + number_of_unread_elements;
+      if (own_announcements > 0 && announced >= written) {
+        // Everything written is counted: the late announcement of a sample counted by the reader.
+        --own_announcements;
+        return;
+      }
+      // Written samples left unannounced by this one: their announcements are under way, or lost.
+      const int64_t unannounced = written - (announced + 1);
+      if (!announcement_window.open) {
+        announcement_window = {true, TickClock::now() + ANNOUNCEMENT_GRACE, unannounced, written};
+      } else {
+        announcement_window.least_unannounced = std::min(announcement_window.least_unannounced, unannounced);
+        announcement_window.latest_written = written;
+      }
+    }
     if (number_of_unread_elements < INT32_MAX) ++number_of_unread_elements;
     ++announcements;
   }
   reader_wakeup.notify_one();
+}
+
+void VyxMemoryAccessor::CloseAnnouncementWindow(TickClock::time_point now) {
+  if (!announcement_window.open || now < announcement_window.end) return;
+  announcement_window.open = false;
+  // Samples left unannounced at every arrival for the whole grace: their announcements were lost.
+  if (announcement_window.least_unannounced > 0) AnnounceMissed(announcement_window.least_unannounced);
+  // What the latest arrival left unannounced (lost after the window's first arrivals, or under
+  // way) is looked at for another grace, with or without more arrivals.
+  const int64_t left = announcement_window.latest_written - (reader_index + number_of_unread_elements);
+  if (left > 0) announcement_window = {true, now + ANNOUNCEMENT_GRACE, left, announcement_window.latest_written};
+}
+
+void VyxMemoryAccessor::AnnounceUpTo(long written) {
+  const int64_t announced = reader_index + number_of_unread_elements;
+  if (written > announced) AnnounceMissed(written - announced);
+}
+
+void VyxMemoryAccessor::AnnounceMissed(int64_t missing) {
+  const int64_t announced = reader_index + number_of_unread_elements + missing;
+  Log(VyxLogger::VYX_INFO, "VyxMemoryAccessor: " + std::to_string(missing) +
+                               " written sample(s) never announced, reading on to writer index " +
+                               std::to_string(announced));
+  number_of_unread_elements = static_cast<int32_t>(std::min<int64_t>(number_of_unread_elements + missing, INT32_MAX));
+  own_announcements += missing;
+}
+
+void VyxMemoryAccessor::ForgetAnnouncements() {
+  announcement_window.open = false;
+  own_announcements = 0;
 }
 
 int32_t VyxMemoryAccessor::get_number_of_unread_elements() {
@@ -133,14 +185,16 @@ void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
     queued = false;
     {
       std::unique_lock<std::mutex> ring(circ_buffer_mutex);
+      const TickClock::time_point wake = announcement_window.open ? std::min(look, announcement_window.end) : look;
       bool take_drained = false;
-      reader_wakeup.wait_until(ring, look, [&] {
+      reader_wakeup.wait_until(ring, wake, [&] {
         take_drained = drained();
         return stop_requested() || take_drained ||
                (TickClock::now() >= due &&
                 (announcements != announcements_seen || (more_may_be_due && written_unread())));
       });
       if (stop_requested()) break;
+      CloseAnnouncementWindow(TickClock::now());
       announcements_seen = announcements;
       takes_seen = takes;
       if (take_drained || TickClock::now() >= due) {
@@ -153,7 +207,7 @@ void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
         due = take_drained ? taken + interval : std::max(due, taken - MAX_MISSED_TICKS * interval) + interval;
       }
     }
-    if (queued) EmitDataAvailable();
+    SignalQueued();
     if (EndAfterPublisherLeft()) return;
   }
   std::lock_guard<std::mutex> guard(reading_mutex);
@@ -163,7 +217,9 @@ void VyxMemoryAccessor::ReadingLoop(std::future<void> stop) {
 bool VyxMemoryAccessor::EndAfterPublisherLeft() {
   if (!pub_unreg) return false;
   std::lock_guard<std::mutex> ring(circ_buffer_mutex);
-  // Announcements beyond the counter stand for nothing once the publisher has left.
+  // Every announcement went out before the publisher left: a written sample without one has
+  // lost it. Announcements beyond the counter stand for nothing.
+  if (writer_index != nullptr) AnnounceUpTo(writer_index->load());
   const bool all_queued =
       number_of_unread_elements == 0 || (writer_index != nullptr && reader_index >= writer_index->load());
   if (!all_queued) return false;
@@ -185,6 +241,7 @@ bool VyxMemoryAccessor::QueueNextSlot() {
   const long written = writer_index->load();
   if (number_of_unread_elements > capacity) {
     LogOvertaken(written);
+    announcement_window.open = false;
     number_of_unread_elements = 1;
     // Never back: announcements that ran ahead of the counter must not bring a sample again.
     reader_index = std::max<int64_t>(reader_index, written - 1);
@@ -198,6 +255,7 @@ bool VyxMemoryAccessor::QueueNextSlot() {
     packets.push_back({&(*circ_buffer)[static_cast<size_t>(RingIndex(reader_index, capacity))], reader_index, capacity,
                        slot_data_size});
   }
+  ++unsignalled;
   --number_of_unread_elements;
   ++reader_index;
   return true;
@@ -209,12 +267,14 @@ void VyxMemoryAccessor::FollowWriter(long written) {
     // The writer has lapped the reader while its announcements were under way: go on with the
     // newest sample.
     LogOvertaken(written);
+    announcement_window.open = false;
     const int64_t next = written - 1;
     number_of_unread_elements =
         static_cast<int32_t>(std::max<int64_t>(number_of_unread_elements - (next - reader_index), 1));
     reader_index = next;
   } else if (reader_index > written) {
     // The counter went back (a segment made anew): its newest sample is next, as after Reset.
+    ForgetAnnouncements();
     number_of_unread_elements = written > 0 ? 1 : 0;
     reader_index = written - number_of_unread_elements;
   }
@@ -223,6 +283,23 @@ void VyxMemoryAccessor::FollowWriter(long written) {
 void VyxMemoryAccessor::LogOvertaken(long written) {
   Log(VyxLogger::VYX_WARN, "overtaken the reader...");
   Log(VyxLogger::VYX_WARN, "writer index: " + std::to_string(written));
+}
+
+void VyxMemoryAccessor::SignalQueued() {
+  while (true) {
+    {
+      std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+      {
+        // Slots taken without a signal (by a consumer that does not wait for it) owe none.
+        std::lock_guard<std::mutex> queue(packets_mutex);
+        unsignalled = std::min<int64_t>(unsignalled, static_cast<int64_t>(packets.size()));
+      }
+      // Kept for a slot connected later.
+      if (unsignalled == 0 || data_available_signal.empty()) return;
+      --unsignalled;
+    }
+    EmitDataAvailable();
+  }
 }
 
 void VyxMemoryAccessor::EmitDataAvailable() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "AccessorTestSupport.h"
@@ -338,6 +339,133 @@ INSTANTIATE_TEST_SUITE_P(Cases, LappedReaderTest,
                          [](const ::testing::TestParamInfo<LapCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// Announcements that never arrive (sent before the reader's subscription was in place, or
+// dropped on the way) leave no written sample behind: once the written samples they stand for
+// stayed unannounced for a while, or the publisher has left, the reader reads on to the
+// writer's newest sample, each sample once and in write order.
+struct MissedCase {
+  const char* name;
+  int32_t written;                 // into a ring of 8, the reader running
+  std::vector<int32_t> announced;  // the samples whose announcement arrives, right after the write
+  bool publisher_left;             // after the writes
+};
+void PrintTo(const MissedCase& c, std::ostream* os) { *os << c.name; }
+
+class MissedAnnouncementTest : public AccessorReadTest, public ::testing::WithParamInterface<MissedCase> {};
+
+TEST_P(MissedAnnouncementTest, ReaderReadsOnToTheNewestSample) {
+  const MissedCase& c = GetParam();
+  SetUpSegment(8);
+  ReadIds ids(*reader);
+  reader->StartReading();
+  for (int32_t id = 0; id < c.written; ++id) {
+    Write(id, 10);
+    if (std::find(c.announced.begin(), c.announced.end(), id) != c.announced.end()) reader->NewData();
+  }
+  if (c.publisher_left) reader->set_pub_unreg(true);
+  std::vector<int32_t> expected(static_cast<size_t>(c.written));
+  std::iota(expected.begin(), expected.end(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return ids.get().size() >= expected.size(); }, std::chrono::seconds(10)))
+      << ::testing::PrintToString(ids.get());
+  EXPECT_EQ(ids.get(), expected);
+  EXPECT_EQ(reader->get_number_of_readable_elements(), 0);
+  EXPECT_EQ(capture.contains("never announced"), c.announced.size() < expected.size());
+  if (c.publisher_left) {
+    EXPECT_TRUE(WaitUntil([&] { return !reader->get_reading_active(); }));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissedAnnouncementTest,
+                         ::testing::Values(MissedCase{"FirstAnnouncementsMissed", 4, {2, 3}, false},
+                                           MissedCase{"AnnouncementMissedBetween", 5, {0, 1, 3, 4}, false},
+                                           MissedCase{"LastAnnouncementMissedAndPublisherLeft", 3, {0, 1}, true},
+                                           MissedCase{"NoneMissed", 3, {0, 1, 2}, false}),
+                         [](const ::testing::TestParamInfo<MissedCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// An announcement missed while the stream flows on: the reader does not wait for the stream to
+// stop; it reads on to the newest sample within a fraction of a second, and from then on each
+// sample comes with its own announcement.
+TEST_F(AccessorReadTest, ReaderCatchesUpWhileTheStreamFlows) {
+  SetUpSegment(64);
+  ReadIds ids(*reader);
+  reader->StartReading();
+  int32_t id = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (; !capture.contains("never announced") && std::chrono::steady_clock::now() < deadline; ++id) {
+    Write(id, 10);
+    if (id != 1) reader->NewData();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(capture.contains("never announced"));
+  Write(id, 10);
+  reader->NewData();
+  std::vector<int32_t> expected(static_cast<size_t>(id + 1));
+  std::iota(expected.begin(), expected.end(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return ids.get().size() >= expected.size(); }, std::chrono::seconds(10)))
+      << ::testing::PrintToString(ids.get());
+  EXPECT_EQ(ids.get(), expected);
+}
+
+// Samples queued while no slot was connected to the signal (the reader starts before the
+// program connects its slot) are signalled to the slot connected later, each once: the slot
+// reads each sample as it comes, not the one before it.
+TEST_F(AccessorReadTest, SamplesQueuedBeforeASlotConnectedAreSignalledToIt) {
+  SetUpSegment(8);
+  Write(0, 10);
+  reader->NewData();
+  reader->StartReading();
+  ASSERT_TRUE(WaitUntil([&] { return reader->get_data_available(); }));
+  ReadIds ids(*reader);
+  ASSERT_TRUE(WaitUntil([&] { return ids.get().size() >= 1; }, std::chrono::seconds(10)));
+  Write(1, 10);
+  reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return ids.get().size() >= 2; }));
+  EXPECT_EQ(ids.get(), (std::vector<int32_t>{0, 1}));
+  EXPECT_FALSE(reader->get_data_available());
+}
+
+// Announcements slower than the reader's patience arrive after it read on without them: they
+// bring no sample again and count for no later one; the next sample comes with its own.
+TEST_F(AccessorReadTest, AnnouncementsAfterTheReaderReadOnAddNothing) {
+  SetUpSegment(8);
+  ReadIds ids(*reader);
+  reader->StartReading();
+  for (int32_t id = 0; id < 3; ++id) Write(id, 10);
+  reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return ids.get().size() >= 3; }, std::chrono::seconds(10)))
+      << ::testing::PrintToString(ids.get());
+  reader->NewData();  // the two late ones
+  reader->NewData();
+  EXPECT_EQ(reader->get_number_of_unread_elements(), 0);
+  Write(3, 10);
+  reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return ids.get().size() >= 4; }));
+  EXPECT_EQ(ids.get(), (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(reader->get_number_of_unread_elements(), 0);
+}
+
+// A writer at 1 ms whose announcements trail it by a few samples: the reader waits for them
+// and skips nothing, repeats nothing.
+TEST_F(AccessorReadTest, AnnouncementsUnderWayAtAHighRateSkipNothing) {
+  const int32_t count = 300;
+  const int32_t under_way = 3;
+  SetUpSegment(512, 0, 1);  // room for every sample: no lap
+  ReadIds ids(*reader);
+  reader->StartReading();
+  for (int32_t id = 0; id < count; ++id) {
+    Write(id, 10);
+    if (id >= under_way) reader->NewData();  // announces sample id - under_way
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (int32_t i = 0; i < under_way; ++i) reader->NewData();
+  ASSERT_TRUE(WaitUntil([&] { return ids.get().size() >= static_cast<size_t>(count); }));
+  std::vector<int32_t> expected(static_cast<size_t>(count));
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(ids.get(), expected);
+}
 
 // An announcement may come ahead of its write: the slot is queued once the sample is there.
 TEST_F(AccessorReadTest, AnnouncementAheadOfItsWriteWaitsForIt) {

@@ -6,9 +6,7 @@
 //     (period_us overrides period_ms; stamp=1 puts the CLOCK_MONOTONIC time of the write, in
 //     ns, into the first 8 data bytes; pattern=0 sends zeros of full size instead of the
 //     checkable pattern, built once; prime=1 writes a sample with id -1 every period while it
-//     waits for the go file, by which a test sees that the road carries samples, and again
-//     after the counted samples until it is stopped, so that a reader that came in late, one
-//     announcement behind, gets the last counted sample as well)
+//     waits for the go file, by which a test sees that the road carries samples)
 //   transfer_test_peer subscribe broker=URI stream=S remote=URI interval_ms=N size=N
 //                                delay_first_read_ms=N stall_after_first_ms=N stats_after=N
 //                                reuse=0|1
@@ -97,16 +95,9 @@ int Publish(const Arguments& args, vyx::VyxLogger* logger) {
   if (result != 1) return 0;
   publisher->set_topic_id(vyx::test::PEER_TOPIC_ID);
   const vyx::test::PeerSampleBytes priming = vyx::test::PeerSample(-1, size);
-  const auto write_priming = [&] {
-    if (publisher->WriteData(-1, priming.data, priming.meta_data)) publisher->PublishData();
-    std::this_thread::sleep_for(period);
-  };
   while (!go_file.empty() && !FileExists(go_file) && !stop_requested) {
-    if (prime) {
-      write_priming();
-    } else {
-      SleepMs(10);
-    }
+    if (prime && publisher->WriteData(-1, priming.data, priming.meta_data)) publisher->PublishData();
+    std::this_thread::sleep_for(prime ? period : std::chrono::microseconds(10000));
   }
 
   int32_t id = first_id;
@@ -138,7 +129,6 @@ int Publish(const Arguments& args, vyx::VyxLogger* logger) {
   Say("DONE written=" + std::to_string(id - first_id) +
       " us=" + std::to_string(std::chrono::duration_cast<microseconds>(elapsed).count()) +
       " us_in_calls=" + std::to_string(std::chrono::duration_cast<microseconds>(in_calls).count()));
-  while (prime && !stop_requested) write_priming();
   while (hold && !stop_requested) SleepMs(10);
   Say("UNREGISTERED " + std::to_string(publisher->UnregisterPublisher()));
   return 0;

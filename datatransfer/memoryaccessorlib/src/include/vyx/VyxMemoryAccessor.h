@@ -5,6 +5,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -33,6 +34,17 @@ class VyxLogger;
 // order and each at most once: a queued slot the writer has lapped since gives the newer sample it holds, unless that
 // one was handed out already. Slots connected to the signal run on the reader thread (without the ring lock): they may
 // call get_data_packet and get_data_available, and nothing else of this accessor.
+//
+// Announcements that never arrive (sent before the reader's subscription was in place, or
+// dropped on the way) would keep the reader behind the writer for good. Each announcement
+// comes after its sample was written, so the written samples it leaves unannounced have their
+// announcements under way, or lost: when every announcement that arrived within half a second
+// after the first of them left some unannounced, the reader counts the fewest of them as
+// announced itself. Once the publisher has left, every written sample counts as announced. An
+// announcement that arrives when everything written has been counted, while some of those
+// counts are the reader's own, belongs to one of them and adds nothing. A slot queued while no
+// slot was connected to the signal (the reader starts before the program connects) gets its
+// signal once one is.
 //
 // While closed (CloseSharedMemory, or a failed OpenSharedMemory) every operation on the
 // segment refuses or skips.
@@ -162,6 +174,17 @@ class VyxMemoryAccessor {
   void EmitDataAvailable();
   // Ends the reader thread when the publisher left and nothing announced is left to queue.
   bool EndAfterPublisherLeft();
+  // Counts the samples before `written` as announced where they are not yet (ring lock held).
+  void AnnounceUpTo(long written);
+  // Counts `missing` samples more as announced, by the reader itself (ring lock held).
+  void AnnounceMissed(int64_t missing);
+  // Once the grace after its first arrival has passed, counts the samples that every arrival
+  // in it left unannounced, and looks at what the latest left for another grace (ring lock held).
+  void CloseAnnouncementWindow(std::chrono::steady_clock::time_point now);
+  // Forgets the counts of the reader's own and an open window (ring lock held).
+  void ForgetAnnouncements();
+  // Emits the signal for the queued slots that have not had it, while a slot is connected.
+  void SignalQueued();
   // Copies the oldest queued slot into `into` and takes it off the queue; the record's sample
   // stays null, *copied tells whether `into` holds an accepted copy.
   DataPacketRead TakeOldestSlot(DataSample* into, bool* copied);
@@ -190,7 +213,18 @@ class VyxMemoryAccessor {
   std::condition_variable reading_ended;
   std::condition_variable reader_wakeup;  // an announcement or a stop request (ring lock)
   uint64_t announcements;                 // NewData calls so far (ring lock)
-  uint64_t takes;                         // slots taken by get_data_packet when drained mode is on (ring lock)
+  // The announcements that arrived within the grace after the first of them: the fewest
+  // written samples that any of them left unannounced, and the counter at the latest (ring lock).
+  struct AnnouncementWindow {
+    bool open = false;
+    std::chrono::steady_clock::time_point end;
+    int64_t least_unannounced = 0;
+    long latest_written = 0;
+  };
+  AnnouncementWindow announcement_window;
+  int64_t own_announcements;  // samples the reader counted as announced itself (ring lock)
+  int64_t unsignalled;        // queued slots whose signal no connected slot has had (ring lock)
+  uint64_t takes;             // slots taken by get_data_packet when drained mode is on (ring lock)
   std::atomic<bool> take_when_drained;
   int64_t last_copied_sequence;  // of the last sample handed out, -1 for none (queue lock)
   std::atomic<bool> is_initialized;
