@@ -96,10 +96,8 @@ void VyxImageWidget::InitializeDialogMap(const QMap<QString, VyxDialog*> in_dial
     VyxDialog* dialog = entry.value();
     if (dialog == nullptr || dialogs.value(entry.key()) == dialog) continue;
     dialog->setParent(this, Qt::Dialog);
-    connect(dialog, SIGNAL(ParameterChanged(QString, QString, QVariant)), this,
-            SLOT(DialogParameterChanged(QString, QString, QVariant)));
-    connect(this, SIGNAL(SetChangedDialogParameter(QString, QVariant)), dialog,
-            SLOT(SetChangedParameter(QString, QVariant)));
+    connect(dialog, &VyxDialog::ParameterChanged, this, &VyxImageWidget::DialogParameterChanged);
+    connect(this, &VyxImageWidget::SetChangedDialogParameter, dialog, &VyxDialog::SetChangedParameter);
     const QString name = entry.key();
     connect(dialog, &QDialog::accepted, this, [this, name] { dialogEnded(name, true); });
     connect(dialog, &QDialog::rejected, this, [this, name] { dialogEnded(name, false); });
