@@ -202,7 +202,7 @@ TEST(ViewerStartup, AbsentDefaultBiasImageIsNoError) {
   TempDir dir("viewer-bias");
   auto* image = viewer.findChild<VyxImageWidget*>("vyxImageWidget");
   image->set_DefautBiasImage(QString::fromStdString(dir.file("named.fits")));
-  image->set_logger(image->logger);
+  image->set_logger(image->get_logger());
   const std::vector<std::string> named = complaints();
   const auto has = [&named](const std::string& text) {
     return std::any_of(named.begin(), named.end(),

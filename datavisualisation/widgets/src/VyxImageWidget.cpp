@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 
+#include "ImageWidgetState.h"
 #include "Orientation.h"
 #include "ReaderBridge.h"
 #include "ScaleFactors.h"
@@ -38,14 +39,13 @@ QString colourMapFolder() {
 
 }  // namespace
 
-VyxImageWidget::VyxImageWidget(QWidget* parent)
-    : VyxWidget(parent),
-      logger(nullptr),
+VyxImageWidget::Private::Private(VyxImageWidget* widget)
+    : logger(nullptr),
       image_handling(new vyx::ImageHandling),
       bridge(std::make_shared<vyx_widgets::ReaderBridge>()),
       rendered_announcement(0),
-      scene(new QGraphicsScene(this)),
-      view(new VyxGraphicsView(this)),
+      scene(new QGraphicsScene(widget)),
+      view(new VyxGraphicsView(widget)),
       overlay(new VyxOverlayRendering),
       picture_item(nullptr),
       picture(nullptr),
@@ -68,79 +68,85 @@ VyxImageWidget::VyxImageWidget(QWidget* parent)
       default_colourmap("real"),
       colour_maps_loaded(false),
       default_bias_tried(false),
-      state_announced(false) {
-  stream_attach.reset(new vyx_widgets::StreamAttach(image_handling.get()));
-  renderers[VYX_RENDERING_PLUGIN_HUX_IMAGES].reset(new VyxRenderingPluginHUXImages);
-  view->setScene(scene);
-  view->setBackgroundBrush(Qt::black);
+      state_announced(false) {}
+
+VyxImageWidget::Private::~Private() = default;
+
+VyxImageWidget::VyxImageWidget(QWidget* parent) : VyxWidget(parent), d(new Private(this)) {
+  d->stream_attach.reset(new vyx_widgets::StreamAttach(d->image_handling.get()));
+  d->renderers[VYX_RENDERING_PLUGIN_HUX_IMAGES].reset(new VyxRenderingPluginHUXImages);
+  d->view->setScene(d->scene);
+  d->view->setBackgroundBrush(Qt::black);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(view);
+  layout->addWidget(d->view);
   // Over the picture's upper left corner; shown only when there is something to say.
-  stream_note = new QLabel(this);
-  stream_note->setObjectName("streamNote");
-  stream_note->setTextFormat(Qt::PlainText);
-  stream_note->setWordWrap(true);
-  stream_note->setStyleSheet("background-color: rgba(0, 0, 0, 170); color: #ffd040; padding: 3px;");
-  stream_note->move(4, 4);
-  stream_note->hide();
-  connect(view, &VyxGraphicsView::SceneMouseMoved, this, &VyxImageWidget::CursorMoved);
-  connect(view, &VyxGraphicsView::WheelSteps, this, &VyxImageWidget::WheelZoom);
-  connect(view, &VyxGraphicsView::ViewChanged, this, &VyxImageWidget::emitViewChanged);
-  connect(view, &VyxGraphicsView::GestureFinished, this, &VyxImageWidget::GestureFinished);
-  connect(view, &VyxGraphicsView::SceneClicked, this, &VyxImageWidget::SceneClicked);
-  connect(view, &VyxGraphicsView::HandleDragFinished, this, &VyxImageWidget::followDraggedElements);
-  connect(view, &VyxGraphicsView::DeleteRequested, this, &VyxImageWidget::deleteSelectedElements);
-  connect(view, &VyxGraphicsView::FinishRequested, this, &VyxImageWidget::confirmInteraction);
-  connect(view, &VyxGraphicsView::CancelRequested, this, &VyxImageWidget::cancelInteraction);
+  d->stream_note = new QLabel(this);
+  d->stream_note->setObjectName("streamNote");
+  d->stream_note->setTextFormat(Qt::PlainText);
+  d->stream_note->setWordWrap(true);
+  d->stream_note->setStyleSheet("background-color: rgba(0, 0, 0, 170); color: #ffd040; padding: 3px;");
+  d->stream_note->move(4, 4);
+  d->stream_note->hide();
+  connect(d->view, &VyxGraphicsView::SceneMouseMoved, this, &VyxImageWidget::CursorMoved);
+  connect(d->view, &VyxGraphicsView::WheelSteps, this, &VyxImageWidget::WheelZoom);
+  connect(d->view, &VyxGraphicsView::ViewChanged, this, &VyxImageWidget::emitViewChanged);
+  connect(d->view, &VyxGraphicsView::GestureFinished, this, &VyxImageWidget::GestureFinished);
+  connect(d->view, &VyxGraphicsView::SceneClicked, this, &VyxImageWidget::SceneClicked);
+  connect(d->view, &VyxGraphicsView::HandleDragFinished, this, &VyxImageWidget::followDraggedElements);
+  connect(d->view, &VyxGraphicsView::DeleteRequested, this, &VyxImageWidget::deleteSelectedElements);
+  connect(d->view, &VyxGraphicsView::FinishRequested, this, &VyxImageWidget::confirmInteraction);
+  connect(d->view, &VyxGraphicsView::CancelRequested, this, &VyxImageWidget::cancelInteraction);
   connect(this, &QWidget::customContextMenuRequested, this, &VyxImageWidget::ShowContextMenu);
-  bridge->widget = this;
+  d->bridge->widget = this;
   connectFacade();
   loadColourMaps();
 }
 
 VyxImageWidget::~VyxImageWidget() {
-  disconnect(view, nullptr, this, nullptr);
+  disconnect(d->view, nullptr, this, nullptr);
   // Every command is answered while whoever waits for the reply still exists.
   CloseAllDialogs();
-  for (int queued = queued_commands->exchange(0); queued > 0; --queued) reply("ERROR: cancelled");
-  answerSourceCommand(source_generation, "ERROR: cancelled");
+  for (int queued = d->queued_commands->exchange(0); queued > 0; --queued) reply("ERROR: cancelled");
+  answerSourceCommand(d->source_generation, "ERROR: cancelled");
   // A running attach ends before the image handling goes, which detaches what it attached.
-  stream_attach->Wait();
+  d->stream_attach->Wait();
   disconnectFacade();
-  if (!current_stream.isEmpty()) image_handling->DetachDataStream(current_stream.toStdString());
-  image_handling.reset();
-  overlay->GetGraphicalOverlay()->RemoveElementsOfType(VYX_OVERLAY_ALL);
-  overlay.reset();
-  delete picture_item;
-  picture_item = nullptr;
-  renderers.clear();
+  if (!d->current_stream.isEmpty()) d->image_handling->DetachDataStream(d->current_stream.toStdString());
+  d->image_handling.reset();
+  d->overlay->GetGraphicalOverlay()->RemoveElementsOfType(VYX_OVERLAY_ALL);
+  d->overlay.reset();
+  delete d->picture_item;
+  d->picture_item = nullptr;
+  d->renderers.clear();
 }
 
 void VyxImageWidget::logText(int severity, const QString& text) const {
-  vyx::VyxLogger::writeToLogger(logger, severity, text.toStdString());
+  vyx::VyxLogger::writeToLogger(d->logger, severity, text.toStdString());
 }
 
+vyx::VyxLogger* VyxImageWidget::get_logger() const { return d->logger; }
+
 void VyxImageWidget::set_logger(vyx::VyxLogger* const in_logger) {
-  logger = in_logger;
+  d->logger = in_logger;
   if (attaching()) {
-    logger_for_facade = true;  // handed over when the attach has ended
+    d->logger_for_facade = true;  // handed over when the attach has ended
   } else {
-    image_handling->set_logger(in_logger);
+    d->image_handling->set_logger(in_logger);
   }
-  for (auto& entry : renderers) entry.second->set_logger(in_logger);
+  for (auto& entry : d->renderers) entry.second->set_logger(in_logger);
   loadDefaultBias();
 }
 
 void VyxImageWidget::showEvent(QShowEvent* event) {
   VyxWidget::showEvent(event);
   loadDefaultBias();
-  if (state_announced) return;
+  if (d->state_announced) return;
   // The controls are connected by now; properties set before that reached none of them.
-  state_announced = true;
-  emit ScaleFactorListChanged(scale_factors->Labels());
-  emit UpdateScaleFactor(current_scale_label);
-  emit UpdateAutoScale(auto_scale);
+  d->state_announced = true;
+  emit ScaleFactorListChanged(d->scale_factors->Labels());
+  emit UpdateScaleFactor(d->current_scale_label);
+  emit UpdateAutoScale(d->auto_scale);
 }
 
 void VyxImageWidget::resizeEvent(QResizeEvent* event) {
@@ -149,45 +155,55 @@ void VyxImageWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void VyxImageWidget::RegisterLastSegmentCallback(const std::function<void()>& callback) {
-  last_segment_callback = callback;
+  d->last_segment_callback = callback;
 }
 
-void VyxImageWidget::ActivateTimestampDisplay() { timestamp_display = true; }
+void VyxImageWidget::ActivateTimestampDisplay() { d->timestamp_display = true; }
 
 // ---- renderers ----
 
 void VyxImageWidget::AddRenderingPlugins(VyxRenderingPlugin* plugin) {
   if (plugin == nullptr) return;
   const int id = plugin->GetRenderingPluginID();
-  if (renderers.count(id) != 0) {
+  if (d->renderers.count(id) != 0) {
     logText(vyx::VyxLogger::VYX_ERROR, QString("VyxImageWidget: Rendering plugin %1 is already registered").arg(id));
     return;
   }
-  plugin->set_logger(logger);
-  renderers[id].reset(plugin);
+  plugin->set_logger(d->logger);
+  d->renderers[id].reset(plugin);
 }
 
 void VyxImageWidget::SetActiveRenderingPlugin(int id) {
-  if (renderers.count(id) == 0) {
+  if (d->renderers.count(id) == 0) {
     logText(vyx::VyxLogger::VYX_ERROR, QString("VyxImageWidget: Unknown rendering plugin %1").arg(id));
     return;
   }
-  active_renderer = id;
+  d->active_renderer = id;
   RenderNow();
 }
 
 QList<int> VyxImageWidget::GetRenderingPluginIds() const {
   QList<int> ids;
-  for (const auto& entry : renderers) ids.append(entry.first);
+  for (const auto& entry : d->renderers) ids.append(entry.first);
   return ids;
 }
 
 // ---- properties ----
 
+bool VyxImageWidget::get_UseOpenGL() const { return d->use_opengl; }
+bool VyxImageWidget::get_UseAntialiasing() const { return d->use_antialiasing; }
+bool VyxImageWidget::get_AutoScale() const { return d->auto_scale; }
+bool VyxImageWidget::get_ShowScrollbars() const { return d->show_scrollbars; }
+QString VyxImageWidget::get_DefaultScale() const { return d->default_scale; }
+QString VyxImageWidget::get_ScaleFactorList() const { return d->scale_factor_list_text; }
+QString VyxImageWidget::get_DefaultColourmap() const { return d->default_colourmap; }
+QString VyxImageWidget::get_ListContextMenu() const { return d->list_context_menu; }
+QString VyxImageWidget::get_DefautBiasImage() const { return d->default_bias_image; }
+
 void VyxImageWidget::set_UseOpenGL(bool use) {
-  use_opengl = use;
+  d->use_opengl = use;
   if (!use) {
-    if (qobject_cast<QOpenGLWidget*>(view->viewport()) != nullptr) view->setViewport(new QWidget);
+    if (qobject_cast<QOpenGLWidget*>(d->view->viewport()) != nullptr) d->view->setViewport(new QWidget);
     return;
   }
   QOpenGLContext probe;
@@ -195,13 +211,13 @@ void VyxImageWidget::set_UseOpenGL(bool use) {
     logText(vyx::VyxLogger::VYX_INFO, "VyxImageWidget: No OpenGL context; drawing without OpenGL");
     return;
   }
-  view->setViewport(new QOpenGLWidget);
+  d->view->setViewport(new QOpenGLWidget);
 }
 
 void VyxImageWidget::set_UseAntialiasing(bool use) {
-  use_antialiasing = use;
-  view->setRenderHint(QPainter::Antialiasing, use);
-  view->setRenderHint(QPainter::SmoothPixmapTransform, use);
+  d->use_antialiasing = use;
+  d->view->setRenderHint(QPainter::Antialiasing, use);
+  d->view->setRenderHint(QPainter::SmoothPixmapTransform, use);
 }
 
 void VyxImageWidget::set_AutoScale(bool automatic) {
@@ -210,61 +226,62 @@ void VyxImageWidget::set_AutoScale(bool automatic) {
 }
 
 void VyxImageWidget::set_ShowScrollbars(bool show) {
-  show_scrollbars = show;
+  d->show_scrollbars = show;
   const Qt::ScrollBarPolicy policy = show ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-  view->setHorizontalScrollBarPolicy(policy);
-  view->setVerticalScrollBarPolicy(policy);
+  d->view->setHorizontalScrollBarPolicy(policy);
+  d->view->setVerticalScrollBarPolicy(policy);
 }
 
-void VyxImageWidget::set_DefaultScale(QString scale) { default_scale = scale; }
+void VyxImageWidget::set_DefaultScale(QString scale) { d->default_scale = scale; }
 
 void VyxImageWidget::set_ScaleFactorList(QString list) {
   QStringList rejected;
-  scale_factors->Set(list, &rejected);
+  d->scale_factors->Set(list, &rejected);
   for (const QString& entry : rejected) {
     logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: Scale factor '" + entry + "' dropped");
   }
-  scale_factor_list_text = scale_factors->Labels().join(',');
-  emit ScaleFactorListChanged(scale_factors->Labels());
+  d->scale_factor_list_text = d->scale_factors->Labels().join(',');
+  emit ScaleFactorListChanged(d->scale_factors->Labels());
 }
 
 void VyxImageWidget::set_DefaultColourmap(QString name) {
-  default_colourmap = name;
+  d->default_colourmap = name;
   loadColourMaps();
   RenderNow();
 }
 
 void VyxImageWidget::loadColourMaps() {
-  const std::string name = default_colourmap.toStdString();
+  const std::string name = d->default_colourmap.toStdString();
   bool loaded = false;
-  if (!colour_maps_loaded) {
-    loaded = image_handling->LoadColorMaps(colourMapFolder().toStdString(), name);
-    colour_maps_loaded = true;
+  if (!d->colour_maps_loaded) {
+    loaded = d->image_handling->LoadColorMaps(colourMapFolder().toStdString(), name);
+    d->colour_maps_loaded = true;
   } else {
-    loaded = image_handling->LoadActualColorMap(name);
+    loaded = d->image_handling->LoadActualColorMap(name);
   }
-  if (!loaded) logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: Colour map '" + default_colourmap + "' not found");
+  if (!loaded) logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: Colour map '" + d->default_colourmap + "' not found");
 }
 
-void VyxImageWidget::set_ListContextMenu(QString list) { list_context_menu = list; }
+void VyxImageWidget::set_ListContextMenu(QString list) { d->list_context_menu = list; }
 
 void VyxImageWidget::set_DefautBiasImage(QString file) {
-  default_bias_image = file;
-  default_bias_tried = false;
+  d->default_bias_image = file;
+  d->default_bias_tried = false;
 }
 
 void VyxImageWidget::loadDefaultBias() {
-  if (default_bias_tried || default_bias_image.isEmpty()) return;
-  default_bias_tried = true;
-  if (default_bias_image == STANDARD_BIAS_IMAGE && !QFileInfo::exists(default_bias_image)) {
-    logText(vyx::VyxLogger::VYX_INFO, "VyxImageWidget: Default bias image '" + default_bias_image + "' not found");
+  if (d->default_bias_tried || d->default_bias_image.isEmpty()) return;
+  d->default_bias_tried = true;
+  if (d->default_bias_image == STANDARD_BIAS_IMAGE && !QFileInfo::exists(d->default_bias_image)) {
+    logText(vyx::VyxLogger::VYX_INFO, "VyxImageWidget: Default bias image '" + d->default_bias_image + "' not found");
     return;
   }
-  const int slot = image_handling->LoadFileAsBias(default_bias_image.toStdString());
+  const int slot = d->image_handling->LoadFileAsBias(d->default_bias_image.toStdString());
   if (slot < 0) {
-    logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: Default bias image '" + default_bias_image + "' not loaded");
+    logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: Default bias image '" + d->default_bias_image + "' not loaded");
   } else {
-    logText(vyx::VyxLogger::VYX_INFO,
-            QString("VyxImageWidget: Default bias image '%1' loaded into slot %2").arg(default_bias_image).arg(slot));
+    logText(
+        vyx::VyxLogger::VYX_INFO,
+        QString("VyxImageWidget: Default bias image '%1' loaded into slot %2").arg(d->default_bias_image).arg(slot));
   }
 }
