@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ImageWidgetState.h"
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/TempDir.h"
@@ -29,7 +30,7 @@
 // Reads what the widget keeps of the picture it shows.
 class ImageWidgetTestAccess {
  public:
-  static std::string ShownTimestamp(const VyxImageWidget& widget) { return widget.shown_timestamp; }
+  static std::string ShownTimestamp(const VyxImageWidget& widget) { return widget.d->shown_timestamp; }
 };
 
 namespace {

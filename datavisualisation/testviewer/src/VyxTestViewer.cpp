@@ -88,9 +88,9 @@ void VyxTestViewer::ConnectWidgetLeftImageWidget() {
   VyxImageWidget* image = ui->vyxLeftImageWidget;
   image->set_logger(session.logger());
   vyx::ConnectStartupSignals(this, image);
-  connect(ui->pushButtonPNG, SIGNAL(clicked()), this, SLOT(LoadTransparentPNG()));
-  connect(ui->pushButtonDialogTest, SIGNAL(clicked()), this, SLOT(ShowModifiedDialog()));
-  connect(ui->pushButtonRendering, SIGNAL(clicked()), this, SLOT(SwitchRendering()));
+  connect(ui->pushButtonPNG, &QPushButton::clicked, this, &VyxTestViewer::LoadTransparentPNG);
+  connect(ui->pushButtonDialogTest, &QPushButton::clicked, this, &VyxTestViewer::ShowModifiedDialog);
+  connect(ui->pushButtonRendering, &QPushButton::clicked, this, &VyxTestViewer::SwitchRendering);
   image->RegisterLastSegmentCallback([this] { LastSegment(); });
   if (session.startup().timestamp) image->ActivateTimestampDisplay();
 }
@@ -141,10 +141,10 @@ void VyxTestViewer::ShowModifiedDialog() {
   pick_object_dialog = new MyPickObjectDialog;
   pick_object_dialog->ExtendDialog();
   pick_object_dialog->show();
-  connect(pick_object_dialog, SIGNAL(ParameterChanged(QString, QString, QVariant)), ui->vyxLeftImageWidget,
-          SLOT(DialogParameterChanged(QString, QString, QVariant)));
-  connect(ui->vyxLeftImageWidget, SIGNAL(SetChangedDialogParameter(QString, QVariant)), pick_object_dialog,
-          SLOT(SetChangedParameter(QString, QVariant)));
+  connect(pick_object_dialog, &VyxDialog::ParameterChanged, ui->vyxLeftImageWidget,
+          &VyxImageWidget::DialogParameterChanged);
+  connect(ui->vyxLeftImageWidget, &VyxImageWidget::SetChangedDialogParameter, pick_object_dialog,
+          &VyxDialog::SetChangedParameter);
 }
 
 void VyxTestViewer::closeEvent(QCloseEvent* event) {

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "ViewerTestSupport.h"
 #include "vyx/MyPickObjectDialog.h"
 #include "vyx/VyxTestViewer.h"
@@ -24,6 +26,8 @@
 #include "vyx/testsupport/QtOwnThreads.h"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
+#include "vyx/widgets/vyxScaleButtonsWidget.hpp"
+#include "vyx/widgets/vyxPanningWidget.hpp"
 
 namespace vyx {
 namespace test {
@@ -128,54 +132,73 @@ TEST_F(TestViewerForm, WindowWidgetsAndContextMenus) {
   EXPECT_EQ(left->contextMenuPolicy(), Qt::DefaultContextMenu);
 }
 
+// Disconnecting a given connection tells whether it was there; the connection is named by its
+// signal and slot, so a wrong pair does not compile.
+template <typename Sender, typename Signal, typename Receiver, typename Slot>
+std::function<bool()> Disconnects(Sender* sender, Signal signal, Receiver* receiver, Slot slot) {
+  return [=] { return QObject::disconnect(sender, signal, receiver, slot); };
+}
+
 TEST_F(TestViewerForm, TheTwentyFiveConnections) {
   Start();
-  QObject* L = left;
-  QObject* R = right;
-  QObject* V = &viewer;
-  const auto named = [&](const char* name) { return viewer.findChild<QObject*>(name); };
+  VyxImageWidget* L = left;
+  VyxImageWidget* R = right;
+  VyxTestViewer* V = &viewer;
+  auto* left_panning = viewer.findChild<VyxPanningWidget*>("vyxLeftPanningWidget");
+  auto* right_panning = viewer.findChild<VyxPanningWidget*>("vyxRightPanningWidget");
+  auto* left_buttons = viewer.findChild<VyxScaleButtonsWidget*>("vyxLeftScaleButtonsWidget");
+  auto* right_buttons = viewer.findChild<VyxScaleButtonsWidget*>("vyxRightScaleButtonsWidget");
+  const auto button = [&](const char* name) { return viewer.findChild<QPushButton*>(name); };
   const struct {
-    QObject* sender;
-    const char* signal;
-    QObject* receiver;
-    const char* slot;
+    const char* what;
+    std::function<bool()> disconnects;
   } connections[] = {
-      {L, SIGNAL(UpdatedImage(const QImage* const, const QTransform&, const bool, const double)),
-       named("vyxLeftPanningWidget"), SLOT(SetImage(const QImage* const, const QTransform&, const bool, const double))},
-      {L, SIGNAL(ImageWidgetViewChanged(QRectF, int, int)), named("vyxLeftPanningWidget"),
-       SLOT(ImageWidgetViewChanged(QRectF, int, int))},
-      {named("vyxLeftPanningWidget"), SIGNAL(UpdatePosition(double, double)), L, SLOT(UpdatePosition(double, double))},
-      {R, SIGNAL(UpdatedImage(const QImage* const, const QTransform&, const bool, const double)),
-       named("vyxRightPanningWidget"),
-       SLOT(SetImage(const QImage* const, const QTransform&, const bool, const double))},
-      {R, SIGNAL(ImageWidgetViewChanged(QRectF, int, int)), named("vyxRightPanningWidget"),
-       SLOT(ImageWidgetViewChanged(QRectF, int, int))},
-      {named("vyxRightPanningWidget"), SIGNAL(UpdatePosition(double, double)), R, SLOT(UpdatePosition(double, double))},
-      {named("vyxLeftScaleButtonsWidget"), SIGNAL(IncrementScale()), L, SLOT(IncrementScale())},
-      {named("vyxLeftScaleButtonsWidget"), SIGNAL(DecrementScale()), L, SLOT(DecrementScale())},
-      {named("vyxLeftScaleButtonsWidget"), SIGNAL(SetToDefaultScale()), L, SLOT(SetToDefaultScale())},
-      {named("vyxRightScaleButtonsWidget"), SIGNAL(IncrementScale()), R, SLOT(IncrementScale())},
-      {named("vyxRightScaleButtonsWidget"), SIGNAL(DecrementScale()), R, SLOT(DecrementScale())},
-      {named("vyxRightScaleButtonsWidget"), SIGNAL(SetToDefaultScale()), R, SLOT(SetToDefaultScale())},
-      {V, SIGNAL(AttachDataFile(QString)), L, SLOT(AttachDataFile(QString))},
-      {V, SIGNAL(AttachDataStream(QString)), L, SLOT(AttachDataStream(QString))},
-      {V, SIGNAL(DetachStream()), L, SLOT(DetachStream())},
-      {V, SIGNAL(SetImageScale(const QString)), L, SLOT(SetImageScale(const QString))},
-      {V, SIGNAL(SetNoWaitNewData(const bool)), L, SLOT(SetNoWaitNewData(const bool))},
-      {named("pushButtonPNG"), SIGNAL(clicked()), V, SLOT(LoadTransparentPNG())},
-      {named("pushButtonDialogTest"), SIGNAL(clicked()), V, SLOT(ShowModifiedDialog())},
-      {named("pushButtonRendering"), SIGNAL(clicked()), V, SLOT(SwitchRendering())},
-      {V, SIGNAL(AttachDataFile(QString)), R, SLOT(AttachDataFile(QString))},
-      {V, SIGNAL(AttachDataStream(QString)), R, SLOT(AttachDataStream(QString))},
-      {V, SIGNAL(DetachStream()), R, SLOT(DetachStream())},
-      {V, SIGNAL(SetImageScale(const QString)), R, SLOT(SetImageScale(const QString))},
-      {V, SIGNAL(SetNoWaitNewData(const bool)), R, SLOT(SetNoWaitNewData(const bool))},
+      {"L UpdatedImage", Disconnects(L, &VyxImageWidget::UpdatedImage, left_panning, &VyxPanningWidget::SetImage)},
+      {"L ImageWidgetViewChanged", Disconnects(L, &VyxImageWidget::ImageWidgetViewChanged, left_panning,
+                                               &VyxPanningWidget::ImageWidgetViewChanged)},
+      {"left UpdatePosition",
+       Disconnects(left_panning, &VyxPanningWidget::UpdatePosition, L, &VyxImageWidget::UpdatePosition)},
+      {"R UpdatedImage", Disconnects(R, &VyxImageWidget::UpdatedImage, right_panning, &VyxPanningWidget::SetImage)},
+      {"R ImageWidgetViewChanged", Disconnects(R, &VyxImageWidget::ImageWidgetViewChanged, right_panning,
+                                               &VyxPanningWidget::ImageWidgetViewChanged)},
+      {"right UpdatePosition",
+       Disconnects(right_panning, &VyxPanningWidget::UpdatePosition, R, &VyxImageWidget::UpdatePosition)},
+      {"left IncrementScale",
+       Disconnects(left_buttons, &VyxScaleButtonsWidget::IncrementScale, L, &VyxImageWidget::IncrementScale)},
+      {"left DecrementScale",
+       Disconnects(left_buttons, &VyxScaleButtonsWidget::DecrementScale, L, &VyxImageWidget::DecrementScale)},
+      {"left SetToDefaultScale",
+       Disconnects(left_buttons, &VyxScaleButtonsWidget::SetToDefaultScale, L, &VyxImageWidget::SetToDefaultScale)},
+      {"right IncrementScale",
+       Disconnects(right_buttons, &VyxScaleButtonsWidget::IncrementScale, R, &VyxImageWidget::IncrementScale)},
+      {"right DecrementScale",
+       Disconnects(right_buttons, &VyxScaleButtonsWidget::DecrementScale, R, &VyxImageWidget::DecrementScale)},
+      {"right SetToDefaultScale",
+       Disconnects(right_buttons, &VyxScaleButtonsWidget::SetToDefaultScale, R, &VyxImageWidget::SetToDefaultScale)},
+      {"V AttachDataFile to L", Disconnects(V, &VyxTestViewer::AttachDataFile, L, &VyxImageWidget::AttachDataFile)},
+      {"V AttachDataStream to L",
+       Disconnects(V, &VyxTestViewer::AttachDataStream, L, &VyxImageWidget::AttachDataStream)},
+      {"V DetachStream to L", Disconnects(V, &VyxTestViewer::DetachStream, L, &VyxImageWidget::DetachStream)},
+      {"V SetImageScale to L", Disconnects(V, &VyxTestViewer::SetImageScale, L, &VyxImageWidget::SetImageScale)},
+      {"V SetNoWaitNewData to L",
+       Disconnects(V, &VyxTestViewer::SetNoWaitNewData, L, &VyxImageWidget::SetNoWaitNewData)},
+      {"pushButtonPNG",
+       Disconnects(button("pushButtonPNG"), &QPushButton::clicked, V, &VyxTestViewer::LoadTransparentPNG)},
+      {"pushButtonDialogTest",
+       Disconnects(button("pushButtonDialogTest"), &QPushButton::clicked, V, &VyxTestViewer::ShowModifiedDialog)},
+      {"pushButtonRendering",
+       Disconnects(button("pushButtonRendering"), &QPushButton::clicked, V, &VyxTestViewer::SwitchRendering)},
+      {"V AttachDataFile to R", Disconnects(V, &VyxTestViewer::AttachDataFile, R, &VyxImageWidget::AttachDataFile)},
+      {"V AttachDataStream to R",
+       Disconnects(V, &VyxTestViewer::AttachDataStream, R, &VyxImageWidget::AttachDataStream)},
+      {"V DetachStream to R", Disconnects(V, &VyxTestViewer::DetachStream, R, &VyxImageWidget::DetachStream)},
+      {"V SetImageScale to R", Disconnects(V, &VyxTestViewer::SetImageScale, R, &VyxImageWidget::SetImageScale)},
+      {"V SetNoWaitNewData to R",
+       Disconnects(V, &VyxTestViewer::SetNoWaitNewData, R, &VyxImageWidget::SetNoWaitNewData)},
   };
   EXPECT_EQ(std::size(connections), 25u);
-  // Disconnecting a given connection tells whether it was there.
-  for (const auto& c : connections) {
-    EXPECT_TRUE(QObject::disconnect(c.sender, c.signal, c.receiver, c.slot)) << c.signal << " -> " << c.slot;
-  }
+  for (const auto& c : connections) EXPECT_TRUE(c.disconnects()) << c.what;
+  for (const auto& c : connections) EXPECT_FALSE(c.disconnects()) << c.what << " was made once";
   EXPECT_FALSE(QObject::disconnect(&viewer, SIGNAL(SetDataStream(QString)), nullptr, nullptr))
       << "SetDataStream reaches nothing in this program";
 }
@@ -258,13 +281,12 @@ TEST_F(TestViewerButtons, ExtendedPickDialogShownOnce) {
   EXPECT_EQ(titled, 1);
 
   // Both directions of the parameter protocol reach their ends.
-  EXPECT_TRUE(QObject::disconnect(dialog, SIGNAL(ParameterChanged(QString, QString, QVariant)), left,
-                                  SLOT(DialogParameterChanged(QString, QString, QVariant))));
+  EXPECT_TRUE(QObject::disconnect(dialog, &VyxDialog::ParameterChanged, left, &VyxImageWidget::DialogParameterChanged));
   dialog->show();
   emit left->SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_CLOSED, true);
   EXPECT_FALSE(dialog->isVisible()) << "the left widget's answer reached the dialog";
-  EXPECT_TRUE(QObject::disconnect(right, SIGNAL(SetChangedDialogParameter(QString, QVariant)), dialog,
-                                  SLOT(SetChangedParameter(QString, QVariant))) == false)
+  EXPECT_FALSE(
+      QObject::disconnect(right, &VyxImageWidget::SetChangedDialogParameter, dialog, &VyxDialog::SetChangedParameter))
       << "the right widget never talks to it";
 }
 

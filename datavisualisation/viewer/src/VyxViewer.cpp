@@ -61,60 +61,61 @@ void VyxViewer::ConnectWidgets() {
   VyxImageWidget* image = ui->vyxImageWidget;
 
   session.Debug("Attach signals/slots of VYX Data Stream Widget.");
-  connect(ui->vyxDataStreamWidget, SIGNAL(AttachDataStream(QString)), image, SLOT(AttachDataStream(QString)));
-  connect(ui->vyxDataStreamWidget, SIGNAL(DetachDataStream(QString)), image, SLOT(DetachDataStream(QString)));
-  connect(this, SIGNAL(SetDataStream(QString)), ui->vyxDataStreamWidget, SLOT(SetDataStream(QString)));
-  connect(image, SIGNAL(CurrentConnectStatus(QString, ConnectionStatus)), ui->vyxDataStreamWidget,
-          SLOT(CurrentStatus(QString, ConnectionStatus)));
-  ui->vyxDataStreamWidget->set_logger(session.logger());
+  VyxDataStreamWidget* data_stream = ui->vyxDataStreamWidget;
+  connect(data_stream, &VyxDataStreamWidget::AttachDataStream, image, &VyxImageWidget::AttachDataStream);
+  connect(data_stream, &VyxDataStreamWidget::DetachDataStream, image, &VyxImageWidget::DetachDataStream);
+  connect(this, &VyxViewer::SetDataStream, data_stream, &VyxDataStreamWidget::SetDataStream);
+  connect(image, &VyxImageWidget::CurrentConnectStatus, data_stream, &VyxDataStreamWidget::CurrentStatus);
+  data_stream->set_logger(session.logger());
 
   session.Debug("Attach signals/slots of VYX Flip Rotate Widget.");
-  connect(ui->vyxFlipRotateWidget, SIGNAL(RotateImage(int)), image, SLOT(RotateImage(int)));
-  connect(ui->vyxFlipRotateWidget, SIGNAL(FlipImage(bool, bool)), image, SLOT(FlipImage(bool, bool)));
-  connect(image, SIGNAL(UpdateFlipStatus(bool, bool)), ui->vyxFlipRotateWidget, SLOT(UpdateFlipStatus(bool, bool)));
-  connect(image, SIGNAL(Swap()), ui->vyxFlipRotateWidget, SLOT(SwapFLipButtons()), Qt::QueuedConnection);
+  VyxFlipRotateWidget* flip_rotate = ui->vyxFlipRotateWidget;
+  connect(flip_rotate, &VyxFlipRotateWidget::RotateImage, image, &VyxImageWidget::RotateImage);
+  connect(flip_rotate, &VyxFlipRotateWidget::FlipImage, image, &VyxImageWidget::FlipImage);
+  connect(image, &VyxImageWidget::UpdateFlipStatus, flip_rotate, &VyxFlipRotateWidget::UpdateFlipStatus);
+  connect(image, &VyxImageWidget::Swap, flip_rotate, &VyxFlipRotateWidget::SwapFLipButtons, Qt::QueuedConnection);
 
   session.Debug("Attach signals/slots of VYX Panning Widget.");
   vyx::ConnectPanning(image, ui->vyxPanningWidget);
 
   session.Debug("Attach signals/slots of VYX Magnification Widget.");
-  connect(image, SIGNAL(MagnifiedImage(QImage)), ui->vyxMagnificationWidget, SLOT(MagnifiedImage(QImage)));
-  connect(ui->vyxMagnificationWidget, SIGNAL(SetMagnificationFactor(QString)), image,
-          SLOT(SetMagnificationFactor(QString)));
+  VyxMagnificationWidget* magnification = ui->vyxMagnificationWidget;
+  connect(image, &VyxImageWidget::MagnifiedImage, magnification, &VyxMagnificationWidget::MagnifiedImage);
+  connect(magnification, &VyxMagnificationWidget::SetMagnificationFactor, image,
+          &VyxImageWidget::SetMagnificationFactor);
 
   session.Debug("Attach signals/slots of VYX Cube Navigation Widget.");
-  connect(ui->vyxCubeNavigationWidget, SIGNAL(DecrementLayer(const int)), image, SLOT(DecrementLayer(const int)));
-  connect(ui->vyxCubeNavigationWidget, SIGNAL(IncrementLayer(const int)), image, SLOT(IncrementLayer(const int)));
-  connect(image, SIGNAL(CurrentLayer(const int, const int)), ui->vyxCubeNavigationWidget,
-          SLOT(CurrentLayer(const int, const int)));
+  VyxCubeNavigationWidget* cube_navigation = ui->vyxCubeNavigationWidget;
+  connect(cube_navigation, &VyxCubeNavigationWidget::DecrementLayer, image, &VyxImageWidget::DecrementLayer);
+  connect(cube_navigation, &VyxCubeNavigationWidget::IncrementLayer, image, &VyxImageWidget::IncrementLayer);
+  connect(image, &VyxImageWidget::CurrentLayer, cube_navigation, &VyxCubeNavigationWidget::CurrentLayer);
 
   session.Debug("Attach signals/slots of VYX Scale Buttons Widget.");
   vyx::ConnectScaleButtons(ui->vyxScaleButtonsWidget, image);
 
   session.Debug("Attach signals/slots of VYX Image Scale Widget.");
-  connect(image, SIGNAL(ScaleFactorListChanged(QList<QString>)), ui->vyxImageScaleWidget,
-          SLOT(NewScaleFactors(QList<QString>)));
-  connect(ui->vyxImageScaleWidget, SIGNAL(SelectScale(QString)), image, SLOT(SelectNewScale(QString)));
-  connect(image, SIGNAL(UpdateScaleFactor(QString)), ui->vyxImageScaleWidget, SLOT(UpdateScaleLabel(QString)));
-  connect(image, SIGNAL(UpdateAutoScale(bool)), ui->vyxImageScaleWidget, SLOT(NewAutoScaleState(bool)));
-  connect(ui->vyxImageScaleWidget, SIGNAL(SetAutoScale(bool)), image, SLOT(SetAutoScaleState(bool)));
+  VyxImageScaleWidget* image_scale = ui->vyxImageScaleWidget;
+  connect(image, &VyxImageWidget::ScaleFactorListChanged, image_scale, &VyxImageScaleWidget::NewScaleFactors);
+  connect(image_scale, &VyxImageScaleWidget::SelectScale, image, &VyxImageWidget::SelectNewScale);
+  connect(image, &VyxImageWidget::UpdateScaleFactor, image_scale, &VyxImageScaleWidget::UpdateScaleLabel);
+  connect(image, &VyxImageWidget::UpdateAutoScale, image_scale, &VyxImageScaleWidget::NewAutoScaleState);
+  connect(image_scale, &VyxImageScaleWidget::SetAutoScale, image, &VyxImageWidget::SetAutoScaleState);
 
   session.Debug("Attach signals/slots of VYX Cursor Info Widget.");
-  connect(image, SIGNAL(CursorInfo(double, double, double, QString, QString)), ui->vyxCursorInfoWidget,
-          SLOT(CursorInfo(double, double, double, QString, QString)));
+  connect(image, &VyxImageWidget::CursorInfo, ui->vyxCursorInfoWidget, &VyxCursorInfoWidget::CursorInfo);
 
   session.Debug("Attach signals/slots of VYX Cut Values Widget.");
-  connect(image, SIGNAL(CurrentCutValues(double, double)), ui->vyxCutValuesWidget,
-          SLOT(CurrentCutValues(double, double)), Qt::DirectConnection);
-  connect(ui->vyxCutValuesWidget, SIGNAL(SetCutValues(double, double)), image, SLOT(SetCutValues(double, double)));
-  connect(ui->vyxCutValuesWidget, SIGNAL(SetAutoCuts()), image, SLOT(SetAutoCuts()));
-  connect(ui->vyxCutValuesWidget, SIGNAL(SetMinMaxCuts()), image, SLOT(SetMinMaxCuts()));
+  VyxCutValuesWidget* cut_values = ui->vyxCutValuesWidget;
+  connect(image, &VyxImageWidget::CurrentCutValues, cut_values, &VyxCutValuesWidget::CurrentCutValues,
+          Qt::DirectConnection);
+  connect(cut_values, &VyxCutValuesWidget::SetCutValues, image, &VyxImageWidget::SetCutValues);
+  connect(cut_values, &VyxCutValuesWidget::SetAutoCuts, image, &VyxImageWidget::SetAutoCuts);
+  connect(cut_values, &VyxCutValuesWidget::SetMinMaxCuts, image, &VyxImageWidget::SetMinMaxCuts);
 
   session.Debug("Attach signals/slots of VYX Colourmap Widget.");
-  connect(image, SIGNAL(SetCurrentColourmap(QVector<QRgb>)), ui->vyxColourmapWidget,
-          SLOT(SetCurrentColourmap(QVector<QRgb>)));
-  connect(image, SIGNAL(UpdateColourbarAxis(double, double, int)), ui->vyxColourmapWidget,
-          SLOT(UpdateColourbarAxis(double, double, int)));
+  VyxColourmapWidget* colourmap = ui->vyxColourmapWidget;
+  connect(image, &VyxImageWidget::SetCurrentColourmap, colourmap, &VyxColourmapWidget::SetCurrentColourmap);
+  connect(image, &VyxImageWidget::UpdateColourbarAxis, colourmap, &VyxColourmapWidget::UpdateColourbarAxis);
 
   session.Debug("Attach signals/slots of VYX Image Widget.");
   image->set_logger(session.logger());

@@ -2,6 +2,7 @@
 // order, and the log lines.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
@@ -83,9 +84,9 @@ TEST(ViewerStartup, CommandLineTable) {
       EXPECT_EQ(viewer.startup_timer().isActive(), c.timer);
       EXPECT_EQ(viewer.startup_timer().interval(), 500);
       EXPECT_TRUE(record.names.empty()) << "nothing before the timer";
-      // Let the timer fire (or show that none does).
-      QTest::qWait(800);
-      EXPECT_FALSE(viewer.startup_timer().isActive());
+      // Let the timer fire; the signals go out with it, and nothing queued adds any.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.startup_timer().isActive(); }, 30000));
+      QCoreApplication::processEvents();
       EXPECT_EQ(record.names, c.signals_emitted);
       EXPECT_EQ(record.texts, c.texts);
       for (const std::string& line_text : c.log_lines) EXPECT_TRUE(log.contains(line_text)) << log.dump();
@@ -201,7 +202,7 @@ TEST(ViewerStartup, AbsentDefaultBiasImageIsNoError) {
   TempDir dir("viewer-bias");
   auto* image = viewer.findChild<VyxImageWidget*>("vyxImageWidget");
   image->set_DefautBiasImage(QString::fromStdString(dir.file("named.fits")));
-  image->set_logger(image->logger);
+  image->set_logger(image->get_logger());
   const std::vector<std::string> named = complaints();
   const auto has = [&named](const std::string& text) {
     return std::any_of(named.begin(), named.end(),

@@ -55,6 +55,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ImageWidgetState.h"
 #include "Orientation.h"
 #include "ScaleFactors.h"
 #include "dialogs/DialogParts.h"
@@ -94,28 +95,26 @@ bool twoDoubles(const QVariant& value, double* first, double* second) {
 void VyxImageWidget::InitializeDialogMap(const QMap<QString, VyxDialog*> in_dialogs) {
   for (auto entry = in_dialogs.cbegin(); entry != in_dialogs.cend(); ++entry) {
     VyxDialog* dialog = entry.value();
-    if (dialog == nullptr || dialogs.value(entry.key()) == dialog) continue;
+    if (dialog == nullptr || d->dialogs.value(entry.key()) == dialog) continue;
     dialog->setParent(this, Qt::Dialog);
-    connect(dialog, SIGNAL(ParameterChanged(QString, QString, QVariant)), this,
-            SLOT(DialogParameterChanged(QString, QString, QVariant)));
-    connect(this, SIGNAL(SetChangedDialogParameter(QString, QVariant)), dialog,
-            SLOT(SetChangedParameter(QString, QVariant)));
+    connect(dialog, &VyxDialog::ParameterChanged, this, &VyxImageWidget::DialogParameterChanged);
+    connect(this, &VyxImageWidget::SetChangedDialogParameter, dialog, &VyxDialog::SetChangedParameter);
     const QString name = entry.key();
     connect(dialog, &QDialog::accepted, this, [this, name] { dialogEnded(name, true); });
     connect(dialog, &QDialog::rejected, this, [this, name] { dialogEnded(name, false); });
-    dialogs.insert(name, dialog);
+    d->dialogs.insert(name, dialog);
   }
 }
 
 void VyxImageWidget::CloseAllDialogs() {
   cancelPendingCommand("ERROR: cancelled");
-  for (VyxDialog* dialog : dialogs) {
+  for (VyxDialog* dialog : d->dialogs) {
     if (dialog != nullptr) dialog->hide();
   }
 }
 
 void VyxImageWidget::showDialog(const QString& name) {
-  VyxDialog* dialog = dialogs.value(name);
+  VyxDialog* dialog = d->dialogs.value(name);
   if (dialog == nullptr) {
     logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: No dialog " + name);
     return;
@@ -130,37 +129,37 @@ QList<QPair<QString, QVariant>> VyxImageWidget::dialogState(const QString& name)
   auto add = [&state](const QString& key, const QVariant& value) { state.append(qMakePair(key, value)); };
   if (name == VYX_DIALOG_COLOURMAP) {
     QStringList maps;
-    for (const std::string& map : image_handling->get_ColorMaps()) maps.append(QString::fromStdString(map));
+    for (const std::string& map : d->image_handling->get_ColorMaps()) maps.append(QString::fromStdString(map));
     add(VYX_DIALOG_PARAM_COLOURMAP_LIST, maps);
-    add(VYX_DIALOG_PARAM_COLOURMAP_NAME, QString::fromStdString(image_handling->get_ActualColorMapName()));
-    add(VYX_DIALOG_PARAM_SCALING_FUNCTION, QString::fromStdString(image_handling->get_ColorScalingTypeStr()));
+    add(VYX_DIALOG_PARAM_COLOURMAP_NAME, QString::fromStdString(d->image_handling->get_ActualColorMapName()));
+    add(VYX_DIALOG_PARAM_SCALING_FUNCTION, QString::fromStdString(d->image_handling->get_ColorScalingTypeStr()));
   } else if (name == VYX_DIALOG_CUTVALUES || name == VYX_DIALOG_PVCM) {
     add(VYX_DIALOG_PARAM_CURRENT_CUT_VALUES,
-        doubles({image_handling->get_CutLevelMin(), image_handling->get_CutLevelMax()}));
-    add(VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, QString::fromStdString(image_handling->get_CutLevelTypeStr()));
+        doubles({d->image_handling->get_CutLevelMin(), d->image_handling->get_CutLevelMax()}));
+    add(VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, QString::fromStdString(d->image_handling->get_CutLevelTypeStr()));
     if (name == VYX_DIALOG_PVCM) add(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogramValues());
   } else if (name == VYX_DIALOG_SCALEROTATECUT) {
-    add(VYX_DIALOG_PARAM_SCALE_LIST, QStringList(scale_factors->Labels()));
-    add(VYX_DIALOG_PARAM_NEW_SCALE, current_scale_label);
-    add(VYX_DIALOG_PARAM_AUTO_SCALE, auto_scale);
-    add(VYX_DIALOG_PARAM_ROTATE_BY_ANGLE, 90 * orientation->Quarters());
-    add(VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, QVariantList{orientation->Vertical(), orientation->Horizontal()});
+    add(VYX_DIALOG_PARAM_SCALE_LIST, QStringList(d->scale_factors->Labels()));
+    add(VYX_DIALOG_PARAM_NEW_SCALE, d->current_scale_label);
+    add(VYX_DIALOG_PARAM_AUTO_SCALE, d->auto_scale);
+    add(VYX_DIALOG_PARAM_ROTATE_BY_ANGLE, 90 * d->orientation->Quarters());
+    add(VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, QVariantList{d->orientation->Vertical(), d->orientation->Horizontal()});
     add(VYX_DIALOG_PARAM_CURRENT_CUT_VALUES,
-        doubles({image_handling->get_CutLevelMin(), image_handling->get_CutLevelMax()}));
+        doubles({d->image_handling->get_CutLevelMin(), d->image_handling->get_CutLevelMax()}));
   } else if (name == VYX_DIALOG_DATASTREAM) {
-    add(VYX_DIALOG_PARAM_NAME_DATA_STREAM, current_stream);
-    add(VYX_DIALOG_PARAM_STATUS_DATA_STREAM, int(connection_status));
+    add(VYX_DIALOG_PARAM_NAME_DATA_STREAM, d->current_stream);
+    add(VYX_DIALOG_PARAM_STATUS_DATA_STREAM, int(d->connection_status));
   } else if (name == VYX_DIALOG_FITSHEADER) {
-    add(VYX_DIALOG_PARAM_FITS_HEADER_FILE, current_file);
+    add(VYX_DIALOG_PARAM_FITS_HEADER_FILE, d->current_file);
     QStringList lines;
-    for (const std::string& line : image_handling->GetFITSHeader()) lines.append(QString::fromStdString(line));
+    for (const std::string& line : d->image_handling->GetFITSHeader()) lines.append(QString::fromStdString(line));
     add(VYX_DIALOG_PARAM_FITS_HEADER_DATA, lines);
   } else if (name == VYX_DIALOG_HDU) {
-    add(VYX_DIALOG_PARAM_HDU_FILE, current_file);
+    add(VYX_DIALOG_PARAM_HDU_FILE, d->current_file);
   } else if (name == VYX_DIALOG_BIAS) {
     add(VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES, biasSlotNames());
-    add(VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT, image_handling->GetCurrentSelectedBiasSlot());
-    add(VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS, image_handling->GetBiasEnabled());
+    add(VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT, d->image_handling->GetCurrentSelectedBiasSlot());
+    add(VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS, d->image_handling->GetBiasEnabled());
   } else if (name == VYX_DIALOG_GRAPHICALELEMENTS) {
     const VyxGraphicalElementProperties properties = get_overlay_properties();
     add(VYX_DIALOG_PARAM_LINE_THICKNESS, properties.line_width_px);
@@ -172,28 +171,28 @@ QList<QPair<QString, QVariant>> VyxImageWidget::dialogState(const QString& name)
     add(VYX_DIALOG_PARAM_TAG, properties.tag);
     add(VYX_DIALOG_PARAM_ROTATION_ANGLE, double(properties.rotation_deg));
     add(VYX_DIALOG_PARAM_SCALE_THRESHOLD, double(properties.scale_threshold));
-    add(VYX_DIALOG_PARAM_DRAW_MODE, view->GetDraw()->get_DrawMode());
+    add(VYX_DIALOG_PARAM_DRAW_MODE, d->view->GetDraw()->get_DrawMode());
   } else if (name == VYX_DIALOG_GRAPHICSCONTROL) {
-    add(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, overlay->GetListOfElementIDs());
+    add(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, d->overlay->GetListOfElementIDs());
   } else if (name == VYX_DIALOG_MAGNIFICATION) {
-    add(VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, magnification);
-    if (!last_cursor.isNull()) {
+    add(VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, d->magnification);
+    if (!d->last_cursor.isNull()) {
       add(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE,
-          magnifiedAround(last_cursor, magnification, vyx_dialogs::kLargeMagnifierSide));
+          magnifiedAround(d->last_cursor, d->magnification, vyx_dialogs::kLargeMagnifierSide));
     }
   } else if (name == VYX_DIALOG_PICKOBJECT) {
-    add(VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, pick_size);
-    add(VYX_DIALOG_PARAM_PICK_ACTIVATED, interaction_mode == "pick");
+    add(VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, d->pick_size);
+    add(VYX_DIALOG_PARAM_PICK_ACTIVATED, d->interaction_mode == "pick");
   } else if (name == VYX_DIALOG_STATISTIC) {
     add(VYX_DIALOG_PARAM_STATISTIC_INITIAL_VALUES, statisticValues());
   } else if (name == VYX_DIALOG_DISTANCE) {
     add(VYX_DIALOG_PARAM_DISTANCE_INITIAL_VALUES, distanceValues());
   } else if (name == VYX_DIALOG_SLIT) {
-    add(VYX_DIALOG_PARAM_SLIT_INITIAL_VALUES, placed_slit);
+    add(VYX_DIALOG_PARAM_SLIT_INITIAL_VALUES, d->placed_slit);
   } else if (name == VYX_DIALOG_FITSTABLE) {
     state.append(tableState());
   } else if (name == VYX_DIALOG_TABULARREGION) {
-    add(VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, tabular_size);
+    add(VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, d->tabular_size);
   }
   return state;
 }
@@ -212,18 +211,18 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
   double high = 0.0;
   if (key == VYX_DIALOG_PARAM_COLOURMAP_NAME) {
     set_DefaultColourmap(value.toString());
-    emit SetChangedDialogParameter(key, QString::fromStdString(image_handling->get_ActualColorMapName()));
+    emit SetChangedDialogParameter(key, QString::fromStdString(d->image_handling->get_ActualColorMapName()));
   } else if (key == VYX_DIALOG_PARAM_SCALING_FUNCTION) {
     const QString scaling = value.toString().toUpper();
     if (scaling.startsWith("LOG")) {
-      image_handling->set_ColorScalingTypeLogarithmic();
+      d->image_handling->set_ColorScalingTypeLogarithmic();
     } else if (scaling.startsWith("SQ")) {
-      image_handling->set_ColorScalingTypeSquareRoot();
+      d->image_handling->set_ColorScalingTypeSquareRoot();
     } else {
-      image_handling->set_ColorScalingTypeLinear();
+      d->image_handling->set_ColorScalingTypeLinear();
     }
     RenderNow();
-    emit SetChangedDialogParameter(key, QString::fromStdString(image_handling->get_ColorScalingTypeStr()));
+    emit SetChangedDialogParameter(key, QString::fromStdString(d->image_handling->get_ColorScalingTypeStr()));
   } else if (key == VYX_DIALOG_PARAM_CURRENT_CUT_VALUES || key == VYX_DIALOG_PARAM_PVCM_CUT_VALUES) {
     if (twoDoubles(value, &low, &high)) SetCutValues(low, high);
   } else if (key == VYX_DIALOG_PARAM_CURRENT_CUT_TYPE) {
@@ -232,25 +231,25 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
     if (type == "MINMAX") SetMinMaxCuts();
   } else if (key == VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES || key == VYX_DIALOG_PARAM_PVCM_RESET) {
     if (key == VYX_DIALOG_PARAM_PVCM_RESET) {
-      histogram_range.reset();
+      d->histogram_range.reset();
     } else if (twoDoubles(value, &low, &high) && low <= high) {
-      histogram_range = std::make_pair(low, high);
+      d->histogram_range = std::make_pair(low, high);
     } else {
       logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: A histogram range is two numbers, the lower first");
     }
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogramValues());
   } else if (key == VYX_DIALOG_PARAM_PVCM_AUTO_SET) {
-    const QVariantList cuts = vyx_dialogs::PercentageCutsPayload(*image_handling, value.toDouble());
+    const QVariantList cuts = vyx_dialogs::PercentageCutsPayload(*d->image_handling, value.toDouble());
     if (twoDoubles(cuts, &low, &high)) SetCutValues(low, high);
-    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_CUT_VALUES,
-                                   doubles({image_handling->get_CutLevelMin(), image_handling->get_CutLevelMax()}));
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_CUT_VALUES, doubles({d->image_handling->get_CutLevelMin(),
+                                                                              d->image_handling->get_CutLevelMax()}));
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogramValues());
   } else if (key == VYX_DIALOG_PARAM_ROTATE_BY_ANGLE) {
     RotateImage(value.toInt());
   } else if (key == VYX_DIALOG_PARAM_FLIP_HORIZONTAL) {
-    FlipImage(value.toBool(), orientation->Vertical());
+    FlipImage(value.toBool(), d->orientation->Vertical());
   } else if (key == VYX_DIALOG_PARAM_FLIP_VERTICAL) {
-    FlipImage(orientation->Horizontal(), value.toBool());
+    FlipImage(d->orientation->Horizontal(), value.toBool());
   } else if (key == VYX_DIALOG_PARAM_INCREMENT_SCALE) {
     IncrementScale();
   } else if (key == VYX_DIALOG_PARAM_DECREMENT_SCALE) {
@@ -266,19 +265,20 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
   } else if (key == VYX_DIALOG_PARAM_ATTACH_DATA_STREAM) {
     AttachDataStream(value.toString());
   } else if (key == VYX_DIALOG_PARAM_DETACH_DATA_STREAM) {
-    DetachDataStream(value.toString().isEmpty() ? current_stream : value.toString());
+    DetachDataStream(value.toString().isEmpty() ? d->current_stream : value.toString());
   } else if (key == VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR) {
     SetMagnificationFactor(value.toString());
-    if (!last_cursor.isNull()) {
-      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE,
-                                     magnifiedAround(last_cursor, magnification, vyx_dialogs::kLargeMagnifierSide));
+    if (!d->last_cursor.isNull()) {
+      emit SetChangedDialogParameter(
+          VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE,
+          magnifiedAround(d->last_cursor, d->magnification, vyx_dialogs::kLargeMagnifierSide));
     }
   } else if (key == VYX_DIALOG_PARAM_HDU_FILE) {
     answerHduList(value.toString());
   } else if (key == VYX_DIALOG_PARAM_HDU_SINGLE_IMAGE) {
-    AttachDataFile(QString("%1[%2]").arg(hdu_file.isEmpty() ? current_file : hdu_file).arg(value.toInt()));
+    AttachDataFile(QString("%1[%2]").arg(d->hdu_file.isEmpty() ? d->current_file : d->hdu_file).arg(value.toInt()));
   } else if (key == VYX_DIALOG_PARAM_HDU_ALL_AS_ONE) {
-    loadAllExtensions(hdu_file.isEmpty() ? current_file : hdu_file);
+    loadAllExtensions(d->hdu_file.isEmpty() ? d->current_file : d->hdu_file);
   } else {
     return false;
   }
@@ -286,7 +286,7 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
 }
 
 bool VyxImageWidget::handleOverlayParameter(const QString& key, const QVariant& value) {
-  VyxGraphicsViewDraw* draw = view->GetDraw();
+  VyxGraphicsViewDraw* draw = d->view->GetDraw();
   VyxGraphicalElementProperties properties = draw->get_Properties();
   if (key == VYX_DIALOG_PARAM_LINE_THICKNESS) {
     properties.line_width_px = value.toInt();
@@ -331,7 +331,7 @@ bool VyxImageWidget::handleOverlayParameter(const QString& key, const QVariant& 
 }
 
 bool VyxImageWidget::handleVisibilityParameter(const QString& key, const QVariant& value) {
-  VyxGraphicalOverlay* elements = overlay->GetGraphicalOverlay();
+  VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
   const struct {
     const QString& key;
     VyxOverlayType type;
@@ -365,74 +365,74 @@ bool VyxImageWidget::handleVisibilityParameter(const QString& key, const QVarian
 
 bool VyxImageWidget::handleBiasParameter(const QString& key, const QVariant& value) {
   if (key == VYX_DIALOG_PARAM_BIAS_STORE_CURRENT_IMAGE) {
-    const int slot = image_handling->StoreActualImageAsBias(value.toString().toStdString());
+    const int slot = d->image_handling->StoreActualImageAsBias(value.toString().toStdString());
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_BIAS_STORE_RETURN_VALUES, slot);
   } else if (key == VYX_DIALOG_PARAM_BIAS_LOAD_FROM_DISC) {
-    const int slot = image_handling->LoadFileAsBias(value.toString().toStdString());
+    const int slot = d->image_handling->LoadFileAsBias(value.toString().toStdString());
     if (slot < 0) logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Bias file '" + value.toString() + "' not loaded");
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_BIAS_STORE_RETURN_VALUES, slot);
   } else if (key == VYX_DIALOG_PARAM_BIAS_APPLY_BIAS) {
-    image_handling->ApplyBias(value.toInt());
+    d->image_handling->ApplyBias(value.toInt());
   } else if (key == VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS) {
-    image_handling->EnableBias(value.toBool());
+    d->image_handling->EnableBias(value.toBool());
   } else if (key == VYX_DIALOG_PARAM_BIAS_CLEAR_ALL) {
-    image_handling->ClearAllBiasImages();
+    d->image_handling->ClearAllBiasImages();
   } else if (key == VYX_DIALOG_PARAM_BIAS_CLEAR_SELECTED) {
-    image_handling->ClearSelectedBiasImage(value.toInt());
+    d->image_handling->ClearSelectedBiasImage(value.toInt());
   } else if (key == VYX_DIALOG_PARAM_BIAS_DISPLAY_SELECTED) {
-    image_handling->DisplaySelectedBiasImage(value.toInt());
+    d->image_handling->DisplaySelectedBiasImage(value.toInt());
   } else {
     return false;
   }
   RenderNow();
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES, biasSlotNames());
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT,
-                                 image_handling->GetCurrentSelectedBiasSlot());
+                                 d->image_handling->GetCurrentSelectedBiasSlot());
   return true;
 }
 
 bool VyxImageWidget::handleAnalysisParameter(const QString& key, const QVariant& value) {
   if (key == VYX_DIALOG_PARAM_PICK_MODE) {
     const int mode = value.toInt();
-    pick_cursor = mode == CURSOR_PICK || mode == CURSOR_INACTIVE_PICK;
+    d->pick_cursor = mode == CURSOR_PICK || mode == CURSOR_INACTIVE_PICK;
     setDrawMode(mode == OBJECT_PICK || mode == CURSOR_PICK ? QString("pick") : QString());
   } else if (key == VYX_DIALOG_PARAM_PICK_ACTIVATED) {
-    if (value.toBool() != (interaction_mode == "pick")) setDrawMode(value.toBool() ? QString("pick") : QString());
+    if (value.toBool() != (d->interaction_mode == "pick")) setDrawMode(value.toBool() ? QString("pick") : QString());
   } else if (key == VYX_DIALOG_PARAM_PICK_RECTANGLESIZE) {
-    if (value.toInt() > 0) pick_size = value.toInt();
+    if (value.toInt() > 0) d->pick_size = value.toInt();
   } else if (key == VYX_DIALOG_PARAM_PICK_MAGNIFY_FACTOR) {
     const int factor = value.toInt();
     if (factor != 2 && factor != 4 && factor != 8) return true;
-    pick_magnification = factor;
-    if (clicked && interaction_mode == "pick") {
+    d->pick_magnification = factor;
+    if (d->clicked && d->interaction_mode == "pick") {
       emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE,
-                                     magnifiedAround(clicked_point, factor, vyx_dialogs::kMagnifiedSide));
+                                     magnifiedAround(d->clicked_point, factor, vyx_dialogs::kMagnifiedSide));
     }
   } else if (key == VYX_DIALOG_PARAM_PICK_NUMBER_SAMPLES) {
-    pick_samples = std::max(1, std::min(100, value.toInt()));
-    while (picks.size() > pick_samples) picks.removeFirst();
+    d->pick_samples = std::max(1, std::min(100, value.toInt()));
+    while (d->picks.size() > d->pick_samples) d->picks.removeFirst();
   } else if (key == VYX_DIALOG_PARAM_STATISTIC_DEFAULT_RECT) {
     const std::vector<double> corners = vyx_dialogs::ToDoubles(value);
-    if (corners.size() != 4 || picture == nullptr) return true;
+    if (corners.size() != 4 || d->picture == nullptr) return true;
     const QRect window = QRect(
         QPoint(int(std::floor(std::min(corners[0], corners[2]))), int(std::floor(std::min(corners[1], corners[3])))),
         QPoint(int(std::floor(std::max(corners[0], corners[2]))), int(std::floor(std::max(corners[1], corners[3])))));
     const QRect on_image =
-        window.intersected(QRect(1, 1, image_handling->get_ImageWidth(), image_handling->get_ImageHeight()));
+        window.intersected(QRect(1, 1, d->image_handling->get_ImageWidth(), d->image_handling->get_ImageHeight()));
     if (!on_image.isEmpty()) {
       placeStatistic(on_image);
     } else {
-      statistic_window.reset();
+      d->statistic_window.reset();
       emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, QVariantMap());
     }
   } else if (key == VYX_DIALOG_PARAM_SLIT_VALUES) {
     const QVariantMap slit = vyx_dialogs::NamedValues(value, {"x", "y", "width", "height", "angle"});
-    if (picture == nullptr || !(slit.value("width").toDouble() > 0.0) || !(slit.value("height").toDouble() > 0.0)) {
+    if (d->picture == nullptr || !(slit.value("width").toDouble() > 0.0) || !(slit.value("height").toDouble() > 0.0)) {
       return true;
     }
     placeSlit(slit);
   } else if (key == VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE) {
-    if (value.toInt() > 0) tabular_size = value.toInt();
+    if (value.toInt() > 0) d->tabular_size = value.toInt();
   } else if (key == VYX_DIALOG_PARAM_PICK_RETURN_VALUES || key == VYX_DIALOG_PARAM_STATISTIC_RETURN_VALUES ||
              key == VYX_DIALOG_PARAM_SLIT_RETURN_VALUES || key == VYX_DIALOG_PARAM_DISTANCE_RETURN_VALUES) {
     confirmInteraction();
@@ -456,26 +456,26 @@ void VyxImageWidget::dialogEnded(const QString& name, bool accepted) {
 }
 
 QVariantMap VyxImageWidget::histogramValues() const {
-  if (!histogram_range) return vyx_dialogs::HistogramPayload(*image_handling);
-  return vyx_dialogs::HistogramPayload(*image_handling, histogram_range->first, histogram_range->second);
+  if (!d->histogram_range) return vyx_dialogs::HistogramPayload(*d->image_handling);
+  return vyx_dialogs::HistogramPayload(*d->image_handling, d->histogram_range->first, d->histogram_range->second);
 }
 
 QStringList VyxImageWidget::biasSlotNames() const {
   QStringList names;
-  for (int slot = 0; slot < 5; ++slot) names.append(QString::fromStdString(image_handling->GetBiasSlotName(slot)));
+  for (int slot = 0; slot < 5; ++slot) names.append(QString::fromStdString(d->image_handling->GetBiasSlotName(slot)));
   return names;
 }
 
 QPair<QString, QVariant> VyxImageWidget::tableState() const {
-  const hux_table* table = image_handling->get_BinaryTable();
+  const hux_table* table = d->image_handling->get_BinaryTable();
   if (table == nullptr) return qMakePair(VYX_DIALOG_PARAM_FITS_TABLE_CLEAR, QVariant(true));
   return qMakePair(VYX_DIALOG_PARAM_FITS_TABLE_DATA, QVariant(vyx_dialogs::TablePayload(table, TABLE_ROWS)));
 }
 
 void VyxImageWidget::showLoadedTable() {
-  VyxDialog* dialog = dialogs.value(VYX_DIALOG_FITSTABLE);
+  VyxDialog* dialog = d->dialogs.value(VYX_DIALOG_FITSTABLE);
   if (dialog == nullptr) return;
-  if (image_handling->get_BinaryTable() != nullptr) {
+  if (d->image_handling->get_BinaryTable() != nullptr) {
     showDialog(VYX_DIALOG_FITSTABLE);
   } else if (dialog->isVisible()) {
     const QPair<QString, QVariant> state = tableState();
@@ -484,7 +484,7 @@ void VyxImageWidget::showLoadedTable() {
 }
 
 void VyxImageWidget::answerHduList(const QString& file) {
-  hdu_file = file;
+  d->hdu_file = file;
   const int extensions = GetHuxImageExtensions(file.toLocal8Bit().constData());
   QStringList rows;
   for (int hdu = 0; hdu <= extensions; ++hdu) rows.append(QString("HDU %1").arg(hdu));
@@ -498,29 +498,29 @@ void VyxImageWidget::loadAllExtensions(const QString& file) {
     return;
   }
   DetachStream();
-  if (!image_handling->LoadImageExtensionsAsOne(file.toStdString())) {
+  if (!d->image_handling->LoadImageExtensionsAsOne(file.toStdString())) {
     logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Could not load the extensions of '" + file + "' as one");
     return;
   }
-  current_file = file;
-  current_hdu = 0;
+  d->current_file = file;
+  d->current_hdu = 0;
   RenderNow();
 }
 
 void VyxImageWidget::refreshOpenDialogs() {
   auto open = [this](const QString& name) {
-    VyxDialog* dialog = dialogs.value(name);
+    VyxDialog* dialog = d->dialogs.value(name);
     return dialog != nullptr && dialog->isVisible();
   };
   // The values under the placed rectangle or line change with the image.
-  if (statistic_window && open(VYX_DIALOG_STATISTIC)) {
+  if (d->statistic_window && open(VYX_DIALOG_STATISTIC)) {
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues());
   }
-  if (measured_line && interaction_mode == "refline" && open(VYX_DIALOG_REFERENCELINE)) {
-    const QLineF line = *measured_line;
+  if (d->measured_line && d->interaction_mode == "refline" && open(VYX_DIALOG_REFERENCELINE)) {
+    const QLineF line = *d->measured_line;
     emit SetChangedDialogParameter(
         VYX_DIALOG_PARAM_REFLINE_SPECTRUM_VALUES,
-        vyx_dialogs::ProfilePayload(*image_handling, line.x1(), line.y1(), line.x2(), line.y2()));
+        vyx_dialogs::ProfilePayload(*d->image_handling, line.x1(), line.y1(), line.x2(), line.y2()));
   }
   for (const QString& name : {VYX_DIALOG_FITSHEADER, VYX_DIALOG_PVCM, VYX_DIALOG_CUTVALUES}) {
     if (!open(name)) continue;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include "ImageWidgetState.h"
 #include "ReaderBridge.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
@@ -50,7 +51,7 @@ void VyxImageWidget::contextMenuEvent(QContextMenuEvent* event) { ShowContextMen
 
 void VyxImageWidget::ShowContextMenu(const QPoint& position) {
   QStringList entries;
-  for (const QString& entry : list_context_menu.split(',', Qt::SkipEmptyParts)) {
+  for (const QString& entry : d->list_context_menu.split(',', Qt::SkipEmptyParts)) {
     if (!entry.trimmed().isEmpty()) entries.append(entry.trimmed());
   }
   if (entries.isEmpty()) return;
@@ -71,12 +72,12 @@ void VyxImageWidget::ShowContextMenu(const QPoint& position) {
 
 void VyxImageWidget::runMenuEntry(const QString& name) {
   if (name == VYX_DIALOG_FILEOPEN || name == VYX_DIALOG_FILEOPENEXT) {
-    const QString file =
-        QFileDialog::getOpenFileName(this, tr("Open FITS file"), last_folder.isEmpty() ? QDir::homePath() : last_folder,
-                                     tr("FITS (*.fits *.fit *.fts);;All files (*)"));
+    const QString file = QFileDialog::getOpenFileName(this, tr("Open FITS file"),
+                                                      d->last_folder.isEmpty() ? QDir::homePath() : d->last_folder,
+                                                      tr("FITS (*.fits *.fit *.fts);;All files (*)"));
     if (file.isEmpty()) return;
-    last_folder = QFileInfo(file).absolutePath();
-    if (name == VYX_DIALOG_FILEOPENEXT && dialogs.contains(VYX_DIALOG_HDU)) {
+    d->last_folder = QFileInfo(file).absolutePath();
+    if (name == VYX_DIALOG_FILEOPENEXT && d->dialogs.contains(VYX_DIALOG_HDU)) {
       answerHduList(file);
       showDialog(VYX_DIALOG_HDU);
       emit SetChangedDialogParameter(VYX_DIALOG_PARAM_HDU_FILE, file);
@@ -84,13 +85,14 @@ void VyxImageWidget::runMenuEntry(const QString& name) {
     }
     AttachDataFile(file);
   } else if (name == VYX_DIALOG_FILESAVE) {
-    const QString file = QFileDialog::getSaveFileName(
-        this, tr("Save image as FITS"), last_folder.isEmpty() ? QDir::homePath() : last_folder, tr("FITS (*.fits)"));
+    const QString file =
+        QFileDialog::getSaveFileName(this, tr("Save image as FITS"),
+                                     d->last_folder.isEmpty() ? QDir::homePath() : d->last_folder, tr("FITS (*.fits)"));
     if (!file.isEmpty()) saveImage(file);
   } else if (name == VYX_DIALOG_MARK_POSITIONS) {
     setDrawMode("mark");
   } else if (name == VYX_DIALOG_END_MARK_POSITIONS) {
-    if (interaction_mode == "mark") confirmInteraction();
+    if (d->interaction_mode == "mark") confirmInteraction();
   } else {
     showDialog(name);
   }
@@ -99,9 +101,10 @@ void VyxImageWidget::runMenuEntry(const QString& name) {
 bool VyxImageWidget::saveImage(const QString& file) {
   bool saved = false;
   {
-    std::lock_guard<std::mutex> lock(bridge->gate);
-    hux_image* image = image_handling->get_Image();
-    saved = image != nullptr && SaveHuxImage(image, file.toLocal8Bit().constData(), image_handling->GetPropertyList());
+    std::lock_guard<std::mutex> lock(d->bridge->gate);
+    hux_image* image = d->image_handling->get_Image();
+    saved =
+        image != nullptr && SaveHuxImage(image, file.toLocal8Bit().constData(), d->image_handling->GetPropertyList());
   }
   logText(saved ? vyx::VyxLogger::VYX_INFO : vyx::VyxLogger::VYX_ERROR,
           QString("VyxImageWidget: Image %1saved as '%2'").arg(saved ? "" : "not ").arg(file));

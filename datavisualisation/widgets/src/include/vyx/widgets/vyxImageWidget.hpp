@@ -5,7 +5,6 @@
 #include <QLineF>
 #include <QList>
 #include <QPair>
-#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QVariantList>
@@ -17,17 +16,12 @@
 #include <QTransform>
 #include <QVariant>
 #include <QVector>
-#include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "vyx/vyxGraphicalElementProperties.hpp"
@@ -77,8 +71,8 @@ class VyxImageWidget : public VyxWidget {
   ~VyxImageWidget() override;
 
   // Not owned; null logs nothing. Also given to the image handling and the renderers.
-  vyx::VyxLogger* logger;
   void set_logger(vyx::VyxLogger* const in_logger);
+  vyx::VyxLogger* get_logger() const;
 
   // Adopts the renderer; a null one is ignored, a duplicate id refused (the caller keeps it).
   void AddRenderingPlugins(VyxRenderingPlugin* plugin);
@@ -110,23 +104,23 @@ class VyxImageWidget : public VyxWidget {
   // The properties that new overlay elements get.
   VyxGraphicalElementProperties get_overlay_properties() const;
 
-  bool get_UseOpenGL() const { return use_opengl; }
+  bool get_UseOpenGL() const;
   void set_UseOpenGL(bool use);
-  bool get_UseAntialiasing() const { return use_antialiasing; }
+  bool get_UseAntialiasing() const;
   void set_UseAntialiasing(bool use);
-  bool get_AutoScale() const { return auto_scale; }
+  bool get_AutoScale() const;
   void set_AutoScale(bool automatic);
-  bool get_ShowScrollbars() const { return show_scrollbars; }
+  bool get_ShowScrollbars() const;
   void set_ShowScrollbars(bool show);
-  QString get_DefaultScale() const { return default_scale; }
+  QString get_DefaultScale() const;
   void set_DefaultScale(QString scale);
-  QString get_ScaleFactorList() const { return scale_factor_list_text; }
+  QString get_ScaleFactorList() const;
   void set_ScaleFactorList(QString list);
-  QString get_DefaultColourmap() const { return default_colourmap; }
+  QString get_DefaultColourmap() const;
   void set_DefaultColourmap(QString name);
-  QString get_ListContextMenu() const { return list_context_menu; }
+  QString get_ListContextMenu() const;
   void set_ListContextMenu(QString list);
-  QString get_DefautBiasImage() const { return default_bias_image; }
+  QString get_DefautBiasImage() const;
   void set_DefautBiasImage(QString file);
   // The viewers' default bias image, their forms' "DefautBiasImage": nobody asked for it, so its
   // absence is logged once as information. Any other file that is not loaded is an error.
@@ -302,94 +296,9 @@ class VyxImageWidget : public VyxWidget {
   // The crop around the point, factor times enlarged, side x side pixels.
   QImage magnifiedAround(QPointF scene_point, int factor, int side) const;
 
-  std::unique_ptr<vyx::ImageHandling> image_handling;
-  std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
-  boost::signals2::connection image_connection;
-  boost::signals2::connection cut_connection;
-  boost::signals2::connection stream_event_connection;
-  std::uint64_t rendered_announcement;
-
-  QGraphicsScene* scene;
-  VyxGraphicsView* view;
-  std::unique_ptr<VyxOverlayRendering> overlay;
-  VyxImageGraphicsItem* picture_item;
-  QImage* picture;
-  std::map<int, std::unique_ptr<VyxRenderingPlugin>> renderers;
-  int active_renderer;
-
-  std::unique_ptr<vyx_widgets::Orientation> orientation;
-  std::unique_ptr<vyx_widgets::ScaleFactorList> scale_factors;
-  double current_scale;
-  QString current_scale_label;
-
-  // Guarded: a dialog deleted elsewhere (Python's shiboken2.delete) reads as null.
-  QMap<QString, QPointer<VyxDialog>> dialogs;
-  QString hdu_file;
-  // The histogram dialog's range of values; none: the whole range of the image's values.
-  std::optional<std::pair<double, double>> histogram_range;
-  QString last_folder;
-
-  // The interactive mode ("" for none; a draw mode of the view) and what the user gave in it.
-  QString interaction_mode;
-  std::optional<QRect> statistic_window;  // image pixels, lower left and upper right
-  QVariantMap placed_slit;                // image coordinates
-  std::optional<QLineF> measured_line;    // image coordinates, distance or reference line
-  QPointF clicked_point;
-  bool clicked = false;
-  QList<QPointF> marked_points;  // image coordinates
-  int pick_size = 9;
-  bool pick_cursor = false;  // cursor pick (the value) instead of object pick
-  int pick_magnification = 4;
-  int pick_samples = 1;  // picks averaged per result
-  QList<QVariantMap> picks;
-  QVariantMap pick_result;
-  int tabular_size = 5;
-
-  // Remote commands: each command takes the next generation; the interactive one waiting for the
-  // user keeps its own in pending_generation (0: none waits).
-  std::uint64_t remote_generation = 0;
-  std::uint64_t pending_generation = 0;
-  std::string pending_word;
-  std::shared_ptr<std::atomic<int>> queued_commands = std::make_shared<std::atomic<int>>(0);
-
-  std::function<void()> last_segment_callback;
-  // The metadata time of the image in the picture.
-  std::string shown_timestamp;
-  bool timestamp_display;
-
-  int magnification;
-  QPointF last_cursor;
-
-  QString current_stream;
-  ConnectionStatus connection_status;
-  bool awaiting_first_image;
-  // Stream samples counted when the status last went to ATTACHED: RECEIVING needs a newer one.
-  std::uint64_t samples_at_attached = 0;
-  std::unique_ptr<vyx_widgets::StreamAttach> stream_attach;
-  QString attaching_stream;
-  std::uint64_t attach_generation = 0;
-  bool attach_abandoned = false;
-  bool logger_for_facade = false;  // set_logger came while an attach ran
-  std::unique_ptr<vyx_widgets::SourceRequest> queued_source;
-  // The remote command (attach, or a load that waits for an attach) whose reply comes with the
-  // outcome; 0 when none waits.
-  std::uint64_t source_generation = 0;
-  QLabel* stream_note;
-  QString current_file;
-  int current_hdu;
-
-  bool use_opengl;
-  bool use_antialiasing;
-  bool auto_scale;
-  bool show_scrollbars;
-  QString default_scale;
-  QString scale_factor_list_text;
-  QString default_colourmap;
-  bool colour_maps_loaded;
-  QString list_context_menu;
-  QString default_bias_image;
-  bool default_bias_tried;
-  bool state_announced;
+  // The widget's state (ImageWidgetState.h).
+  struct Private;
+  std::unique_ptr<Private> d;
 };
 
 #endif

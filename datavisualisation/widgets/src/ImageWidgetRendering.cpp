@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "ImageWidgetState.h"
 #include "Orientation.h"
 #include "ReaderBridge.h"
 #include "vyx/ImageHandling.h"
@@ -39,34 +40,34 @@ vyx::scalingLut_t* levelsAndTable(vyx::ImageHandling* image_handling, double* lo
 }  // namespace
 
 void VyxImageWidget::connectFacade() {
-  std::shared_ptr<vyx_widgets::ReaderBridge> handler_bridge = bridge;
+  std::shared_ptr<vyx_widgets::ReaderBridge> handler_bridge = d->bridge;
   auto announce = [handler_bridge] { handler_bridge->Announce(); };
-  image_connection = image_handling->ImageAvailableInBufferSignal()->connect(announce);
-  cut_connection = image_handling->CutLevelChangedSignal()->connect(announce);
-  stream_event_connection = image_handling->StreamEventSignal()->connect(
+  d->image_connection = d->image_handling->ImageAvailableInBufferSignal()->connect(announce);
+  d->cut_connection = d->image_handling->CutLevelChangedSignal()->connect(announce);
+  d->stream_event_connection = d->image_handling->StreamEventSignal()->connect(
       [handler_bridge](vyx::StreamEvent event) { handler_bridge->StreamEventOccurred(event); });
 }
 
 void VyxImageWidget::disconnectFacade() {
   {
-    std::lock_guard<std::mutex> lock(bridge->gate);
-    bridge->widget = nullptr;
+    std::lock_guard<std::mutex> lock(d->bridge->gate);
+    d->bridge->widget = nullptr;
   }
-  image_connection.disconnect();
-  cut_connection.disconnect();
-  stream_event_connection.disconnect();
+  d->image_connection.disconnect();
+  d->cut_connection.disconnect();
+  d->stream_event_connection.disconnect();
 }
 
-void VyxImageWidget::SetNoWaitNewData(const bool no_wait) { bridge->no_wait.store(no_wait); }
+void VyxImageWidget::SetNoWaitNewData(const bool no_wait) { d->bridge->no_wait.store(no_wait); }
 
 void VyxImageWidget::RenderPending() {
-  bridge->pending.store(false);
-  if (bridge->announced.load() == rendered_announcement) return;
+  d->bridge->pending.store(false);
+  if (d->bridge->announced.load() == d->rendered_announcement) return;
   RenderNow();
 }
 
 void VyxImageWidget::RenderNow() {
-  VyxRenderingPlugin* renderer = renderers.at(active_renderer).get();
+  VyxRenderingPlugin* renderer = d->renderers.at(d->active_renderer).get();
   VyxImageGraphicsItem* item = nullptr;
   double cut_low = 0.0;
   double cut_high = 0.0;
@@ -76,56 +77,56 @@ void VyxImageWidget::RenderNow() {
   std::string timestamp;
   QVector<QRgb> colours;
   {
-    std::lock_guard<std::mutex> lock(bridge->gate);
-    hux_image* image = image_handling->get_Image();
+    std::lock_guard<std::mutex> lock(d->bridge->gate);
+    hux_image* image = d->image_handling->get_Image();
     if (image == nullptr) return;
-    vyx::colorMapARGB_t* colour_map = image_handling->get_ActualColorMapARGB();
-    vyx::scalingLut_t* scaling = levelsAndTable(image_handling.get(), &cut_low, &cut_high);
+    vyx::colorMapARGB_t* colour_map = d->image_handling->get_ActualColorMapARGB();
+    vyx::scalingLut_t* scaling = levelsAndTable(d->image_handling.get(), &cut_low, &cut_high);
     item = renderer->CreateGraphicsItem(image, colour_map, scaling);
     if (colour_map != nullptr) colours = QVector<QRgb>(colour_map->begin(), colour_map->end());
-    plane = image_handling->get_CurrentPlane();
-    planes = image_handling->get_NumberPlanes();
-    last_segment = image_handling->get_LastSegment();
-    timestamp = image_handling->get_Timestamp();
-    rendered_announcement = bridge->announced.load();
+    plane = d->image_handling->get_CurrentPlane();
+    planes = d->image_handling->get_NumberPlanes();
+    last_segment = d->image_handling->get_LastSegment();
+    timestamp = d->image_handling->get_Timestamp();
+    d->rendered_announcement = d->bridge->announced.load();
   }
   replacePicture(item);
-  shown_timestamp = timestamp;
-  if (auto_scale) fitToView();
+  d->shown_timestamp = timestamp;
+  if (d->auto_scale) fitToView();
 
-  emit UpdatedImage(picture, view->transform(), orientation->Horizontal() != orientation->Vertical(),
-                    90.0 * orientation->Quarters());
+  emit UpdatedImage(d->picture, d->view->transform(), d->orientation->Horizontal() != d->orientation->Vertical(),
+                    90.0 * d->orientation->Quarters());
   emit CurrentCutValues(cut_low, cut_high);
   if (colours.size() == 256) emit SetCurrentColourmap(colours);
   emit UpdateColourbarAxis(cut_low, cut_high, COLOURBAR_TICKS);
   emit CurrentLayer(plane, planes);
   emitViewChanged();
 
-  overlay->SetCurrentScale(float(current_scale));
-  overlay->RedrawOverlay(scene, QString::fromStdString(timestamp_display ? timestamp : std::string()));
+  d->overlay->SetCurrentScale(float(d->current_scale));
+  d->overlay->RedrawOverlay(d->scene, QString::fromStdString(d->timestamp_display ? timestamp : std::string()));
   // Receiving: a sample of the stream came since it was attached (or came back).
-  if (awaiting_first_image && !current_stream.isEmpty() && bridge->samples.load() != samples_at_attached) {
-    awaiting_first_image = false;
-    setConnectionStatus(current_stream, CONNECTION_RECEIVING);
+  if (d->awaiting_first_image && !d->current_stream.isEmpty() && d->bridge->samples.load() != d->samples_at_attached) {
+    d->awaiting_first_image = false;
+    setConnectionStatus(d->current_stream, CONNECTION_RECEIVING);
     showStreamNote(QString());
   }
-  if (last_segment && last_segment_callback) last_segment_callback();
+  if (last_segment && d->last_segment_callback) d->last_segment_callback();
   refreshOpenDialogs();
 }
 
 void VyxImageWidget::replacePicture(VyxImageGraphicsItem* item) {
-  delete picture_item;
-  picture_item = item;
-  picture = nullptr;
+  delete d->picture_item;
+  d->picture_item = item;
+  d->picture = nullptr;
   if (item == nullptr) return;
   item->setZValue(-1);
-  scene->addItem(item);
-  scene->setSceneRect(item->boundingRect());
-  picture = item->GetImage();
+  d->scene->addItem(item);
+  d->scene->setSceneRect(item->boundingRect());
+  d->picture = item->GetImage();
 }
 
 void VyxImageWidget::emitViewChanged() {
-  const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
-  const QRectF whole = scene->sceneRect();
+  const QRectF visible = d->view->mapToScene(d->view->viewport()->rect()).boundingRect();
+  const QRectF whole = d->scene->sceneRect();
   emit ImageWidgetViewChanged(visible, int(whole.width()), int(whole.height()));
 }

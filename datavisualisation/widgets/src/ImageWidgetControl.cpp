@@ -2,6 +2,7 @@
 #include <QGraphicsScene>
 #include <QLabel>
 
+#include "ImageWidgetState.h"
 #include "LoadArgument.h"
 #include "Orientation.h"
 #include "ReaderBridge.h"
@@ -49,31 +50,31 @@ const StreamEventEffect STREAM_EVENT_EFFECTS[] = {
 }  // namespace
 
 void VyxImageWidget::setConnectionStatus(const QString& data_stream, ConnectionStatus status) {
-  connection_status = status;
-  if (status == CONNECTION_ATTACHED) samples_at_attached = bridge->samples.load();
+  d->connection_status = status;
+  if (status == CONNECTION_ATTACHED) d->samples_at_attached = d->bridge->samples.load();
   emit CurrentConnectStatus(data_stream, status);
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NAME_DATA_STREAM, data_stream);
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATUS_DATA_STREAM, int(status));
 }
 
 void VyxImageWidget::showStreamNote(const QString& text) {
-  stream_note->setText(text);
-  stream_note->setVisible(!text.isEmpty());
+  d->stream_note->setText(text);
+  d->stream_note->setVisible(!text.isEmpty());
   fitStreamNote();
-  stream_note->raise();
+  d->stream_note->raise();
 }
 
 void VyxImageWidget::fitStreamNote() {
-  const int margin = stream_note->x();
-  stream_note->setFixedWidth(std::max(4 * margin, width() - 2 * margin));
-  stream_note->setFixedHeight(stream_note->heightForWidth(stream_note->width()));
+  const int margin = d->stream_note->x();
+  d->stream_note->setFixedWidth(std::max(4 * margin, width() - 2 * margin));
+  d->stream_note->setFixedHeight(d->stream_note->heightForWidth(d->stream_note->width()));
 }
 
-bool VyxImageWidget::attaching() const { return stream_attach->Running(); }
+bool VyxImageWidget::attaching() const { return d->stream_attach->Running(); }
 
 void VyxImageWidget::answerSourceCommand(std::uint64_t generation, const std::string& text) {
-  if (generation == 0 || generation != source_generation) return;
-  source_generation = 0;
+  if (generation == 0 || generation != d->source_generation) return;
+  d->source_generation = 0;
   reply(text);
 }
 
@@ -90,27 +91,27 @@ void VyxImageWidget::requestAttach(const QString& data_stream, std::uint64_t gen
 }
 
 void VyxImageWidget::startAttach(const QString& data_stream, std::uint64_t generation) {
-  attaching_stream = data_stream;
-  attach_generation = generation;
-  attach_abandoned = false;
+  d->attaching_stream = data_stream;
+  d->attach_generation = generation;
+  d->attach_abandoned = false;
   logText(vyx::VyxLogger::VYX_INFO, QString::fromStdString("VyxImageWidget: Attaching to data stream '" +
                                                            vyx::LoggableText(data_stream.toStdString()) + "'"));
   showStreamNote("Attaching to " + noteText(data_stream) + QChar(0x2026));
-  stream_attach->Start(data_stream, this, [this](const vyx_widgets::StreamAttach::Outcome& outcome) {
+  d->stream_attach->Start(data_stream, this, [this](const vyx_widgets::StreamAttach::Outcome& outcome) {
     attachEnded(outcome.attached, outcome.failure);
   });
 }
 
 void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
-  const QString data_stream = attaching_stream;
-  attaching_stream.clear();
-  if (logger_for_facade) {
-    logger_for_facade = false;
-    image_handling->set_logger(logger);
+  const QString data_stream = d->attaching_stream;
+  d->attaching_stream.clear();
+  if (d->logger_for_facade) {
+    d->logger_for_facade = false;
+    d->image_handling->set_logger(d->logger);
   }
-  if (attach_abandoned) {
-    attach_abandoned = false;
-    if (attached) image_handling->DetachDataStream(data_stream.toStdString());
+  if (d->attach_abandoned) {
+    d->attach_abandoned = false;
+    if (attached) d->image_handling->DetachDataStream(data_stream.toStdString());
     runQueuedSource();
     return;
   }
@@ -121,37 +122,37 @@ void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
                                    vyx::LoggableText(data_stream.toStdString()) + "': " + vyx::LoggableText(reason)));
     setConnectionStatus(data_stream, CONNECTION_DETACHED);
     showStreamNote("Could not attach to " + noteText(data_stream) + ": " + QString::fromStdString(reason));
-    answerSourceCommand(attach_generation,
+    answerSourceCommand(d->attach_generation,
                         "ERROR: Could not attach to data stream '" + data_stream.toStdString() + "': " + reason);
     return;
   }
-  current_stream = data_stream;
-  current_file.clear();
-  awaiting_first_image = true;
-  bridge->stream_serial.fetch_add(1);
+  d->current_stream = data_stream;
+  d->current_file.clear();
+  d->awaiting_first_image = true;
+  d->bridge->stream_serial.fetch_add(1);
   setConnectionStatus(data_stream, CONNECTION_ATTACHED);
   showStreamNote(QString());
-  answerSourceCommand(attach_generation, "OK");
+  answerSourceCommand(d->attach_generation, "OK");
 }
 
 void VyxImageWidget::abandonAttach() {
-  if (!attaching() || attach_abandoned) return;
-  attach_abandoned = true;
-  answerSourceCommand(attach_generation, "ERROR: cancelled");
-  setConnectionStatus(attaching_stream, CONNECTION_DETACHED);
+  if (!attaching() || d->attach_abandoned) return;
+  d->attach_abandoned = true;
+  answerSourceCommand(d->attach_generation, "ERROR: cancelled");
+  setConnectionStatus(d->attaching_stream, CONNECTION_DETACHED);
   showStreamNote(QString());
 }
 
 void VyxImageWidget::queueSource(const vyx_widgets::SourceRequest& request) {
-  if (queued_source) answerSourceCommand(queued_source->generation, "ERROR: cancelled");
-  queued_source.reset(new vyx_widgets::SourceRequest(request));
+  if (d->queued_source) answerSourceCommand(d->queued_source->generation, "ERROR: cancelled");
+  d->queued_source.reset(new vyx_widgets::SourceRequest(request));
   abandonAttach();
 }
 
 void VyxImageWidget::runQueuedSource() {
-  if (!queued_source) return;
-  const vyx_widgets::SourceRequest request = *queued_source;
-  queued_source.reset();
+  if (!d->queued_source) return;
+  const vyx_widgets::SourceRequest request = *d->queued_source;
+  d->queued_source.reset();
   if (!request.file) {
     requestAttach(request.text, request.generation);
     return;
@@ -165,11 +166,11 @@ void VyxImageWidget::runQueuedSource() {
 }
 
 void VyxImageWidget::DetachDataStream(QString data_stream) {
-  if (attaching() && !attach_abandoned && data_stream == attaching_stream) {
+  if (attaching() && !d->attach_abandoned && data_stream == d->attaching_stream) {
     DetachStream();
     return;
   }
-  if (current_stream.isEmpty() || data_stream != current_stream) return;
+  if (d->current_stream.isEmpty() || data_stream != d->current_stream) return;
   DetachStream();
 }
 
@@ -177,31 +178,31 @@ void VyxImageWidget::DetachStream() {
   if (attaching()) {
     abandonAttach();
     // A queued attach goes as well; a queued load stays.
-    if (queued_source && !queued_source->file) {
-      answerSourceCommand(queued_source->generation, "ERROR: cancelled");
-      queued_source.reset();
+    if (d->queued_source && !d->queued_source->file) {
+      answerSourceCommand(d->queued_source->generation, "ERROR: cancelled");
+      d->queued_source.reset();
     }
   }
-  if (current_stream.isEmpty()) return;
-  const QString detached = current_stream;
-  image_handling->DetachDataStream(detached.toStdString());
-  current_stream.clear();
-  awaiting_first_image = false;
-  bridge->stream_serial.fetch_add(1);
+  if (d->current_stream.isEmpty()) return;
+  const QString detached = d->current_stream;
+  d->image_handling->DetachDataStream(detached.toStdString());
+  d->current_stream.clear();
+  d->awaiting_first_image = false;
+  d->bridge->stream_serial.fetch_add(1);
   setConnectionStatus(detached, CONNECTION_DETACHED);
   showStreamNote(QString());
 }
 
 void VyxImageWidget::StreamEventArrived(int event, quint64 serial) {
-  if (serial != bridge->stream_serial.load() || current_stream.isEmpty()) return;
+  if (serial != d->bridge->stream_serial.load() || d->current_stream.isEmpty()) return;
   for (const StreamEventEffect& effect : STREAM_EVENT_EFFECTS) {
     if (static_cast<int>(effect.event) != event) continue;
-    if (effect.about_publisher && connection_status == CONNECTION_DETACHED) return;
-    const QString note = QString(effect.note).arg(noteText(current_stream));
+    if (effect.about_publisher && d->connection_status == CONNECTION_DETACHED) return;
+    const QString note = QString(effect.note).arg(noteText(d->current_stream));
     logText(effect.severity, QString::fromStdString("VyxImageWidget: " + vyx::LoggableText(note.toStdString())));
-    awaiting_first_image = true;
-    if (effect.status >= 0 && effect.status != connection_status) {
-      setConnectionStatus(current_stream, static_cast<ConnectionStatus>(effect.status));
+    d->awaiting_first_image = true;
+    if (effect.status >= 0 && effect.status != d->connection_status) {
+      setConnectionStatus(d->current_stream, static_cast<ConnectionStatus>(effect.status));
     }
     showStreamNote(note);
     return;
@@ -224,12 +225,12 @@ std::string VyxImageWidget::loadFile(const QString& file) {
   vyx_widgets::LoadArgument argument;
   const std::string problem = vyx_widgets::CheckLoadArgument(file.toStdString(), &argument);
   if (!problem.empty()) return problem;
-  if (!image_handling->LoadFile(argument.path, argument.hdu)) {
-    const std::string failure = image_handling->get_LoadFailure();
+  if (!d->image_handling->LoadFile(argument.path, argument.hdu)) {
+    const std::string failure = d->image_handling->get_LoadFailure();
     return "ERROR: Could not load file '" + argument.path + "'" + (failure.empty() ? "" : ": " + failure);
   }
-  current_file = QString::fromStdString(argument.path);
-  current_hdu = argument.hdu;
+  d->current_file = QString::fromStdString(argument.path);
+  d->current_hdu = argument.hdu;
   RenderNow();
   showLoadedTable();
   return std::string();
@@ -238,39 +239,39 @@ std::string VyxImageWidget::loadFile(const QString& file) {
 // ---- scale ----
 
 void VyxImageWidget::applyScale(double value, const QString& label) {
-  current_scale = value;
-  current_scale_label = label;
-  view->setTransform(QTransform::fromScale(value, value));
+  d->current_scale = value;
+  d->current_scale_label = label;
+  d->view->setTransform(QTransform::fromScale(value, value));
   emit UpdateScaleFactor(label);
   emitViewChanged();
-  overlay->SetCurrentScale(float(value));
-  overlay->RedrawOverlay(scene, QString());
+  d->overlay->SetCurrentScale(float(value));
+  d->overlay->RedrawOverlay(d->scene, QString());
 }
 
 void VyxImageWidget::fitToView() {
-  const QRectF whole = scene->sceneRect();
+  const QRectF whole = d->scene->sceneRect();
   if (whole.isEmpty()) return;
-  view->fitInView(whole, Qt::KeepAspectRatio);
-  const double value = view->transform().m11();
+  d->view->fitInView(whole, Qt::KeepAspectRatio);
+  const double value = d->view->transform().m11();
   applyScale(value, vyx_widgets::FittedScaleLabel(value));
 }
 
 void VyxImageWidget::setAutoScaleFlag(bool automatic) {
-  const bool changed = automatic != auto_scale;
-  auto_scale = automatic;
+  const bool changed = automatic != d->auto_scale;
+  d->auto_scale = automatic;
   if (changed) emit UpdateAutoScale(automatic);
 }
 
 void VyxImageWidget::IncrementScale() {
   vyx_widgets::ScaleFactor next;
-  if (!scale_factors->Step(current_scale, +1, &next)) return;
+  if (!d->scale_factors->Step(d->current_scale, +1, &next)) return;
   setAutoScaleFlag(false);
   applyScale(next.value, next.label);
 }
 
 void VyxImageWidget::DecrementScale() {
   vyx_widgets::ScaleFactor next;
-  if (!scale_factors->Step(current_scale, -1, &next)) return;
+  if (!d->scale_factors->Step(d->current_scale, -1, &next)) return;
   setAutoScaleFlag(false);
   applyScale(next.value, next.label);
 }
@@ -285,7 +286,7 @@ void VyxImageWidget::WheelZoom(int steps, QPointF) {
   }
 }
 
-void VyxImageWidget::SetToDefaultScale() { SelectNewScale(default_scale); }
+void VyxImageWidget::SetToDefaultScale() { SelectNewScale(d->default_scale); }
 
 void VyxImageWidget::SelectNewScale(QString scale) {
   if (scale.trimmed() == "fit") {
@@ -308,24 +309,24 @@ void VyxImageWidget::SetImageScale(const QString scale) { SelectNewScale(scale);
 void VyxImageWidget::SetAutoScaleState(bool automatic) { set_AutoScale(automatic); }
 
 void VyxImageWidget::UpdatePosition(double x, double y) {
-  view->centerOn(x, y);
+  d->view->centerOn(x, y);
   emitViewChanged();
 }
 
 // ---- orientation ----
 
 void VyxImageWidget::applyOrientation() {
-  const vyx_widgets::FacadeFlags flags = orientation->Flags();
-  image_handling->set_RotateFlag(flags.rotate);
-  image_handling->set_FlipXFlag(flags.flip_x);
-  image_handling->set_FlipYFlag(flags.flip_y);
-  image_handling->ReprocessImage();
+  const vyx_widgets::FacadeFlags flags = d->orientation->Flags();
+  d->image_handling->set_RotateFlag(flags.rotate);
+  d->image_handling->set_FlipXFlag(flags.flip_x);
+  d->image_handling->set_FlipYFlag(flags.flip_y);
+  d->image_handling->ReprocessImage();
   RenderNow();
-  emit UpdateFlipStatus(orientation->Horizontal(), orientation->Vertical());
+  emit UpdateFlipStatus(d->orientation->Horizontal(), d->orientation->Vertical());
 }
 
 void VyxImageWidget::RotateImage(int angle) {
-  if (!orientation->Turn(angle)) {
+  if (!d->orientation->Turn(angle)) {
     logText(vyx::VyxLogger::VYX_WARN, QString("VyxImageWidget: Cannot turn by %1 degrees").arg(angle));
     return;
   }
@@ -334,24 +335,24 @@ void VyxImageWidget::RotateImage(int angle) {
 }
 
 void VyxImageWidget::FlipImage(bool horizontal, bool vertical) {
-  orientation->SetMirrors(horizontal, vertical);
+  d->orientation->SetMirrors(horizontal, vertical);
   applyOrientation();
 }
 
 // ---- cut levels ----
 
 void VyxImageWidget::SetCutValues(double low, double high) {
-  image_handling->ApplyCutLevelsManual(low, high);
+  d->image_handling->ApplyCutLevelsManual(low, high);
   RenderNow();
 }
 
 void VyxImageWidget::SetAutoCuts() {
-  image_handling->ApplyCutLevelsAuto();
+  d->image_handling->ApplyCutLevelsAuto();
   RenderNow();
 }
 
 void VyxImageWidget::SetMinMaxCuts() {
-  image_handling->ApplyCutLevelsMinMax();
+  d->image_handling->ApplyCutLevelsMinMax();
   RenderNow();
 }
 
@@ -362,16 +363,16 @@ void VyxImageWidget::stepLayer(int delta) {
     logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: No plane change while a data stream is being attached");
     return;
   }
-  const int planes = image_handling->get_NumberPlanes();
+  const int planes = d->image_handling->get_NumberPlanes();
   if (planes <= 1) return;
-  const int current = image_handling->get_CurrentPlane();
+  const int current = d->image_handling->get_CurrentPlane();
   const int plane = std::max(0, std::min(planes - 1, current + delta));
   if (plane == current) return;
-  image_handling->set_CurrentPlane(plane);
-  if (!current_file.isEmpty()) {
-    image_handling->LoadFilePlane(current_file.toStdString(), current_hdu, plane);
+  d->image_handling->set_CurrentPlane(plane);
+  if (!d->current_file.isEmpty()) {
+    d->image_handling->LoadFilePlane(d->current_file.toStdString(), d->current_hdu, plane);
   } else {
-    image_handling->ReprocessImage();
+    d->image_handling->ReprocessImage();
   }
   RenderNow();
 }

@@ -123,7 +123,8 @@ TEST_F(ImageWidgetRemote, EveryWordAndItsBadFormsReplyOnceBeforeReturning) {
 }
 
 // Texts beyond the bound (64 KiB each, 16 arguments) are refused with the reason, and the widget
-// answers the next command; a path within the bound, however long, is a file that is not there.
+// answers the next command; a path within the bound, however long, is a file that is not there, and
+// an HDU index that is none is named with the HDUs the file has.
 TEST_F(ImageWidgetRemote, OverlongCommandsAreRefusedAndTheWidgetAnswersOn) {
   LoadRamp();
   const std::string huge(100 * 1024, 'a');
@@ -192,11 +193,11 @@ TEST_F(ImageWidgetRemote, ALoadThatFailsRepliesWithTheReason) {
       {huge, "Image size 100000 x 100000 is out of range"},
   };
   for (const auto& c : cases) {
-    const Words replies = Run("load", {c.path});
-    ASSERT_EQ(replies.size(), 1u) << c.path;
+    const Words load_replies = Run("load", {c.path});
+    ASSERT_EQ(load_replies.size(), 1u) << c.path;
     const std::string start = "ERROR: Could not load file '" + c.path + "': ";
-    EXPECT_EQ(replies[0].substr(0, start.size()), start) << replies[0];
-    EXPECT_NE(replies[0].find(c.reason, start.size()), std::string::npos) << replies[0];
+    EXPECT_EQ(load_replies[0].substr(0, start.size()), start) << load_replies[0];
+    EXPECT_NE(load_replies[0].find(c.reason, start.size()), std::string::npos) << load_replies[0];
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ImageWidgetState.h"
 #include "dialogs/DialogParts.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
@@ -20,43 +21,44 @@ void VyxImageWidget::SetMagnificationFactor(QString factor) {
     logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: Invalid magnification factor '" + factor + "'");
     return;
   }
-  magnification = value;
-  if (!last_cursor.isNull()) {
-    emit MagnifiedImage(magnifiedAround(last_cursor, magnification, vyx_dialogs::kMagnifiedSide));
+  d->magnification = value;
+  if (!d->last_cursor.isNull()) {
+    emit MagnifiedImage(magnifiedAround(d->last_cursor, d->magnification, vyx_dialogs::kMagnifiedSide));
   }
 }
 
 void VyxImageWidget::CursorMoved(QPointF scene_point) {
-  if (picture == nullptr) return;
-  last_cursor = scene_point;
+  if (d->picture == nullptr) return;
+  d->last_cursor = scene_point;
   double x_image = 0.0;
   double y_image = 0.0;
-  image_handling->ConvertCanvasToImage(scene_point.x(), scene_point.y(), &x_image, &y_image);
+  d->image_handling->ConvertCanvasToImage(scene_point.x(), scene_point.y(), &x_image, &y_image);
   // Position, value and sky position all of the pixel under the cursor, taken at its centre.
   const double x_pixel = std::floor(x_image);
   const double y_pixel = std::floor(y_image);
-  const double value = image_handling->ImagePixelFromImage(x_pixel, y_pixel);
+  const double value = d->image_handling->ImagePixelFromImage(x_pixel, y_pixel);
   double alpha = 0.0;
   double delta = 0.0;
   QString ra;
   QString dec;
-  if (image_handling->WorldCoordinatesDegreesFromImage(x_pixel, y_pixel, &alpha, &delta)) {
+  if (d->image_handling->WorldCoordinatesDegreesFromImage(x_pixel, y_pixel, &alpha, &delta)) {
     ra = QString::fromStdString(vyx::ImageCoords::RaDegToHMS(alpha));
     dec = QString::fromStdString(vyx::ImageCoords::DecDegToDMS(delta));
   }
   emit CursorInfo(x_pixel, y_pixel, value, ra, dec);
-  emit MagnifiedImage(magnifiedAround(scene_point, magnification, vyx_dialogs::kMagnifiedSide));
+  emit MagnifiedImage(magnifiedAround(scene_point, d->magnification, vyx_dialogs::kMagnifiedSide));
   // The magnifying dialogs show it too while they are open, each at its own factor and size.
   const struct {
     const QString& dialog;
     const QString& key;
     int factor;
     int side;
-  } magnifiers[] = {
-      {VYX_DIALOG_MAGNIFICATION, VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE, magnification, vyx_dialogs::kLargeMagnifierSide},
-      {VYX_DIALOG_PICKOBJECT, VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, pick_magnification, vyx_dialogs::kMagnifiedSide}};
+  } magnifiers[] = {{VYX_DIALOG_MAGNIFICATION, VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE, d->magnification,
+                     vyx_dialogs::kLargeMagnifierSide},
+                    {VYX_DIALOG_PICKOBJECT, VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE, d->pick_magnification,
+                     vyx_dialogs::kMagnifiedSide}};
   for (const auto& magnifier : magnifiers) {
-    VyxDialog* dialog = dialogs.value(magnifier.dialog);
+    VyxDialog* dialog = d->dialogs.value(magnifier.dialog);
     if (dialog == nullptr || !dialog->isVisible()) continue;
     emit SetChangedDialogParameter(magnifier.key, magnifiedAround(scene_point, magnifier.factor, magnifier.side));
   }
@@ -65,7 +67,7 @@ void VyxImageWidget::CursorMoved(QPointF scene_point) {
 QImage VyxImageWidget::magnifiedAround(QPointF scene_point, int factor, int side) const {
   QImage magnified(side, side, QImage::Format_RGB32);
   magnified.fill(Qt::black);
-  if (picture == nullptr) return magnified;
+  if (d->picture == nullptr) return magnified;
   const int crop_side = side / factor;
   const int left = int(std::floor(scene_point.x())) - crop_side / 2;
   const int top = int(std::floor(scene_point.y())) - crop_side / 2;
@@ -74,7 +76,7 @@ QImage VyxImageWidget::magnifiedAround(QPointF scene_point, int factor, int side
   crop.fill(Qt::black);
   {
     QPainter painter(&crop);
-    painter.drawImage(QPoint(0, 0), *picture, QRect(left, top, crop_side, crop_side));
+    painter.drawImage(QPoint(0, 0), *d->picture, QRect(left, top, crop_side, crop_side));
   }
   magnified = crop.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   QPainter painter(&magnified);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ImageWidgetState.h"
 #include "Orientation.h"
 #include "RemoteReply.h"
 #include "dialogs/DialogParts.h"
@@ -43,43 +44,43 @@ QString dialogOfMode(const QString& mode) {
 }  // namespace
 
 void VyxImageWidget::setDrawMode(const QString& mode) {
-  const bool was_picking = interaction_mode == "pick";
-  interaction_mode = mode;
-  view->GetDraw()->set_DrawMode(mode);
-  statistic_window.reset();
-  placed_slit.clear();
-  measured_line.reset();
-  clicked = false;
-  picks.clear();
-  pick_result.clear();
-  if (mode == "mark") marked_points.clear();
+  const bool was_picking = d->interaction_mode == "pick";
+  d->interaction_mode = mode;
+  d->view->GetDraw()->set_DrawMode(mode);
+  d->statistic_window.reset();
+  d->placed_slit.clear();
+  d->measured_line.reset();
+  d->clicked = false;
+  d->picks.clear();
+  d->pick_result.clear();
+  if (mode == "mark") d->marked_points.clear();
   if (was_picking != (mode == "pick")) emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_ACTIVATED, mode == "pick");
 }
 
 void VyxImageWidget::deleteSelectedElements() {
-  overlay->RemoveGraphicalElements("selected_item");
+  d->overlay->RemoveGraphicalElements("selected_item");
   redrawOverlay();
 }
 
 void VyxImageWidget::redrawOverlay() {
-  overlay->SetCurrentScale(float(current_scale));
-  overlay->RedrawOverlay(scene, QString());
+  d->overlay->SetCurrentScale(float(d->current_scale));
+  d->overlay->RedrawOverlay(d->scene, QString());
   // Elements drawn up or left have rectangles of negative height or width, for which the scene
   // schedules no repaint of their own.
-  view->viewport()->update();
+  d->view->viewport()->update();
 }
 
 QPointF VyxImageWidget::sceneToImage(const QPointF& scene_point) const {
   double x = 0.0;
   double y = 0.0;
-  image_handling->ConvertCanvasToImage(scene_point.x(), scene_point.y(), &x, &y);
+  d->image_handling->ConvertCanvasToImage(scene_point.x(), scene_point.y(), &x, &y);
   return QPointF(x, y);
 }
 
 QPointF VyxImageWidget::imageToScene(const QPointF& image_point) const {
   double x = 0.0;
   double y = 0.0;
-  image_handling->ConvertImageToCanvas(image_point.x(), image_point.y(), &x, &y);
+  d->image_handling->ConvertImageToCanvas(image_point.x(), image_point.y(), &x, &y);
   return QPointF(x, y);
 }
 
@@ -104,12 +105,12 @@ QStringList VyxImageWidget::interactiveDialogs() const {
 
 void VyxImageWidget::GestureFinished(QString mode, QPointF start, QPointF end) {
   if (isElementKeyword(mode)) {
-    overlay->AddGraphicalElement(get_overlay_properties(), start.x(), start.y(), end.x(), end.y(), mode,
-                                 view->GetDraw()->get_Text());
+    d->overlay->AddGraphicalElement(get_overlay_properties(), start.x(), start.y(), end.x(), end.y(), mode,
+                                    d->view->GetDraw()->get_Text());
     redrawOverlay();
     return;
   }
-  if (picture == nullptr || mode != interaction_mode) return;
+  if (d->picture == nullptr || mode != d->interaction_mode) return;
   if (mode == "statistic") {
     placeStatistic(imageWindow(start, end), QRectF(start, end));
   } else if (mode == "slit") {
@@ -127,7 +128,7 @@ void VyxImageWidget::GestureFinished(QString mode, QPointF start, QPointF end) {
 }
 
 void VyxImageWidget::showModeDialog() {
-  VyxDialog* dialog = dialogs.value(dialogOfMode(interaction_mode));
+  VyxDialog* dialog = d->dialogs.value(dialogOfMode(d->interaction_mode));
   if (dialog != nullptr && !dialog->isVisible()) {
     dialog->show();
     dialog->raise();
@@ -135,30 +136,31 @@ void VyxImageWidget::showModeDialog() {
 }
 
 void VyxImageWidget::SceneClicked(QPointF point) {
-  if (interaction_mode.isEmpty() || isElementKeyword(interaction_mode)) {
+  if (d->interaction_mode.isEmpty() || isElementKeyword(d->interaction_mode)) {
     // The view's own press handling may have selected the element already; a click selects the
     // element under it alone, a click beside every element selects none.
-    scene->clearSelection();
-    overlay->SelectGraphicalElements(point.x(), point.y(), view);
+    d->scene->clearSelection();
+    d->overlay->SelectGraphicalElements(point.x(), point.y(), d->view);
     return;
   }
-  if (picture == nullptr) return;
-  if (interaction_mode == "mark") {
-    marked_points.append(sceneToImage(point));
-    overlay->AddGraphicalElement(get_overlay_properties(), point.x() - 3, point.y() - 3, point.x() + 3, point.y() + 3,
-                                 "cross", QString());
+  if (d->picture == nullptr) return;
+  if (d->interaction_mode == "mark") {
+    d->marked_points.append(sceneToImage(point));
+    d->overlay->AddGraphicalElement(get_overlay_properties(), point.x() - 3, point.y() - 3, point.x() + 3,
+                                    point.y() + 3, "cross", QString());
     redrawOverlay();
-  } else if (interaction_mode == "pick" || interaction_mode == "tabular") {
-    clicked_point = point;
-    clicked = true;
-    if (interaction_mode == "pick") {
+  } else if (d->interaction_mode == "pick" || d->interaction_mode == "tabular") {
+    d->clicked_point = point;
+    d->clicked = true;
+    if (d->interaction_mode == "pick") {
       pickAt(point);
       showModeDialog();
     } else {
       emit SetChangedDialogParameter(VYX_DIALOG_PARAM_TABULAR_REGION_DATA, tabularValues(point));
       const QPointF pixel = sceneToImage(point);
-      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA,
-                                     QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(tabular_size)});
+      emit SetChangedDialogParameter(
+          VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA,
+          QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(d->tabular_size)});
     }
   }
 }
@@ -166,13 +168,13 @@ void VyxImageWidget::SceneClicked(QPointF point) {
 // ---- results ----
 
 void VyxImageWidget::placeStatistic(const QRect& window, const QRectF& scene_box) {
-  statistic_window = window;
+  d->statistic_window = window;
   // Without a drawn box, the outline of the window's pixels.
   const QRectF box = scene_box.isNull() ? QRectF(imageToScene(QPointF(window.left(), window.top())),
                                                  imageToScene(QPointF(window.right() + 1, window.bottom() + 1)))
                                               .normalized()
                                         : scene_box;
-  VyxGraphicalOverlay* elements = overlay->GetGraphicalOverlay();
+  VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
   elements->RemoveElementsOfType(VYX_OVERLAY_STAT_RECTANGLE);
   elements->AddGraphicalElement(
       new VyxGraphicalElementStatRectangle(get_overlay_properties(), box.left(), box.top(), box.right(), box.bottom()));
@@ -181,7 +183,7 @@ void VyxImageWidget::placeStatistic(const QRect& window, const QRectF& scene_box
 }
 
 void VyxImageWidget::placeSlit(const QVariantMap& slit) {
-  placed_slit = slit;
+  d->placed_slit = slit;
   const double x = slit.value("x").toDouble();
   const double y = slit.value("y").toDouble();
   const double half_width = slit.value("width").toDouble() / 2.0;
@@ -191,16 +193,16 @@ void VyxImageWidget::placeSlit(const QVariantMap& slit) {
                          .normalized();
   VyxGraphicalElementProperties properties = get_overlay_properties();
   properties.rotation_deg = float(slit.value("angle").toDouble());
-  VyxGraphicalOverlay* elements = overlay->GetGraphicalOverlay();
+  VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
   elements->RemoveElementsOfType(VYX_OVERLAY_SLIT);
   elements->AddGraphicalElement(
       new VyxGraphicalElementSlit(properties, box.center().x(), box.center().y(), box.width(), box.height()));
   redrawOverlay();
-  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_SLIT_VALUES, placed_slit);
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_SLIT_VALUES, d->placed_slit);
 }
 
 void VyxImageWidget::placeLine(const QString& mode, const QPointF& start, const QPointF& end) {
-  VyxGraphicalOverlay* elements = overlay->GetGraphicalOverlay();
+  VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
   elements->RemoveElementsOfType(VYX_OVERLAY_REF_LINE);
   elements->AddGraphicalElement(
       new VyxGraphicalElementRefLine(get_overlay_properties(), start.x(), start.y(), end.x(), end.y()));
@@ -209,7 +211,7 @@ void VyxImageWidget::placeLine(const QString& mode, const QPointF& start, const 
 }
 
 void VyxImageWidget::measureLine(const QString& mode, const QLineF& line) {
-  measured_line = line;
+  d->measured_line = line;
   if (mode == "distance") {
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DISTANCE_VALUES, distanceValues());
     return;
@@ -218,76 +220,77 @@ void VyxImageWidget::measureLine(const QString& mode, const QLineF& line) {
                                  QVariantList{line.x1(), line.y1(), line.x2(), line.y2()});
   emit SetChangedDialogParameter(
       VYX_DIALOG_PARAM_REFLINE_SPECTRUM_VALUES,
-      vyx_dialogs::ProfilePayload(*image_handling, line.x1(), line.y1(), line.x2(), line.y2()));
+      vyx_dialogs::ProfilePayload(*d->image_handling, line.x1(), line.y1(), line.x2(), line.y2()));
 }
 
 void VyxImageWidget::followDraggedElements() {
-  for (VyxGraphicalElement* element : *overlay->GetGraphicalOverlay()->GetListOfGraphicalElements()) {
+  for (VyxGraphicalElement* element : *d->overlay->GetGraphicalOverlay()->GetListOfGraphicalElements()) {
     if (auto* rectangle = dynamic_cast<VyxGraphicalElementStatRectangle*>(element)) {
       const QRect window =
           imageWindow(rectangle->mapToScene(rectangle->Start()), rectangle->mapToScene(rectangle->End()));
-      if (statistic_window == window) continue;
-      statistic_window = window;
+      if (d->statistic_window == window) continue;
+      d->statistic_window = window;
       emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues());
     } else if (auto* line = dynamic_cast<VyxGraphicalElementRefLine*>(element)) {
       const QLineF measured(sceneToImage(line->mapToScene(line->Start())), sceneToImage(line->mapToScene(line->End())));
-      if (measured_line != measured) measureLine(interaction_mode, measured);
+      if (d->measured_line != measured) measureLine(d->interaction_mode, measured);
     }
   }
 }
 
 void VyxImageWidget::pickAt(const QPointF& point) {
   const QPointF pixel = sceneToImage(point);
-  if (pick_cursor) {
-    pick_result = vyx_dialogs::CursorPickPayload(*image_handling, std::floor(pixel.x()), std::floor(pixel.y()));
+  if (d->pick_cursor) {
+    d->pick_result = vyx_dialogs::CursorPickPayload(*d->image_handling, std::floor(pixel.x()), std::floor(pixel.y()));
   } else {
-    const QVariantMap pick = vyx_dialogs::PickPayload(*image_handling, pixel.x(), pixel.y(), pick_size);
-    if (!pick.isEmpty()) picks.append(pick);
-    while (picks.size() > pick_samples) picks.removeFirst();
+    const QVariantMap pick = vyx_dialogs::PickPayload(*d->image_handling, pixel.x(), pixel.y(), d->pick_size);
+    if (!pick.isEmpty()) d->picks.append(pick);
+    while (d->picks.size() > d->pick_samples) d->picks.removeFirst();
     // The mean of the last picks, entry by entry.
-    pick_result.clear();
+    d->pick_result.clear();
     if (!pick.isEmpty()) {
       for (auto entry = pick.cbegin(); entry != pick.cend(); ++entry) {
         double sum = 0.0;
         int count = 0;
-        for (const QVariantMap& earlier : picks) {
+        for (const QVariantMap& earlier : d->picks) {
           if (!earlier.contains(entry.key())) continue;
           sum += earlier.value(entry.key()).toDouble();
           ++count;
         }
-        pick_result.insert(entry.key(), sum / count);
+        d->pick_result.insert(entry.key(), sum / count);
       }
     }
   }
-  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_RETURN_VALUES, pick_result);
-  VyxDialog* dialog = dialogs.value(VYX_DIALOG_PICKOBJECT);
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_RETURN_VALUES, d->pick_result);
+  VyxDialog* dialog = d->dialogs.value(VYX_DIALOG_PICKOBJECT);
   if (dialog != nullptr && dialog->isVisible()) {
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE,
-                                   magnifiedAround(point, pick_magnification, vyx_dialogs::kMagnifiedSide));
+                                   magnifiedAround(point, d->pick_magnification, vyx_dialogs::kMagnifiedSide));
   }
 }
 
 QVariantMap VyxImageWidget::statisticValues() const {
-  if (!statistic_window) return {};
-  const QRect window = *statistic_window;
-  return vyx_dialogs::StatisticsPayload(*image_handling, window.left(), window.top(), window.right(), window.bottom());
+  if (!d->statistic_window) return {};
+  const QRect window = *d->statistic_window;
+  return vyx_dialogs::StatisticsPayload(*d->image_handling, window.left(), window.top(), window.right(),
+                                        window.bottom());
 }
 
 QVariantMap VyxImageWidget::distanceValues() const {
-  if (!measured_line) return {};
-  const QLineF line = *measured_line;
-  return vyx_dialogs::DistancePayload(*image_handling, line.x1(), line.y1(), line.x2(), line.y2());
+  if (!d->measured_line) return {};
+  const QLineF line = *d->measured_line;
+  return vyx_dialogs::DistancePayload(*d->image_handling, line.x1(), line.y1(), line.x2(), line.y2());
 }
 
 QVariantList VyxImageWidget::tabularValues(const QPointF& point) const {
   const QPointF pixel = sceneToImage(point);
   const int x = int(std::floor(pixel.x()));
   const int y = int(std::floor(pixel.y()));
-  const int half = tabular_size / 2;
+  const int half = d->tabular_size / 2;
   QVariantList values;
-  for (int row = y + half; row > y + half - tabular_size; --row) {
-    for (int column = x - half; column < x - half + tabular_size; ++column) {
-      values.append(image_handling->ImagePixelFromImage(column, row));
+  for (int row = y + half; row > y + half - d->tabular_size; --row) {
+    for (int column = x - half; column < x - half + d->tabular_size; ++column) {
+      values.append(d->image_handling->ImagePixelFromImage(column, row));
     }
   }
   return values;
@@ -296,19 +299,19 @@ QVariantList VyxImageWidget::tabularValues(const QPointF& point) const {
 std::string VyxImageWidget::interactionResult() {
   using vyx_widgets::JoinNumbers;
   const std::string nothing = "ERROR: Nothing selected";
-  if (pending_word == "select_points") {
+  if (d->pending_word == "select_points") {
     std::string points;
-    for (const QPointF& point : marked_points) {
+    for (const QPointF& point : d->marked_points) {
       if (!points.empty()) points += ";";
       points += JoinNumbers({point.x(), point.y()});
     }
     return points.empty() ? "OK" : "OK: " + points;
   }
-  if (pending_word == "scale_rotate_cut") {
-    return "OK: scale " + current_scale_label.toStdString() + " rotation " +
-           std::to_string(90 * orientation->Quarters()) + " flip " + (orientation->Horizontal() ? "1" : "0") + " " +
-           (orientation->Vertical() ? "1" : "0") + " cuts " +
-           JoinNumbers({image_handling->get_CutLevelMin(), image_handling->get_CutLevelMax()});
+  if (d->pending_word == "scale_rotate_cut") {
+    return "OK: scale " + d->current_scale_label.toStdString() + " rotation " +
+           std::to_string(90 * d->orientation->Quarters()) + " flip " + (d->orientation->Horizontal() ? "1" : "0") +
+           " " + (d->orientation->Vertical() ? "1" : "0") + " cuts " +
+           JoinNumbers({d->image_handling->get_CutLevelMin(), d->image_handling->get_CutLevelMax()});
   }
   // The named results in reply order.
   auto named = [](const QVariantMap& result, const QStringList& names) {
@@ -320,15 +323,15 @@ std::string VyxImageWidget::interactionResult() {
     return values;
   };
   QVariantList values;
-  if (pending_word == "statistics") {
+  if (d->pending_word == "statistics") {
     values = named(statisticValues(), {"llx", "lly", "urx", "ury", "min", "max", "mean", "rms", "npix"});
   }
-  if (pending_word == "slit") values = named(placed_slit, {"x", "y", "width", "height", "angle"});
-  if (pending_word == "pick") {
-    values = named(pick_result, pick_cursor ? QStringList{"x", "y", "value"}
-                                            : QStringList{"x", "y", "fwhm_x", "fwhm_y", "background", "peak"});
+  if (d->pending_word == "slit") values = named(d->placed_slit, {"x", "y", "width", "height", "angle"});
+  if (d->pending_word == "pick") {
+    values = named(d->pick_result, d->pick_cursor ? QStringList{"x", "y", "value"}
+                                                  : QStringList{"x", "y", "fwhm_x", "fwhm_y", "background", "peak"});
   }
-  if (pending_word == "distance") {
+  if (d->pending_word == "distance") {
     const QVariantMap distance = distanceValues();
     values = named(distance, {"dx", "dy", "pixels"});
     if (!values.isEmpty() && !distance.contains("degrees")) {
@@ -336,10 +339,10 @@ std::string VyxImageWidget::interactionResult() {
     }
     if (!values.isEmpty()) values.append(distance.value("degrees"));
   }
-  if (pending_word == "tabular" && clicked) {
-    const QPointF pixel = sceneToImage(clicked_point);
-    values =
-        QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(tabular_size)} + tabularValues(clicked_point);
+  if (d->pending_word == "tabular" && d->clicked) {
+    const QPointF pixel = sceneToImage(d->clicked_point);
+    values = QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(d->tabular_size)} +
+             tabularValues(d->clicked_point);
   }
   if (values.isEmpty()) return nothing;
   std::vector<double> numbers;
@@ -348,17 +351,17 @@ std::string VyxImageWidget::interactionResult() {
 }
 
 void VyxImageWidget::confirmInteraction() {
-  if (pending_generation != 0) {
-    completePendingCommand(pending_generation, interactionResult());
+  if (d->pending_generation != 0) {
+    completePendingCommand(d->pending_generation, interactionResult());
     return;
   }
-  if (!interaction_mode.isEmpty()) setDrawMode(QString());
+  if (!d->interaction_mode.isEmpty()) setDrawMode(QString());
 }
 
 void VyxImageWidget::cancelInteraction() {
-  if (pending_generation != 0) {
-    completePendingCommand(pending_generation, "ERROR: cancelled");
+  if (d->pending_generation != 0) {
+    completePendingCommand(d->pending_generation, "ERROR: cancelled");
     return;
   }
-  if (!interaction_mode.isEmpty()) setDrawMode(QString());
+  if (!d->interaction_mode.isEmpty()) setDrawMode(QString());
 }

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "ImageWidgetState.h"
 #include "LoadArgument.h"
 #include "Orientation.h"
 #include "ScaleFactors.h"
@@ -60,8 +61,8 @@ void VyxImageWidget::ProcessRemoteCommand(const std::string& command, const std:
     return;
   }
   // Runs later on the GUI thread; a widget destroyed before that answers it in its destructor.
-  queued_commands->fetch_add(1);
-  std::shared_ptr<std::atomic<int>> queued = queued_commands;
+  d->queued_commands->fetch_add(1);
+  std::shared_ptr<std::atomic<int>> queued = d->queued_commands;
   QMetaObject::invokeMethod(
       this,
       [this, queued, command, arguments] {
@@ -75,9 +76,9 @@ void VyxImageWidget::runRemoteCommand(const std::string& command, const std::vec
   logText(vyx::VyxLogger::VYX_INFO,
           QString::fromStdString("VyxImageWidget: Remote command '" + vyx::LoggableText(command) + "'" +
                                  (arguments.empty() ? "" : " " + vyx::LoggableTexts(arguments))));
-  const std::uint64_t generation = ++remote_generation;
+  const std::uint64_t generation = ++d->remote_generation;
   cancelPendingCommand(CANCELLED);
-  answerSourceCommand(source_generation, CANCELLED);
+  answerSourceCommand(d->source_generation, CANCELLED);
   const std::string refusal = vyx::RemoteCommandBeyondBounds(command, arguments);
   if (!refusal.empty()) {
     reply(refusal);
@@ -85,12 +86,12 @@ void VyxImageWidget::runRemoteCommand(const std::string& command, const std::vec
   }
   // Replied when the attach has ended, or when the attach that runs has ended and the load is done.
   if (command == "attach" && arguments.size() >= 2) {
-    source_generation = generation;
+    d->source_generation = generation;
     requestAttach(QString::fromStdString(joined(arguments)), generation);
     return;
   }
   if (command == "load" && arguments.size() == 1 && attaching()) {
-    source_generation = generation;
+    d->source_generation = generation;
     queueSource({true, QString::fromStdString(arguments.front()), generation});
     return;
   }
@@ -103,19 +104,19 @@ void VyxImageWidget::runRemoteCommand(const std::string& command, const std::vec
     reply("ERROR: " + command + " takes no argument");
     return;
   }
-  if (picture == nullptr) {
+  if (d->picture == nullptr) {
     reply("ERROR: No image loaded");
     return;
   }
-  pending_generation = generation;
-  pending_word = command;
+  d->pending_generation = generation;
+  d->pending_word = command;
   setDrawMode(interactive->mode);
-  if (interactive->dialog != nullptr && dialogs.contains(*interactive->dialog)) showDialog(*interactive->dialog);
+  if (interactive->dialog != nullptr && d->dialogs.contains(*interactive->dialog)) showDialog(*interactive->dialog);
 }
 
 std::string VyxImageWidget::immediateReply(const std::string& command, const std::vector<std::string>& arguments) {
   const std::string argument = arguments.size() == 1 ? arguments.front() : std::string();
-  auto scaleReply = [this] { return "OK: scale " + current_scale_label.toStdString(); };
+  auto scaleReply = [this] { return "OK: scale " + d->current_scale_label.toStdString(); };
   if (command == "attach") return "ERROR: attach needs server_uri data_stream";
   if (command == "detach") {
     if (!arguments.empty()) return "ERROR: detach takes no argument";
@@ -125,9 +126,9 @@ std::string VyxImageWidget::immediateReply(const std::string& command, const std
   if (command == "flip") {
     if (argument != "h" && argument != "v") return "ERROR: flip needs h or v";
     // In screen terms: after an odd number of quarter turns the image axes lie across.
-    const bool across = orientation->Quarters() % 2 != 0;
+    const bool across = d->orientation->Quarters() % 2 != 0;
     const bool image_x = (argument == "h") != across;
-    FlipImage(orientation->Horizontal() != image_x, orientation->Vertical() != !image_x);
+    FlipImage(d->orientation->Horizontal() != image_x, d->orientation->Vertical() != !image_x);
     return "OK";
   }
   if (command == "rotate") {
@@ -174,24 +175,24 @@ void VyxImageWidget::reply(const std::string& text) {
 }
 
 void VyxImageWidget::completePendingCommand(std::uint64_t generation, const std::string& text) {
-  if (pending_generation == 0 || generation != pending_generation) return;
-  pending_generation = 0;
-  pending_word.clear();
+  if (d->pending_generation == 0 || generation != d->pending_generation) return;
+  d->pending_generation = 0;
+  d->pending_word.clear();
   setDrawMode(QString());
   reply(text);
 }
 
 void VyxImageWidget::cancelPendingCommand(const std::string& text) {
-  if (pending_generation != 0) completePendingCommand(pending_generation, text);
+  if (d->pending_generation != 0) completePendingCommand(d->pending_generation, text);
 }
 
 void VyxImageWidget::CancelRemoteCommand() {
   // A withdrawn attach or load goes on; it is no longer replied to.
-  source_generation = 0;
-  if (pending_generation == 0) return;
+  d->source_generation = 0;
+  if (d->pending_generation == 0) return;
   logText(vyx::VyxLogger::VYX_INFO,
-          "VyxImageWidget: Remote command '" + QString::fromStdString(pending_word) + "' withdrawn");
-  pending_generation = 0;
-  pending_word.clear();
+          "VyxImageWidget: Remote command '" + QString::fromStdString(d->pending_word) + "' withdrawn");
+  d->pending_generation = 0;
+  d->pending_word.clear();
   setDrawMode(QString());
 }

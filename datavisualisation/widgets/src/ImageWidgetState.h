@@ -1,0 +1,112 @@
+#ifndef VYX_WIDGETS_IMAGE_WIDGET_STATE_H
+#define VYX_WIDGETS_IMAGE_WIDGET_STATE_H
+
+// The image widget's state, shared by its implementation files.
+#include <QPointer>
+#include <boost/signals2/connection.hpp>
+
+#include <atomic>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "vyx/widgets/vyxImageWidget.hpp"
+
+struct VyxImageWidget::Private {
+  explicit Private(VyxImageWidget* widget);
+  ~Private();
+
+  // Not owned; null logs nothing.
+  vyx::VyxLogger* logger;
+
+  std::unique_ptr<vyx::ImageHandling> image_handling;
+  std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
+  boost::signals2::connection image_connection;
+  boost::signals2::connection cut_connection;
+  boost::signals2::connection stream_event_connection;
+  std::uint64_t rendered_announcement;
+
+  QGraphicsScene* scene;
+  VyxGraphicsView* view;
+  std::unique_ptr<VyxOverlayRendering> overlay;
+  VyxImageGraphicsItem* picture_item;
+  QImage* picture;
+  std::map<int, std::unique_ptr<VyxRenderingPlugin>> renderers;
+  int active_renderer;
+
+  std::unique_ptr<vyx_widgets::Orientation> orientation;
+  std::unique_ptr<vyx_widgets::ScaleFactorList> scale_factors;
+  double current_scale;
+  QString current_scale_label;
+
+  // Guarded: a dialog deleted elsewhere (Python's shiboken2.delete) reads as null.
+  QMap<QString, QPointer<VyxDialog>> dialogs;
+  QString hdu_file;
+  // The histogram dialog's range of values; none: the whole range of the image's values.
+  std::optional<std::pair<double, double>> histogram_range;
+  QString last_folder;
+
+  // The interactive mode ("" for none; a draw mode of the view) and what the user gave in it.
+  QString interaction_mode;
+  std::optional<QRect> statistic_window;  // image pixels, lower left and upper right
+  QVariantMap placed_slit;                // image coordinates
+  std::optional<QLineF> measured_line;    // image coordinates, distance or reference line
+  QPointF clicked_point;
+  bool clicked = false;
+  QList<QPointF> marked_points;  // image coordinates
+  int pick_size = 9;
+  bool pick_cursor = false;  // cursor pick (the value) instead of object pick
+  int pick_magnification = 4;
+  int pick_samples = 1;  // picks averaged per result
+  QList<QVariantMap> picks;
+  QVariantMap pick_result;
+  int tabular_size = 5;
+
+  // Remote commands: each command takes the next generation; the interactive one waiting for the
+  // user keeps its own in pending_generation (0: none waits).
+  std::uint64_t remote_generation = 0;
+  std::uint64_t pending_generation = 0;
+  std::string pending_word;
+  std::shared_ptr<std::atomic<int>> queued_commands = std::make_shared<std::atomic<int>>(0);
+
+  std::function<void()> last_segment_callback;
+  // The metadata time of the image in the picture.
+  std::string shown_timestamp;
+  bool timestamp_display;
+
+  int magnification;
+  QPointF last_cursor;
+
+  QString current_stream;
+  ConnectionStatus connection_status;
+  bool awaiting_first_image;
+  // Stream samples counted when the status last went to ATTACHED: RECEIVING needs a newer one.
+  std::uint64_t samples_at_attached = 0;
+  std::unique_ptr<vyx_widgets::StreamAttach> stream_attach;
+  QString attaching_stream;
+  std::uint64_t attach_generation = 0;
+  bool attach_abandoned = false;
+  bool logger_for_facade = false;  // set_logger came while an attach ran
+  std::unique_ptr<vyx_widgets::SourceRequest> queued_source;
+  // The remote command (attach, or a load that waits for an attach) whose reply comes with the
+  // outcome; 0 when none waits.
+  std::uint64_t source_generation = 0;
+  QLabel* stream_note;
+  QString current_file;
+  int current_hdu;
+
+  bool use_opengl;
+  bool use_antialiasing;
+  bool auto_scale;
+  bool show_scrollbars;
+  QString default_scale;
+  QString scale_factor_list_text;
+  QString default_colourmap;
+  bool colour_maps_loaded;
+  QString list_context_menu;
+  QString default_bias_image;
+  bool default_bias_tried;
+  bool state_announced;
+};
+
+#endif
