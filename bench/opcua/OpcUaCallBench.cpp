@@ -95,7 +95,7 @@ int main() {
     run("call, 64 KiB argument", 100, std::string(64 * 1024, 'a'), *opcua, *rux);
     server->close();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "opcua_bench: %s\n", e.what());
+    std::fprintf(stderr, "opcua-bench: %s\n", e.what());
     return 1;
   }
   return 0;

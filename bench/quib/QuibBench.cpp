@@ -266,7 +266,7 @@ int threadsAdded(int clients, int subscribers) {
 
 // Each case in a fresh process of its own (this program with "threads <clients> <subscribers>").
 void reportThreads() {
-  const std::string self = vyx::test::ChildProcess::OutputDir() + "/quib_bench";
+  const std::string self = vyx::test::ChildProcess::OutputDir() + "/quib-bench";
   struct Case {
     const char* what;
     int clients;

@@ -8,7 +8,7 @@
 // between its sleeps), and the goals that apply to the road, met or missed. The subscriber
 // reads every sample into the same DataSample (ReadDataInto).
 //
-//   transfer_bench [seconds per run, default 3] [ring slots, default 4] [road ...]
+//   transfer-bench [seconds per run, default 3] [ring slots, default 4] [road ...]
 //
 // A road argument "<brokers>/<MiB>/<interval ms>" (e.g. 2/4/10) runs only the roads that
 // match; "*" in a field matches any value.

@@ -3,7 +3,7 @@
 // per second, the time from a sample's publication (its metadata time) to its picture being ready
 // on the GUI thread (median, p99), and a memcpy of one frame in the same run.
 //
-//   widget-stream-bench [seconds, default 10] [publishing interval ms, default 1]
+//   widgets-bench [seconds, default 10] [publishing interval ms, default 1]
 #include <QApplication>
 #include <QDateTime>
 #include <QTimer>

@@ -23,7 +23,7 @@ bool ParseNumber(const std::string& text, double* value) {
 
 std::string Describe(double value) {
   char text[32];
-  std::snprintf(text, sizeof(text), "%g", value);
+  std::snprintf(text, sizeof(text), "%.10g", value);
   return text;
 }
 
