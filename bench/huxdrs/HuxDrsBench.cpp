@@ -54,8 +54,8 @@ const PixelType kDouble{HUX_TYPE_DOUBLE, "double", sizeof(double)};
 void Measure(const char* what, hux_size side, const PixelType& type, const vyx::bench::Rounds& rounds,
              const std::function<void(hux_image*)>& work) {
   const ImagePtr image = starField(side, type.type);
-  const std::string name = std::string(what) + " " + std::to_string(side) + " x " + std::to_string(side) + " " +
-                           type.name;
+  const std::string name =
+      std::string(what) + " " + std::to_string(side) + " x " + std::to_string(side) + " " + type.name;
   vyx::bench::PrintAgainstMemcpy(name, static_cast<std::size_t>(side * side) * type.bytes, rounds,
                                  {[&] { work(image.get()); }});
 }
@@ -103,12 +103,12 @@ int main(int argc, char** argv) {
   const hux_size x = static_cast<hux_size>(1024.0 / 21.0), y = static_cast<hux_size>(1024.0 * 20 / 21.0);
   const vyx::HuxArrayPtr parameters(hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_DOUBLE));
   for (const hux_size window : {15, 41}) {
-    vyx::bench::PrintAgainstMemcpy(
-        "gaussian fit " + std::to_string(window) + " x " + std::to_string(window), window * window * sizeof(float),
-        rounds, {[&] {
-          hux_fit_image_gaussian(field.get(), nullptr, x, y, window, window, parameters.get(), nullptr, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        }});
+    vyx::bench::PrintAgainstMemcpy("gaussian fit " + std::to_string(window) + " x " + std::to_string(window),
+                                   window * window * sizeof(float), rounds, {[&] {
+                                     hux_fit_image_gaussian(field.get(), nullptr, x, y, window, window,
+                                                            parameters.get(), nullptr, nullptr, nullptr, nullptr,
+                                                            nullptr, nullptr, nullptr, nullptr);
+                                   }});
   }
   return 0;
 }

@@ -27,9 +27,8 @@ void WholeImage(uint32_t data_type, bool big_endian, const bench::Rounds& rounds
   ImageBuffer buffer;
   std::unique_ptr<DataSample> sample;
   bench::PrintAgainstMemcpy(
-      "whole image 1000 x 1000 " + NameOf(data_type) + (big_endian ? " big-endian" : " little-endian"),
-      data.size(), rounds,
-      {[&] { buffer.ProcessDataSample(std::move(sample)); }, [&] { sample = test::Sample(record, data); }});
+      "whole image 1000 x 1000 " + NameOf(data_type) + (big_endian ? " big-endian" : " little-endian"), data.size(),
+      rounds, {[&] { buffer.ProcessDataSample(std::move(sample)); }, [&] { sample = test::Sample(record, data); }});
 }
 
 // One 100 x 100 segment of a 5 x 5 chunk image (the publisher's segmented mode), pasted together

@@ -34,9 +34,8 @@ int main(int argc, char** argv) {
     for (const auto& level : levels) {
       char what[96];
       std::snprintf(what, sizeof(what), "%s table %g to %g", kind.kind, level.min, level.max);
-      vyx::bench::PrintAgainstMemcpy(what, sizeof(vyx::scalingLut_t::lut), rounds, {[&] {
-                                       sink = sink + ((*color).*kind.build)(level.min, level.max)->lut[32768];
-                                     }});
+      vyx::bench::PrintAgainstMemcpy(what, sizeof(vyx::scalingLut_t::lut), rounds,
+                                     {[&] { sink = sink + ((*color).*kind.build)(level.min, level.max)->lut[32768]; }});
     }
   }
   return 0;

@@ -69,5 +69,22 @@ void PrintAgainst(const std::string& what, double ms, const std::string& referen
   std::fflush(stdout);
 }
 
+std::string PeerLine(const std::string& what, int width, const std::string& name, const Spread& us,
+                     const std::string& peer, const Spread& peer_us) {
+  char line[512];
+  std::snprintf(
+      line, sizeof(line),
+      "%-*s %s mean %9.1f us median %9.1f us | %s mean %9.1f us median %9.1f us | ratio mean %.2f median %.2f", width,
+      what.c_str(), name.c_str(), us.mean, us.median, peer.c_str(), peer_us.mean, peer_us.median,
+      us.mean / peer_us.mean, us.median / peer_us.median);
+  return line;
+}
+
+void PrintPeer(const std::string& what, int width, const std::string& name, const Spread& us, const std::string& peer,
+               const Spread& peer_us) {
+  std::printf("%s\n", PeerLine(what, width, name, us, peer, peer_us).c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace bench
 }  // namespace vyx

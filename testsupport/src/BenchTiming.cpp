@@ -31,6 +31,11 @@ Spread SpreadOf(const std::vector<double>& values) {
   return {std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size()), Median(values)};
 }
 
+Spread SpreadInUs(const std::vector<double>& ms) {
+  const Spread spread = SpreadOf(ms);
+  return {spread.mean * 1e3, spread.median * 1e3};
+}
+
 Rounds Rounds::Exactly(int rounds, int warm_up) { return Rounds{rounds, 0.0, rounds, warm_up}; }
 
 std::vector<std::vector<double>> TimesInTurns(const Rounds& rounds, const std::vector<Work>& works) {

@@ -67,7 +67,8 @@ TEST(BenchArguments, BadValuesAreRefusedWithTheirReason) {
 }
 
 TEST(BenchArguments, HelpEndsWithStatusZeroBeforeAnyCheck) {
-  for (const std::vector<std::string>& words : {std::vector<std::string>{"--help"}, {"x", "-h"}, {"1", "2", "3", "-h"}}) {
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"--help"}, {"x", "-h"}, {"1", "2", "3", "-h"}}) {
     CommandLine line(words);
     EXPECT_EXIT(line.Read(), ::testing::ExitedWithCode(0), "") << ::testing::PrintToString(words);
   }

@@ -24,6 +24,18 @@ TEST(BenchReport, FigureBesideItsReference) {
   }
 }
 
+// The line of a network figure beside its peer's, as the middleware benchmarks print it.
+TEST(BenchReport, OperationBesideItsPeer) {
+  EXPECT_EQ(vyx::bench::PeerLine("call, 64 B argument", 22, "opc.rr", {983.5, 715.1}, "rux.rr", {205.7, 202.2}),
+            "call, 64 B argument    opc.rr mean     983.5 us median     715.1 us | rux.rr mean     205.7 us median     "
+            "202.2 us | ratio mean 4.78 median 3.54");
+  EXPECT_EQ(
+      vyx::bench::PeerLine("publish-to-receive, 4 MiB blob", 34, "quib", {5281.0, 4671.2}, "bare zmq",
+                           {2670.0, 1638.9}),
+      "publish-to-receive, 4 MiB blob     quib mean    5281.0 us median    4671.2 us | bare zmq mean    2670.0 us "
+      "median    1638.9 us | ratio mean 1.98 median 2.85");
+}
+
 TEST(BenchReport, ConditionsNameThreadsCpuAndTheThreeLoadAverages) {
   EXPECT_THAT(vyx::bench::ConditionsLine(),
               ::testing::MatchesRegex("conditions: [0-9]+ hardware threads \\(.+\\), load average "

@@ -16,14 +16,20 @@ TEST(BenchTiming, PercentileOfSmallSets) {
     double fraction;
     double expected;
   } cases[] = {
-      {{}, 0.5, 0.0},         {{5}, 0.99, 5.0},         {{4, 1, 3, 2}, 0.5, 3.0},  // the upper middle
-      {{4, 1, 3, 2}, 0.0, 1}, {{4, 1, 3, 2}, 0.99, 4.0}, {{4, 1, 3, 2}, 1.0, 4.0},
-      {{3, 1, 2}, 0.5, 2.0},
+      {{}, 0.5, 0.0},         {{5}, 0.99, 5.0},          {{4, 1, 3, 2}, 0.5, 3.0},  // the upper middle
+      {{4, 1, 3, 2}, 0.0, 1}, {{4, 1, 3, 2}, 0.99, 4.0}, {{4, 1, 3, 2}, 1.0, 4.0}, {{3, 1, 2}, 0.5, 2.0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(vyx::bench::Percentile(c.values, c.fraction), c.expected)
         << ::testing::PrintToString(c.values) << " at " << c.fraction;
   }
+}
+
+TEST(BenchTiming, SpreadOfTimesInMicroseconds) {
+  const vyx::bench::Spread spread = vyx::bench::SpreadInUs({0.001, 0.002, 0.006});
+  EXPECT_DOUBLE_EQ(spread.mean, 3.0);
+  EXPECT_DOUBLE_EQ(spread.median, 2.0);
+  EXPECT_EQ(vyx::bench::SpreadOf({}).mean, 0.0);
 }
 
 // Round by round each work is prepared and run before the next; warm-up rounds are not kept.

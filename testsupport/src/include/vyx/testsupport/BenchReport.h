@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "vyx/testsupport/BenchTiming.h"
+
 namespace vyx {
 namespace bench {
 
@@ -19,6 +21,14 @@ std::string FormatMs(double ms);
 // of the same run ("ratio -" without a reference time).
 std::string AgainstLine(const std::string& what, double ms, const std::string& reference, double reference_ms);
 void PrintAgainst(const std::string& what, double ms, const std::string& reference, double reference_ms);
+
+// "<what> <name> mean <us> us median <us> us | <peer> mean <us> us median <us> us | ratio mean <r>
+// median <r>": an operation beside the same operation of its peer (another transport, bare
+// ZeroMQ), in microseconds; `what` padded to `width`.
+std::string PeerLine(const std::string& what, int width, const std::string& name, const Spread& us,
+                     const std::string& peer, const Spread& peer_us);
+void PrintPeer(const std::string& what, int width, const std::string& name, const Spread& us, const std::string& peer,
+               const Spread& peer_us);
 
 }  // namespace bench
 }  // namespace vyx

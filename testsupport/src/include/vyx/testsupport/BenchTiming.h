@@ -20,6 +20,8 @@ struct Spread {
   double median;
 };
 Spread SpreadOf(const std::vector<double>& values);
+// The spread of times in ms, in microseconds.
+Spread SpreadInUs(const std::vector<double>& ms);
 
 // One piece of timed work, with the preparation that precedes each call untimed (a fresh sample,
 // new levels).
