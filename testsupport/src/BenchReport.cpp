@@ -1,5 +1,6 @@
 #include "vyx/testsupport/BenchReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -52,8 +53,9 @@ std::string FormatMs(double ms) {
   char text[32];
   if (std::fabs(ms) >= 1.0 || ms == 0.0) {
     std::snprintf(text, sizeof(text), "%.2f", ms);
-  } else {
-    std::snprintf(text, sizeof(text), "%.3g", ms);
+  } else {  // three significant digits, without an exponent
+    const int decimals = std::min(9, 2 - static_cast<int>(std::floor(std::log10(std::fabs(ms)))));
+    std::snprintf(text, sizeof(text), "%.*f", decimals, ms);
   }
   return text;
 }

@@ -16,8 +16,10 @@ TEST(BenchReport, FigureBesideItsReference) {
   } cases[] = {
       {"load int16", 5.789, "memcpy", 4.97, "load int16 5.79 ms memcpy 4.97 ms ratio 1.16"},
       {"LoadFile float32", 27.0, "sample", 19.87, "LoadFile float32 27.00 ms sample 19.87 ms ratio 1.36"},
-      {"segment", 0.0125, "memcpy", 0.0025, "segment 0.0125 ms memcpy 0.0025 ms ratio 5.00"},
+      {"segment", 0.0125, "memcpy", 0.0025, "segment 0.0125 ms memcpy 0.00250 ms ratio 5.00"},
       {"cached table", 0.0, "memcpy", 0.0, "cached table 0.00 ms memcpy 0.00 ms ratio -"},
+      {"fit", 0.129, "memcpy", 0.00004, "fit 0.129 ms memcpy 0.0000400 ms ratio 3225.00"},
+      {"filter", 0.999, "memcpy", 0.0000000001, "filter 0.999 ms memcpy 0.000000000 ms ratio 9990000000.00"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(vyx::bench::AgainstLine(c.what, c.ms, c.reference, c.reference_ms), c.expected);

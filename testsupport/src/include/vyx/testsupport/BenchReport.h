@@ -14,7 +14,7 @@ namespace bench {
 std::string ConditionsLine();
 void PrintConditions();
 
-// A time in ms: two decimals from 1 ms, three significant digits below.
+// A time in ms: two decimals from 1 ms, three significant digits below (no exponent).
 std::string FormatMs(double ms);
 
 // "<what> <ms> ms <reference> <ms> ms ratio <what/reference>": a figure beside its reference
