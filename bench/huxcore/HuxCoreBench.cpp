@@ -10,7 +10,6 @@
 #include "vyx/HuxHandles.h"
 #include "vyx/testsupport/BenchArguments.h"
 #include "vyx/testsupport/BenchReference.h"
-#include "vyx/testsupport/BenchReport.h"
 #include "vyx/testsupport/TempDir.h"
 
 namespace {
@@ -31,11 +30,9 @@ std::string sized(const char* what, hux_size side) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const vyx::bench::Arguments arguments(argc, argv, "[rounds]", 1);
-  const vyx::bench::Rounds rounds = arguments.RoundsAt(0, vyx::bench::Rounds());
+  const vyx::bench::Rounds rounds = vyx::bench::StartWithRounds(
+      argc, argv, "hux core on float images, median wall time against a memcpy of the image");
   hux_init(HUX_INIT_DEFAULT);
-  vyx::bench::PrintConditions();
-  std::printf("hux core on float images, median wall time against a memcpy of the image\n");
 
   const vyx::test::TempDir dir("huxcore-bench");
   const std::string path = dir.file("image.fits");

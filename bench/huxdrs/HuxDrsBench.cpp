@@ -14,7 +14,6 @@
 #include "vyx/HuxHandles.h"
 #include "vyx/testsupport/BenchArguments.h"
 #include "vyx/testsupport/BenchReference.h"
-#include "vyx/testsupport/BenchReport.h"
 
 namespace {
 
@@ -65,11 +64,9 @@ volatile double sink = 0;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const vyx::bench::Arguments arguments(argc, argv, "[rounds]", 1);
-  const vyx::bench::Rounds rounds = arguments.RoundsAt(0, vyx::bench::Rounds());
+  const vyx::bench::Rounds rounds = vyx::bench::StartWithRounds(
+      argc, argv, "hux data reduction on star fields, median wall time against a memcpy of the pixels read");
   hux_init(HUX_INIT_DEFAULT);
-  vyx::bench::PrintConditions();
-  std::printf("hux data reduction on star fields, median wall time against a memcpy of the pixels read\n");
 
   const auto median = [](hux_image* image) { sink = hux_image_get_median(image); };
   Measure("median", 700, kFloat, rounds, median);

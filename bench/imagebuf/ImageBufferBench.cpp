@@ -11,7 +11,6 @@
 #include "vyx/ImageBuffer.h"
 #include "vyx/testsupport/BenchArguments.h"
 #include "vyx/testsupport/BenchReference.h"
-#include "vyx/testsupport/BenchReport.h"
 
 namespace {
 
@@ -55,10 +54,8 @@ void Segment(uint32_t data_type, const bench::Rounds& rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bench::Arguments arguments(argc, argv, "[rounds]", 1);
-  const bench::Rounds rounds = arguments.RoundsAt(0, bench::Rounds());
-  bench::PrintConditions();
-  std::printf("image buffer, sample to current image, median wall time against a memcpy of the sample's pixels\n");
+  const bench::Rounds rounds = bench::StartWithRounds(
+      argc, argv, "image buffer, sample to current image, median wall time against a memcpy of the sample's pixels");
   WholeImage(UINT16, false, rounds);
   WholeImage(UINT16, true, rounds);
   WholeImage(UINT32, false, rounds);

@@ -9,13 +9,10 @@
 #include "vyx/imageColor.h"
 #include "vyx/testsupport/BenchArguments.h"
 #include "vyx/testsupport/BenchReference.h"
-#include "vyx/testsupport/BenchReport.h"
 
 int main(int argc, char** argv) {
-  const vyx::bench::Arguments arguments(argc, argv, "[rounds]", 1);
-  const vyx::bench::Rounds rounds = arguments.RoundsAt(0, vyx::bench::Rounds());
-  vyx::bench::PrintConditions();
-  std::printf("scaling table builds, median wall time against a memcpy of the table\n");
+  const vyx::bench::Rounds rounds =
+      vyx::bench::StartWithRounds(argc, argv, "scaling table builds, median wall time against a memcpy of the table");
 
   std::unique_ptr<vyx::ImageColor> color(new vyx::ImageColor);
   using Build = vyx::scalingLut_t* (vyx::ImageColor::*)(double, double);

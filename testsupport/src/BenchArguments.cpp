@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vyx/testsupport/BenchReport.h"
+
 namespace vyx {
 namespace bench {
 
@@ -77,6 +79,13 @@ std::vector<std::string> Arguments::From(int index) const {
 void Arguments::Refuse(const std::string& reason) const {
   std::fprintf(stderr, "%s: %s\nusage: %s %s\n", program_.c_str(), reason.c_str(), program_.c_str(), usage_.c_str());
   std::exit(2);
+}
+
+Rounds StartWithRounds(int argc, char** argv, const std::string& title) {
+  const Rounds rounds = Arguments(argc, argv, "[rounds]", 1).RoundsAt(0, Rounds());
+  PrintConditions();
+  std::printf("%s\n", title.c_str());
+  return rounds;
 }
 
 }  // namespace bench

@@ -35,6 +35,10 @@ class Arguments {
   std::vector<std::string> values_;
 };
 
+// The start of a benchmark whose one argument is its rounds ("[rounds]"): reads them (the default
+// Rounds when absent), then prints the conditions line and `title`.
+Rounds StartWithRounds(int argc, char** argv, const std::string& title);
+
 }  // namespace bench
 }  // namespace vyx
 
