@@ -40,8 +40,10 @@ TEST(BenchArguments, GivenValuesAndDefaults) {
   }
 }
 
-// Each refusal ends the program with status 2 and names the argument and what it should be.
+// Each refusal ends the program with status 2 and names the argument and what it should be. The
+// exits run in a fresh process: a forked copy of this threaded one can hang in exit handlers.
 TEST(BenchArguments, BadValuesAreRefusedWithTheirReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const struct {
     std::vector<std::string> words;
     const char* reason;
@@ -67,6 +69,7 @@ TEST(BenchArguments, BadValuesAreRefusedWithTheirReason) {
 }
 
 TEST(BenchArguments, HelpEndsWithStatusZeroBeforeAnyCheck) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"--help"}, {"x", "-h"}, {"1", "2", "3", "-h"}}) {
     CommandLine line(words);
