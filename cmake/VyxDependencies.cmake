@@ -47,5 +47,3 @@ target_link_libraries(vyx_opentracing INTERFACE ${OPENTRACING_LIBRARY})
 target_include_directories(vyx_opentracing INTERFACE ${OPENTRACING_INCLUDE_DIR})
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets)
 
-find_package(benchmark CONFIG)
-vyx_require(benchmark_FOUND "Google Benchmark" libbenchmark-dev)

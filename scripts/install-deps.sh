@@ -15,7 +15,7 @@ PACKAGES=(
   libpyside2-dev libshiboken2-dev shiboken2
   python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets
   pybind11-dev python3-dev python3-pytest xvfb xauth
-  libgtest-dev libgmock-dev libbenchmark-dev libclang-common-14-dev clang-format
+  libgtest-dev libgmock-dev libclang-common-14-dev clang-format
 )
 
 # node and npm for the OPC UA test peer: Debian's, unless a node is installed already.

@@ -5,11 +5,7 @@
 //   facade-bench [frames] [size]
 #include <hux/hux.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -21,27 +17,11 @@
 #include "vyx/ImageBuffer.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/imagePicture.h"
+#include "vyx/testsupport/BenchArguments.h"
+#include "vyx/testsupport/BenchReference.h"
+#include "vyx/testsupport/BenchReport.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Median of the times of repeated runs; prepare (untimed) runs before each.
-double median(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    prepare();
-    times.push_back(millisecondsOf(work));
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 std::vector<uint8_t> randomPixels(uint32_t size, unsigned seed) {
   std::vector<uint16_t> pixels(static_cast<std::size_t>(size) * size);
@@ -54,18 +34,21 @@ std::vector<uint8_t> randomPixels(uint32_t size, unsigned seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
-  const uint32_t size = argc > 2 ? static_cast<uint32_t>(std::atoi(argv[2])) : 4096;
+  const vyx::bench::Arguments arguments(argc, argv, "[frames] [size]", 2);
+  const int frames = arguments.Integer(0, 15, 3, 100000);
+  const uint32_t size = static_cast<uint32_t>(arguments.Integer(1, 4096, 16, 16384));
   const std::size_t pixels = static_cast<std::size_t>(size) * size;
+  // Median of the times of `frames` runs; prepare (untimed) runs before each.
+  const auto median = [frames](const std::function<void()>& prepare, const std::function<void()>& work) {
+    return vyx::bench::MedianMs(vyx::bench::Rounds::Exactly(frames), {work, prepare});
+  };
+  vyx::bench::PrintConditions();
   std::printf("chain of a %u x %u UINT16 sample, median of %d frames, %u hardware threads\n", size, size, frames,
               std::thread::hardware_concurrency());
 
   // The plain copy the chain is measured against: the 16-bit image, warm buffers.
-  std::vector<uint8_t> pixels_a = randomPixels(size, 1);
-  std::vector<uint8_t> pixels_b(pixels_a.size());
-  std::memcpy(pixels_b.data(), pixels_a.data(), pixels_a.size());
-  const double copy_ms = median(
-      frames, [] {}, [&] { std::memcpy(pixels_b.data(), pixels_a.data(), pixels_a.size()); });
+  const std::vector<uint8_t> pixels_a = randomPixels(size, 1);
+  const double copy_ms = vyx::bench::MemcpyMs(pixels_a.size(), vyx::bench::Rounds::Exactly(frames));
 
   std::unique_ptr<vyx::ImageHandling> facade(new vyx::ImageHandling);
   vyx::ImageBuffer* buffer = facade->get_ImageBuffer();
@@ -90,9 +73,8 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t>* sources[] = {&pixels_a, &bias_pixels};
   int next = 0;
   const auto newSample = [&] { sample = vyx::test::Sample(record, *sources[next++ % 2]); };
-  const double sample_ms = median(frames, newSample, [&] { buffer->ProcessDataSample(std::move(sample)); });
-  const double facade_ms = median(
-      frames, [] {}, [&] { facade->ReprocessImage(); });
+  const double sample_ms = median(newSample, [&] { buffer->ProcessDataSample(std::move(sample)); });
+  const double facade_ms = median([] {}, [&] { facade->ReprocessImage(); });
 
   // The facade pass by flag state (bias on).
   std::printf("facade pass by state (bias on):");
@@ -103,8 +85,7 @@ int main(int argc, char** argv) {
     facade->ReprocessImage();  // shapes both processed images
     facade->ReprocessImage();
     std::printf(" %s%s%s %.1f ms", state & 1 ? "x" : "-", state & 2 ? "y" : "-", state & 4 ? "t" : "-",
-                median(
-                    frames, [] {}, [&] { facade->ReprocessImage(); }));
+                median([] {}, [&] { facade->ReprocessImage(); }));
   }
   std::printf("\n");
   facade->set_FlipXFlag(true);
@@ -115,32 +96,28 @@ int main(int argc, char** argv) {
   vyx::scalingLut_t* lut = nullptr;
   double level = 0.0;
   const double lut_ms = median(
-      frames,
       [&] {
         facade->ApplyCutLevelsManual(level, 60000 + level);
         level += 1;
       },
       [&] { lut = facade->get_LinearScalingLut(); });
-  const double cached_lut_ms = median(
-      frames, [] {}, [&] { lut = facade->get_LinearScalingLut(); });
+  const double cached_lut_ms = median([] {}, [&] { lut = facade->get_LinearScalingLut(); });
   vyx::colorMapARGB_t colors;
   for (uint32_t i = 0; i < 256; ++i) colors[i] = 0xFF000000u + i * 0x010101u;
   std::vector<uint32_t> picture(pixels, 0);
   const hux_image* processed = facade->get_Image();
-  const double picture_ms = median(
-      frames, [] {}, [&] { vyx::RenderScaledPicture(processed, *lut, colors, picture.data()); });
+  const double picture_ms = median([] {}, [&] { vyx::RenderScaledPicture(processed, *lut, colors, picture.data()); });
 
   // The same chain as separate library calls into a fresh image, for comparison.
   const hux_image* source = buffer->get_Image();
-  const double plain_ms = median(
-      frames, [] {},
-      [&] {
-        const vyx::HuxImagePtr image(hux_image_duplicate(source));
-        const vyx::HuxImagePtr bias(hux_image_duplicate(source));
-        hux_image_subtract(image.get(), bias.get());
-        hux_image_flip(image.get(), 0);
-        hux_image_turn(image.get(), 1);
-      });
+  const double plain_ms = median([] {},
+                                 [&] {
+                                   const vyx::HuxImagePtr image(hux_image_duplicate(source));
+                                   const vyx::HuxImagePtr bias(hux_image_duplicate(source));
+                                   hux_image_subtract(image.get(), bias.get());
+                                   hux_image_flip(image.get(), 0);
+                                   hux_image_turn(image.get(), 1);
+                                 });
 
   const double chain_ms = sample_ms + lut_ms + picture_ms;
   std::printf("memcpy of the 16-bit image (%zu MiB)      %8.2f ms\n", pixels_a.size() >> 20, copy_ms);

@@ -1,13 +1,16 @@
-// Whole-image operations on square float images (side given by the range argument).
+// Whole-image operations of the hux core library on square float images, each against a memcpy of
+// the image in the same run.
+//
+//   huxcore-bench [rounds]
 #include <hux/hux.h>
-
-#include <benchmark/benchmark.h>
-
-#include "vyx/HuxHandles.h"
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
+
+#include "vyx/HuxHandles.h"
+#include "vyx/testsupport/BenchArguments.h"
+#include "vyx/testsupport/BenchReference.h"
+#include "vyx/testsupport/TempDir.h"
 
 namespace {
 
@@ -20,58 +23,44 @@ HuxImagePtr filledImage(hux_size side) {
   return image;
 }
 
-void setPixels(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
-  state.SetBytesProcessed(state.iterations() * state.range(0) * state.range(0) * static_cast<int64_t>(sizeof(float)));
+std::string sized(const char* what, hux_size side) {
+  return std::string(what) + " " + std::to_string(side) + " x " + std::to_string(side);
 }
-
-void BM_Add(benchmark::State& state) {
-  const HuxImagePtr a = filledImage(state.range(0));
-  const HuxImagePtr b = filledImage(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(hux_image_add(a.get(), b.get()));
-  setPixels(state);
-}
-
-void BM_FlipRows(benchmark::State& state) {
-  const HuxImagePtr a = filledImage(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(hux_image_flip(a.get(), 0));
-  setPixels(state);
-}
-
-void BM_FlipColumns(benchmark::State& state) {
-  const HuxImagePtr a = filledImage(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(hux_image_flip(a.get(), 2));
-  setPixels(state);
-}
-
-void BM_Turn(benchmark::State& state) {
-  const HuxImagePtr a = filledImage(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(hux_image_turn(a.get(), 1));
-  setPixels(state);
-}
-
-void BM_CastToDouble(benchmark::State& state) {
-  const HuxImagePtr a = filledImage(state.range(0));
-  for (auto _ : state) HuxImagePtr(hux_image_cast(a.get(), HUX_TYPE_DOUBLE));
-  setPixels(state);
-}
-
-void BM_SaveAndLoad(benchmark::State& state) {
-  const HuxImagePtr a = filledImage(state.range(0));
-  const std::string path = "/tmp/huxcore-bench-" + std::to_string(::getpid()) + ".fits";
-  for (auto _ : state) {
-    hux_image_save(a.get(), path.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_CREATE);
-    HuxImagePtr(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
-  }
-  setPixels(state);
-  std::remove(path.c_str());
-}
-
-BENCHMARK(BM_Add)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlipRows)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlipColumns)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Turn)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CastToDouble)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveAndLoad)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  const vyx::bench::Rounds rounds = vyx::bench::StartWithRounds(
+      argc, argv, "hux core on float images, median wall time against a memcpy of the image");
+  hux_init(HUX_INIT_DEFAULT);
+
+  const vyx::test::TempDir dir("huxcore-bench");
+  const std::string path = dir.file("image.fits");
+  const struct {
+    const char* what;
+    hux_size side;
+    void (*operation)(hux_image* a, const hux_image* b, const std::string& path);
+  } cases[] = {
+      {"add", 512, [](auto a, auto b, auto&) { hux_image_add(a, b); }},
+      {"add", 4096, [](auto a, auto b, auto&) { hux_image_add(a, b); }},
+      {"flip rows", 512, [](auto a, auto, auto&) { hux_image_flip(a, 0); }},
+      {"flip rows", 4096, [](auto a, auto, auto&) { hux_image_flip(a, 0); }},
+      {"flip columns", 512, [](auto a, auto, auto&) { hux_image_flip(a, 2); }},
+      {"flip columns", 4096, [](auto a, auto, auto&) { hux_image_flip(a, 2); }},
+      {"turn", 512, [](auto a, auto, auto&) { hux_image_turn(a, 1); }},
+      {"turn", 4096, [](auto a, auto, auto&) { hux_image_turn(a, 1); }},
+      {"cast to double", 4096, [](auto a, auto, auto&) { HuxImagePtr(hux_image_cast(a, HUX_TYPE_DOUBLE)); }},
+      {"save and load", 2048,
+       [](auto a, auto, auto& file) {
+         hux_image_save(a, file.c_str(), HUX_TYPE_UNSPECIFIED, nullptr, HUX_IO_CREATE);
+         HuxImagePtr(hux_image_load(file.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+       }},
+  };
+  for (const auto& c : cases) {
+    const HuxImagePtr a = filledImage(c.side);
+    const HuxImagePtr b = filledImage(c.side);
+    vyx::bench::PrintAgainstMemcpy(sized(c.what, c.side), c.side * c.side * sizeof(float), rounds,
+                                   {[&] { c.operation(a.get(), b.get(), path); }});
+  }
+  return 0;
+}

@@ -1,14 +1,19 @@
 // Figures for the large-image paths of libhuxdrs: statistics and median of a 4096 x 4096 image,
-// the 3 x 3 median filter, object extraction and the Gaussian fit of one star.
+// the 3 x 3 median filter, object extraction and the Gaussian fit of one star, each against a
+// memcpy of the pixels it reads, in the same run.
+//
+//   huxdrs-bench [rounds]
 #include <hux/hux.h>
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
-#include <memory>
+#include <cstdio>
+#include <functional>
 #include <random>
+#include <string>
 
 #include "vyx/HuxHandles.h"
+#include "vyx/testsupport/BenchArguments.h"
+#include "vyx/testsupport/BenchReference.h"
 
 namespace {
 
@@ -35,69 +40,72 @@ ImagePtr starField(hux_size side, hux_type type) {
   return ImagePtr(type == HUX_TYPE_DOUBLE ? image.release() : hux_image_cast(image.get(), type));
 }
 
-hux_type typeOf(const benchmark::State& state) {
-  return state.range(1) == 0 ? HUX_TYPE_INT : state.range(1) == 1 ? HUX_TYPE_FLOAT : HUX_TYPE_DOUBLE;
+struct PixelType {
+  hux_type type;
+  const char* name;
+  std::size_t bytes;
+};
+const PixelType kInt{HUX_TYPE_INT, "int", sizeof(int)};
+const PixelType kFloat{HUX_TYPE_FLOAT, "float", sizeof(float)};
+const PixelType kDouble{HUX_TYPE_DOUBLE, "double", sizeof(double)};
+
+// One line: `what` on a star field of the side and type, against a memcpy of its pixels.
+void Measure(const char* what, hux_size side, const PixelType& type, const vyx::bench::Rounds& rounds,
+             const std::function<void(hux_image*)>& work) {
+  const ImagePtr image = starField(side, type.type);
+  const std::string name =
+      std::string(what) + " " + std::to_string(side) + " x " + std::to_string(side) + " " + type.name;
+  vyx::bench::PrintAgainstMemcpy(name, static_cast<std::size_t>(side * side) * type.bytes, rounds,
+                                 {[&] { work(image.get()); }});
 }
 
-void BM_Median(benchmark::State& state) {
-  const ImagePtr image = starField(state.range(0), typeOf(state));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(hux_image_get_median(image.get()));
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
-}
-BENCHMARK(BM_Median)->Args({700, 1})->Args({4096, 0})->Args({4096, 1})->Args({4096, 2})->Unit(benchmark::kMillisecond);
-
-void BM_StatsAll(benchmark::State& state) {
-  const ImagePtr image = starField(state.range(0), typeOf(state));
-  for (auto _ : state) {
-    const vyx::HuxStatsPtr stats(hux_stats_new_from_image(image.get(), HUX_STATS_ALL));
-    benchmark::DoNotOptimize(stats.get());
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
-}
-BENCHMARK(BM_StatsAll)->Args({4096, 1})->Args({4096, 2})->Unit(benchmark::kMillisecond);
-
-void BM_MinMax(benchmark::State& state) {
-  const ImagePtr image = starField(state.range(0), typeOf(state));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(hux_image_get_min(image.get()) + hux_image_get_max(image.get()));
-  }
-}
-BENCHMARK(BM_MinMax)->Args({4096, 1})->Unit(benchmark::kMillisecond);
-
-void BM_MedianFilter3x3(benchmark::State& state) {
-  const ImagePtr image = starField(state.range(0), typeOf(state));
-  ImagePtr out(hux_image_new(state.range(0), state.range(0), typeOf(state)));
-  const vyx::HuxMaskPtr kernel(hux_mask_new(3, 3));
-  hux_mask_not(kernel.get());
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        hux_image_filter_mask(out.get(), image.get(), kernel.get(), HUX_FILTER_MEDIAN, HUX_BORDER_FILTER));
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
-}
-BENCHMARK(BM_MedianFilter3x3)->Args({700, 1})->Args({4096, 1})->Args({4096, 0})->Unit(benchmark::kMillisecond);
-
-void BM_ExtractSigma(benchmark::State& state) {
-  const ImagePtr image = starField(state.range(0), typeOf(state));
-  for (auto _ : state) {
-    const vyx::HuxAperturesPtr apertures(hux_apertures_extract_sigma(image.get(), 10.0));
-    benchmark::DoNotOptimize(apertures.get());
-  }
-}
-BENCHMARK(BM_ExtractSigma)->Args({4096, 1})->Unit(benchmark::kMillisecond);
-
-void BM_GaussianFit(benchmark::State& state) {
-  const ImagePtr image = starField(1024, HUX_TYPE_FLOAT);
-  const hux_size x = static_cast<hux_size>(1024.0 / 21.0), y = static_cast<hux_size>(1024.0 * 20 / 21.0);
-  const vyx::HuxArrayPtr parameters(hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_DOUBLE));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(hux_fit_image_gaussian(image.get(), nullptr, x, y, state.range(0), state.range(0),
-                                                    parameters.get(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                    nullptr, nullptr, nullptr));
-  }
-}
-BENCHMARK(BM_GaussianFit)->Arg(15)->Arg(41)->Unit(benchmark::kMicrosecond);
+volatile double sink = 0;
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  const vyx::bench::Rounds rounds = vyx::bench::StartWithRounds(
+      argc, argv, "hux data reduction on star fields, median wall time against a memcpy of the pixels read");
+  hux_init(HUX_INIT_DEFAULT);
+
+  const auto median = [](hux_image* image) { sink = hux_image_get_median(image); };
+  Measure("median", 700, kFloat, rounds, median);
+  Measure("median", 4096, kInt, rounds, median);
+  Measure("median", 4096, kFloat, rounds, median);
+  Measure("median", 4096, kDouble, rounds, median);
+  const auto stats = [](hux_image* image) {
+    const vyx::HuxStatsPtr all(hux_stats_new_from_image(image, HUX_STATS_ALL));
+    sink = all ? 1 : 0;
+  };
+  Measure("all statistics", 4096, kFloat, rounds, stats);
+  Measure("all statistics", 4096, kDouble, rounds, stats);
+  Measure("min and max", 4096, kFloat, rounds,
+          [](hux_image* image) { sink = hux_image_get_min(image) + hux_image_get_max(image); });
+
+  const vyx::HuxMaskPtr kernel(hux_mask_new(3, 3));
+  hux_mask_not(kernel.get());
+  for (const auto& c : {std::make_pair(700, kFloat), std::make_pair(4096, kFloat), std::make_pair(4096, kInt)}) {
+    const ImagePtr out(hux_image_new(c.first, c.first, c.second.type));
+    Measure("3 x 3 median filter", c.first, c.second, rounds, [&](hux_image* image) {
+      hux_image_filter_mask(out.get(), image, kernel.get(), HUX_FILTER_MEDIAN, HUX_BORDER_FILTER);
+    });
+  }
+  Measure("sigma extraction", 4096, kFloat, rounds, [](hux_image* image) {
+    const vyx::HuxAperturesPtr apertures(hux_apertures_extract_sigma(image, 10.0));
+    sink = apertures ? 1 : 0;
+  });
+
+  // The fit of one star of a 1024 x 1024 field in a square window, against a memcpy of the window.
+  const ImagePtr field = starField(1024, HUX_TYPE_FLOAT);
+  const hux_size x = static_cast<hux_size>(1024.0 / 21.0), y = static_cast<hux_size>(1024.0 * 20 / 21.0);
+  const vyx::HuxArrayPtr parameters(hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_DOUBLE));
+  for (const hux_size window : {15, 41}) {
+    vyx::bench::PrintAgainstMemcpy("gaussian fit " + std::to_string(window) + " x " + std::to_string(window),
+                                   window * window * sizeof(float), rounds, {[&] {
+                                     hux_fit_image_gaussian(field.get(), nullptr, x, y, window, window,
+                                                            parameters.get(), nullptr, nullptr, nullptr, nullptr,
+                                                            nullptr, nullptr, nullptr, nullptr);
+                                   }});
+  }
+  return 0;
+}

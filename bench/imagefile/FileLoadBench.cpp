@@ -10,12 +10,8 @@
 //   imagefile-bench [rounds]
 #include <hux/hux.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,44 +21,17 @@
 #include "vyx/DataFile.h"
 #include "vyx/ImageBuffer.h"
 #include "vyx/ImageHandling.h"
+#include "vyx/testsupport/BenchArguments.h"
+#include "vyx/testsupport/BenchReference.h"
+#include "vyx/testsupport/BenchReport.h"
 #include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/TempDir.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using vyx::test::FitsImage;
 
 constexpr long long kSize = 4096;
-
-double millisecondsOf(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-// Medians of two pieces of work timed alternately, each after its untimed preparation.
-struct Pair {
-  double first;
-  double second;
-};
-Pair alternately(int rounds, const std::function<void()>& prepare_first, const std::function<void()>& first,
-                 const std::function<void()>& prepare_second, const std::function<void()>& second) {
-  std::vector<double> a;
-  std::vector<double> b;
-  for (int i = 0; i < rounds; ++i) {
-    prepare_first();
-    a.push_back(millisecondsOf(first));
-    prepare_second();
-    b.push_back(millisecondsOf(second));
-  }
-  return {median(a), median(b)};
-}
 
 struct PixelType {
   const char* name;
@@ -121,17 +90,14 @@ std::string manyExtensions(const vyx::test::TempDir& dir, int extensions) {
   return path;
 }
 
-double medianOf(int rounds, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int i = 0; i < rounds; ++i) times.push_back(millisecondsOf(work));
-  return median(times);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+  const vyx::bench::Arguments arguments(argc, argv, "[rounds]", 1);
+  const int rounds = arguments.Integer(0, 15, 3, 100000);
+  const vyx::bench::Rounds exactly = vyx::bench::Rounds::Exactly(rounds);
   hux_init(HUX_INIT_DEFAULT);
+  vyx::bench::PrintConditions();
   const vyx::test::TempDir dir("imagefile-bench");
   std::printf("%lld x %lld images, median of %d alternating rounds, %u hardware threads, files in %s\n", kSize, kSize,
               rounds, std::thread::hardware_concurrency(), dir.path().c_str());
@@ -139,15 +105,11 @@ int main(int argc, char** argv) {
   for (const PixelType& type : kTypes) {
     const std::string path = writeImage(dir, type);
     const std::size_t bytes = static_cast<std::size_t>(kSize * kSize) * (std::abs(type.bitpix) / 8);
-    std::vector<char> from(bytes, 1);
-    std::vector<char> to(bytes, 2);
     vyx::ImageBuffer buffer;
     buffer.LoadFile(path, 0);  // both slots hold an image of the file's size
     buffer.LoadFile(path, 0);
-    const Pair load = alternately(
-        rounds, [] {}, [&] { buffer.LoadFile(path, 0); }, [] {}, [&] { std::memcpy(to.data(), from.data(), bytes); });
-    std::printf("load %s %.2f ms memcpy %.2f ms ratio %.2f\n", type.name, load.first, load.second,
-                load.first / load.second);
+    vyx::bench::PrintAgainstMemcpy(std::string("load ") + type.name, bytes, exactly,
+                                   {[&] { buffer.LoadFile(path, 0); }});
   }
 
   for (const PixelType& type : kTypes) {
@@ -160,20 +122,20 @@ int main(int argc, char** argv) {
     file_facade.LoadFile(path, 0);
     file_facade.LoadFile(path, 0);
     for (int i = 0; i < 2; ++i) sample_facade.get_ImageBuffer()->ProcessDataSample(vyx::test::Sample(record, pixels));
-    const Pair facade = alternately(
-        rounds, [] {}, [&] { file_facade.LoadFile(path, 0); }, [&] { sample = vyx::test::Sample(record, pixels); },
-        [&] { sample_facade.get_ImageBuffer()->ProcessDataSample(std::move(sample)); });
-    std::printf("LoadFile %s %.2f ms sample %.2f ms ratio %.2f\n", type.name, facade.first, facade.second,
-                facade.first / facade.second);
+    const std::vector<double> medians = vyx::bench::MediansInTurns(
+        exactly, {{[&] { file_facade.LoadFile(path, 0); }},
+                  {[&] { sample_facade.get_ImageBuffer()->ProcessDataSample(std::move(sample)); },
+                   [&] { sample = vyx::test::Sample(record, pixels); }}});
+    vyx::bench::PrintAgainst(std::string("LoadFile ") + type.name, medians[0], "sample", medians[1]);
   }
 
   for (int extensions : {100, 1000}) {
     const std::string path = manyExtensions(dir, extensions);
     vyx::ImageBuffer buffer;
-    const double last = medianOf(rounds, [&] { buffer.LoadFile(path, extensions); });
-    const double mosaic = medianOf(rounds, [&] { buffer.LoadImageExtensionsAsOne(path); });
+    const double last = vyx::bench::MedianMs(exactly, {[&] { buffer.LoadFile(path, extensions); }});
+    const double mosaic = vyx::bench::MedianMs(exactly, {[&] { buffer.LoadImageExtensionsAsOne(path); }});
     vyx::DataFile file;
-    const double open = medianOf(rounds, [&] { file.OpenFile(path, 0); });
+    const double open = vyx::bench::MedianMs(exactly, {[&] { file.OpenFile(path, 0); }});
     std::printf("%d extensions: open %.2f ms, LoadFile of the last %.2f ms, mosaic %.2f ms\n", extensions, open, last,
                 mosaic);
   }

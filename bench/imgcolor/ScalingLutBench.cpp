@@ -1,42 +1,39 @@
-// Time to rebuild one 65536-entry scaling table, as the image widget does for every picture.
-#include <benchmark/benchmark.h>
-
+// Time to rebuild one 65536-entry scaling table, as the image widget does for every picture,
+// against a memcpy of the table in the same run.
+//
+//   imgcolor-bench [rounds]
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "vyx/imageColor.h"
+#include "vyx/testsupport/BenchArguments.h"
+#include "vyx/testsupport/BenchReference.h"
 
-namespace {
+int main(int argc, char** argv) {
+  const vyx::bench::Rounds rounds =
+      vyx::bench::StartWithRounds(argc, argv, "scaling table builds, median wall time against a memcpy of the table");
 
-enum Kind { LINEAR, LOG, SQRT };
-
-void BM_ScalingLut(benchmark::State& state) {
   std::unique_ptr<vyx::ImageColor> color(new vyx::ImageColor);
-  const double min = static_cast<double>(state.range(1));
-  const double max = static_cast<double>(state.range(2));
-  for (auto _ : state) {
-    vyx::scalingLut_t* table = nullptr;
-    switch (state.range(0)) {
-      case LOG:
-        table = color->get_LogarithmicScalingLut(min, max);
-        break;
-      case SQRT:
-        table = color->get_SqrtScalingLut(min, max);
-        break;
-      default:
-        table = color->get_LinearScalingLut(min, max);
-        break;
+  using Build = vyx::scalingLut_t* (vyx::ImageColor::*)(double, double);
+  const struct {
+    const char* kind;
+    Build build;
+  } kinds[] = {{"linear", &vyx::ImageColor::get_LinearScalingLut},
+               {"logarithmic", &vyx::ImageColor::get_LogarithmicScalingLut},
+               {"square root", &vyx::ImageColor::get_SqrtScalingLut}};
+  const struct {
+    double min;
+    double max;
+  } levels[] = {{0, 1000}, {-1000, 300000}};
+  volatile std::uint32_t sink = 0;
+  for (const auto& kind : kinds) {
+    for (const auto& level : levels) {
+      char what[96];
+      std::snprintf(what, sizeof(what), "%s table %g to %g", kind.kind, level.min, level.max);
+      vyx::bench::PrintAgainstMemcpy(what, sizeof(vyx::scalingLut_t::lut), rounds,
+                                     {[&] { sink = sink + ((*color).*kind.build)(level.min, level.max)->lut[32768]; }});
     }
-    benchmark::DoNotOptimize(table->lut[32768]);
   }
+  return 0;
 }
-
-BENCHMARK(BM_ScalingLut)
-    ->ArgNames({"kind", "min", "max"})
-    ->Args({LINEAR, 0, 1000})
-    ->Args({LINEAR, -1000, 300000})
-    ->Args({LOG, 0, 1000})
-    ->Args({LOG, -1000, 300000})
-    ->Args({SQRT, 0, 1000})
-    ->Args({SQRT, -1000, 300000});
-
-}  // namespace

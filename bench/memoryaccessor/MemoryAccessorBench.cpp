@@ -3,7 +3,6 @@
 // the CRC, zlib's crc32, measured in the same run. Medians over repeated runs.
 #include <zlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +18,9 @@
 #include "vyx/VyxMemoryAccessor.h"
 #include "vyx/VyxMemoryManager.h"
 #include "vyx/VyxSegment.h"
+#include "vyx/testsupport/BenchArguments.h"
+#include "vyx/testsupport/BenchReport.h"
+#include "vyx/testsupport/BenchTiming.h"
 
 namespace {
 
@@ -28,21 +30,9 @@ const int32_t RING_SLOTS = 4;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// Median time of one call, over `runs` calls after `warmup` unmeasured ones.
+// Median time in seconds of one call, over `runs` calls after `warmup` unmeasured ones.
 double TimeEach(int warmup, int runs, const std::function<void()>& work) {
-  for (int i = 0; i < warmup; ++i) work();
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    work();
-    times.push_back(Seconds(Clock::now() - start));
-  }
-  return Median(times);
+  return vyx::bench::MedianMs(vyx::bench::Rounds::Exactly(runs, warmup), {work}) / 1e3;
 }
 
 uint64_t NowMs() {
@@ -109,8 +99,8 @@ SampleFigures MeasureSamples(vyx::VyxMemoryAccessor& writer, vyx::VyxMemoryAcces
       CopyOut(reader);
     }
   }
-  f.copy_out_s = Median(copy_outs);
-  f.read_memcpy_s = Median(memcpys);
+  f.copy_out_s = vyx::bench::Median(copy_outs);
+  f.read_memcpy_s = vyx::bench::Median(memcpys);
   return f;
 }
 
@@ -120,17 +110,12 @@ void PrintCrc(size_t size, int runs) {
   for (size_t i = 0; i < size; ++i) buffer[i] = static_cast<uint8_t>(i * 131 + 7);
   std::vector<uint8_t> target(size, 1);
   volatile uint32_t sink = 0;
-  const std::function<void()> work[3] = {
-      [&] { std::memcpy(target.data(), buffer.data(), size); },
-      [&] { sink = sink + crc32_16bytes_prefetch(buffer.data(), size); },
-      [&] { sink = sink + static_cast<uint32_t>(crc32(0xFFFFFFFFul, buffer.data(), static_cast<uInt>(size))); }};
-  std::vector<double> times[3];
-  for (int i = 0; i < runs + 2; ++i)
-    for (int k = 0; k < 3; ++k) {
-      const double t = TimeEach(0, 1, work[k]);
-      if (i >= 2) times[k].push_back(t);
-    }
-  const double copy = Median(times[0]), ours = Median(times[1]), zlib = Median(times[2]);
+  const std::vector<vyx::bench::Work> works = {
+      {[&] { std::memcpy(target.data(), buffer.data(), size); }},
+      {[&] { sink = sink + crc32_16bytes_prefetch(buffer.data(), size); }},
+      {[&] { sink = sink + static_cast<uint32_t>(crc32(0xFFFFFFFFul, buffer.data(), static_cast<uInt>(size))); }}};
+  const std::vector<double> medians = vyx::bench::MediansInTurns(vyx::bench::Rounds::Exactly(runs, 2), works);
+  const double copy = medians[0] / 1e3, ours = medians[1] / 1e3, zlib = medians[2] / 1e3;  // seconds
   const double gb = static_cast<double>(size) / 1e9;
   std::printf(
       "%6zu MiB  memcpy %6.2f GB/s  crc32_16bytes_prefetch %5.2f GB/s  zlib crc32 %5.2f GB/s"
@@ -140,8 +125,10 @@ void PrintCrc(size_t size, int runs) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const vyx::bench::Arguments arguments(argc, argv, "", 0);
   const int32_t sizes[] = {1 << 20, 4 << 20, 32 << 20};
+  vyx::bench::PrintConditions();
   vyx::VyxMemoryManager manager(nullptr, "bench" + std::to_string(::getpid()));
 
   std::printf(

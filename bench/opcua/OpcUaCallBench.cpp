@@ -2,7 +2,8 @@
 // answered with an echo of the arguments) through the framework's synchronous client:
 //   OPC UA: opc.rr:// client against the node-opcua test peer (a separate node process);
 //   rux:    rux.rr:// client against a rux server in this process.
-// Everything on 127.0.0.1. Prints mean and median per call and the ratio OPC UA / rux.
+// Everything on 127.0.0.1. Prints mean and median per call and the ratio OPC UA / rux, the two
+// calls timed in turns.
 #include <OpcUaPeer.h>
 
 #include <quib/LoadQuib.h>
@@ -13,38 +14,18 @@
 #include "vyx/icd/remotecontrol/RemoteControlRegistrationSync.h"
 #include "vyx/icd/remotecontrol/VyxremotecontrolicdTypeTraits.h"
 
+#include <vyx/testsupport/BenchArguments.h>
+#include <vyx/testsupport/BenchReport.h>
 #include <vyx/testsupport/Loopback.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using tavo::vyx::remotecontrol::RemoteControlRegistration;
 using tavo::vyx::remotecontrol::RemoteControlRegistrationSync;
-
-struct Figures {
-  double meanUs;
-  double medianUs;
-};
-
-template <class Body>
-Figures measure(int count, Body body) {
-  std::vector<double> us;
-  for (int i = 0; i < count; ++i) {
-    const auto start = Clock::now();
-    body();
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  std::sort(us.begin(), us.end());
-  double sum = 0;
-  for (double v : us) sum += v;
-  return {sum / us.size(), us[us.size() / 2]};
-}
 
 // The peer's answer: the call written out with its arguments.
 class EchoViewer : public RemoteControlRegistration {
@@ -57,23 +38,21 @@ class EchoViewer : public RemoteControlRegistration {
   }
 };
 
+// The two calls in turns, after 10 rounds of warm-up, so that a change of the machine's load hits
+// them alike.
 void run(const char* what, int count, const std::string& payload, RemoteControlRegistrationSync& opcua,
          RemoteControlRegistrationSync& rux) {
-  for (int i = 0; i < 10; ++i) {  // warm-up
-    opcua.HandleRemoteCommand(payload, "c", {});
-    rux.HandleRemoteCommand(payload, "c", {});
-  }
-  const Figures o = measure(count, [&] { opcua.HandleRemoteCommand(payload, "c", {}); });
-  const Figures r = measure(count, [&] { rux.HandleRemoteCommand(payload, "c", {}); });
-  std::printf(
-      "%-22s opc.rr mean %9.1f us median %9.1f us | rux.rr mean %9.1f us median %9.1f us | ratio mean %.2f median "
-      "%.2f\n",
-      what, o.meanUs, o.medianUs, r.meanUs, r.medianUs, o.meanUs / r.meanUs, o.medianUs / r.medianUs);
+  const std::vector<std::vector<double>> ms = vyx::bench::TimesInTurns(
+      vyx::bench::Rounds::Exactly(count, 10),
+      {{[&] { opcua.HandleRemoteCommand(payload, "c", {}); }}, {[&] { rux.HandleRemoteCommand(payload, "c", {}); }}});
+  vyx::bench::PrintPeer(what, 22, "opc.rr", vyx::bench::SpreadInUs(ms[0]), "rux.rr", vyx::bench::SpreadInUs(ms[1]));
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const vyx::bench::Arguments arguments(argc, argv, "", 0);
+  vyx::bench::PrintConditions();
   try {
     tavo::quib::opcua::test::OpcUaPeer peer;
     const std::string opcUri =
@@ -95,7 +74,7 @@ int main() {
     run("call, 64 KiB argument", 100, std::string(64 * 1024, 'a'), *opcua, *rux);
     server->close();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "opcua_bench: %s\n", e.what());
+    std::fprintf(stderr, "opcua-bench: %s\n", e.what());
     return 1;
   }
   return 0;

@@ -9,72 +9,39 @@
 #include "QuibTestInterface.h"
 
 #include <quib/Quib.hpp>
+#include <vyx/testsupport/BenchArguments.h>
+#include <vyx/testsupport/BenchReport.h>
 #include <vyx/testsupport/ChildProcess.h>
+#include <vyx/testsupport/Loopback.h>
 #include <vyx/testsupport/ProcessResources.h>
 
 #include <zmq.hpp>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace rr = tavo::quib::rr;
 namespace ps = tavo::quib::ps;
 
-int freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  socklen_t len = sizeof(addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+using Figures = vyx::bench::Spread;
 
-struct Figures {
-  double meanUs;
-  double medianUs;
-};
-
-Figures figures(std::vector<double> us) {
-  std::sort(us.begin(), us.end());
-  double sum = 0;
-  for (double v : us) sum += v;
-  return {sum / us.size(), us[us.size() / 2]};
-}
-
-// Times `count` runs of body(i) in microseconds.
+// Times `count` runs of body(i); the figures in microseconds.
 template <class Body>
 Figures measure(int count, Body body) {
-  std::vector<double> us;
-  for (int i = 0; i < count; ++i) {
-    const auto start = Clock::now();
-    body(i);
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  return figures(us);
+  std::vector<double> ms;
+  for (int i = 0; i < count; ++i) ms.push_back(vyx::bench::MillisecondsOf([&] { body(i); }));
+  return vyx::bench::SpreadInUs(ms);
 }
 
 void report(const char* what, const Figures& quib, const Figures& bare) {
-  std::printf(
-      "%-34s quib mean %9.1f us median %9.1f us | bare zmq mean %9.1f us median %9.1f us | ratio mean %.2f median "
-      "%.2f\n",
-      what, quib.meanUs, quib.medianUs, bare.meanUs, bare.medianUs, quib.meanUs / bare.meanUs,
-      quib.medianUs / bare.medianUs);
+  vyx::bench::PrintPeer(what, 34, "quib", quib, "bare zmq", bare);
 }
 
 class EchoService : public quibtest::AsyncEcho {
@@ -85,7 +52,7 @@ class EchoService : public quibtest::AsyncEcho {
 };
 
 Figures quibRoundTrip(int rounds, std::size_t bytes) {
-  const int port = freePort();
+  const int port = vyx::test::FreePort();
   const std::string base = "rux.rr://127.0.0.1:" + std::to_string(port);
   auto quib = tavo::quib::loadQuibForUri(base, {})->getQuib(network::uri(base));
   auto server = quib->createServer(network::uri(base + "/bench"), rr::qos::QoS::DEFAULT, {});
@@ -100,7 +67,7 @@ Figures quibRoundTrip(int rounds, std::size_t bytes) {
 
 Figures bareRoundTrip(int rounds, std::size_t bytes) {
   zmq::context_t context(1);
-  const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(freePort());
+  const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(vyx::test::FreePort());
   zmq::socket_t router(context, zmq::socket_type::router);
   router.set(zmq::sockopt::linger, 0);
   router.bind(endpoint);
@@ -157,7 +124,7 @@ class Arrivals {
 };
 
 Figures quibPublish(int samples, std::size_t bytes) {
-  const int port = freePort();
+  const int port = vyx::test::FreePort();
   const std::string uri = "rux.ps://127.0.0.1:" + std::to_string(port) + "/blob";
   auto quib = tavo::quib::loadQuibForUri(uri, {})->getQuib(network::uri(uri));
   auto publisher = quib->getPublisher<quibtest::Frame>(network::uri(uri), ps::qos::QoS::DEFAULT, {});
@@ -191,7 +158,7 @@ Figures quibPublish(int samples, std::size_t bytes) {
 
 Figures barePublish(int samples, std::size_t bytes) {
   zmq::context_t context(1);
-  const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(freePort());
+  const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(vyx::test::FreePort());
   zmq::socket_t pub(context, zmq::socket_type::pub);
   pub.set(zmq::sockopt::linger, 0);
   pub.bind(endpoint);
@@ -232,8 +199,8 @@ Figures barePublish(int samples, std::size_t bytes) {
 // server and the publisher run in peer processes), once things settle.
 int threadsAdded(int clients, int subscribers) {
   const std::string peer = vyx::test::ChildProcess::OutputDir() + "/quib_test_peer";
-  const int rrPort = freePort();
-  const int psPort = freePort();
+  const int rrPort = vyx::test::FreePort();
+  const int psPort = vyx::test::FreePort();
   vyx::test::ChildProcess server(peer, {"serve", std::to_string(rrPort)});
   vyx::test::ChildProcess publisher(peer, {"publish", std::to_string(psPort), "threads", "64"});
   if (!server.waitForOutput("ready") || !publisher.waitForOutput("ready")) return -1;
@@ -266,7 +233,7 @@ int threadsAdded(int clients, int subscribers) {
 
 // Each case in a fresh process of its own (this program with "threads <clients> <subscribers>").
 void reportThreads() {
-  const std::string self = vyx::test::ChildProcess::OutputDir() + "/quib_bench";
+  const std::string self = vyx::test::ChildProcess::OutputDir() + "/quib-bench";
   struct Case {
     const char* what;
     int clients;
@@ -290,12 +257,16 @@ void reportThreads() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "threads") {
-    std::printf("%d\n", threadsAdded(std::atoi(argv[2]), std::atoi(argv[3])));
+  const vyx::bench::Arguments arguments(argc, argv, "[payload bytes] | threads <clients> <subscribers>", 3);
+  if (arguments.Has(0) && arguments.From(0).front() == "threads") {
+    if (!arguments.Has(2)) arguments.Refuse("threads needs the numbers of clients and subscribers");
+    std::printf("%d\n", threadsAdded(arguments.Integer(1, 0, 0, 100), arguments.Integer(2, 0, 0, 100)));
     return 0;
   }
-  if (argc == 2) {  // round trips of one payload size only
-    const std::size_t bytes = std::strtoul(argv[1], nullptr, 10);
+  if (arguments.Has(1)) arguments.Refuse("one payload size only");
+  const std::size_t bytes = static_cast<std::size_t>(arguments.Integer(0, 64, 1, 256 << 20));
+  vyx::bench::PrintConditions();
+  if (arguments.Has(0)) {  // round trips of one payload size only
     report("request/reply round trip", quibRoundTrip(1000, bytes), bareRoundTrip(1000, bytes));
     return 0;
   }

@@ -5,11 +5,7 @@
 //   rendering-bench [runs] [size]
 #include <hux/hux.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -18,22 +14,12 @@
 
 #include "HuxTestImages.h"
 #include "vyx/imagePicture.h"
+#include "vyx/testsupport/BenchArguments.h"
+#include "vyx/testsupport/BenchReference.h"
+#include "vyx/testsupport/BenchReport.h"
 #include "vyx/vyxRenderingPluginHUXImages.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double medianMilliseconds(int runs, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    work();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 vyx::test::ImagePtr randomImage(hux_type type, hux_size size) {
   vyx::test::ImagePtr image(hux_image_new(size, size, type));
@@ -56,17 +42,21 @@ vyx::test::ImagePtr randomImage(hux_type type, hux_size size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
-  const hux_size size = argc > 2 ? std::atoi(argv[2]) : 4096;
+  const vyx::bench::Arguments arguments(argc, argv, "[runs] [size]", 2);
+  const int runs = arguments.Integer(0, 11, 3, 100000);
+  const hux_size size = arguments.Integer(1, 4096, 16, 16384);
+  const auto medianMilliseconds = [runs](const std::function<void()>& work) {
+    return vyx::bench::MedianMs(vyx::bench::Rounds::Exactly(runs), {work});
+  };
+  vyx::bench::PrintConditions();
   const std::size_t bytes = static_cast<std::size_t>(size * size) * 4;
   std::printf("default renderer, %lld x %lld picture (%zu MiB), median wall time of %d runs\n", size, size, bytes >> 20,
               runs);
   std::printf("threads per picture pass: %d (of %u hardware threads)\n", vyx::RenderingThreads(size, size),
               std::thread::hardware_concurrency());
 
-  std::vector<std::uint32_t> source(bytes / 4, 0x12345678u);
   std::vector<std::uint32_t> target(bytes / 4, 0u);
-  const double copy_ms = medianMilliseconds(runs, [&] { std::memcpy(target.data(), source.data(), bytes); });
+  const double copy_ms = vyx::bench::MemcpyMs(bytes, vyx::bench::Rounds::Exactly(runs));
   std::printf("memcpy of the picture (warm buffers, 1 thread) %8.2f ms\n", copy_ms);
 
   vyx::scalingLut_t lut;
@@ -83,12 +73,11 @@ int main(int argc, char** argv) {
   } types[] = {{HUX_TYPE_INT, "INT"}, {HUX_TYPE_FLOAT, "FLOAT"}, {HUX_TYPE_DOUBLE, "DOUBLE"}};
   for (const auto& t : types) {
     vyx::test::ImagePtr image = randomImage(t.type, size);
-    const double item_ms = medianMilliseconds(runs, [&] {
-      std::unique_ptr<VyxImageGraphicsItem> item(renderer.CreateGraphicsItem(image.get(), &colours, &lut));
-    });
+    const double item_ms = medianMilliseconds(
+        [&] { std::unique_ptr<VyxImageGraphicsItem> item(renderer.CreateGraphicsItem(image.get(), &colours, &lut)); });
     const double kernel_ms =
-        medianMilliseconds(runs, [&] { vyx::RenderScaledPicture(image.get(), lut, colours, target.data()); });
-    const double grey_ms = medianMilliseconds(runs, [&] {
+        medianMilliseconds([&] { vyx::RenderScaledPicture(image.get(), lut, colours, target.data()); });
+    const double grey_ms = medianMilliseconds([&] {
       std::unique_ptr<VyxImageGraphicsItem> item(renderer.CreateGraphicsItem(image.get(), &colours, nullptr));
     });
     std::printf("%-6s new picture item (table, colour map)     %8.2f ms  (%.2fx memcpy)\n", t.name, item_ms,

@@ -8,7 +8,7 @@
 // between its sleeps), and the goals that apply to the road, met or missed. The subscriber
 // reads every sample into the same DataSample (ReadDataInto).
 //
-//   transfer_bench [seconds per run, default 3] [ring slots, default 4] [road ...]
+//   transfer-bench [seconds per run, default 3] [ring slots, default 4] [road ...]
 //
 // A road argument "<brokers>/<MiB>/<interval ms>" (e.g. 2/4/10) runs only the roads that
 // match; "*" in a field matches any value.
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -28,6 +29,9 @@
 #include "TransferTestSupport.h"
 #include "peer/PeerSample.h"
 #include "vyx/VyxDataTransferFactory.h"
+#include "vyx/testsupport/BenchArguments.h"
+#include "vyx/testsupport/BenchReport.h"
+#include "vyx/testsupport/BenchTiming.h"
 #include "vyx/testsupport/TempDir.h"
 #include "vyx/testsupport/UniqueName.h"
 
@@ -58,13 +62,6 @@ struct Figures {
   bool ok = false;
 };
 
-double Percentile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * values.size()));
-  return values[index];
-}
-
 struct MemcpyFigures {
   double fresh_ms;   // into a fresh buffer (as ReadData copies)
   double reused_ms;  // into a buffer used before, back to back
@@ -93,7 +90,8 @@ MemcpyFigures MemcpyMs(int size, int interval_ms) {
     std::memcpy(reused.data(), source.data(), source.size());
     idle_ms.push_back((MonotonicNs() - start) / 1e6);
   }
-  return {Percentile(fresh_ms, 0.5), Percentile(reused_ms, 0.5), Percentile(idle_ms, 0.5)};
+  return {vyx::bench::Percentile(fresh_ms, 0.5), vyx::bench::Percentile(reused_ms, 0.5),
+          vyx::bench::Percentile(idle_ms, 0.5)};
 }
 
 // Send start to copied out, p50, of a shared-memory publish/subscribe library in copy mode (copy
@@ -182,15 +180,15 @@ Figures Measure(const Road& road, double seconds, int ring) {
   const long first_second = std::min(figures.published, static_cast<long>(rate_hz));
   for (int32_t id = 0; id < first_second; ++id) figures.lost_first_second += received.count(id) == 0 ? 1 : 0;
   for (size_t i = 1; i < ids.size(); ++i) figures.out_of_order += ids[i] <= ids[i - 1] ? 1 : 0;
-  figures.latency_median_ms = Percentile(latencies_ms, 0.5);
-  figures.latency_p99_ms = Percentile(latencies_ms, 0.99);
+  figures.latency_median_ms = vyx::bench::Percentile(latencies_ms, 0.5);
+  figures.latency_p99_ms = vyx::bench::Percentile(latencies_ms, 0.99);
   // Each process's first touch of the ring's pages is slow on some machines: the p99 of the
   // samples after the first second shows the road without it.
   std::vector<double> warm_ms;
   for (size_t i = 0; i < latencies_ms.size(); ++i) {
     if (arrivals[i] - arrivals.front() > 1000000000ull) warm_ms.push_back(latencies_ms[i]);
   }
-  figures.warm_p99_ms = Percentile(warm_ms, 0.99);
+  figures.warm_p99_ms = vyx::bench::Percentile(warm_ms, 0.99);
   if (arrivals.size() > 1) {
     figures.samples_per_s = (arrivals.size() - 1) / ((arrivals.back() - arrivals.front()) / 1e9);
   }
@@ -249,14 +247,17 @@ bool Matches(const Road& road, const std::string& pattern) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-  const int ring = argc > 2 ? std::atoi(argv[2]) : 4;
+  const vyx::bench::Arguments arguments(argc, argv, "[seconds per run] [ring slots] [road ...]", -1);
+  const double seconds = arguments.Number(0, 3.0, 0.5, 3600.0);
+  const int ring = arguments.Integer(1, 4, 1, 1024);
+  const std::vector<std::string> patterns = arguments.From(2);
+  const std::regex road_pattern(R"((\*|[0-9]+)/(\*|[0-9]+)/(\*|[0-9]+))");
+  for (const std::string& pattern : patterns) {
+    if (!std::regex_match(pattern, road_pattern)) {
+      arguments.Refuse("road \"" + pattern + "\" is not <brokers>/<MiB>/<interval ms>, each a number or *");
+    }
+  }
   const int MIB = 1 << 20;
-  std::printf("data road: %.1f s per run, ring of %d slots, publish rate 0.9 x 1000/interval (x 1.0: marked)\n",
-              seconds, ring);
-  std::printf("%-8s %5s %6s %7s %7s %8s %6s %6s %5s %5s %5s %9s %9s %9s %7s %10s %10s %10s %8s\n", "road", "size",
-              "ivl_ms", "rate/s", "pub/s", "pub_call", "publ", "recv", "lost", "lost1", "order", "lat_med", "lat_p99",
-              "p99>1s", "recv/s", "memcpy_new", "memcpy_old", "memcpy_idl", "sub_reg");
   std::vector<Road> roads;
   for (int brokers : {1, 2}) {
     for (int size : {1 * MIB, 4 * MIB}) {
@@ -264,18 +265,25 @@ int main(int argc, char** argv) {
       if (brokers == 1 && size == 4 * MIB) roads.push_back({brokers, size, 1, 1.0});
     }
   }
-  if (argc > 3) {
+  if (!patterns.empty()) {
     std::vector<Road> chosen;
     for (const Road& road : roads) {
-      for (int i = 3; i < argc; ++i) {
-        if (Matches(road, argv[i])) {
+      for (const std::string& pattern : patterns) {
+        if (Matches(road, pattern)) {
           chosen.push_back(road);
           break;
         }
       }
     }
+    if (chosen.empty()) arguments.Refuse("no road matches");
     roads = chosen;
   }
+  vyx::bench::PrintConditions();
+  std::printf("data road: %.1f s per run, ring of %d slots, publish rate 0.9 x 1000/interval (x 1.0: marked)\n",
+              seconds, ring);
+  std::printf("%-8s %5s %6s %7s %7s %8s %6s %6s %5s %5s %5s %9s %9s %9s %7s %10s %10s %10s %8s\n", "road", "size",
+              "ivl_ms", "rate/s", "pub/s", "pub_call", "publ", "recv", "lost", "lost1", "order", "lat_med", "lat_p99",
+              "p99>1s", "recv/s", "memcpy_new", "memcpy_old", "memcpy_idl", "sub_reg");
   int missed = 0;
   for (const Road& road : roads) {
     const MemcpyFigures memcpy = MemcpyMs(road.size, road.interval_ms);

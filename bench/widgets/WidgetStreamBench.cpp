@@ -3,23 +3,25 @@
 // per second, the time from a sample's publication (its metadata time) to its picture being ready
 // on the GUI thread (median, p99), and a memcpy of one frame in the same run.
 //
-//   widget-stream-bench [seconds, default 10] [publishing interval ms, default 1]
+//   widgets-bench [seconds, default 10] [publishing interval ms, default 1]
 #include <QApplication>
 #include <QDateTime>
 #include <QTimer>
 
-#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ImageWidgetState.h"
+#include "vyx/testsupport/BenchArguments.h"
+#include "vyx/testsupport/BenchReference.h"
+#include "vyx/testsupport/BenchReport.h"
+#include "vyx/testsupport/BenchTiming.h"
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/TempDir.h"
@@ -53,12 +55,6 @@ long long NowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
 
-double Percentile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(fraction * values.size()))];
-}
-
 // Two unsigned 16-bit images (BITPIX 16 with BZERO 32768), each a ramp of its own.
 void WriteImages(const std::string& folder) {
   for (int image = 0; image < 2; ++image) {
@@ -72,24 +68,14 @@ void WriteImages(const std::string& folder) {
   }
 }
 
-double MemcpyMs(size_t size) {
-  std::vector<unsigned char> source(size, 7);
-  std::vector<unsigned char> target(size, 0);
-  std::vector<double> times;
-  for (int i = 0; i < 9; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    std::memcpy(target.data(), source.data(), size);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  return Percentile(times, 0.5);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
-  const int interval_ms = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1;
+  const vyx::bench::Arguments arguments(argc, argv, "[seconds] [publishing interval ms]", 2);
+  const int seconds = arguments.Integer(0, 10, 2, 3600);
+  const int interval_ms = arguments.Integer(1, 1, 0, 10000);
+  vyx::bench::PrintConditions();
   QApplication application(argc, argv);
   // The programs lie beside this one.
   setenv("VYX_OUTPUT_DIR", QCoreApplication::applicationDirPath().toLocal8Bit().constData(), 0);
@@ -157,9 +143,10 @@ int main(int argc, char** argv) {
               interval_ms, window_s);
   std::printf("  frames published per second : %8.2f\n", published_in_window / window_s);
   std::printf("  frames shown per second     : %8.2f\n", shown.size() / window_s);
-  std::printf("  publication to picture, ms  : median %8.2f  p99 %8.2f  (%zu frames)\n", Percentile(latencies_ms, 0.5),
-              Percentile(latencies_ms, 0.99), latencies_ms.size());
-  std::printf("  memcpy of one frame, ms     : %8.2f  (%lld bytes)\n", MemcpyMs(size_t(SIDE * SIDE * 2)),
-              SIDE * SIDE * 2);
+  std::printf("  publication to picture, ms  : median %8.2f  p99 %8.2f  (%zu frames)\n",
+              vyx::bench::Percentile(latencies_ms, 0.5), vyx::bench::Percentile(latencies_ms, 0.99),
+              latencies_ms.size());
+  std::printf("  memcpy of one frame, ms     : %8.2f  (%lld bytes)\n",
+              vyx::bench::MemcpyMs(size_t(SIDE * SIDE * 2), vyx::bench::Rounds::Exactly(9)), SIDE * SIDE * 2);
   return 0;
 }
