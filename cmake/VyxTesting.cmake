@@ -6,7 +6,12 @@ vyx_require(GTest_FOUND "GoogleTest and GoogleMock" "libgtest-dev libgmock-dev")
 # One GoogleTest program per call (one per module); each test case is registered with ctest
 # separately. QT: the program runs headless with a QApplication (vyx-testsupport-qt provides its main).
 include(GoogleTest)
+# Test programs are named <module>-tests (lower case, words joined by hyphens), as benchmarks are
+# <folder>-bench.
 function(vyx_add_test name)
+  if(NOT name MATCHES "^[a-z0-9]+(-[a-z0-9]+)*-tests$")
+    message(FATAL_ERROR "test program '${name}': test programs are named <module>-tests")
+  endif()
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_QT)

@@ -32,7 +32,7 @@ TestBrokerSettings TransferBrokerSettings() {
   settings.reply_time = 2;
   settings.heartbeat_timeout = 5;
   settings.transfer_reply_time = 3;
-  settings.logged_programs = {"transfer_test_peer"};
+  settings.logged_programs = {"transfer-test-peer"};
   return settings;
 }
 

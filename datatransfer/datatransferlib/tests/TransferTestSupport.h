@@ -34,7 +34,7 @@ class TransferBroker : public TestBroker {
 // Ids of the "SAMPLE" lines of a subscribing peer's output, in order.
 std::vector<int> SampleIdsIn(const std::string& output);
 
-// A transfer_test_peer process ("publish" or "subscribe") of a broker.
+// A transfer-test-peer process ("publish" or "subscribe") of a broker.
 class Peer {
  public:
   Peer(const TestBroker& broker, const std::string& mode, std::vector<std::string> args);

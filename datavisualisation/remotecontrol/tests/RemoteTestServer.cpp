@@ -1,7 +1,7 @@
 // Test server of the remote client program's tests: hosts VyxRemoteControl at the given URI with
 // a scripted command handler and prints every request it receives, until SIGTERM or SIGINT.
 //
-//   remote_test_server <server URI> reply|never|delay|die [delay in ms]
+//   remotecontrol-test-server <server URI> reply|never|delay|die [delay in ms]
 //
 // reply: answers at once, inside the hand-over; never: never answers; delay: answers from
 // another thread after the delay; die: the process ends at the first command, unanswered. The answer is "OK: <widget>
@@ -89,7 +89,7 @@ class ScriptedHandler {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: remote_test_server <server URI> reply|never|delay|die [delay in ms]\n";
+    std::cerr << "usage: remotecontrol-test-server <server URI> reply|never|delay|die [delay in ms]\n";
     return 2;
   }
   // Output reaches the test's file as it is written.

@@ -97,7 +97,7 @@ std::unique_ptr<Subscription<T>> subscribe(const std::string& uri, const std::st
   return s;
 }
 
-std::string peerProgram() { return ChildProcess::OutputDir() + "/vyx-icd-pubsub-peer"; }
+std::string peerProgram() { return ChildProcess::OutputDir() + "/vyxdatatransfericd-test-peer"; }
 
 TEST(DataTransferPubSubTest, DataPacketsWithOneMebibyteCrossProcesses) {
   const int port = FreePort();

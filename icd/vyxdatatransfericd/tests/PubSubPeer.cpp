@@ -1,8 +1,8 @@
 // Peer process of the publish/subscribe tests: publishes DataPackets or subscribes to
 // NotificationSamples on a rux.ps URI and reports on standard output. Ends on SIGTERM.
 //
-//   vyx-icd-pubsub-peer publish-packets <uri> <stream> <data bytes>
-//   vyx-icd-pubsub-peer subscribe-notifications <uri> <stream>
+//   vyxdatatransfericd-test-peer publish-packets <uri> <stream> <data bytes>
+//   vyxdatatransfericd-test-peer subscribe-notifications <uri> <stream>
 
 #include <quib/ps/Subscriber.h>
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   if (mode == "subscribe-notifications" && argc == 4) {
     return subscribeNotifications(argv[2], argv[3]);
   }
-  std::cerr << "usage: vyx-icd-pubsub-peer publish-packets <uri> <stream> <bytes> | "
+  std::cerr << "usage: vyxdatatransfericd-test-peer publish-packets <uri> <stream> <bytes> | "
                "subscribe-notifications <uri> <stream>"
             << std::endl;
   return 2;

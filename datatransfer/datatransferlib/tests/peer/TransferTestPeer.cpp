@@ -1,13 +1,13 @@
 // A small publisher or subscriber over libvyx-transfer, driven by the end-to-end tests.
 //
-//   transfer_test_peer publish   broker=URI stream=S size=N ring=N count=N period_ms=N crc=0|1
+//   transfer-test-peer publish   broker=URI stream=S size=N ring=N count=N period_ms=N crc=0|1
 //                                first_id=N go_file=PATH hold=0|1 forever=0|1 period_us=N
 //                                stamp=0|1 pattern=0|1 prime=0|1
 //     (period_us overrides period_ms; stamp=1 puts the CLOCK_MONOTONIC time of the write, in
 //     ns, into the first 8 data bytes; pattern=0 sends zeros of full size instead of the
 //     checkable pattern, built once; prime=1 writes a sample with id -1 every period while it
 //     waits for the go file, by which a test sees that the road carries samples)
-//   transfer_test_peer subscribe broker=URI stream=S remote=URI interval_ms=N size=N
+//   transfer-test-peer subscribe broker=URI stream=S remote=URI interval_ms=N size=N
 //                                delay_first_read_ms=N stall_after_first_ms=N stats_after=N
 //                                reuse=0|1
 //     (reuse=1 reads every sample into one DataSample with ReadDataInto)
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   signal(SIGTERM, OnStopSignal);
   signal(SIGINT, OnStopSignal);
   if (argc < 2) {
-    std::cerr << "usage: transfer_test_peer publish|subscribe key=value..." << std::endl;
+    std::cerr << "usage: transfer-test-peer publish|subscribe key=value..." << std::endl;
     return 2;
   }
   const std::string mode = argv[1];
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     if (mode == "publish") return Publish(args, logger.get());
     if (mode == "subscribe") return Subscribe(args, logger.get());
   } catch (const std::exception& e) {
-    std::cerr << "transfer_test_peer: " << e.what() << std::endl;
+    std::cerr << "transfer-test-peer: " << e.what() << std::endl;
     return 2;
   }
   std::cerr << "unknown mode " << mode << std::endl;

@@ -30,7 +30,7 @@ struct TestBrokerSettings {
   int max_age_data_sample = 10000;
   // log4cplus level name of the broker and of the programs in `logged_programs`.
   std::string log_level = "TRACE";
-  // Programs (by name, e.g. "transfer_test_peer") that log with the broker's properties.
+  // Programs (by name, e.g. "transfer-test-peer") that log with the broker's properties.
   std::vector<std::string> logged_programs;
   // Further environment entries of the broker's process ("NAME=value").
   std::vector<std::string> env;
