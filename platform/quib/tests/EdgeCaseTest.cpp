@@ -207,33 +207,6 @@ TEST(QuibEdges, PublishersShareTheSocketOfOneAddress) {
   }
 }
 
-// Collects the framework's log lines while it lives.
-class LogLines {
- public:
-  LogLines() {
-    tavo::quib::log::setSink([this](tavo::quib::log::Severity, const std::string& text) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lines_.push_back(text);
-    });
-  }
-  ~LogLines() { tavo::quib::log::setSink(nullptr); }
-  bool contains(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& line : lines_) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> lines() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
-
 TEST(QuibEdges, ExceptionsOfListenersAndTasksAreLogged) {
   LogLines log;
   auto server = std::make_unique<EchoServer>();

@@ -71,7 +71,7 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
     socket.set(zmq::sockopt::heartbeat_timeout, 3 * heartbeat);
     socket.set(zmq::sockopt::heartbeat_ttl, 3 * heartbeat);
     rux_detail::bindTo(socket, uri);
-    pool.executor();  // starts the threads now, not within the first request's reply time
+    pool.start();  // the threads start now, not within the first request's reply time
   }
 
   void start() {
