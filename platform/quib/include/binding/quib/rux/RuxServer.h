@@ -29,6 +29,9 @@ namespace rr {
 //   with OUT_OF_RESOURCES (5) "server busy: ...".
 // - A request whose client has stopped waiting (the reply time in its header has passed) is
 //   dropped unexecuted when its turn comes.
+// - close() waits for the requests running on the pool (except when called from one of them);
+//   queued ones are dropped. A server whose I/O loop ends on an error (see
+//   rux_detail::endsLoop) closes itself.
 // Properties: "rux.rr.maxThreads" (the threads running requests, default 16, started with the
 // server), "rux.rr.maxQueuedBytes", "rux.rr.heartbeatIvlMs" (default 1000).
 class RuxServer : public Server {
