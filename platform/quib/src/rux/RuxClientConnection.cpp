@@ -38,11 +38,10 @@ constexpr int MAX_READS_PER_PASS = 256;
 // The socket refused a request (its pipe is full): try again after this long at the latest.
 constexpr std::chrono::milliseconds RETRY_INTERVAL{10};
 
-std::int64_t replyTimeOf(const qos::QoSList& qos, const QuibProperties& properties) {
+std::int64_t replyTimeOf(const qos::QoSList& qos, const RuxSettings& settings) {
   std::int64_t ms = util::getReplyTimeQoS(qos);
-  if (ms == util::NO_REPLY_TIME) {
-    const auto seconds = getQuibProperty<std::int64_t>(properties, "rux.rr.callTimeoutSec", -1);
-    if (seconds >= 0) ms = Deadline::secondsToMs(seconds);
+  if (ms == util::NO_REPLY_TIME && settings.rrCallTimeoutSec >= 0) {
+    ms = Deadline::secondsToMs(settings.rrCallTimeoutSec);
   }
   return std::max<std::int64_t>(ms, 0);
 }
@@ -58,15 +57,15 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
                                   public std::enable_shared_from_this<RuxClientConnection::Impl> {
  public:
   Impl(std::shared_ptr<RuxQuib> ruxQuib, const network::uri& uri, std::uint32_t typeHash, const qos::QoSList& qos,
-       const QuibProperties& properties)
+       const RuxSettings& settings)
       : quib_(std::move(ruxQuib)),
         path_(uri.path()),
         typeHash_(typeHash),
-        replyTimeMs_(replyTimeOf(qos, properties)),
+        replyTimeMs_(replyTimeOf(qos, settings)),
         reactor_(quib_->reactor()),
         socket_(quib_->getContext(), zmq::socket_type::dealer),
         strand_(std::make_shared<util::Strand>(quib_->completions())) {
-    const int heartbeat = getPositiveQuibProperty<int>(properties, "rux.rr.heartbeatIvlMs", 1000);
+    const int heartbeat = settings.rrHeartbeatIvlMs;
     socket_.set(zmq::sockopt::linger, 0);
     socket_.set(zmq::sockopt::immediate, 1);  // never queue for a connection that is not up
     socket_.set(zmq::sockopt::reconnect_ivl, RECONNECT_IVL_MS);
@@ -360,8 +359,8 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
 };
 
 RuxClientConnection::RuxClientConnection(std::shared_ptr<RuxQuib> quib, const network::uri& uri, std::uint32_t typeHash,
-                                         const qos::QoSList& qos, const QuibProperties& properties)
-    : impl_(std::make_shared<Impl>(std::move(quib), uri, typeHash, qos, properties)) {
+                                         const qos::QoSList& qos, const RuxSettings& settings)
+    : impl_(std::make_shared<Impl>(std::move(quib), uri, typeHash, qos, settings)) {
   impl_->start();
 }
 

@@ -17,8 +17,6 @@ namespace ps {
 namespace {
 
 constexpr int LINGER_MS = 1000;  // what ZeroMQ holds at close still goes out
-constexpr std::size_t DEFAULT_MAX_QUEUED_BYTES = 64u << 20;
-constexpr int DEFAULT_SNDHWM = 16;
 // A subscriber's pipe is full: try again after this long.
 constexpr std::chrono::milliseconds RETRY_INTERVAL{1};
 
@@ -34,16 +32,16 @@ std::size_t sizeOf(const Frames& frames) {
 
 class RuxPubSocket::Impl {
  public:
-  Impl(zmq::context_t& context, const network::uri& uri, const QuibProperties& properties)
+  Impl(zmq::context_t& context, const network::uri& uri, const RuxSettings& settings)
       : endpoint(uri.string()),
-        queue(getPositiveQuibProperty<std::size_t>(properties, "rux.ps.maxQueuedBytes", DEFAULT_MAX_QUEUED_BYTES)),
+        queue(settings.psMaxQueuedBytes),
         socket(context, zmq::socket_type::xpub),
         thread([this] {
           stopping = true;
           wakeup.signal();
         }) {
     socket.set(zmq::sockopt::linger, LINGER_MS);
-    socket.set(zmq::sockopt::sndhwm, getPositiveQuibProperty<int>(properties, "rux.ps.sndHwm", DEFAULT_SNDHWM));
+    socket.set(zmq::sockopt::sndhwm, settings.psSndHwm);
     socket.set(zmq::sockopt::xpub_nodrop, 1);
     socket.set(zmq::sockopt::xpub_verboser, 1);  // every subscription and its end, for the count
     rux_detail::bindTo(socket, uri);
@@ -143,8 +141,8 @@ class RuxPubSocket::Impl {
   util::LoopThread thread;
 };
 
-RuxPubSocket::RuxPubSocket(zmq::context_t& context, const network::uri& uri, const QuibProperties& properties)
-    : impl_(std::make_shared<Impl>(context, uri, properties)) {
+RuxPubSocket::RuxPubSocket(zmq::context_t& context, const network::uri& uri, const RuxSettings& settings)
+    : impl_(std::make_shared<Impl>(context, uri, settings)) {
   Impl* impl = impl_.get();
   impl_->thread.start([impl] { impl->loop(); });
 }

@@ -28,7 +28,6 @@ namespace {
 namespace wire = ::tavo::quib::rux::rr;
 
 constexpr std::chrono::seconds STRAND_SWEEP_INTERVAL{10};
-constexpr std::size_t DEFAULT_MAX_QUEUED_BYTES = 64u << 20;
 // Charged per queued request besides its payload (the request object and its frames).
 constexpr std::size_t REQUEST_OVERHEAD_BYTES = 256;
 // A client's pipe is full: try its replies again after this long.
@@ -50,19 +49,18 @@ std::string frameText(const zmq::message_t& frame) {
 
 class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
  public:
-  Core(std::shared_ptr<RuxQuib> ruxQuib, const network::uri& serverUri, const QuibProperties& properties)
+  Core(std::shared_ptr<RuxQuib> ruxQuib, const network::uri& serverUri, const RuxSettings& settings)
       : quib(std::move(ruxQuib)),
         uri(serverUri),
         path(serverUri.path()),
-        replies(std::make_shared<RuxReplyChannel>(
-            getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxQueuedBytes", DEFAULT_MAX_QUEUED_BYTES))),
-        pool(getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxThreads", 16)),
+        replies(std::make_shared<RuxReplyChannel>(settings.rrMaxQueuedBytes)),
+        pool(settings.rrMaxThreads),
         socket(quib->getContext(), zmq::socket_type::router),
         ioThread([this] {
           stopping = true;
           replies->push({});  // wakes the loop
         }) {
-    const int heartbeat = getPositiveQuibProperty<int>(properties, "rux.rr.heartbeatIvlMs", 1000);
+    const int heartbeat = settings.rrHeartbeatIvlMs;
     socket.set(zmq::sockopt::linger, 0);
     // A reply to a client whose pipe is full is refused (and kept for later), never dropped.
     socket.set(zmq::sockopt::router_mandatory, 1);
@@ -331,8 +329,8 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
   bool closed = false;
 };
 
-RuxServer::RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri, const QuibProperties& properties)
-    : core_(std::make_shared<Core>(std::move(quib), uri, properties)) {
+RuxServer::RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri, const RuxSettings& settings)
+    : core_(std::make_shared<Core>(std::move(quib), uri, settings)) {
   core_->start();
 }
 
