@@ -46,11 +46,6 @@ std::int64_t replyTimeOf(const qos::QoSList& qos, const RuxSettings& settings) {
   return std::max<std::int64_t>(ms, 0);
 }
 
-util::RateLimitedLog& callbackLog() {
-  static util::RateLimitedLog* log = new util::RateLimitedLog;
-  return *log;
-}
-
 }  // namespace
 
 class RuxClientConnection::Impl : public rux_detail::IoHandler,
@@ -282,14 +277,14 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
       for (auto& entry : inflight_) fail(entry.second, QuibException("connection lost"));
       inflight_.clear();
     }
-    strand_->post([promises, listeners, state] {
+    strand_->post([promises, listeners, state, log = log_] {
       for (auto& p : *promises) p.set_value();
       for (auto& entry : listeners) {
         entry->gate.run([&] {
           try {
             entry->listener(state);
           } catch (...) {
-            callbackLog().writeCurrentException("connection listener");
+            log->writeCurrentException("connection listener");
           }
         });
       }
@@ -319,18 +314,18 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
   // I/O thread it would be running on.
   void complete(Request& request, const std::shared_ptr<Outcome>& outcome) {
     if (completeOnIoThread_) {
-      runCompletion(request.completion, *outcome);
+      runCompletion(request.completion, *outcome, *log_);
       return;
     }
     auto completion = std::make_shared<Completion>(std::move(request.completion));
-    quib_->completions().post([completion, outcome] { runCompletion(*completion, *outcome); });
+    quib_->completions().post([completion, outcome, log = log_] { runCompletion(*completion, *outcome, *log); });
   }
 
-  static void runCompletion(Completion& completion, Outcome& outcome) {
+  static void runCompletion(Completion& completion, Outcome& outcome, util::RateLimitedLog& log) {
     try {
       completion(outcome);
     } catch (...) {
-      callbackLog().writeCurrentException("request completion");
+      log.writeCurrentException("request completion");
     }
   }
 
@@ -342,6 +337,8 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
   zmq::socket_t socket_;                                    // reactor thread only once added
   std::unique_ptr<rux_detail::ConnectionMonitor> monitor_;  // reactor thread only once added
   std::shared_ptr<util::Strand> strand_;                    // connection listeners and promises, in order
+  // Failures of listeners and completions, which may run after the client is gone.
+  std::shared_ptr<util::RateLimitedLog> log_ = std::make_shared<util::RateLimitedLog>();
   std::atomic<bool> completeOnIoThread_{false};
 
   std::mutex mutex_;  // guards the members below

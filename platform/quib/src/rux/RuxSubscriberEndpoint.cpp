@@ -27,16 +27,6 @@ struct Received {
   zmq::message_t payload;
 };
 
-util::RateLimitedLog& dropLog() {
-  static util::RateLimitedLog* log = new util::RateLimitedLog;
-  return *log;
-}
-
-util::RateLimitedLog& sinkLog() {
-  static util::RateLimitedLog* log = new util::RateLimitedLog;
-  return *log;
-}
-
 }  // namespace
 
 class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
@@ -100,10 +90,10 @@ class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
       if (!draining) draining = schedule = true;
     }
     if (droppedNow > 0) {
-      dropLog().write(log::Severity::Warn, "subscriber of " + topic + ": " + std::to_string(getDropped()) +
-                                               " samples dropped so far, the listener is slower than the publisher"
-                                               " (queue bound " +
-                                               std::to_string(queue.maxBytes()) + " bytes)");
+      dropLog.write(log::Severity::Warn, "subscriber of " + topic + ": " + std::to_string(getDropped()) +
+                                             " samples dropped so far, the listener is slower than the publisher"
+                                             " (queue bound " +
+                                             std::to_string(queue.maxBytes()) + " bytes)");
     }
     if (schedule) {
       std::weak_ptr<Impl> weak = shared_from_this();
@@ -132,7 +122,7 @@ class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
     try {
       sink(header, payload);
     } catch (...) {
-      sinkLog().writeCurrentException("subscriber of " + topic);
+      sinkLog.writeCurrentException("subscriber of " + topic);
     }
   }
 
@@ -148,6 +138,8 @@ class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
   bool queued;
   Sink sink;
   util::CallbackGate gate;  // closed by the destructor
+  util::RateLimitedLog dropLog;
+  util::RateLimitedLog sinkLog;
 
   mutable std::mutex mutex;  // guards queue and draining
   rux_detail::SampleQueue<Received> queue;
