@@ -56,22 +56,21 @@ void VyxDataConsumer::CreateNotifier(int32_t latency, int32_t deadline) {
 
 void VyxDataConsumer::StartSubscription() {
   if (!data_subscriber) return;
-  future_object = exit_signal.get_future();
-  subscription_thread = std::thread(&VyxDataConsumer::Subscribe, this);
+  auto started = data_subscriber->subscribeAsync(
+      filter, [this](DataPacketSubscriber&, const DataPacketEvent& event) { ReceiveDataEvent(event); });
+  std::lock_guard<std::mutex> lock(subscription_mutex);
+  subscription = std::move(started);
 }
 
 void VyxDataConsumer::StopSubscription() {
-  if (!subscription_thread.joinable()) return;
-  exit_signal.set_value();
-  subscription_thread.join();
-}
-
-void VyxDataConsumer::Subscribe() {
-  auto subscription = data_subscriber->subscribeAsync(
-      filter, [this](DataPacketSubscriber&, const DataPacketEvent& event) { ReceiveDataEvent(event); });
-  future_object.wait();
+  std::unique_ptr<tavo::quib::ps::Subscription> ending;
+  {
+    std::lock_guard<std::mutex> lock(subscription_mutex);
+    ending = std::move(subscription);
+  }
+  if (!ending) return;
+  ending.reset();  // waits for a delivery in progress
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Subscription stopped");
-  subscription.reset();  // waits for a delivery in progress
 }
 
 void VyxDataConsumer::ReceiveDataEvent(const DataPacketEvent& event) {

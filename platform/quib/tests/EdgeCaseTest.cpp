@@ -207,33 +207,6 @@ TEST(QuibEdges, PublishersShareTheSocketOfOneAddress) {
   }
 }
 
-// Collects the framework's log lines while it lives.
-class LogLines {
- public:
-  LogLines() {
-    tavo::quib::log::setSink([this](tavo::quib::log::Severity, const std::string& text) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lines_.push_back(text);
-    });
-  }
-  ~LogLines() { tavo::quib::log::setSink(nullptr); }
-  bool contains(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& line : lines_) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> lines() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
-
 TEST(QuibEdges, ExceptionsOfListenersAndTasksAreLogged) {
   LogLines log;
   auto server = std::make_unique<EchoServer>();
@@ -261,6 +234,49 @@ TEST(QuibEdges, ExceptionsOfListenersAndTasksAreLogged) {
   util::ThreadPool pool(1);
   pool.post([] { throw std::runtime_error("task failed"); });
   EXPECT_TRUE(waitUntil([&] { return log.contains("framework task: exception: task failed"); }));
+}
+
+// Each subscriber logs its listeners' failures within a bound of its own: one whose listener
+// fails on every sample does not hold back another one's first failure.
+TEST(QuibEdges, EachSubscriberLogsWithinItsOwnBound) {
+  LogLines log;
+  const int port = vyx::test::FreePort();
+  auto quib = ruxQuib();
+  struct Topic {
+    std::unique_ptr<ps::Publisher<Frame>> publisher;
+    std::unique_ptr<ps::Subscriber<Frame>> subscriber;
+    std::unique_ptr<ps::Subscription> subscription;
+    std::atomic<int> failures{0};
+  };
+  Topic noisy;
+  Topic quiet;
+  for (auto* topic : {&noisy, &quiet}) {
+    const std::string name = topic == &noisy ? "noisy" : "quiet";
+    topic->publisher = quib->getPublisher<Frame>(network::uri(psUri(port, name)), ps::qos::QoS::DEFAULT, {});
+    topic->subscriber = quib->getSubscriber<Frame>(network::uri(psUri(port, name)), ps::qos::QoS::DEFAULT, {});
+    topic->subscription = topic->subscriber->subscribeAsync(
+        ps::DataEventFilter<Frame>(), [topic](ps::Subscriber<Frame>&, const ps::DataEvent<Frame>&) {
+          ++topic->failures;
+          throw std::runtime_error("listener failed");
+        });
+  }
+  auto publishUntil = [](Topic& topic, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    auto frame = topic.publisher->createDataEntity();
+    frame->setName("x");
+    auto instance = topic.publisher->createInstancePublisher(frame);
+    return waitUntil(
+        [&] {
+          instance->publish(0.0, frame, 0);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          return done();
+        },
+        timeout);
+  };
+  // More failures than a log's burst (5 lines per 10 s).
+  ASSERT_TRUE(publishUntil(
+      noisy, [&] { return noisy.failures > 10; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(publishUntil(
+      quiet, [&] { return log.contains("listener of /quiet: exception: listener failed"); }, std::chrono::seconds(5)));
 }
 
 TEST(QuibEdges, RateLimitedLogHoldsBackAndCounts) {

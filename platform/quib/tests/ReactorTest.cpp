@@ -1,5 +1,7 @@
 // The middleware serves the sockets of all its clients and subscribers on one I/O reactor and
 // runs their completions on one shared pool: the threads of a process do not grow with them.
+// Every I/O loop (the reactor's, a server's, a publishing socket's) ends by one rule when ZeroMQ
+// fails under it.
 #include "TestSupport.h"
 
 #include <vyx/testsupport/ChildProcess.h>
@@ -7,8 +9,10 @@
 
 #include <quib/QuibException.h>
 #include <quib/rux/RuxClientConnection.h>
+#include <quib/rux/RuxPublisherEndpoint.h>
 #include <quib/rux/RuxQuib.h>
 #include <quib/rux/RuxSubscriberEndpoint.h>
+#include <quib/util/RateLimitedLog.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,7 @@
 #include <thread>
 
 #include "RuxReactor.h"
+#include "ZmqSupport.h"
 
 namespace quibtest {
 namespace {
@@ -180,6 +185,64 @@ TEST(QuibReactor, TerminatedContextEndsTheLoop) {
   EXPECT_TRUE(late->detached);
   EXPECT_EQ(late->reason(), handler->reason());
   EXPECT_EQ(late->serviced, 0);
+}
+
+// Only an interrupted call lets a loop go on; a terminated context ends it quietly, any other
+// error ends it with a log line.
+TEST(QuibReactor, LoopGoesOnOnlyAfterAnInterruptedCall) {
+  struct Case {
+    int error;
+    bool ends;
+    bool logged;
+  };
+  const Case cases[] = {{EINTR, false, false}, {ETERM, true, false}, {ENOTSOCK, true, true}, {EFAULT, true, true}};
+  for (const Case& c : cases) {
+    LogLines log;
+    tavo::quib::util::RateLimitedLog out;
+    const zmq::error_t error(c.error);
+    std::string reason;
+    EXPECT_EQ(tavo::quib::rux_detail::endsLoop(error, out, "test loop", reason), c.ends) << error.what();
+    EXPECT_EQ(reason, c.ends ? std::string(error.what()) : std::string()) << error.what();
+    EXPECT_EQ(log.contains("test loop ended: " + std::string(error.what())), c.logged) << error.what();
+  }
+}
+
+// A server's loop ends by that rule: under a terminated context it neither spins nor hangs; the
+// server closes its socket and itself (run() returns). A middleware of its own, so that its
+// context can be terminated.
+TEST(QuibReactor, TerminatedContextEndsTheServerLoop) {
+  using namespace std::chrono_literals;
+  auto quib = std::make_shared<tavo::quib::RuxQuib>(nullptr, tavo::quib::QuibProperties{});
+  auto server =
+      quib->createServer(network::uri(rrUri(vyx::test::FreePort(), "/svc")), tavo::quib::rr::qos::QoS::DEFAULT, {});
+  const auto cpuBefore = vyx::test::ProcessCpuTime();
+  quib->getContext().shutdown();
+  EXPECT_TRUE(server->run(10s)) << "the server did not close";
+  const double cpuSeconds = std::chrono::duration<double>(vyx::test::ProcessCpuTime() - cpuBefore).count();
+  EXPECT_LT(cpuSeconds, 1.0) << "CPU seconds used while the loop should have ended: it spun";
+  server.reset();
+  quib->getContext().close();  // every socket is closed: joins the context's threads
+}
+
+// The same for a publishing socket's sender: samples sent after its end are dropped and counted
+// instead of queued for nobody.
+TEST(QuibReactor, TerminatedContextEndsThePublisherLoop) {
+  using namespace std::chrono_literals;
+  auto quib = std::make_shared<tavo::quib::RuxQuib>(nullptr, tavo::quib::QuibProperties{});
+  auto endpoint = std::make_unique<ps::RuxPublisherEndpoint>(quib, network::uri(psUri(vyx::test::FreePort(), "ended")),
+                                                             0u, tavo::quib::QuibProperties{});
+  const auto cpuBefore = vyx::test::ProcessCpuTime();
+  quib->getContext().shutdown();
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        endpoint->send(zmq::message_t("x", 1), 0.0, false, false, "");
+        return endpoint->getDroppedCount() > 0;
+      },
+      10s));
+  const double cpuSeconds = std::chrono::duration<double>(vyx::test::ProcessCpuTime() - cpuBefore).count();
+  EXPECT_LT(cpuSeconds, 1.0) << "CPU seconds used while the loop should have ended: it spun";
+  endpoint.reset();
+  quib->getContext().close();
 }
 
 std::string ErrorText(const boost::exception_ptr& error) {

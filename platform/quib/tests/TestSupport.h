@@ -1,11 +1,12 @@
 #ifndef QUIB_TESTS_TEST_SUPPORT_H
 #define QUIB_TESTS_TEST_SUPPORT_H
 
-// Helpers of the framework's tests: a scripted Echo service, URIs on free loopback ports and
-// waiting for conditions.
+// Helpers of the framework's tests: a scripted Echo service, URIs on free loopback ports, the
+// framework's log lines and waiting for conditions.
 
 #include "QuibTestInterface.h"
 
+#include <quib/Log.h>
 #include <quib/Quib.hpp>
 #include <vyx/testsupport/Loopback.h>
 
@@ -33,6 +34,33 @@ inline bool waitUntil(const std::function<bool()>& predicate,
   }
   return true;
 }
+
+// Collects the framework's log lines while it lives.
+class LogLines {
+ public:
+  LogLines() {
+    tavo::quib::log::setSink([this](tavo::quib::log::Severity, const std::string& text) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back(text);
+    });
+  }
+  ~LogLines() { tavo::quib::log::setSink(nullptr); }
+  bool contains(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& line : lines_) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
 
 inline std::string rrUri(int port, const std::string& path = "") {
   return "rux.rr://127.0.0.1:" + std::to_string(port) + path;

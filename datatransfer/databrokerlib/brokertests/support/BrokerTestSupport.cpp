@@ -43,6 +43,13 @@ FakeHeartbeatClock::TimePoint FakeHeartbeatClock::now() const {
   return std::chrono::steady_clock::now() + std::chrono::seconds(offset_s.load());
 }
 
+bool WaitForSubscriptions(const std::string& uri, std::size_t count) {
+  const network::uri topic(uri);
+  const auto rux =
+      std::dynamic_pointer_cast<tavo::quib::RuxQuib>(tavo::quib::loadQuibForUri(topic, {})->getQuib(topic));
+  return rux && WaitUntil([&] { return rux->getSubscriptionCount(topic).value_or(0) >= count; });
+}
+
 NotificationRecorder::NotificationRecorder(int port, const std::string& stream,
                                            std::function<void(NotificationType)> on_notification)
     : callback(std::move(on_notification)) {
@@ -65,7 +72,7 @@ NotificationRecorder::NotificationRecorder(int port, const std::string& stream,
         types.push_back(type);
         changed.notify_all();
       });
-  if (before && !WaitUntil([&] { return rux->getSubscriptionCount(uri).value_or(0) > *before; })) {
+  if (before && !WaitForSubscriptions(text, *before + 1)) {
     ADD_FAILURE() << "the subscription to " << text << " did not reach the broker's topic";
   }
 }

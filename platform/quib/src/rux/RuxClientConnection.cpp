@@ -38,18 +38,12 @@ constexpr int MAX_READS_PER_PASS = 256;
 // The socket refused a request (its pipe is full): try again after this long at the latest.
 constexpr std::chrono::milliseconds RETRY_INTERVAL{10};
 
-std::int64_t replyTimeOf(const qos::QoSList& qos, const QuibProperties& properties) {
+std::int64_t replyTimeOf(const qos::QoSList& qos, const RuxSettings& settings) {
   std::int64_t ms = util::getReplyTimeQoS(qos);
-  if (ms == util::NO_REPLY_TIME) {
-    const auto seconds = getQuibProperty<std::int64_t>(properties, "rux.rr.callTimeoutSec", -1);
-    if (seconds >= 0) ms = Deadline::secondsToMs(seconds);
+  if (ms == util::NO_REPLY_TIME && settings.rrCallTimeoutSec >= 0) {
+    ms = Deadline::secondsToMs(settings.rrCallTimeoutSec);
   }
   return std::max<std::int64_t>(ms, 0);
-}
-
-util::RateLimitedLog& callbackLog() {
-  static util::RateLimitedLog* log = new util::RateLimitedLog;
-  return *log;
 }
 
 }  // namespace
@@ -58,15 +52,15 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
                                   public std::enable_shared_from_this<RuxClientConnection::Impl> {
  public:
   Impl(std::shared_ptr<RuxQuib> ruxQuib, const network::uri& uri, std::uint32_t typeHash, const qos::QoSList& qos,
-       const QuibProperties& properties)
+       const RuxSettings& settings)
       : quib_(std::move(ruxQuib)),
         path_(uri.path()),
         typeHash_(typeHash),
-        replyTimeMs_(replyTimeOf(qos, properties)),
+        replyTimeMs_(replyTimeOf(qos, settings)),
         reactor_(quib_->reactor()),
         socket_(quib_->getContext(), zmq::socket_type::dealer),
         strand_(std::make_shared<util::Strand>(quib_->completions())) {
-    const int heartbeat = getPositiveQuibProperty<int>(properties, "rux.rr.heartbeatIvlMs", 1000);
+    const int heartbeat = settings.rrHeartbeatIvlMs;
     socket_.set(zmq::sockopt::linger, 0);
     socket_.set(zmq::sockopt::immediate, 1);  // never queue for a connection that is not up
     socket_.set(zmq::sockopt::reconnect_ivl, RECONNECT_IVL_MS);
@@ -283,14 +277,14 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
       for (auto& entry : inflight_) fail(entry.second, QuibException("connection lost"));
       inflight_.clear();
     }
-    strand_->post([promises, listeners, state] {
+    strand_->post([promises, listeners, state, log = log_] {
       for (auto& p : *promises) p.set_value();
       for (auto& entry : listeners) {
         entry->gate.run([&] {
           try {
             entry->listener(state);
           } catch (...) {
-            callbackLog().writeCurrentException("connection listener");
+            log->writeCurrentException("connection listener");
           }
         });
       }
@@ -320,18 +314,18 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
   // I/O thread it would be running on.
   void complete(Request& request, const std::shared_ptr<Outcome>& outcome) {
     if (completeOnIoThread_) {
-      runCompletion(request.completion, *outcome);
+      runCompletion(request.completion, *outcome, *log_);
       return;
     }
     auto completion = std::make_shared<Completion>(std::move(request.completion));
-    quib_->completions().post([completion, outcome] { runCompletion(*completion, *outcome); });
+    quib_->completions().post([completion, outcome, log = log_] { runCompletion(*completion, *outcome, *log); });
   }
 
-  static void runCompletion(Completion& completion, Outcome& outcome) {
+  static void runCompletion(Completion& completion, Outcome& outcome, util::RateLimitedLog& log) {
     try {
       completion(outcome);
     } catch (...) {
-      callbackLog().writeCurrentException("request completion");
+      log.writeCurrentException("request completion");
     }
   }
 
@@ -343,6 +337,8 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
   zmq::socket_t socket_;                                    // reactor thread only once added
   std::unique_ptr<rux_detail::ConnectionMonitor> monitor_;  // reactor thread only once added
   std::shared_ptr<util::Strand> strand_;                    // connection listeners and promises, in order
+  // Failures of listeners and completions, which may run after the client is gone.
+  std::shared_ptr<util::RateLimitedLog> log_ = std::make_shared<util::RateLimitedLog>();
   std::atomic<bool> completeOnIoThread_{false};
 
   std::mutex mutex_;  // guards the members below
@@ -360,8 +356,8 @@ class RuxClientConnection::Impl : public rux_detail::IoHandler,
 };
 
 RuxClientConnection::RuxClientConnection(std::shared_ptr<RuxQuib> quib, const network::uri& uri, std::uint32_t typeHash,
-                                         const qos::QoSList& qos, const QuibProperties& properties)
-    : impl_(std::make_shared<Impl>(std::move(quib), uri, typeHash, qos, properties)) {
+                                         const qos::QoSList& qos, const RuxSettings& settings)
+    : impl_(std::make_shared<Impl>(std::move(quib), uri, typeHash, qos, settings)) {
   impl_->start();
 }
 

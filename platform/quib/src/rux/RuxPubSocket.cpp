@@ -1,12 +1,12 @@
 #include "RuxPubSocket.h"
 
+#include <quib/util/LoopThread.h>
 #include <quib/util/RateLimitedLog.h>
 
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "SampleQueue.h"
 #include "ZmqSupport.h"
@@ -17,8 +17,6 @@ namespace ps {
 namespace {
 
 constexpr int LINGER_MS = 1000;  // what ZeroMQ holds at close still goes out
-constexpr std::size_t DEFAULT_MAX_QUEUED_BYTES = 64u << 20;
-constexpr int DEFAULT_SNDHWM = 16;
 // A subscriber's pipe is full: try again after this long.
 constexpr std::chrono::milliseconds RETRY_INTERVAL{1};
 
@@ -30,21 +28,20 @@ std::size_t sizeOf(const Frames& frames) {
   return bytes;
 }
 
-util::RateLimitedLog& dropLog() {
-  static util::RateLimitedLog* log = new util::RateLimitedLog;
-  return *log;
-}
-
 }  // namespace
 
 class RuxPubSocket::Impl {
  public:
-  Impl(zmq::context_t& context, const network::uri& uri, const QuibProperties& properties)
+  Impl(zmq::context_t& context, const network::uri& uri, const RuxSettings& settings)
       : endpoint(uri.string()),
-        queue(getPositiveQuibProperty<std::size_t>(properties, "rux.ps.maxQueuedBytes", DEFAULT_MAX_QUEUED_BYTES)),
-        socket(context, zmq::socket_type::xpub) {
+        queue(settings.psMaxQueuedBytes),
+        socket(context, zmq::socket_type::xpub),
+        thread([this] {
+          stopping = true;
+          wakeup.signal();
+        }) {
     socket.set(zmq::sockopt::linger, LINGER_MS);
-    socket.set(zmq::sockopt::sndhwm, getPositiveQuibProperty<int>(properties, "rux.ps.sndHwm", DEFAULT_SNDHWM));
+    socket.set(zmq::sockopt::sndhwm, settings.psSndHwm);
     socket.set(zmq::sockopt::xpub_nodrop, 1);
     socket.set(zmq::sockopt::xpub_verboser, 1);  // every subscription and its end, for the count
     rux_detail::bindTo(socket, uri);
@@ -54,17 +51,21 @@ class RuxPubSocket::Impl {
     const std::size_t bytes = sizeOf(frames);
     std::size_t droppedNow = 0;
     std::uint64_t droppedTotal = 0;
+    std::string ended;
     {
       std::lock_guard<std::mutex> lock(mutex);
       droppedNow = queue.push(std::move(frames), bytes, notice);
+      ended = endReason;
+      if (!ended.empty()) droppedNow += queue.dropAll();
       droppedTotal = queue.dropped();
     }
-    wakeup.signal();
+    if (ended.empty()) wakeup.signal();
     if (droppedNow > 0) {
-      dropLog().write(log::Severity::Warn, "publisher at " + endpoint + ": " + std::to_string(droppedTotal) +
-                                               " samples dropped so far, a subscriber is slower than the publisher"
-                                               " (queue bound " +
-                                               std::to_string(queue.maxBytes()) + " bytes)");
+      const std::string why = ended.empty() ? "a subscriber is slower than the publisher (queue bound " +
+                                                  std::to_string(queue.maxBytes()) + " bytes)"
+                                            : "its sender ended: " + ended;
+      log.write(log::Severity::Warn,
+                "publisher at " + endpoint + ": " + std::to_string(droppedTotal) + " samples dropped so far, " + why);
     }
   }
 
@@ -72,17 +73,22 @@ class RuxPubSocket::Impl {
   void loop() {
     zmq::pollitem_t items[] = {{static_cast<void*>(socket), 0, ZMQ_POLLIN, 0}, {nullptr, wakeup.fd(), ZMQ_POLLIN, 0}};
     bool blocked = false;
+    std::string reason;
     while (!stopping) {
       try {
         zmq::poll(items, 2, blocked ? RETRY_INTERVAL : std::chrono::milliseconds(-1));
-      } catch (const zmq::error_t&) {
-        continue;  // EINTR
+        if (items[1].revents & ZMQ_POLLIN) wakeup.drain();
+        drainSubscriptions();
+        blocked = !flush();
+      } catch (const zmq::error_t& error) {
+        if (!rux_detail::endsLoop(error, log, "publisher at " + endpoint, reason)) continue;
+        std::lock_guard<std::mutex> lock(mutex);
+        endReason = reason;
+        queue.dropAll();
+        break;
       }
-      if (items[1].revents & ZMQ_POLLIN) wakeup.drain();
-      drainSubscriptions();
-      blocked = !flush();
     }
-    flush();
+    if (reason.empty()) flush();
     socket.close();
   }
 
@@ -124,26 +130,24 @@ class RuxPubSocket::Impl {
   }
 
   std::string endpoint;
-  mutable std::mutex mutex;  // guards queue and subscriptions
+  mutable std::mutex mutex;  // guards queue, subscriptions and endReason
   rux_detail::SampleQueue<Frames> queue;
   std::map<std::string, std::size_t> subscriptions;  // per topic prefix
-  zmq::socket_t socket;                              // sender thread only once started
+  std::string endReason;                             // why the sender's loop ended on an error
+  util::RateLimitedLog log;
+  zmq::socket_t socket;  // sender thread only once started
   rux_detail::Wakeup wakeup;
   std::atomic<bool> stopping{false};
-  std::thread thread;
+  util::LoopThread thread;
 };
 
-RuxPubSocket::RuxPubSocket(zmq::context_t& context, const network::uri& uri, const QuibProperties& properties)
-    : impl_(std::make_shared<Impl>(context, uri, properties)) {
+RuxPubSocket::RuxPubSocket(zmq::context_t& context, const network::uri& uri, const RuxSettings& settings)
+    : impl_(std::make_shared<Impl>(context, uri, settings)) {
   Impl* impl = impl_.get();
-  impl_->thread = std::thread([impl] { impl->loop(); });
+  impl_->thread.start([impl] { impl->loop(); });
 }
 
-RuxPubSocket::~RuxPubSocket() {
-  impl_->stopping = true;
-  impl_->wakeup.signal();
-  impl_->thread.join();
-}
+RuxPubSocket::~RuxPubSocket() { impl_->thread.close(); }
 
 void RuxPubSocket::send(std::vector<zmq::message_t>&& frames, bool notice) { impl_->send(std::move(frames), notice); }
 

@@ -2,7 +2,7 @@
 #define QUIB_RUX_RUX_PUB_SOCKET_H
 
 #include <network/uri.hpp>
-#include <quib/QuibProperties.h>
+#include <quib/rux/RuxSettings.h>
 
 #include <zmq.hpp>
 
@@ -16,13 +16,15 @@ namespace tavo {
 namespace quib {
 namespace ps {
 
-// A bound publishing socket with its sender thread (see RuxPublisherEndpoint). An XPUB socket
-// that refuses a message rather than drop it when a subscriber's pipe is full
-// ("rux.ps.sndHwm" messages, default 16), so that dropping happens only here, oldest data
-// first, counted. Thread-safe.
+// A bound publishing socket with its sender thread, a util::LoopThread (see
+// RuxPublisherEndpoint). An XPUB socket that refuses a message rather than drop it when a
+// subscriber's pipe is full (RuxSettings::psSndHwm messages), so that dropping happens only
+// here, oldest data first, counted. When the sender's loop ends on an error (see
+// rux_detail::endsLoop), what is queued and every later sample is dropped, counted as well.
+// Thread-safe.
 class RuxPubSocket {
  public:
-  RuxPubSocket(zmq::context_t& context, const network::uri& uri, const QuibProperties& properties);
+  RuxPubSocket(zmq::context_t& context, const network::uri& uri, const RuxSettings& settings);
   // Sends what can go out at once, then closes the socket (its linger sends what ZeroMQ holds).
   ~RuxPubSocket();
   RuxPubSocket(const RuxPubSocket&) = delete;

@@ -13,8 +13,8 @@ namespace quib {
 namespace ps {
 
 RuxPublisherEndpoint::RuxPublisherEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri,
-                                           std::uint32_t typeHash, const QuibProperties& properties)
-    : socket_(quib->getPubSocket(uri, properties)), topic_(uri.path()), typeHash_(typeHash) {}
+                                           std::uint32_t typeHash, const RuxSettings& settings)
+    : socket_(quib->getPubSocket(uri, settings)), topic_(uri.path()), typeHash_(typeHash) {}
 
 RuxPublisherEndpoint::~RuxPublisherEndpoint() = default;
 

@@ -36,9 +36,9 @@ class RuxJorvFactory : public JorvFactory {
 RuxQuib::RuxQuib(std::shared_ptr<PluginResolver> resolver, QuibProperties properties)
     : resolver_(std::move(resolver)),
       properties_(std::move(properties)),
+      settings_(properties_),
       context_(new zmq::context_t(1)),
-      completions_(
-          new util::ThreadPool(getPositiveQuibProperty<std::size_t>(properties_, "rux.completionThreads", 4))) {
+      completions_(new util::ThreadPool(settings_.completionThreads)) {
   // Keep a blocked close from ever holding up the process: sockets close with their own
   // linger, and the context is never terminated.
   context_->set(zmq::ctxopt::blocky, 0);
@@ -66,12 +66,12 @@ template rux::ServerRegisterServiceEntry RuxQuib::entry<rux::ServerRegisterServi
                                                                                          const std::string&,
                                                                                          const std::string&);
 
-std::shared_ptr<ps::RuxPubSocket> RuxQuib::getPubSocket(const network::uri& uri, const QuibProperties& properties) {
+std::shared_ptr<ps::RuxPubSocket> RuxQuib::getPubSocket(const network::uri& uri, const RuxSettings& settings) {
   const std::string key = rux_detail::endpointKey(uri);
   std::lock_guard<std::mutex> lock(pubSocketsMutex_);
   std::shared_ptr<ps::RuxPubSocket> socket = pubSockets_[key].lock();
   if (!socket) {
-    socket = std::make_shared<ps::RuxPubSocket>(*context_, uri, properties);
+    socket = std::make_shared<ps::RuxPubSocket>(*context_, uri, settings);
     pubSockets_[key] = socket;
   }
   return socket;

@@ -16,11 +16,6 @@ namespace {
 
 using Clock = IoHandler::Clock;
 
-util::RateLimitedLog& reactorLog() {
-  static util::RateLimitedLog* log = new util::RateLimitedLog;
-  return *log;
-}
-
 // Milliseconds until `due`, rounded up; -1 (no limit) for the far future.
 long pollTimeoutMs(Clock::time_point due, Clock::time_point now) {
   if (due == Clock::time_point::max()) return -1;
@@ -40,8 +35,9 @@ class Reactor::Core {
       try {
         zmq::poll(items.data(), items.size(), std::chrono::milliseconds(pollTimeoutMs(due, Clock::now())));
       } catch (const zmq::error_t& error) {
-        if (error.num() == EINTR) continue;
-        endOnError(error);
+        std::string reason;
+        if (!endsLoop(error, reactorLog, "I/O reactor", reason)) continue;
+        endOnError(reason);
         return;
       }
       if (items[0].revents & ZMQ_POLLIN) wakeup.drain();
@@ -54,6 +50,15 @@ class Reactor::Core {
     entries.clear();
   }
 
+  // Asks the loop to return.
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    wakeup.signal();
+  }
+
   std::mutex mutex;  // guards the members up to the I/O thread's own
   std::condition_variable removed;
   std::vector<std::shared_ptr<IoHandler>> adding;
@@ -61,8 +66,8 @@ class Reactor::Core {
   bool stopping = false;
   bool failed = false;  // the loop ended on an error: nothing is served any more
   std::string failure;  // why
-  std::thread::id threadId;
   Wakeup wakeup;
+  util::RateLimitedLog reactorLog;
 
  private:
   struct Entry {
@@ -128,11 +133,11 @@ class Reactor::Core {
     return ready;
   }
 
-  static void serviceOne(Entry& entry, Clock::time_point now) {
+  void serviceOne(Entry& entry, Clock::time_point now) {
     try {
       entry.due = entry.handler->service(now);
     } catch (...) {
-      reactorLog().writeCurrentException("I/O reactor");
+      reactorLog.writeCurrentException("I/O reactor");
       entry.due = now + std::chrono::milliseconds(100);
     }
   }
@@ -140,9 +145,7 @@ class Reactor::Core {
   // A poll that failed for another reason than an interrupted call (the context terminated, a
   // socket gone bad) fails for good: the loop ends, and every handler, including those being
   // added meanwhile, is told why and detached before removers and adders learn of the end.
-  void endOnError(const zmq::error_t& error) {
-    const std::string reason = error.what();
-    if (error.num() != ETERM) reactorLog().write(log::Severity::Error, "I/O reactor ended: " + reason);
+  void endOnError(const std::string& reason) {
     std::vector<std::shared_ptr<IoHandler>> ending;
     for (Entry& entry : entries) ending.push_back(std::move(entry.handler));
     entries.clear();
@@ -165,20 +168,20 @@ class Reactor::Core {
   }
 
  public:
-  static void endOne(IoHandler& handler, const std::string& reason) {
+  void endOne(IoHandler& handler, const std::string& reason) {
     try {
       handler.ended(reason);
     } catch (...) {
-      reactorLog().writeCurrentException("I/O reactor");
+      reactorLog.writeCurrentException("I/O reactor");
     }
     detachOne(handler);
   }
 
-  static void detachOne(IoHandler& handler) {
+  void detachOne(IoHandler& handler) {
     try {
       handler.detach();
     } catch (...) {
-      reactorLog().writeCurrentException("I/O reactor");
+      reactorLog.writeCurrentException("I/O reactor");
     }
   }
 
@@ -188,25 +191,12 @@ class Reactor::Core {
   std::vector<zmq::pollitem_t> items;  // the wake-up first, then the handlers' sockets in order
 };
 
-Reactor::Reactor() : core_(std::make_shared<Core>()) {
-  std::shared_ptr<Core> core = core_;
-  std::lock_guard<std::mutex> lock(core_->mutex);
-  thread_ = std::thread([core] { core->loop(); });
-  core_->threadId = thread_.get_id();
+Reactor::Reactor() : core_(std::make_shared<Core>()), thread_([core = core_] { core->stop(); }) {
+  thread_.start([core = core_] { core->loop(); });
 }
 
-Reactor::~Reactor() {
-  {
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    core_->stopping = true;
-  }
-  core_->wakeup.signal();
-  if (thread_.get_id() == std::this_thread::get_id()) {
-    thread_.detach();  // ends once the handler being serviced returns
-  } else {
-    thread_.join();
-  }
-}
+// On the reactor's own thread, the loop ends once the handler being serviced returns.
+Reactor::~Reactor() { thread_.close(); }
 
 void Reactor::add(std::shared_ptr<IoHandler> handler) {
   bool failed = false;
@@ -221,7 +211,7 @@ void Reactor::add(std::shared_ptr<IoHandler> handler) {
     }
   }
   if (failed) {
-    Core::endOne(*handler, failure);  // nothing serves it any more
+    core_->endOne(*handler, failure);  // nothing serves it any more
     return;
   }
   core_->wakeup.signal();
@@ -236,17 +226,14 @@ void Reactor::remove(const std::shared_ptr<IoHandler>& handler) {
   if (core_->failed) return;  // detached when the loop ended
   core_->removing.push_back(handler.get());
   core_->wakeup.signal();
-  if (core_->threadId == std::this_thread::get_id()) return;
+  if (thread_.runsHere()) return;
   core_->removed.wait(lock, [&] {
     return core_->stopping || core_->failed ||
            std::find(core_->removing.begin(), core_->removing.end(), handler.get()) == core_->removing.end();
   });
 }
 
-bool Reactor::isCurrentThread() const {
-  std::lock_guard<std::mutex> lock(core_->mutex);
-  return core_->threadId == std::this_thread::get_id();
-}
+bool Reactor::isCurrentThread() const { return thread_.runsHere(); }
 
 }  // namespace rux_detail
 }  // namespace quib

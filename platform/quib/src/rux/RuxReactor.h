@@ -1,13 +1,14 @@
 #ifndef QUIB_RUX_RUX_REACTOR_H
 #define QUIB_RUX_RUX_REACTOR_H
 
+#include <quib/util/LoopThread.h>
+
 #include <zmq.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tavo {
@@ -39,9 +40,10 @@ class IoHandler {
   std::atomic<bool> woken_{false};
 };
 
-// One I/O thread per middleware that polls the sockets of all its handlers (client
-// connections, subscriber endpoints) and services them; the thread starts with the reactor.
-// Thread-safe.
+// One I/O thread per middleware (a util::LoopThread) that polls the sockets of all its handlers
+// (client connections, subscriber endpoints) and services them; the thread starts with the
+// reactor. Its loop ends by the rule of every I/O loop (see endsLoop): then every handler is
+// told why (IoHandler::ended) and detached. Thread-safe.
 class Reactor {
  public:
   Reactor();
@@ -62,7 +64,7 @@ class Reactor {
 
  private:
   std::shared_ptr<Core> core_;
-  std::thread thread_;
+  util::LoopThread thread_;
 };
 
 }  // namespace rux_detail

@@ -5,6 +5,7 @@
 #include <quib/rux/RuxServiceDispatcher.h>
 #include <quib/rux/RuxQuib.h>
 #include <quib/util/CallbackGate.h>
+#include <quib/util/LoopThread.h>
 #include <quib/util/RateLimitedLog.h>
 #include <quib/util/ThreadPool.h>
 
@@ -15,7 +16,6 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "RuxReplyChannel.h"
 #include "ZmqSupport.h"
@@ -28,18 +28,12 @@ namespace {
 namespace wire = ::tavo::quib::rux::rr;
 
 constexpr std::chrono::seconds STRAND_SWEEP_INTERVAL{10};
-constexpr std::size_t DEFAULT_MAX_QUEUED_BYTES = 64u << 20;
 // Charged per queued request besides its payload (the request object and its frames).
 constexpr std::size_t REQUEST_OVERHEAD_BYTES = 256;
 // A client's pipe is full: try its replies again after this long.
 constexpr std::chrono::milliseconds RETRY_INTERVAL{1};
 
 using Frames = std::vector<zmq::message_t>;
-
-util::RateLimitedLog& serverLog() {
-  static util::RateLimitedLog* log = new util::RateLimitedLog;
-  return *log;
-}
 
 std::string joinServicePath(const std::string& serverPath, const std::string& serviceName) {
   std::string path = serverPath;
@@ -55,15 +49,18 @@ std::string frameText(const zmq::message_t& frame) {
 
 class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
  public:
-  Core(std::shared_ptr<RuxQuib> ruxQuib, const network::uri& serverUri, const QuibProperties& properties)
+  Core(std::shared_ptr<RuxQuib> ruxQuib, const network::uri& serverUri, const RuxSettings& settings)
       : quib(std::move(ruxQuib)),
         uri(serverUri),
         path(serverUri.path()),
-        replies(std::make_shared<RuxReplyChannel>(
-            getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxQueuedBytes", DEFAULT_MAX_QUEUED_BYTES))),
-        pool(getPositiveQuibProperty<std::size_t>(properties, "rux.rr.maxThreads", 16)),
-        socket(quib->getContext(), zmq::socket_type::router) {
-    const int heartbeat = getPositiveQuibProperty<int>(properties, "rux.rr.heartbeatIvlMs", 1000);
+        replies(std::make_shared<RuxReplyChannel>(settings.rrMaxQueuedBytes)),
+        pool(settings.rrMaxThreads),
+        socket(quib->getContext(), zmq::socket_type::router),
+        ioThread([this] {
+          stopping = true;
+          replies->push({});  // wakes the loop
+        }) {
+    const int heartbeat = settings.rrHeartbeatIvlMs;
     socket.set(zmq::sockopt::linger, 0);
     // A reply to a client whose pipe is full is refused (and kept for later), never dropped.
     socket.set(zmq::sockopt::router_mandatory, 1);
@@ -71,12 +68,12 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
     socket.set(zmq::sockopt::heartbeat_timeout, 3 * heartbeat);
     socket.set(zmq::sockopt::heartbeat_ttl, 3 * heartbeat);
     rux_detail::bindTo(socket, uri);
-    pool.executor();  // starts the threads now, not within the first request's reply time
+    pool.start();  // the threads start now, not within the first request's reply time
   }
 
   void start() {
     std::shared_ptr<Core> self = shared_from_this();
-    ioThread = std::thread([self] { self->loop(); });
+    ioThread.start([self] { self->loop(); });
   }
 
   void close() {
@@ -85,15 +82,7 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
       if (closed) return;
       closed = true;
     }
-    stopping = true;
-    replies->push({});  // wakes the loop
-    if (ioThread.joinable()) {
-      if (ioThread.get_id() == std::this_thread::get_id()) {
-        ioThread.detach();
-      } else {
-        ioThread.join();
-      }
-    }
+    ioThread.close();
     replies->close();
     pool.close();
     std::map<std::string, Service> removed;
@@ -145,6 +134,7 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
   std::string path;
   std::shared_ptr<RuxReplyChannel> replies;
   util::ThreadPool pool;
+  std::shared_ptr<util::RateLimitedLog> serverLog = std::make_shared<util::RateLimitedLog>();
 
  private:
   struct Service {
@@ -158,20 +148,22 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
     auto nextSweep = std::chrono::steady_clock::now() + STRAND_SWEEP_INTERVAL;
     std::vector<zmq::message_t> frames;
     std::deque<Frames> outgoing;
+    const std::string name = "server at " + uri.string();
+    std::string endReason;
     while (!stopping) {
       try {
         zmq::poll(items, 2, backlog.empty() ? std::chrono::milliseconds(1000) : RETRY_INTERVAL);
-      } catch (const zmq::error_t&) {
-        continue;  // EINTR
+        if (items[1].revents & ZMQ_POLLIN) replies->drainWakeup();
+        replies->takeAll(outgoing);
+        sendBacklog();
+        for (auto& reply : outgoing) {
+          if (!reply.empty()) sendReply(std::move(reply));
+        }
+        outgoing.clear();
+        while (!stopping && rux_detail::receiveMultipart(socket, frames)) handle(frames);
+      } catch (const zmq::error_t& error) {
+        if (rux_detail::endsLoop(error, *serverLog, name, endReason)) break;
       }
-      if (items[1].revents & ZMQ_POLLIN) replies->drainWakeup();
-      replies->takeAll(outgoing);
-      sendBacklog();
-      for (auto& reply : outgoing) {
-        if (!reply.empty()) sendReply(std::move(reply));
-      }
-      outgoing.clear();
-      while (!stopping && rux_detail::receiveMultipart(socket, frames)) handle(frames);
       const auto now = std::chrono::steady_clock::now();
       if (now >= nextSweep) {
         sweepStrands();
@@ -179,6 +171,7 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
       }
     }
     socket.close();
+    if (!endReason.empty()) close();  // nothing is received or sent any more
   }
 
   enum class Sent { Yes, PipeFull, ClientGone };
@@ -229,9 +222,9 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
     }
   }
 
-  static void dropGone(std::size_t count) {
-    serverLog().write(log::Severity::Info,
-                      std::to_string(count) + " replies dropped: their client disconnected before they could be sent");
+  void dropGone(std::size_t count) {
+    serverLog->write(log::Severity::Info,
+                     std::to_string(count) + " replies dropped: their client disconnected before they could be sent");
   }
 
   void handle(std::vector<zmq::message_t>& frames) {
@@ -271,12 +264,12 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
       request->sendError(wire::OUT_OF_RESOURCES, "server busy: queued requests and replies exceed " +
                                                      std::to_string(replies->maxQueuedBytes()) + " bytes");
     } else {
-      strandOf(request->getClientId())->post([service, request] {
+      strandOf(request->getClientId())->post([service, request, serverLog = serverLog] {
         request->releaseCharge();
         if (request->isExpired()) {
           request->discard();
-          serverLog().write(log::Severity::Info, "request to " + request->getServiceName() +
-                                                     " dropped unexecuted: its client stopped waiting for the reply");
+          serverLog->write(log::Severity::Info, "request to " + request->getServiceName() +
+                                                    " dropped unexecuted: its client stopped waiting for the reply");
           return;
         }
         const bool served = service.gate->run([&] { serve(*service.entity, request); });
@@ -291,9 +284,9 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
   bool admit(RuxRequest& request) {
     const std::size_t bytes = request.payloadSize() + REQUEST_OVERHEAD_BYTES;
     if (!replies->tryCharge(bytes)) {
-      serverLog().write(log::Severity::Warn, "request to " + request.getServiceName() +
-                                                 " refused: the server's queues hold their bound of " +
-                                                 std::to_string(replies->maxQueuedBytes()) + " bytes");
+      serverLog->write(log::Severity::Warn, "request to " + request.getServiceName() +
+                                                " refused: the server's queues hold their bound of " +
+                                                std::to_string(replies->maxQueuedBytes()) + " bytes");
       return false;
     }
     request.charge(bytes);
@@ -325,8 +318,8 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
   }
 
   zmq::socket_t socket;  // I/O thread only once started
-  std::thread ioThread;
   std::atomic<bool> stopping{false};
+  util::LoopThread ioThread;
   std::mutex servicesMutex;
   std::map<std::string, Service> services;                       // by full path "/<server path>/<name>"
   std::map<std::string, std::shared_ptr<util::Strand>> strands;  // I/O thread only
@@ -336,8 +329,8 @@ class RuxServer::Core : public std::enable_shared_from_this<RuxServer::Core> {
   bool closed = false;
 };
 
-RuxServer::RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri, const QuibProperties& properties)
-    : core_(std::make_shared<Core>(std::move(quib), uri, properties)) {
+RuxServer::RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri, const RuxSettings& settings)
+    : core_(std::make_shared<Core>(std::move(quib), uri, settings)) {
   core_->start();
 }
 

@@ -19,7 +19,6 @@ namespace quib {
 namespace ps {
 namespace {
 
-constexpr std::size_t DEFAULT_MAX_QUEUED_BYTES = 64u << 20;
 // Samples read per pass, so that one busy subscriber does not hold up the others.
 constexpr int MAX_READS_PER_PASS = 64;
 
@@ -28,34 +27,24 @@ struct Received {
   zmq::message_t payload;
 };
 
-util::RateLimitedLog& dropLog() {
-  static util::RateLimitedLog* log = new util::RateLimitedLog;
-  return *log;
-}
-
-util::RateLimitedLog& sinkLog() {
-  static util::RateLimitedLog* log = new util::RateLimitedLog;
-  return *log;
-}
-
 }  // namespace
 
 class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
                                     public std::enable_shared_from_this<RuxSubscriberEndpoint::Impl> {
  public:
   Impl(const std::shared_ptr<RuxQuib>& ruxQuib, const network::uri& uri, std::uint32_t typeHash,
-       const QuibProperties& properties, Sink deliver, bool isQueued)
+       const RuxSettings& settings, Sink deliver, bool isQueued)
       : quib(ruxQuib),
         topic(uri.path()),
         expectedHash(typeHash),
-        checkHash(!getQuibProperty<bool>(properties, "rux.ps.disableTypeHashCheck", false)),
+        checkHash(!settings.psDisableTypeHashCheck),
         queued(isQueued),
         sink(std::move(deliver)),
-        queue(getPositiveQuibProperty<std::size_t>(properties, "rux.ps.maxQueuedBytes", DEFAULT_MAX_QUEUED_BYTES)),
+        queue(settings.psMaxQueuedBytes),
         strand(std::make_shared<util::Strand>(ruxQuib->completions())),
         socket(ruxQuib->getContext(), zmq::socket_type::sub) {
     socket.set(zmq::sockopt::linger, 0);
-    socket.set(zmq::sockopt::rcvhwm, getPositiveQuibProperty<int>(properties, "rux.ps.rcvHwm", 1000));
+    socket.set(zmq::sockopt::rcvhwm, settings.psRcvHwm);
     socket.set(zmq::sockopt::reconnect_ivl, 100);
     socket.set(zmq::sockopt::reconnect_ivl_max, 1000);
     socket.set(zmq::sockopt::subscribe, topic);
@@ -101,10 +90,10 @@ class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
       if (!draining) draining = schedule = true;
     }
     if (droppedNow > 0) {
-      dropLog().write(log::Severity::Warn, "subscriber of " + topic + ": " + std::to_string(getDropped()) +
-                                               " samples dropped so far, the listener is slower than the publisher"
-                                               " (queue bound " +
-                                               std::to_string(queue.maxBytes()) + " bytes)");
+      dropLog.write(log::Severity::Warn, "subscriber of " + topic + ": " + std::to_string(getDropped()) +
+                                             " samples dropped so far, the listener is slower than the publisher"
+                                             " (queue bound " +
+                                             std::to_string(queue.maxBytes()) + " bytes)");
     }
     if (schedule) {
       std::weak_ptr<Impl> weak = shared_from_this();
@@ -133,7 +122,7 @@ class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
     try {
       sink(header, payload);
     } catch (...) {
-      sinkLog().writeCurrentException("subscriber of " + topic);
+      sinkLog.writeCurrentException("subscriber of " + topic);
     }
   }
 
@@ -149,6 +138,8 @@ class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
   bool queued;
   Sink sink;
   util::CallbackGate gate;  // closed by the destructor
+  util::RateLimitedLog dropLog;
+  util::RateLimitedLog sinkLog;
 
   mutable std::mutex mutex;  // guards queue and draining
   rux_detail::SampleQueue<Received> queue;
@@ -161,9 +152,9 @@ class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
 };
 
 RuxSubscriberEndpoint::RuxSubscriberEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri,
-                                             std::uint32_t typeHash, const QuibProperties& properties, Sink sink,
+                                             std::uint32_t typeHash, const RuxSettings& settings, Sink sink,
                                              bool queued)
-    : impl_(std::make_shared<Impl>(quib, uri, typeHash, properties, std::move(sink), queued)) {
+    : impl_(std::make_shared<Impl>(quib, uri, typeHash, settings, std::move(sink), queued)) {
   impl_->quib->reactor().add(impl_);
 }
 

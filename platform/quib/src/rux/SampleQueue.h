@@ -47,6 +47,14 @@ class SampleQueue {
     items_.pop_front();
     return true;
   }
+  // Drops every queued sample, notices too (nothing will take them any more); returns how many.
+  std::size_t dropAll() {
+    const std::size_t droppedNow = items_.size();
+    items_.clear();
+    bytes_ = 0;
+    dropped_ += droppedNow;
+    return droppedNow;
+  }
   // Puts a sample taken by pop back in front (it could not be sent yet).
   void pushFront(Entry&& entry, std::size_t bytes, bool notice) {
     items_.push_front(Item{std::move(entry), bytes, notice});

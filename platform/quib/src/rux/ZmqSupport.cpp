@@ -1,6 +1,7 @@
 #include "ZmqSupport.h"
 
 #include <quib/QuibException.h>
+#include <quib/util/RateLimitedLog.h>
 
 #include <boost/throw_exception.hpp>
 
@@ -136,6 +137,13 @@ bool ConnectionMonitor::next(Event& event) {
     }
   }
   return false;
+}
+
+bool endsLoop(const zmq::error_t& error, util::RateLimitedLog& out, const std::string& loop, std::string& reason) {
+  if (error.num() == EINTR) return false;
+  reason = error.what();
+  if (error.num() != ETERM) out.write(log::Severity::Error, loop + " ended: " + reason);
+  return true;
 }
 
 Wakeup::Wakeup() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {

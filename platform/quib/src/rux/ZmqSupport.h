@@ -10,6 +10,9 @@
 
 namespace tavo {
 namespace quib {
+namespace util {
+class RateLimitedLog;
+}
 namespace rux_detail {
 
 // The URI's port; throws QuibException "no port in 1..65535 in URI <uri>" when it is missing or
@@ -56,6 +59,12 @@ class ConnectionMonitor {
   zmq::socket_t& monitored_;
   zmq::socket_t events_;
 };
+
+// The rule of every I/O loop (reactor, server, publishing socket) for a ZeroMQ error in one of its
+// passes: an interrupted call (EINTR) is no failure, the loop goes on (false); any other error
+// ends the loop (true) with the error's text as `reason`: quietly when the context was
+// terminated (ETERM), logged to `out` as "<loop> ended: <reason>" otherwise.
+bool endsLoop(const zmq::error_t& error, util::RateLimitedLog& out, const std::string& loop, std::string& reason);
 
 // An eventfd that wakes a zmq_poll of an I/O thread.
 class Wakeup {

@@ -3,12 +3,10 @@
 
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "quib/ps/DataEventFilter.h"
 #include "quib/ps/Subscriber.h"
@@ -46,7 +44,8 @@ class VyxDataConsumer : public VyxProducerConsumerBase {
                   int32_t deadline, VyxLogger* vyx_logger);
   ~VyxDataConsumer() override;
 
-  // Receives from the remote broker until StopSubscription. Once per consumer.
+  // Receives from the remote broker until StopSubscription: what reaches the subscriber from
+  // now on is handled. Once per consumer.
   void StartSubscription();
   // Ends the subscription and waits until no received sample is being handled any more.
   // Not to be called from the handler of notification_signal. Idempotent.
@@ -83,7 +82,6 @@ class VyxDataConsumer : public VyxProducerConsumerBase {
  private:
   void CreateSubscriber(const std::string& subscription_uri, int32_t latency, int32_t deadline);
   void CreateNotifier(int32_t latency, int32_t deadline);
-  void Subscribe();
   void ReceiveDataEvent(const DataPacketEvent& event);
   void WriteSample(const tavo::vyx::datatransfer::DataPacket& packet);
   void PublishNotification(tavo::vyx::datatransfer::NotificationType type);
@@ -103,9 +101,8 @@ class VyxDataConsumer : public VyxProducerConsumerBase {
   mutable std::mutex subscriber_mutex;
   mutable std::mutex statistics_mutex;
   std::map<std::string, SubscriberType> subscriber_map;
-  std::promise<void> exit_signal;
-  std::future<void> future_object;
-  std::thread subscription_thread;
+  std::mutex subscription_mutex;  // guards subscription
+  std::unique_ptr<tavo::quib::ps::Subscription> subscription;
   std::mutex notifier_mutex;  // vyx_notification_sample is shared by Notify and the receiver
   std::unique_ptr<VyxPublisher::NotificationPublisher> notifier;
   std::shared_ptr<tavo::vyx::datatransfer::NotificationSample> vyx_notification_sample;

@@ -3,9 +3,9 @@
 
 #include <network/uri.hpp>
 #include <quib/Future.h>
-#include <quib/QuibProperties.h>
 #include <quib/rr/ListenerRegistration.h>
 #include <quib/rr/qos/QoS.h>
+#include <quib/rux/RuxSettings.h>
 
 #include <zmq.hpp>
 
@@ -28,7 +28,7 @@ namespace rr {
 // call the same client again.
 //
 // - Loss detection: ZeroMQ socket monitor (handshake done / disconnected) and ZMTP heartbeats
-//   ("rux.rr.heartbeatIvlMs", default 1000; time-out 3 intervals).
+//   (RuxSettings::rrHeartbeatIvlMs; time-out 3 intervals).
 // - A request is only ever handed to a connected socket; while disconnected it waits in the
 //   client, at most until its reply time has passed. A request whose reply time has passed
 //   is dropped and fails with TimeoutException "timeout" (never sent later); a reply that
@@ -36,8 +36,8 @@ namespace rr {
 //   QuibException "connection lost". The reply time left travels in the request header, and
 //   the server drops a request whose time is up before it is executed (except with a reply
 //   time of 0: that caller does not wait for the reply, but wants the request executed).
-// - Reply time: util::getReplyTimeQoS(qos); without one, "rux.rr.callTimeoutSec" x 1000, else
-//   2147483647 ms. It saturates (util::Deadline): beyond 100 days there is no limit.
+// - Reply time: util::getReplyTimeQoS(qos); without one, RuxSettings::rrCallTimeoutSec x 1000
+//   (when not negative), else 2147483647 ms. It saturates (util::Deadline): beyond 100 days there is no limit.
 // Thread-safe.
 class RuxClientConnection {
  public:
@@ -48,7 +48,7 @@ class RuxClientConnection {
   using Completion = std::function<void(Outcome& outcome)>;
 
   RuxClientConnection(std::shared_ptr<RuxQuib> quib, const network::uri& uri, std::uint32_t typeHash,
-                      const qos::QoSList& qos, const QuibProperties& properties);
+                      const qos::QoSList& qos, const RuxSettings& settings);
   ~RuxClientConnection();  // closes
   RuxClientConnection(const RuxClientConnection&) = delete;
   RuxClientConnection& operator=(const RuxClientConnection&) = delete;

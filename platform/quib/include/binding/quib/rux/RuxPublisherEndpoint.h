@@ -2,7 +2,7 @@
 #define QUIB_RUX_RUX_PUBLISHER_ENDPOINT_H
 
 #include <network/uri.hpp>
-#include <quib/QuibProperties.h>
+#include <quib/rux/RuxSettings.h>
 
 #include <zmq.hpp>
 
@@ -26,14 +26,14 @@ class RuxPubSocket;
 // process share the socket of an endpoint, see RuxQuib::getPubSocket). Wire frames of a
 // sample: [topic = the URI's path, e.g. "/cam1"] [RuxHeader] [payload: the value's message].
 // Sending never blocks: the socket's sender thread sends what is queued; queued data is
-// bounded in bytes ("rux.ps.maxQueuedBytes", default 64 MiB, per socket): data beyond the
-// bound pushes out the oldest queued data (counted, logged at a bounded rate); notices
-// (RuxHeader.notice, disposals) are never dropped. Thread-safe; shared by the publisher and
+// bounded in bytes (RuxSettings::psMaxQueuedBytes, per socket): data beyond the bound pushes
+// out the oldest queued data (counted, logged at a bounded rate); notices (RuxHeader.notice,
+// disposals) are never dropped. Thread-safe; shared by the publisher and
 // its instance publishers.
 class RuxPublisherEndpoint {
  public:
   RuxPublisherEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri, std::uint32_t typeHash,
-                       const QuibProperties& properties);
+                       const RuxSettings& settings);
   ~RuxPublisherEndpoint();
   RuxPublisherEndpoint(const RuxPublisherEndpoint&) = delete;
   RuxPublisherEndpoint& operator=(const RuxPublisherEndpoint&) = delete;

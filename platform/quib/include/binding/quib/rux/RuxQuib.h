@@ -4,6 +4,7 @@
 #include <quib/JorvFactory.h>
 #include <quib/PluginResolver.h>
 #include <quib/Quib.h>
+#include <quib/rux/RuxSettings.h>
 
 #include <map>
 #include <memory>
@@ -32,7 +33,7 @@ class Reactor;
 // sockets and threads are doing. Its one I/O reactor thread serves the sockets of all clients
 // and subscribers (started by the first of them); its completion pool runs the clients' reply
 // completions and connection listeners and the subscribers' listeners
-// ("rux.completionThreads" threads, default 4, started with the first client or subscriber).
+// (RuxSettings::completionThreads threads, started with the first client or subscriber).
 class RuxQuib : public Quib {
  public:
   RuxQuib(std::shared_ptr<PluginResolver> resolver, QuibProperties properties);
@@ -42,6 +43,8 @@ class RuxQuib : public Quib {
   zmq::context_t& getContext();
   PluginResolver& getResolver() { return *resolver_; }
   const QuibProperties& getProperties() const { return properties_; }
+  // The settings read from the middleware's properties.
+  const RuxSettings& getSettings() const { return settings_; }
   std::shared_ptr<RuxQuib> sharedRux();
 
   util::ThreadPool& completions() { return *completions_; }
@@ -50,8 +53,9 @@ class RuxQuib : public Quib {
   // The publishing socket bound to the URI's host and port, shared by every publisher of this
   // process on that endpoint (topics are told apart by the topic frame); endpoints are the same
   // when their addresses are ("*" and "0.0.0.0", "localhost" and "127.0.0.1"). Binds on first
-  // use; throws QuibException when the bind fails.
-  std::shared_ptr<ps::RuxPubSocket> getPubSocket(const network::uri& uri, const QuibProperties& properties);
+  // use, with the settings of the publisher that binds it; throws QuibException when the bind
+  // fails.
+  std::shared_ptr<ps::RuxPubSocket> getPubSocket(const network::uri& uri, const RuxSettings& settings);
   // The subscriptions to the URI's topic that a publishing socket of this process, bound to the
   // URI's address and port or to every address at that port, has taken in; nothing when this
   // process publishes at no such socket.
@@ -75,6 +79,7 @@ class RuxQuib : public Quib {
  private:
   std::shared_ptr<PluginResolver> resolver_;
   QuibProperties properties_;
+  RuxSettings settings_;
   zmq::context_t* context_;  // deliberately never deleted
   std::unique_ptr<util::ThreadPool> completions_;
   std::mutex reactorMutex_;

@@ -2,9 +2,9 @@
 #define QUIB_RUX_RUX_SERVER_H
 
 #include <network/uri.hpp>
-#include <quib/QuibProperties.h>
 #include <quib/rr/Server.h>
 #include <quib/rux/RuxRequest.h>
+#include <quib/rux/RuxSettings.h>
 
 #include <functional>
 #include <memory>
@@ -18,22 +18,24 @@ class RuxQuib;
 namespace rr {
 
 // The rux request/reply server: a ROUTER socket bound to the URI's host and port at creation,
-// served by one I/O thread, requests handled on a growing thread pool with one strand per
-// client connection (a client's requests in arrival order, clients in parallel).
+// served by one I/O thread, requests handled on a pool of RuxSettings::rrMaxThreads threads
+// (started with the server) with one strand per client connection (a client's requests in
+// arrival order, clients in parallel).
 // - Every request is answered: a malformed one, one for an unknown service and one that finds
 //   the server's queues full are answered with an error at once; a reply to a client whose
 //   pipe is full waits in the server until it can be sent (dropped only when the client has
 //   gone).
 // - The requests waiting for their turn and the replies waiting to be sent are bounded in
-//   bytes ("rux.rr.maxQueuedBytes", default 64 MiB); a request beyond the bound is answered
-//   with OUT_OF_RESOURCES (5) "server busy: ...".
+//   bytes (RuxSettings::rrMaxQueuedBytes); a request beyond the bound is answered with
+//   OUT_OF_RESOURCES (5) "server busy: ...".
 // - A request whose client has stopped waiting (the reply time in its header has passed) is
 //   dropped unexecuted when its turn comes.
-// Properties: "rux.rr.maxThreads" (the threads running requests, default 16, started with the
-// server), "rux.rr.maxQueuedBytes", "rux.rr.heartbeatIvlMs" (default 1000).
+// - close() waits for the requests running on the pool (except when called from one of them);
+//   queued ones are dropped. A server whose I/O loop ends on an error (see
+//   rux_detail::endsLoop) closes itself.
 class RuxServer : public Server {
  public:
-  RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri, const QuibProperties& properties);
+  RuxServer(std::shared_ptr<RuxQuib> quib, const network::uri& uri, const RuxSettings& settings);
   ~RuxServer() override;
 
   using Server::registerService;

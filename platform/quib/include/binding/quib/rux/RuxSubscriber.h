@@ -69,6 +69,7 @@ class RuxSubscriber : public Subscriber<T> {
     std::vector<std::shared_ptr<State>> subscriptions;
     Subscriber<T>* owner = nullptr;
     std::string topic;
+    util::RateLimitedLog listenerLog;
 
     void deliver(const ::tavo::quib::rux::rr::RuxHeader& header, const zmq::message_t& payload) {
       auto sample = std::make_shared<Impl>();
@@ -109,7 +110,6 @@ class RuxSubscriber : public Subscriber<T> {
       try {
         state.listener(*owner, dataEvent);
       } catch (...) {
-        static util::RateLimitedLog listenerLog;
         listenerLog.writeCurrentException("listener of " + topic);
       }
     }

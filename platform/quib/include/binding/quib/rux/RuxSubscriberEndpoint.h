@@ -4,7 +4,7 @@
 #include "rux.pb.h"
 
 #include <network/uri.hpp>
-#include <quib/QuibProperties.h>
+#include <quib/rux/RuxSettings.h>
 
 #include <zmq.hpp>
 
@@ -24,10 +24,10 @@ namespace ps {
 // The socket of a rux subscriber: a SUB socket connected to the URI's host and port (in the
 // background; reconnects by itself), subscribed to the URI's path as topic. The middleware's
 // I/O reactor keeps reading the socket and passes each sample of exactly that topic and of the
-// expected type hash (unless "rux.ps.disableTypeHashCheck" is set) on:
+// expected type hash (unless RuxSettings::psDisableTypeHashCheck) on:
 // - queued (subscribers with listeners): into a queue bounded in bytes
-//   ("rux.ps.maxQueuedBytes", default 64 MiB) that a strand of the middleware's completion
-//   pool empties into the sink, one sample at a time in arrival order. When the sink is slower
+//   (RuxSettings::psMaxQueuedBytes) that a strand of the middleware's completion pool empties
+//   into the sink, one sample at a time in arrival order. When the sink is slower
 //   than the publisher, the oldest queued data is dropped (counted, logged at a bounded rate);
 //   notices (RuxHeader.notice, disposals) are never dropped;
 // - not queued (most-recent-value subscribers, whose sink only stores): to the sink on the
@@ -37,7 +37,7 @@ class RuxSubscriberEndpoint {
   using Sink = std::function<void(const ::tavo::quib::rux::rr::RuxHeader& header, const zmq::message_t& payload)>;
 
   RuxSubscriberEndpoint(const std::shared_ptr<RuxQuib>& quib, const network::uri& uri, std::uint32_t typeHash,
-                        const QuibProperties& properties, Sink sink, bool queued = true);
+                        const RuxSettings& settings, Sink sink, bool queued = true);
   // Closes the socket on the reactor's thread and waits for a sink call in progress (unless
   // called from it); queued samples are dropped.
   ~RuxSubscriberEndpoint();

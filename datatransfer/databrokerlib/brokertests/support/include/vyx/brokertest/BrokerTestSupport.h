@@ -67,6 +67,12 @@ class FakeHeartbeatClock : public VyxHeartbeatClock {
   std::atomic<long long> offset_s{0};
 };
 
+// Waits until a publishing socket of this process at `uri` ("rux.ps://<host>:<port>/<topic>") counts
+// at least `count` subscriptions of the topic: a subscriber receives only what is published after
+// its subscription reached the publisher. False after the time-out, or when no socket of this
+// process publishes there.
+bool WaitForSubscriptions(const std::string& uri, std::size_t count);
+
 // Records the notifications of a stream at "rux.ps://127.0.0.1:<port>/<stream>".
 class NotificationRecorder {
  public:
