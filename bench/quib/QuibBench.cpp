@@ -198,7 +198,7 @@ Figures barePublish(int samples, std::size_t bytes) {
 // Threads that connected clients and subscribers with a subscription add to this process (the
 // server and the publisher run in peer processes), once things settle.
 int threadsAdded(int clients, int subscribers) {
-  const std::string peer = vyx::test::ChildProcess::OutputDir() + "/quib_test_peer";
+  const std::string peer = vyx::test::ChildProcess::OutputDir() + "/quib-test-peer";
   const int rrPort = vyx::test::FreePort();
   const int psPort = vyx::test::FreePort();
   vyx::test::ChildProcess server(peer, {"serve", std::to_string(rrPort)});

@@ -129,7 +129,7 @@ TEST_F(ConnectionTest, CallBeforeTheServerExistsWaitsWithinItsReplyTime) {
 }
 
 TEST_F(ConnectionTest, FrozenPeerIsDetectedByHeartbeats) {
-  vyx::test::ChildProcess peer(vyx::test::ChildProcess::OutputDir() + "/quib_test_peer",
+  vyx::test::ChildProcess peer(vyx::test::ChildProcess::OutputDir() + "/quib-test-peer",
                                {"serve", std::to_string(port_)});
   ASSERT_TRUE(peer.waitForOutput("ready"));
   auto c = client(5000);
@@ -146,7 +146,7 @@ TEST_F(ConnectionTest, FrozenPeerIsDetectedByHeartbeats) {
 }
 
 TEST(ProcessExit, ServerThreadDoesNotHoldUpTheExit) {
-  vyx::test::ChildProcess peer(vyx::test::ChildProcess::OutputDir() + "/quib_test_peer",
+  vyx::test::ChildProcess peer(vyx::test::ChildProcess::OutputDir() + "/quib-test-peer",
                                {"serve-and-return", std::to_string(vyx::test::FreePort())});
   EXPECT_EQ(peer.wait(std::chrono::seconds(10)), 0) << peer.errors();
 }

@@ -34,7 +34,7 @@ std::size_t residentBytes(pid_t pid) {
 // sanitizers, which keep freed memory on purpose).
 TEST(LoadTest, SlowSubscriberStaysWithinItsBoundAndCountsDrops) {
   const int port = vyx::test::FreePort();
-  vyx::test::ChildProcess peer(vyx::test::ChildProcess::OutputDir() + "/quib_test_peer",
+  vyx::test::ChildProcess peer(vyx::test::ChildProcess::OutputDir() + "/quib-test-peer",
                                {"publish", std::to_string(port), "flood", std::to_string(MiB)});
   ASSERT_TRUE(peer.waitForOutput("ready"));
   const std::size_t bound = 2 * MiB;

@@ -271,7 +271,7 @@ TEST_F(PubSubTest, MostRecentValuePerInstance) {
 // 1 MiB frames from another process arrive whole.
 TEST_F(PubSubTest, LargeSamplesFromAnotherProcess) {
   const std::size_t bytes = 1 << 20;
-  vyx::test::ChildProcess peer(vyx::test::ChildProcess::OutputDir() + "/quib_test_peer",
+  vyx::test::ChildProcess peer(vyx::test::ChildProcess::OutputDir() + "/quib-test-peer",
                                {"publish", std::to_string(port_), "big", std::to_string(bytes)});
   ASSERT_TRUE(peer.waitForOutput("ready"));
   auto sub = subscriber("big");

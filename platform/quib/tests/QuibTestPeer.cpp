@@ -1,7 +1,7 @@
 // Peer process of the framework's tests:
-//   quib_test_peer serve <port>              Echo service at rux.rr://127.0.0.1:<port>/svc/Echo
-//   quib_test_peer serve-and-return <port>   the same on a detached thread; main returns
-//   quib_test_peer publish <port> <topic> <bytes>  Frames of <bytes> payload every 10 ms, the
+//   quib-test-peer serve <port>              Echo service at rux.rr://127.0.0.1:<port>/svc/Echo
+//   quib-test-peer serve-and-return <port>   the same on a detached thread; main returns
+//   quib-test-peer publish <port> <topic> <bytes>  Frames of <bytes> payload every 10 ms, the
 //                                            source timestamp the wall clock in seconds; at most
 //                                            4 MiB queued
 // Prints "ready" once serving or publishing.

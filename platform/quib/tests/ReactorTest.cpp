@@ -33,7 +33,7 @@ namespace ps = tavo::quib::ps;
 // here: those of the first client or subscriber (reactor, completion pool, ZeroMQ's context)
 // and none for each one after it.
 TEST(QuibReactor, ClientsAndSubscribersAddNoThreadsOfTheirOwn) {
-  const std::string peer = vyx::test::ChildProcess::OutputDir() + "/quib_test_peer";
+  const std::string peer = vyx::test::ChildProcess::OutputDir() + "/quib-test-peer";
   const int rrPort = vyx::test::FreePort();
   const int psPort = vyx::test::FreePort();
   vyx::test::ChildProcess server(peer, {"serve", std::to_string(rrPort)});
