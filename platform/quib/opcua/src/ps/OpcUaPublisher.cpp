@@ -70,14 +70,14 @@ void OpcUaPublisherBase::writeValues(const ua::DataValue* values, double sourceT
   const std::int64_t submitWait = timeoutMs > 0 ? timeoutMs : m_submitTimeoutMs;
   auto response = m_client->writeAsync(writes.data(), writes.size(), util::deadlineAfter(submitWait), replyTime);
   if (timeoutMs <= 0) {
-    response.then(boost::launch::sync, [nodes = m_nodeIds, topic = m_topic](future<ua::WriteResponse> f) {
-      try {
-        checkWrite(f.get(), nodes, topic);
-      } catch (const std::exception& e) {
-        static util::RateLimitedLog* failures = new util::RateLimitedLog;
-        failures->write(log::Severity::Error, "publish to " + topic + ": " + e.what());
-      }
-    });
+    response.then(boost::launch::sync,
+                  [nodes = m_nodeIds, topic = m_topic, log = m_failureLog](future<ua::WriteResponse> f) {
+                    try {
+                      checkWrite(f.get(), nodes, topic);
+                    } catch (const std::exception& e) {
+                      log->write(log::Severity::Error, "publish to " + topic + ": " + e.what());
+                    }
+                  });
     return;
   }
   if (response.wait_for(boost::chrono::milliseconds(timeoutMs)) != boost::future_status::ready) {

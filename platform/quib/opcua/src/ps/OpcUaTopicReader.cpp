@@ -51,11 +51,6 @@ util::SourceTime newestTime(const std::vector<ua::DataValue>& values) {
   return anySource ? source : server;
 }
 
-util::RateLimitedLog& readLog() {
-  static util::RateLimitedLog* log = new util::RateLimitedLog;
-  return *log;
-}
-
 }  // namespace
 
 struct OpcUaTopicReader::Reader : std::enable_shared_from_this<Reader> {
@@ -64,6 +59,7 @@ struct OpcUaTopicReader::Reader : std::enable_shared_from_this<Reader> {
   std::string topic;
   SampleHandler handler;
   std::int64_t periodMs = 1000;
+  util::RateLimitedLog log;
 
   std::mutex mutex;
   bool inFlight = false;
@@ -119,8 +115,8 @@ struct OpcUaTopicReader::Reader : std::enable_shared_from_this<Reader> {
         const ua::DataValue& v = response.results[k];
         if (v.hasStatus && !ua::isGood(v.status)) {
           allGood = false;
-          readLog().write(log::Severity::Warn, "read of " + topic + ": " + nodes[k].nodeId.toString() + " is " +
-                                                   ua::statusCodeName(v.status));
+          log.write(log::Severity::Warn,
+                    "read of " + topic + ": " + nodes[k].nodeId.toString() + " is " + ua::statusCodeName(v.status));
         }
       }
       if (allGood) {
@@ -132,7 +128,7 @@ struct OpcUaTopicReader::Reader : std::enable_shared_from_this<Reader> {
         });
       }
     } catch (const std::exception& e) {
-      readLog().write(log::Severity::Warn, "read of " + topic + " failed: " + e.what());
+      log.write(log::Severity::Warn, "read of " + topic + " failed: " + e.what());
     }
     bool again = false;
     {
@@ -155,7 +151,7 @@ struct OpcUaTopicReader::Reader : std::enable_shared_from_this<Reader> {
     try {
       formed = handler(values, util::toEpochSeconds(newest));
     } catch (...) {
-      readLog().writeCurrentException("sample of " + topic);
+      log.writeCurrentException("sample of " + topic);
     }
     if (formed) {
       formedAny = true;

@@ -4,6 +4,7 @@
 #include <quib/opcua/ps/OpcUaDataEntity.h>
 #include <quib/opcua/ps/OpcUaPubSubBase.h>
 #include <quib/ps/Publisher.h>
+#include <quib/util/RateLimitedLog.h>
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,8 @@ class OpcUaPublisherBase : public OpcUaPubSubBase {
 
  private:
   std::int64_t m_submitTimeoutMs;
+  // Failures of unwaited writes; shared with their completions, which may outlive the publisher.
+  std::shared_ptr<util::RateLimitedLog> m_failureLog = std::make_shared<util::RateLimitedLog>();
 };
 
 // The publisher of value type T whose OPC UA form is ST.

@@ -20,13 +20,13 @@ namespace ps {
 
 // Rebuilds a sample of form ST from read values; null when they do not fit (logged).
 template <class ST>
-std::shared_ptr<ST> rebuildSample(const std::vector<opcua::ua::DataValue>& values, const std::string& topic) {
+std::shared_ptr<ST> rebuildSample(const std::vector<opcua::ua::DataValue>& values, const std::string& topic,
+                                  util::RateLimitedLog& log) {
   auto sample = std::make_shared<ST>();
   try {
     sample->setOpcUaDataValues(values.data());
   } catch (const std::exception& e) {
-    static util::RateLimitedLog* rebuildLog = new util::RateLimitedLog;
-    rebuildLog->write(log::Severity::Warn, "sample of " + topic + " dropped: " + e.what());
+    log.write(log::Severity::Warn, "sample of " + topic + " dropped: " + e.what());
     return nullptr;
   }
   return sample;
@@ -47,7 +47,7 @@ class OpcUaSubscriber : public OpcUaTopicReader, public std::enable_shared_from_
     m_owner = owner;
     OpcUaTopicReader::initialize();
     startReading([this](const std::vector<opcua::ua::DataValue>& values, double timestamp) {
-      auto sample = rebuildSample<ST>(values, topic());
+      auto sample = rebuildSample<ST>(values, topic(), sampleLog());
       if (sample) {
         deliver(sample, timestamp);
       }
@@ -121,8 +121,7 @@ class OpcUaSubscriber : public OpcUaTopicReader, public std::enable_shared_from_
     try {
       state.listener(*m_owner, DataEvent<T>(data, true, ALIVE, event, timestamp));
     } catch (...) {
-      static util::RateLimitedLog* listenerLog = new util::RateLimitedLog;
-      listenerLog->writeCurrentException("listener of " + topic());
+      sampleLog().writeCurrentException("listener of " + topic());
     }
   }
 
@@ -166,7 +165,7 @@ class OpcUaMrvSubscriber : public OpcUaTopicReader {
   void initialize() override {
     OpcUaTopicReader::initialize();
     startReading([this](const std::vector<opcua::ua::DataValue>& values, double) {
-      auto sample = rebuildSample<ST>(values, topic());
+      auto sample = rebuildSample<ST>(values, topic(), sampleLog());
       if (sample) {
         const std::size_t hash = sample->keyHash();
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -2,6 +2,7 @@
 #define QUIB_OPCUA_PS_OPCUA_TOPIC_READER_H
 
 #include <quib/opcua/ps/OpcUaPubSubBase.h>
+#include <quib/util/RateLimitedLog.h>
 
 #include <functional>
 #include <memory>
@@ -40,12 +41,16 @@ class OpcUaTopicReader : public OpcUaPubSubBase {
 
   bool isPolling() const { return m_polling; }
 
+  // Samples that do not fit their type and listeners that throw are logged here.
+  util::RateLimitedLog& sampleLog() { return m_sampleLog; }
+
   struct Reader;
 
  private:
   bool m_polling = false;
   std::int64_t m_pollingPeriodMs = 1000;
   std::shared_ptr<Reader> m_reader;
+  util::RateLimitedLog m_sampleLog;
 };
 
 }  // namespace ps
