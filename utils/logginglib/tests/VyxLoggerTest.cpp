@@ -35,6 +35,14 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
+// A child forked from a process with other threads (ThreadSanitizer's runtime has its own) may
+// hang on a lock held at the fork; ThreadSanitizer does not support work in such a child.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_FORKED_CHILD_UNDER_TSAN() GTEST_SKIP() << "forked child under ThreadSanitizer"
+#else
+#define SKIP_FORKED_CHILD_UNDER_TSAN() static_cast<void>(0)
+#endif
+
 // Runs the body in a child process (log4cplus configuration is process-wide) and returns
 // what it wrote on standard output. Fails the test when the child does not exit with 0.
 std::string RunInChild(const TempDir& dir, const std::function<void()>& body) {
@@ -144,6 +152,7 @@ TEST(VyxLogger, ProgramNameIsLastPathComponentLowerCased) {
 }
 
 TEST(VyxLogger, PropertiesFileIsFoundAndUsed) {
+  SKIP_FORKED_CHILD_UNDER_TSAN();
   TempDir dir;
   const std::string log_file = dir.file("out.log");
   dir.write("log4cplus_vyxbroker.properties", FileAppenderProperties(log_file));
@@ -158,6 +167,7 @@ TEST(VyxLogger, PropertiesFileIsFoundAndUsed) {
 }
 
 TEST(VyxLogger, MissingPropertiesAnnounceThePathOrNothing) {
+  SKIP_FORKED_CHILD_UNDER_TSAN();
   TempDir dir;
   EXPECT_EQ(RunInChild(dir,
                        [&] {
@@ -174,6 +184,7 @@ TEST(VyxLogger, MissingPropertiesAnnounceThePathOrNothing) {
 }
 
 TEST(VyxLogger, OnlyTheConfiguringLoggerShutsLog4cplusDown) {
+  SKIP_FORKED_CHILD_UNDER_TSAN();
   TempDir dir;
   const std::string log_file = dir.file("out.log");
   dir.write("log4cplus_prog.properties", FileAppenderProperties(log_file));
