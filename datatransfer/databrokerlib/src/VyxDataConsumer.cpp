@@ -57,7 +57,10 @@ void VyxDataConsumer::CreateNotifier(int32_t latency, int32_t deadline) {
 void VyxDataConsumer::StartSubscription() {
   if (!data_subscriber) return;
   future_object = exit_signal.get_future();
-  subscription_thread = std::thread(&VyxDataConsumer::Subscribe, this);
+  std::promise<void> subscribed;
+  auto listening = subscribed.get_future();
+  subscription_thread = std::thread(&VyxDataConsumer::Subscribe, this, std::move(subscribed));
+  listening.wait();
 }
 
 void VyxDataConsumer::StopSubscription() {
@@ -66,9 +69,10 @@ void VyxDataConsumer::StopSubscription() {
   subscription_thread.join();
 }
 
-void VyxDataConsumer::Subscribe() {
+void VyxDataConsumer::Subscribe(std::promise<void> subscribed) {
   auto subscription = data_subscriber->subscribeAsync(
       filter, [this](DataPacketSubscriber&, const DataPacketEvent& event) { ReceiveDataEvent(event); });
+  subscribed.set_value();
   future_object.wait();
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "Subscription stopped");
   subscription.reset();  // waits for a delivery in progress

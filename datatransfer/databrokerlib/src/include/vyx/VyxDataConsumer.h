@@ -46,7 +46,8 @@ class VyxDataConsumer : public VyxProducerConsumerBase {
                   int32_t deadline, VyxLogger* vyx_logger);
   ~VyxDataConsumer() override;
 
-  // Receives from the remote broker until StopSubscription. Once per consumer.
+  // Receives from the remote broker until StopSubscription; returns once received samples are
+  // handled (the subscriber drops what arrives before). Once per consumer.
   void StartSubscription();
   // Ends the subscription and waits until no received sample is being handled any more.
   // Not to be called from the handler of notification_signal. Idempotent.
@@ -83,7 +84,7 @@ class VyxDataConsumer : public VyxProducerConsumerBase {
  private:
   void CreateSubscriber(const std::string& subscription_uri, int32_t latency, int32_t deadline);
   void CreateNotifier(int32_t latency, int32_t deadline);
-  void Subscribe();
+  void Subscribe(std::promise<void> subscribed);
   void ReceiveDataEvent(const DataPacketEvent& event);
   void WriteSample(const tavo::vyx::datatransfer::DataPacket& packet);
   void PublishNotification(tavo::vyx::datatransfer::NotificationType type);
