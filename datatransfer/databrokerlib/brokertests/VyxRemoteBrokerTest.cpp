@@ -66,8 +66,7 @@ TEST_F(RemoteBrokerTest, RegistrationReturnsOnceTheDataTopicHasTheSubscription) 
     size_t subscriptions;
   } cases[] = {{b, 1}, {c, 2}, {b, 2}};
   for (const auto& registration : cases) {
-    ASSERT_EQ(registration.broker.service->RegisterSubscriber(UniqueName("uuid"), stream, a.ClientUri(), 10000, 10),
-              1);
+    ASSERT_EQ(registration.broker.service->RegisterSubscriber(UniqueName("uuid"), stream, a.ClientUri(), 10000, 10), 1);
     EXPECT_EQ(VyxPublisher::SubscriptionCount(data_topic), std::optional<size_t>(registration.subscriptions))
         << registration.broker.uri << Logs();
   }

@@ -217,9 +217,11 @@ std::string VyxConnectionManager::CreateSubscriptionUri(std::string publishing_u
   return "rux.ps:" + host + publishing_uri.substr(publishing_uri.rfind(':'));
 }
 
-std::shared_ptr<VyxDataConsumer> VyxConnectionManager::CreateDataConsumer(
-    const std::string& data_stream_identifier, const std::string& remote_broker_uri, int32_t latency,
-    int32_t deadline, const std::string& subscription_uri, int32_t number_of_samples) {
+std::shared_ptr<VyxDataConsumer> VyxConnectionManager::CreateDataConsumer(const std::string& data_stream_identifier,
+                                                                          const std::string& remote_broker_uri,
+                                                                          int32_t latency, int32_t deadline,
+                                                                          const std::string& subscription_uri,
+                                                                          int32_t number_of_samples) {
   auto consumer =
       std::make_shared<VyxDataConsumer>(data_stream_identifier, subscription_uri, latency, deadline, logger);
   consumer->set_remote_broker_uri(remote_broker_uri);
