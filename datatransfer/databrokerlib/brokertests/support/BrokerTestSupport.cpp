@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "quib/LoadQuib.h"
-#include "quib/rux/RuxQuib.h"
 #include "vyx/VyxBrokerClient.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxMemoryAccessor.h"
+#include "vyx/VyxPublisher.h"
 
 namespace vyx {
 namespace test {
@@ -51,8 +51,7 @@ NotificationRecorder::NotificationRecorder(int port, const std::string& stream,
   const auto quib = tavo::quib::loadQuibForUri(uri, {})->getQuib(uri);
   // A subscriber receives only what is published after its subscription reached the publisher.
   // A broker service of this process publishes here: wait until its topic has taken it in.
-  const auto rux = std::dynamic_pointer_cast<tavo::quib::RuxQuib>(quib);
-  const auto before = rux ? rux->getSubscriptionCount(uri) : std::nullopt;
+  const auto before = VyxPublisher::SubscriptionCount(text);
   subscriber =
       quib->getSubscriber<tavo::vyx::datatransfer::NotificationSample>(uri, tavo::quib::ps::qos::QoSList(), {});
   subscription = subscriber->subscribeAsync(
@@ -65,7 +64,7 @@ NotificationRecorder::NotificationRecorder(int port, const std::string& stream,
         types.push_back(type);
         changed.notify_all();
       });
-  if (before && !WaitUntil([&] { return rux->getSubscriptionCount(uri).value_or(0) > *before; })) {
+  if (before && !WaitUntil([&] { return VyxPublisher::SubscriptionCount(text).value_or(0) > *before; })) {
     ADD_FAILURE() << "the subscription to " << text << " did not reach the broker's topic";
   }
 }
