@@ -277,7 +277,6 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
   // to it when the publisher comes back.
   const auto producer = streams.Producer(data_stream_identifier);
   if (producer) consumer->set_publishing_uri(producer->get_publishing_uri());
-  const bool first_of_its_broker = SubscribingBrokers(*consumer).count(remote_broker) == 0;
   consumer->AddUuid(subscriber_uuid, REMOTE);
   if (segment_exists) {
     const auto accessor = memory_manager->get_memory_accessor(data_stream_identifier);
@@ -289,10 +288,9 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
     std::lock_guard<std::mutex> brokers_lock(connected_brokers_mutex);
     connected_brokers_map.emplace(subscriber_uuid, remote_broker);
   }
-  // Under the lifecycle lock: the publisher's notices wait until they reach the new broker.
-  if (first_of_its_broker && producer) {
-    AwaitDataTopicSubscriptions(data_stream_identifier, *producer, SubscribingBrokers(*consumer).size());
-  }
+  // Under the lifecycle lock: the publisher's notices wait until they reach a new broker, or one
+  // that subscribed again after a restart.
+  if (producer) AwaitDataTopicSubscriptions(data_stream_identifier, *producer, SubscribingBrokers(*consumer).size());
   LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Remote Subscriber with uuid " + subscriber_uuid +
                                    " registered for data stream " + data_stream_identifier);
   return 1;
