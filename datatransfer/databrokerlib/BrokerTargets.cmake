@@ -24,6 +24,7 @@ target_link_libraries(vyx-databroker
          Boost::boost Threads::Threads
   PRIVATE vyx-memorymanager-object vyx-memoryaccessor-object vyx-crc-object vyx-logger-object
           vyx-base-object
-          vyx-commandlineparser-object vyx-commandlinebuilder-object rt)
+          vyx-commandlineparser-object vyx-commandlinebuilder-object rt
+          quib-rux)  # the subscriptions that a data topic has taken in
 
 add_subdirectory(brokertests)

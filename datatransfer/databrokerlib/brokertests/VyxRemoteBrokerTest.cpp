@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "vyx/VyxErrorCodes.h"
+#include "vyx/VyxPublisher.h"
 #include "vyx/brokertest/ServiceFixture.h"
 
 namespace vyx {
@@ -63,6 +64,24 @@ TEST_F(RemoteBrokerTest, SamplesAreForwardedIntoTheLocalCopy) {
   EXPECT_EQ(statistics[5], "4");
   EXPECT_EQ(statistics[6], a.ClientUri());
   EXPECT_EQ(b.service->GetRegisteredStreams(), std::vector<std::string>{stream});
+}
+
+// A subscribing broker's registration returns once the publishing broker's data topic has taken
+// its subscription in: what a publishes from then on (samples, publisher notices) reaches it.
+// A further subscriber of the same broker adds no subscription.
+TEST_F(RemoteBrokerTest, RegistrationReturnsOnceTheDataTopicHasTheSubscription) {
+  const std::string data_topic = a.service->get_publishing_uri(stream);
+  ASSERT_EQ(VyxPublisher::SubscriptionCount(data_topic), std::optional<size_t>(0));
+  ServiceUnderTest c;
+  const struct {
+    ServiceUnderTest& broker;
+    size_t subscriptions;
+  } cases[] = {{b, 1}, {c, 2}, {b, 2}};
+  for (const auto& registration : cases) {
+    ASSERT_EQ(registration.broker.service->RegisterSubscriber(UniqueName("uuid"), stream, a.ClientUri(), 10000, 10), 1);
+    EXPECT_EQ(VyxPublisher::SubscriptionCount(data_topic), std::optional<size_t>(registration.subscriptions))
+        << registration.broker.uri << Logs();
+  }
 }
 
 // Two first subscribers at the same moment share one consumer and one local segment.

@@ -1,6 +1,8 @@
 // Subscriber side of the service: local and remote subscribers, broker-to-broker subscription.
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <thread>
 
 #include "vyx/CaughtException.h"
 #include "vyx/VyxBrokerClient.h"
@@ -16,6 +18,11 @@
 #include "vyx/VyxSegment.h"
 
 namespace vyx {
+
+namespace {
+const int32_t MS_PER_SECOND = 1000;
+const auto SUBSCRIPTION_POLL = std::chrono::milliseconds(1);
+}  // namespace
 
 int32_t VyxConnectionManager::RegisterSubscriber(const std::string& subscriber_uuid,
                                                  const std::string& data_stream_identifier,
@@ -72,6 +79,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
   // The stream's lifecycle lock makes the first subscribers of a remote stream one after the
   // other: one consumer, one local segment.
   const auto record = streams.Get(data_stream_identifier);
+  std::shared_ptr<VyxDataConsumer> made;  // a consumer left out goes after the lock
   std::unique_lock<std::mutex> life_lock(record->lifecycle());
   std::shared_ptr<VyxClient> client;
   bool segment_created = false;
@@ -80,7 +88,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
         CheckPublisherUsingStream(data_stream_identifier, remote_broker_uri, subscriber_uuid, client);
     if (checked != 1) return checked;
     SubscribeRemoteStream(client, subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline,
-                          segment_created);
+                          segment_created, made);
     return 1;
   } catch (const std::exception& e) {
     LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterLocalSubscriberRemote()");
@@ -89,6 +97,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
   // subscriber needs (an unreachable broker, for instance) goes too.
   std::shared_ptr<VyxClient> unused =
       client ? TakeBackRemoteUuid(remote_broker_uri, subscriber_uuid) : TakeUnusedClient(remote_broker_uri);
+  if (made) made->set_memory_accessor(nullptr);
   if (segment_created && !streams.Consumer(data_stream_identifier)) {
     DeleteSegment(data_stream_identifier);
   }
@@ -100,25 +109,27 @@ void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient
                                                  const std::string& subscriber_uuid,
                                                  const std::string& data_stream_identifier,
                                                  const std::string& remote_broker_uri, int32_t latency,
-                                                 int32_t deadline, bool& segment_created) {
+                                                 int32_t deadline, bool& segment_created,
+                                                 std::shared_ptr<VyxDataConsumer>& made) {
+  const auto register_there = [&] {
+    const int32_t registered =
+        client->RegisterRemoteSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline);
+    if (registered != 1) {
+      throw std::runtime_error("VyxConnectionManager: Remote Broker refused the Subscriber (" +
+                               std::to_string(registered) + ")");
+    }
+    LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Registered local Subscriber at remote Broker");
+  };
   const auto consumer = streams.Consumer(data_stream_identifier);
-  std::string subscription_uri;
-  if (!consumer) {
-    subscription_uri = CreateSubscriptionUri(client->GetPublishingUri(data_stream_identifier), remote_broker_uri);
-    LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: Subscription uri: " + subscription_uri);
-  }
-  const int32_t registered =
-      client->RegisterRemoteSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline);
-  if (registered != 1) {
-    throw std::runtime_error("VyxConnectionManager: Remote Broker refused the Subscriber (" +
-                             std::to_string(registered) + ")");
-  }
-  LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Registered local Subscriber at remote Broker");
   if (consumer) {
+    register_there();
     consumer->AddUuid(subscriber_uuid, LOCAL);
     RecordHeartbeat(subscriber_uuid);
     return;
   }
+  const std::string subscription_uri =
+      CreateSubscriptionUri(client->GetPublishingUri(data_stream_identifier), remote_broker_uri);
+  LogLine(VyxLogger::VYX_DEBUG, "VyxConnectionManager: Subscription uri: " + subscription_uri);
   const int32_t max_data_sample_size = client->get_max_data_sample_size(data_stream_identifier);
   const int32_t number_of_samples = client->get_number_of_samples(data_stream_identifier);
   if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
@@ -130,9 +141,16 @@ void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient
     memory_manager->get_memory_accessor(data_stream_identifier)
         ->set_compute_checksum(client->get_compute_checksum(data_stream_identifier));
   }
-  CreateDataConsumer(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline, subscription_uri,
-                     number_of_samples);
   PrefaultForwardedSamples(data_stream_identifier);
+  // Subscribed before the registration there: the remote broker answers once its data topic has
+  // taken the subscription in, and what it publishes from then on (samples, publisher notices)
+  // arrives here. A notice that arrives first waits for the stream's lifecycle lock.
+  made = CreateDataConsumer(data_stream_identifier, remote_broker_uri, latency, deadline, subscription_uri,
+                            number_of_samples);
+  register_there();
+  made->AddUuid(subscriber_uuid, LOCAL);
+  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) { record.consumer = std::move(made); });
+  RecordHeartbeat(subscriber_uuid);
 }
 
 int32_t VyxConnectionManager::CheckPublisherUsingStream(std::string data_stream_identifier,
@@ -199,12 +217,13 @@ std::string VyxConnectionManager::CreateSubscriptionUri(std::string publishing_u
   return "rux.ps:" + host + publishing_uri.substr(publishing_uri.rfind(':'));
 }
 
-void VyxConnectionManager::CreateDataConsumer(std::string subscriber_uuid, std::string data_stream_identifier,
-                                              std::string remote_broker_uri, int32_t latency, int32_t deadline,
-                                              std::string subscription_uri, int32_t number_of_samples) {
+std::shared_ptr<VyxDataConsumer> VyxConnectionManager::CreateDataConsumer(const std::string& data_stream_identifier,
+                                                                          const std::string& remote_broker_uri,
+                                                                          int32_t latency, int32_t deadline,
+                                                                          const std::string& subscription_uri,
+                                                                          int32_t number_of_samples) {
   auto consumer =
       std::make_shared<VyxDataConsumer>(data_stream_identifier, subscription_uri, latency, deadline, logger);
-  consumer->AddUuid(subscriber_uuid, LOCAL);
   consumer->set_remote_broker_uri(remote_broker_uri);
   consumer->set_number_of_samples(number_of_samples);
   consumer->set_memory_accessor(memory_manager->get_memory_accessor(data_stream_identifier));
@@ -212,8 +231,7 @@ void VyxConnectionManager::CreateDataConsumer(std::string subscriber_uuid, std::
       [this](NotificationType type, const std::string& stream) { ProcessNotificationEvent(type, stream); });
   LogLine(VyxLogger::VYX_INFO, "Starting subscription...");
   consumer->StartSubscription();
-  streams.Visit(data_stream_identifier, [&](VyxStreamRecord& record) { record.consumer = std::move(consumer); });
-  RecordHeartbeat(subscriber_uuid);
+  return consumer;
 }
 
 bool VyxConnectionManager::CheckSharedMemoryRecreation(const std::string& data_stream_identifier,
@@ -270,9 +288,38 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
     std::lock_guard<std::mutex> brokers_lock(connected_brokers_mutex);
     connected_brokers_map.emplace(subscriber_uuid, remote_broker);
   }
+  // Under the lifecycle lock: the publisher's notices wait until they reach a new broker, or one
+  // that subscribed again after a restart.
+  if (producer) AwaitDataTopicSubscriptions(data_stream_identifier, *producer, SubscribingBrokers(*consumer).size());
   LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Remote Subscriber with uuid " + subscriber_uuid +
                                    " registered for data stream " + data_stream_identifier);
   return 1;
+}
+
+std::set<std::string> VyxConnectionManager::SubscribingBrokers(const VyxDataConsumer& consumer) {
+  const auto subscribers = consumer.get_subscribers();
+  std::set<std::string> brokers;
+  std::lock_guard<std::mutex> lock(connected_brokers_mutex);
+  for (const auto& subscriber : subscribers) {
+    const auto it = connected_brokers_map.find(subscriber.first);
+    if (subscriber.second == REMOTE && it != connected_brokers_map.end()) brokers.insert(it->second);
+  }
+  return brokers;
+}
+
+void VyxConnectionManager::AwaitDataTopicSubscriptions(const std::string& data_stream_identifier,
+                                                       const VyxDataProducer& producer, std::size_t brokers) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply_time * MS_PER_SECOND / 2);
+  std::optional<std::size_t> subscriptions;
+  while ((subscriptions = producer.get_subscription_count()) && *subscriptions < brokers) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Data topic of " + data_stream_identifier + " has " +
+                                       std::to_string(*subscriptions) + " of " + std::to_string(brokers) +
+                                       " subscriptions of remote Brokers");
+      return;
+    }
+    std::this_thread::sleep_for(SUBSCRIPTION_POLL);
+  }
 }
 
 int32_t VyxConnectionManager::UnregisterSubscriber(const std::string& data_stream_identifier,

@@ -66,6 +66,11 @@ bool VyxDataProducer::OpenTopic(const std::string& data_stream_identifier, const
   return data_publisher != nullptr;
 }
 
+std::optional<std::size_t> VyxDataProducer::get_subscription_count() const {
+  if (is_placeholder()) return std::nullopt;
+  return VyxPublisher::SubscriptionCount(publishing_uri);
+}
+
 void VyxDataProducer::Publish(const DataPacket& packet) {
   if (is_placeholder()) return;
   std::lock_guard<std::mutex> lock(packet_mutex);

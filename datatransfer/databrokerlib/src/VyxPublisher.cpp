@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "quib/LoadQuib.h"
+#include "quib/rux/RuxQuib.h"
 #include "vyx/VyxLogger.h"
 
 namespace vyx {
@@ -80,6 +81,13 @@ std::string VyxPublisher::BindUri(const std::string& uri) {
   const bool ipv6 = bind_host.find(':') != std::string::npos && bind_host.front() != '[';
   const std::string host = ipv6 ? "[" + bind_host + "]" : bind_host;
   return "rux.ps://" + host + ":" + uri.substr(ANY_HOST_PREFIX.size());
+}
+
+std::optional<std::size_t> VyxPublisher::SubscriptionCount(const std::string& uri) {
+  const network::uri bound(BindUri(uri));
+  const auto quib = tavo::quib::loadQuibForUri(bound, tavo::quib::QuibProperties())->getQuib(bound);
+  const auto rux = std::dynamic_pointer_cast<tavo::quib::RuxQuib>(quib);
+  return rux ? rux->getSubscriptionCount(bound) : std::nullopt;
 }
 
 }  // namespace vyx

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "quib/LoadQuib.h"
-#include "quib/rux/RuxQuib.h"
 #include "vyx/VyxBrokerClient.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxMemoryAccessor.h"
+#include "vyx/VyxPublisher.h"
 
 namespace vyx {
 namespace test {
@@ -44,10 +44,7 @@ FakeHeartbeatClock::TimePoint FakeHeartbeatClock::now() const {
 }
 
 bool WaitForSubscriptions(const std::string& uri, std::size_t count) {
-  const network::uri topic(uri);
-  const auto rux =
-      std::dynamic_pointer_cast<tavo::quib::RuxQuib>(tavo::quib::loadQuibForUri(topic, {})->getQuib(topic));
-  return rux && WaitUntil([&] { return rux->getSubscriptionCount(topic).value_or(0) >= count; });
+  return WaitUntil([&] { return VyxPublisher::SubscriptionCount(uri).value_or(0) >= count; });
 }
 
 NotificationRecorder::NotificationRecorder(int port, const std::string& stream,
@@ -58,8 +55,7 @@ NotificationRecorder::NotificationRecorder(int port, const std::string& stream,
   const auto quib = tavo::quib::loadQuibForUri(uri, {})->getQuib(uri);
   // A subscriber receives only what is published after its subscription reached the publisher.
   // A broker service of this process publishes here: wait until its topic has taken it in.
-  const auto rux = std::dynamic_pointer_cast<tavo::quib::RuxQuib>(quib);
-  const auto before = rux ? rux->getSubscriptionCount(uri) : std::nullopt;
+  const auto before = VyxPublisher::SubscriptionCount(text);
   subscriber =
       quib->getSubscriber<tavo::vyx::datatransfer::NotificationSample>(uri, tavo::quib::ps::qos::QoSList(), {});
   subscription = subscriber->subscribeAsync(

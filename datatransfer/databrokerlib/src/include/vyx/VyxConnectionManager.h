@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,11 +182,13 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // uuid was recorded at the remote broker's client (`client`).
   int32_t CheckPublisherUsingStream(std::string data_stream_identifier, std::string remote_broker_uri,
                                     const std::string& subscriber_uuid, std::shared_ptr<VyxClient>& client);
-  // Registers the uuid at the remote broker and makes the stream's local copy when it is the
-  // stream's first subscriber here.
+  // Registers the uuid at the remote broker; for the stream's first subscriber here it makes the
+  // local copy and subscribes to the remote broker's data topic first. `made` holds a consumer
+  // that is not (yet) in the stream's record, for the caller to destroy with no lock held.
   void SubscribeRemoteStream(const std::shared_ptr<VyxClient>& client, const std::string& subscriber_uuid,
                              const std::string& data_stream_identifier, const std::string& remote_broker_uri,
-                             int32_t latency, int32_t deadline, bool& segment_created);
+                             int32_t latency, int32_t deadline, bool& segment_created,
+                             std::shared_ptr<VyxDataConsumer>& made);
   // The uuid is unregistered at the remote broker and forgotten by its client; returns the
   // client when it holds no uuid any more (taken out of vyx_clients, to be destroyed by the
   // caller with no lock held).
@@ -197,9 +200,17 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   std::string CreateSubscriptionUri(std::string publishing_uri, std::string remote_broker_uri) const;
   bool CheckSharedMemoryRecreation(const std::string& data_stream_identifier, int32_t max_data_sample_size,
                                    int32_t number_of_samples);
-  void CreateDataConsumer(std::string subscriber_uuid, std::string data_stream_identifier,
-                          std::string remote_broker_uri, int32_t latency, int32_t deadline,
-                          std::string subscription_uri, int32_t number_of_samples);
+  // The brokers of the stream's remote subscribers.
+  std::set<std::string> SubscribingBrokers(const VyxDataConsumer& consumer);
+  // Waits, at most half the reply time, until the stream's data topic has taken in one
+  // subscription per subscribing broker: a broker subscribes before it registers here.
+  void AwaitDataTopicSubscriptions(const std::string& data_stream_identifier, const VyxDataProducer& producer,
+                                   std::size_t brokers);
+  // A consumer of the remote stream, subscribed and writing into the local copy.
+  std::shared_ptr<VyxDataConsumer> CreateDataConsumer(const std::string& data_stream_identifier,
+                                                      const std::string& remote_broker_uri, int32_t latency,
+                                                      int32_t deadline, const std::string& subscription_uri,
+                                                      int32_t number_of_samples);
   // Heap pages for the copies of the stream's samples that forwarding to or from another broker
   // makes, faulted in before the stream flows (VyxBrokerHeap): otherwise the first samples wait
   // for them and the rings behind fill up.

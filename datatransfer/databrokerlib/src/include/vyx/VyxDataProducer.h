@@ -1,9 +1,11 @@
 #ifndef VYX_DATA_PRODUCER_H
 #define VYX_DATA_PRODUCER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "vyx/VyxMemoryAccessorTypes.h"
@@ -30,6 +32,8 @@ class VyxDataProducer : public VyxProducerConsumerBase {
   void Notify(NotificationType type) override;
   std::string get_publishing_uri() const { return publishing_uri; }
   bool is_placeholder() const { return data_publisher == nullptr; }
+  // Subscriptions that the data topic has taken in; none for a placeholder.
+  std::optional<std::size_t> get_subscription_count() const;
 
   // Time-out of a publication (ms).
   static const int64_t PUBLISH_TIMEOUT = 450;

@@ -2,7 +2,9 @@
 #define VYX_PUBLISHER_H
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "quib/ps/Publisher.h"
@@ -37,6 +39,9 @@ class VyxPublisher {
   static void set_bind_host(const std::string& broker_host);
   // The URI a topic named `uri` is bound to.
   static std::string BindUri(const std::string& uri);
+  // Subscriptions that the topic named `uri`, published by this process, has taken in so far;
+  // none when the middleware does not count them.
+  static std::optional<std::size_t> SubscriptionCount(const std::string& uri);
 };
 
 }  // namespace vyx
