@@ -90,9 +90,9 @@ void VyxImageWidget::runMenuEntry(const QString& name) {
                                      d->last_folder.isEmpty() ? QDir::homePath() : d->last_folder, tr("FITS (*.fits)"));
     if (!file.isEmpty()) saveImage(file);
   } else if (name == VYX_DIALOG_MARK_POSITIONS) {
-    setDrawMode("mark");
+    setDrawMode(vyx_widgets::InteractionMode::Mark);
   } else if (name == VYX_DIALOG_END_MARK_POSITIONS) {
-    if (d->interaction_mode == "mark") confirmInteraction();
+    if (d->interaction_mode == vyx_widgets::InteractionMode::Mark) confirmInteraction();
   } else {
     showDialog(name);
   }

@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "ImageWidgetState.h"
+#include "InteractionMode.h"
 #include "Orientation.h"
 #include "ScaleFactors.h"
 #include "dialogs/DialogParts.h"
@@ -68,6 +69,8 @@
 #include "vyx/vyxOverlayRendering.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
+
+using vyx_widgets::InteractionMode;
 
 namespace {
 
@@ -182,7 +185,7 @@ QList<QPair<QString, QVariant>> VyxImageWidget::dialogState(const QString& name)
     }
   } else if (name == VYX_DIALOG_PICKOBJECT) {
     add(VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, d->pick_size);
-    add(VYX_DIALOG_PARAM_PICK_ACTIVATED, d->interaction_mode == "pick");
+    add(VYX_DIALOG_PARAM_PICK_ACTIVATED, d->interaction_mode == InteractionMode::Pick);
   } else if (name == VYX_DIALOG_STATISTIC) {
     add(VYX_DIALOG_PARAM_STATISTIC_INITIAL_VALUES, statisticValues());
   } else if (name == VYX_DIALOG_DISTANCE) {
@@ -308,18 +311,23 @@ bool VyxImageWidget::handleOverlayParameter(const QString& key, const QVariant& 
   } else if (key == VYX_DIALOG_PARAM_SCALE_THRESHOLD) {
     properties.scale_threshold = float(value.toDouble());
   } else if (key == VYX_DIALOG_PARAM_DRAW_MODE) {
-    setDrawMode(value.toString());
+    const std::optional<InteractionMode> mode = vyx_widgets::ModeOfName(value.toString());
+    if (mode) {
+      setDrawMode(*mode);
+    } else {
+      logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Unknown draw mode '" + value.toString() + "'");
+    }
     return true;
   } else if (key == VYX_DIALOG_PARAM_DELETE_ELEMENT) {
     deleteSelectedElements();
     return true;
   } else if (key == VYX_DIALOG_PARAM_STATISTIC_DRAW_MODE || key == VYX_DIALOG_PARAM_SLIT_DRAW_MODE ||
              key == VYX_DIALOG_PARAM_DISTANCE_DRAW_MODE || key == VYX_DIALOG_PARAM_REF_LINE_DRAW_MODE) {
-    const QString mode = key == VYX_DIALOG_PARAM_STATISTIC_DRAW_MODE  ? "statistic"
-                         : key == VYX_DIALOG_PARAM_SLIT_DRAW_MODE     ? "slit"
-                         : key == VYX_DIALOG_PARAM_DISTANCE_DRAW_MODE ? "distance"
-                                                                      : "refline";
-    setDrawMode(value.toBool() ? mode : QString());
+    const InteractionMode mode = key == VYX_DIALOG_PARAM_STATISTIC_DRAW_MODE  ? InteractionMode::Statistic
+                                 : key == VYX_DIALOG_PARAM_SLIT_DRAW_MODE     ? InteractionMode::Slit
+                                 : key == VYX_DIALOG_PARAM_DISTANCE_DRAW_MODE ? InteractionMode::Distance
+                                                                              : InteractionMode::RefLine;
+    setDrawMode(value.toBool() ? mode : InteractionMode::None);
     return true;
   } else if (handleVisibilityParameter(key, value)) {
     return true;
@@ -395,16 +403,18 @@ bool VyxImageWidget::handleAnalysisParameter(const QString& key, const QVariant&
   if (key == VYX_DIALOG_PARAM_PICK_MODE) {
     const int mode = value.toInt();
     d->pick_cursor = mode == CURSOR_PICK || mode == CURSOR_INACTIVE_PICK;
-    setDrawMode(mode == OBJECT_PICK || mode == CURSOR_PICK ? QString("pick") : QString());
+    setDrawMode(mode == OBJECT_PICK || mode == CURSOR_PICK ? InteractionMode::Pick : InteractionMode::None);
   } else if (key == VYX_DIALOG_PARAM_PICK_ACTIVATED) {
-    if (value.toBool() != (d->interaction_mode == "pick")) setDrawMode(value.toBool() ? QString("pick") : QString());
+    if (value.toBool() != (d->interaction_mode == InteractionMode::Pick)) {
+      setDrawMode(value.toBool() ? InteractionMode::Pick : InteractionMode::None);
+    }
   } else if (key == VYX_DIALOG_PARAM_PICK_RECTANGLESIZE) {
     if (value.toInt() > 0) d->pick_size = value.toInt();
   } else if (key == VYX_DIALOG_PARAM_PICK_MAGNIFY_FACTOR) {
     const int factor = value.toInt();
     if (factor != 2 && factor != 4 && factor != 8) return true;
     d->pick_magnification = factor;
-    if (d->clicked && d->interaction_mode == "pick") {
+    if (d->clicked && d->interaction_mode == InteractionMode::Pick) {
       emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE,
                                      magnifiedAround(d->clicked_point, factor, vyx_dialogs::kMagnifiedSide));
     }
@@ -516,7 +526,7 @@ void VyxImageWidget::refreshOpenDialogs() {
   if (d->statistic_window && open(VYX_DIALOG_STATISTIC)) {
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues());
   }
-  if (d->measured_line && d->interaction_mode == "refline" && open(VYX_DIALOG_REFERENCELINE)) {
+  if (d->measured_line && d->interaction_mode == InteractionMode::RefLine && open(VYX_DIALOG_REFERENCELINE)) {
     const QLineF line = *d->measured_line;
     emit SetChangedDialogParameter(
         VYX_DIALOG_PARAM_REFLINE_SPECTRUM_VALUES,

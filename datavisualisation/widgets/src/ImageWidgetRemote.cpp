@@ -33,19 +33,20 @@ std::string joined(const std::vector<std::string>& words) {
 // An interactive command word: the draw mode it starts and the dialog it shows.
 struct InteractiveCommand {
   const char* word;
-  const char* mode;
+  vyx_widgets::InteractionMode mode;
   const QString* dialog;
 };
 
 const InteractiveCommand* findInteractive(const std::string& word) {
+  using Mode = vyx_widgets::InteractionMode;
   static const InteractiveCommand commands[] = {
-      {"select_points", "mark", nullptr},
-      {"statistics", "statistic", &VYX_DIALOG_STATISTIC},
-      {"tabular", "tabular", &VYX_DIALOG_TABULARREGION},
-      {"scale_rotate_cut", "", &VYX_DIALOG_SCALEROTATECUT},
-      {"slit", "slit", &VYX_DIALOG_SLIT},
-      {"pick", "pick", &VYX_DIALOG_PICKOBJECT},
-      {"distance", "distance", &VYX_DIALOG_DISTANCE},
+      {"select_points", Mode::Mark, nullptr},
+      {"statistics", Mode::Statistic, &VYX_DIALOG_STATISTIC},
+      {"tabular", Mode::Tabular, &VYX_DIALOG_TABULARREGION},
+      {"scale_rotate_cut", Mode::None, &VYX_DIALOG_SCALEROTATECUT},
+      {"slit", Mode::Slit, &VYX_DIALOG_SLIT},
+      {"pick", Mode::Pick, &VYX_DIALOG_PICKOBJECT},
+      {"distance", Mode::Distance, &VYX_DIALOG_DISTANCE},
   };
   for (const InteractiveCommand& command : commands) {
     if (word == command.word) return &command;
@@ -178,7 +179,7 @@ void VyxImageWidget::completePendingCommand(std::uint64_t generation, const std:
   if (d->pending_generation == 0 || generation != d->pending_generation) return;
   d->pending_generation = 0;
   d->pending_word.clear();
-  setDrawMode(QString());
+  setDrawMode(vyx_widgets::InteractionMode::None);
   reply(text);
 }
 
@@ -194,5 +195,5 @@ void VyxImageWidget::CancelRemoteCommand() {
           "VyxImageWidget: Remote command '" + QString::fromStdString(d->pending_word) + "' withdrawn");
   d->pending_generation = 0;
   d->pending_word.clear();
-  setDrawMode(QString());
+  setDrawMode(vyx_widgets::InteractionMode::None);
 }

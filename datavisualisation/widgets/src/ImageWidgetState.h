@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "InteractionMode.h"
 #include "vyx/widgets/vyxImageWidget.hpp"
 
 struct VyxImageWidget::Private {
@@ -46,8 +47,17 @@ struct VyxImageWidget::Private {
   std::optional<std::pair<double, double>> histogram_range;
   QString last_folder;
 
-  // The interactive mode ("" for none; a draw mode of the view) and what the user gave in it.
-  QString interaction_mode;
+  // What a mode does with the view's gestures: a click (a press released where it was) and a
+  // finished drag (released elsewhere); null does nothing. Drawing modes and no mode are the
+  // widget's own: they add and select overlay elements.
+  struct ModeHandlers {
+    void (*click)(VyxImageWidget& widget, QPointF point) = nullptr;
+    void (*drag)(VyxImageWidget& widget, QPointF start, QPointF end) = nullptr;
+  };
+  static ModeHandlers HandlersOf(vyx_widgets::InteractionMode mode);
+
+  // The interactive mode (the view's draw mode) and what the user gave in it.
+  vyx_widgets::InteractionMode interaction_mode = vyx_widgets::InteractionMode::None;
   std::optional<QRect> statistic_window;  // image pixels, lower left and upper right
   QVariantMap placed_slit;                // image coordinates
   std::optional<QLineF> measured_line;    // image coordinates, distance or reference line

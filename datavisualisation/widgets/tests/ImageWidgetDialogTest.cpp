@@ -223,6 +223,9 @@ TEST_F(ImageWidgetDialogs, DrawnElementsSelectDeleteAndFollowTheVisibilityKeys) 
   EXPECT_EQ(widget->get_overlay_properties().line_width_px, 3);
 
   elements->Send(VYX_DIALOG_PARAM_DRAW_MODE, "rectangle");
+  elements->Send(VYX_DIALOG_PARAM_DRAW_MODE, "hexagon");
+  EXPECT_EQ(view->GetDraw()->get_DrawMode(), "rectangle") << "an unknown draw mode changes nothing";
+  EXPECT_TRUE(log.capture.contains("Unknown draw mode 'hexagon'"));
   Drag({0.5, 0.5}, {2.5, 2.5});
   ASSERT_EQ(Elements().size(), 1);
   elements->Send(VYX_DIALOG_PARAM_SHOW_RECTANGLES, false);

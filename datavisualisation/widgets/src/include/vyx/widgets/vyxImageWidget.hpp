@@ -38,6 +38,7 @@ class Orientation;
 class ScaleFactorList;
 class StreamAttach;
 struct SourceRequest;
+enum class InteractionMode : int;
 }  // namespace vyx_widgets
 
 class QGraphicsScene;
@@ -191,7 +192,7 @@ class VyxImageWidget : public VyxWidget {
   // The context menu of ListContextMenu at a point of this widget.
   void ShowContextMenu(const QPoint& position);
   // The view's gestures, clicks and keys.
-  void GestureFinished(QString mode, QPointF start, QPointF end);
+  void GestureFinished(QString mode_name, QPointF start, QPointF end);
   void SceneClicked(QPointF point);
 
  private:
@@ -254,7 +255,7 @@ class VyxImageWidget : public VyxWidget {
   QVariantMap histogramValues() const;
 
   // Drawing and interactive modes (ImageWidgetInteraction.cpp).
-  void setDrawMode(const QString& mode);
+  void setDrawMode(vyx_widgets::InteractionMode mode);
   // Shows the dialog of the analysis mode unless it is open.
   void showModeDialog();
   void deleteSelectedElements();
@@ -272,9 +273,9 @@ class VyxImageWidget : public VyxWidget {
   void placeStatistic(const QRect& window, const QRectF& scene_box = QRectF());
   // The slit {x, y, width, height, angle} in image coordinates.
   void placeSlit(const QVariantMap& slit);
-  void placeLine(const QString& mode, const QPointF& start, const QPointF& end);
+  void placeLine(vyx_widgets::InteractionMode mode, const QPointF& start, const QPointF& end);
   // The distance or the reference line's profile along the line (image coordinates).
-  void measureLine(const QString& mode, const QLineF& line);
+  void measureLine(vyx_widgets::InteractionMode mode, const QLineF& line);
   // After a drag handle was moved: the results of the statistics rectangle or the measured line as
   // they lie now.
   void followDraggedElements();
