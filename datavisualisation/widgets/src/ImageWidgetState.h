@@ -56,6 +56,18 @@ struct VyxImageWidget::Private {
   };
   static ModeHandlers HandlersOf(vyx_widgets::InteractionMode mode);
 
+  // A dialog or menu entry (a name of vyxDialogIds.hpp): its menu text, what choosing it does
+  // (null: shows the dialog) and the state the dialog is shown with (null: none).
+  using DialogState = QList<QPair<QString, QVariant>>;
+  struct DialogEntry {
+    const QString* name;
+    const char* menu_text;
+    void (*open)(VyxImageWidget& widget);
+    void (*state)(const VyxImageWidget& widget, DialogState& state);
+  };
+  // Null for a name without an entry.
+  static const DialogEntry* DialogEntryOf(const QString& name);
+
   // The interactive mode (the view's draw mode) and what the user gave in it.
   vyx_widgets::InteractionMode interaction_mode = vyx_widgets::InteractionMode::None;
   std::optional<QRect> statistic_window;  // image pixels, lower left and upper right
