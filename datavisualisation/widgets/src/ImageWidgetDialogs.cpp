@@ -451,23 +451,24 @@ void VyxImageWidget::loadAllExtensions(const QString& file) {
   RenderNow();
 }
 
-void VyxImageWidget::refreshOpenDialogs() {
+QList<QPair<QString, QVariant>> VyxImageWidget::openDialogsValues() const {
+  QList<QPair<QString, QVariant>> values;
   auto open = [this](const QString& name) {
     VyxDialog* dialog = d->dialogs.value(name);
     return dialog != nullptr && dialog->isVisible();
   };
   // The values under the placed rectangle or line change with the image.
   if (d->statistic_window && open(VYX_DIALOG_STATISTIC)) {
-    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues());
+    values.append(qMakePair(VYX_DIALOG_PARAM_STATISTIC_VALUES, QVariant(statisticValues())));
   }
   if (d->measured_line && d->interaction_mode == InteractionMode::RefLine && open(VYX_DIALOG_REFERENCELINE)) {
     const QLineF line = *d->measured_line;
-    emit SetChangedDialogParameter(
+    values.append(qMakePair(
         VYX_DIALOG_PARAM_REFLINE_SPECTRUM_VALUES,
-        vyx_dialogs::ProfilePayload(*d->image_handling, line.x1(), line.y1(), line.x2(), line.y2()));
+        QVariant(vyx_dialogs::ProfilePayload(*d->image_handling, line.x1(), line.y1(), line.x2(), line.y2()))));
   }
   for (const QString& name : {VYX_DIALOG_FITSHEADER, VYX_DIALOG_PVCM, VYX_DIALOG_CUTVALUES}) {
-    if (!open(name)) continue;
-    for (const auto& parameter : dialogState(name)) emit SetChangedDialogParameter(parameter.first, parameter.second);
+    if (open(name)) values.append(dialogState(name));
   }
+  return values;
 }

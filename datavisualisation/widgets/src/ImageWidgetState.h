@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "InteractionMode.h"
+#include "RenderScheduler.h"
 #include "vyx/widgets/vyxImageWidget.hpp"
 
 struct VyxImageWidget::Private {
@@ -25,7 +26,7 @@ struct VyxImageWidget::Private {
   boost::signals2::connection image_connection;
   boost::signals2::connection cut_connection;
   boost::signals2::connection stream_event_connection;
-  std::uint64_t rendered_announcement;
+  std::unique_ptr<vyx_widgets::RenderScheduler> render_scheduler;
 
   QGraphicsScene* scene;
   VyxGraphicsView* view;

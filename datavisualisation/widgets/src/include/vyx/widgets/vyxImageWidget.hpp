@@ -240,8 +240,8 @@ class VyxImageWidget : public VyxWidget {
   bool handleBiasParameter(const QString& key, const QVariant& value);
   bool handleAnalysisParameter(const QString& key, const QVariant& value);
   void dialogEnded(const QString& name, bool accepted);
-  // After a render: the open dialogs that show the image's state get it anew.
-  void refreshOpenDialogs();
+  // The values of the open dialogs that show the image's state, read with each render's snapshot.
+  QList<QPair<QString, QVariant>> openDialogsValues() const;
   QStringList biasSlotNames() const;
   // The FITS table dialog's state: the binary table of the loaded HDU, or a cleared view.
   QPair<QString, QVariant> tableState() const;
