@@ -3,12 +3,7 @@
 #include <QMenu>
 
 #include "ImageWidgetState.h"
-#include "ReaderBridge.h"
-#include "vyx/ImageHandling.h"
-#include "vyx/VyxLogger.h"
-#include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
-#include "vyx/imageIO.h"
 #include "vyx/widgets/vyxImageWidget.hpp"
 
 void VyxImageWidget::contextMenuEvent(QContextMenuEvent* event) { ShowContextMenu(event->pos()); }
@@ -42,17 +37,4 @@ void VyxImageWidget::runMenuEntry(const QString& name) {
   } else {
     showDialog(name);
   }
-}
-
-bool VyxImageWidget::saveImage(const QString& file) {
-  bool saved = false;
-  {
-    std::lock_guard<std::mutex> lock(d->bridge->gate);
-    hux_image* image = d->image_handling->get_Image();
-    saved =
-        image != nullptr && SaveHuxImage(image, file.toLocal8Bit().constData(), d->image_handling->GetPropertyList());
-  }
-  logText(saved ? vyx::VyxLogger::VYX_INFO : vyx::VyxLogger::VYX_ERROR,
-          QString("VyxImageWidget: Image %1saved as '%2'").arg(saved ? "" : "not ").arg(file));
-  return saved;
 }

@@ -4,13 +4,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <mutex>
+
 #include "ImageWidgetState.h"
+#include "ReaderBridge.h"
 #include "InteractionMode.h"
 #include "Orientation.h"
 #include "ScaleFactors.h"
 #include "dialogs/DialogParts.h"
 #include "vyx/ImageHandling.h"
+#include "vyx/VyxLogger.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
+#include "vyx/imageIO.h"
 #include "vyx/vyxOverlayRendering.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
@@ -103,7 +108,8 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
        [](const Widget& w, State& state) {
          add(state, VYX_DIALOG_PARAM_FITS_HEADER_FILE, w.d->current_file);
          QStringList lines;
-         for (const std::string& line : w.d->image_handling->GetFITSHeader()) lines.append(QString::fromStdString(line));
+         for (const std::string& line : w.d->image_handling->GetFITSHeader())
+           lines.append(QString::fromStdString(line));
          add(state, VYX_DIALOG_PARAM_FITS_HEADER_DATA, lines);
        }},
       {&VYX_DIALOG_HDU, "HDUs", nullptr,
@@ -146,7 +152,9 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
          add(state, VYX_DIALOG_PARAM_PICK_ACTIVATED, w.d->interaction_mode == InteractionMode::Pick);
        }},
       {&VYX_DIALOG_STATISTIC, "Statistics", nullptr,
-       [](const Widget& w, State& state) { add(state, VYX_DIALOG_PARAM_STATISTIC_INITIAL_VALUES, w.statisticValues()); }},
+       [](const Widget& w, State& state) {
+         add(state, VYX_DIALOG_PARAM_STATISTIC_INITIAL_VALUES, w.statisticValues());
+       }},
       {&VYX_DIALOG_DISTANCE, "Distance", nullptr,
        [](const Widget& w, State& state) { add(state, VYX_DIALOG_PARAM_DISTANCE_INITIAL_VALUES, w.distanceValues()); }},
       {&VYX_DIALOG_SLIT, "Slit", nullptr,
@@ -161,4 +169,17 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
     if (*entry.name == name) return &entry;
   }
   return nullptr;
+}
+
+bool VyxImageWidget::saveImage(const QString& file) {
+  bool saved = false;
+  {
+    std::lock_guard<std::mutex> lock(d->bridge->gate);
+    hux_image* image = d->image_handling->get_Image();
+    saved =
+        image != nullptr && SaveHuxImage(image, file.toLocal8Bit().constData(), d->image_handling->GetPropertyList());
+  }
+  logText(saved ? vyx::VyxLogger::VYX_INFO : vyx::VyxLogger::VYX_ERROR,
+          QString("VyxImageWidget: Image %1saved as '%2'").arg(saved ? "" : "not ").arg(file));
+  return saved;
 }

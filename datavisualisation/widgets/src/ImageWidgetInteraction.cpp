@@ -91,8 +91,8 @@ VyxImageWidget::Private::ModeHandlers VyxImageWidget::Private::HandlersOf(Intera
   using Widget = VyxImageWidget;
   static const std::pair<InteractionMode, ModeHandlers> table[] = {
       {InteractionMode::Statistic,
-       {nullptr,
-        [](Widget& w, QPointF start, QPointF end) { w.placeStatistic(w.imageWindow(start, end), QRectF(start, end)); }}},
+       {nullptr, [](Widget& w, QPointF start,
+                    QPointF end) { w.placeStatistic(w.imageWindow(start, end), QRectF(start, end)); }}},
       {InteractionMode::Slit,
        {nullptr,
         [](Widget& w, QPointF start, QPointF end) {
@@ -105,8 +105,7 @@ VyxImageWidget::Private::ModeHandlers VyxImageWidget::Private::HandlersOf(Intera
                        {"angle", double(w.get_overlay_properties().rotation_deg)}});
         }}},
       {InteractionMode::Distance,
-       {nullptr,
-        [](Widget& w, QPointF start, QPointF end) { w.placeLine(InteractionMode::Distance, start, end); }}},
+       {nullptr, [](Widget& w, QPointF start, QPointF end) { w.placeLine(InteractionMode::Distance, start, end); }}},
       {InteractionMode::RefLine,
        {nullptr, [](Widget& w, QPointF start, QPointF end) { w.placeLine(InteractionMode::RefLine, start, end); }}},
       {InteractionMode::Pick,

@@ -94,11 +94,10 @@ TEST_F(RenderSchedulerTest, WithoutAnImageThereIsNoSnapshotAndTheRenderStaysDue)
 TEST_F(RenderSchedulerTest, TheSnapshotIsTakenUnderTheGate) {
   Show(5, 3, 9);
   bool gate_held = false;
-  std::optional<vyx_widgets::RenderSnapshot> snapshot =
-      scheduler.Take(image_handling, renderer, [this, &gate_held] {
-        std::unique_lock<std::mutex> attempt(bridge->gate, std::try_to_lock);
-        gate_held = !attempt.owns_lock();
-      });
+  std::optional<vyx_widgets::RenderSnapshot> snapshot = scheduler.Take(image_handling, renderer, [this, &gate_held] {
+    std::unique_lock<std::mutex> attempt(bridge->gate, std::try_to_lock);
+    gate_held = !attempt.owns_lock();
+  });
   ASSERT_TRUE(snapshot.has_value());
   std::unique_ptr<VyxImageGraphicsItem> picture(snapshot->item);
   EXPECT_TRUE(gate_held);
