@@ -9,7 +9,6 @@
 #include "ImageWidgetState.h"
 #include "InteractionMode.h"
 #include "Orientation.h"
-#include "RemoteReply.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/DialogPayloads.h"
 #include "vyx/ImageHandling.h"
@@ -305,74 +304,4 @@ QVariantList VyxImageWidget::tabularValues(const QPointF& point) const {
     }
   }
   return values;
-}
-
-std::string VyxImageWidget::interactionResult() {
-  using vyx_widgets::JoinNumbers;
-  const std::string nothing = "ERROR: Nothing selected";
-  if (d->pending_word == "select_points") {
-    std::string points;
-    for (const QPointF& point : d->marked_points) {
-      if (!points.empty()) points += ";";
-      points += JoinNumbers({point.x(), point.y()});
-    }
-    return points.empty() ? "OK" : "OK: " + points;
-  }
-  if (d->pending_word == "scale_rotate_cut") {
-    return "OK: scale " + d->current_scale_label.toStdString() + " rotation " +
-           std::to_string(90 * d->orientation->Quarters()) + " flip " + (d->orientation->Horizontal() ? "1" : "0") +
-           " " + (d->orientation->Vertical() ? "1" : "0") + " cuts " +
-           JoinNumbers({d->image_handling->get_CutLevelMin(), d->image_handling->get_CutLevelMax()});
-  }
-  // The named results in reply order.
-  auto named = [](const QVariantMap& result, const QStringList& names) {
-    QVariantList values;
-    for (const QString& name : names) {
-      if (!result.contains(name)) return QVariantList();
-      values.append(result.value(name));
-    }
-    return values;
-  };
-  QVariantList values;
-  if (d->pending_word == "statistics") {
-    values = named(statisticValues(), {"llx", "lly", "urx", "ury", "min", "max", "mean", "rms", "npix"});
-  }
-  if (d->pending_word == "slit") values = named(d->placed_slit, {"x", "y", "width", "height", "angle"});
-  if (d->pending_word == "pick") {
-    values = named(d->pick_result, d->pick_cursor ? QStringList{"x", "y", "value"}
-                                                  : QStringList{"x", "y", "fwhm_x", "fwhm_y", "background", "peak"});
-  }
-  if (d->pending_word == "distance") {
-    const QVariantMap distance = distanceValues();
-    values = named(distance, {"dx", "dy", "pixels"});
-    if (!values.isEmpty() && !distance.contains("degrees")) {
-      return "OK: " + JoinNumbers({values.at(0).toDouble(), values.at(1).toDouble(), values.at(2).toDouble()}) + " -";
-    }
-    if (!values.isEmpty()) values.append(distance.value("degrees"));
-  }
-  if (d->pending_word == "tabular" && d->clicked) {
-    const QPointF pixel = sceneToImage(d->clicked_point);
-    values = QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(d->tabular_size)} +
-             tabularValues(d->clicked_point);
-  }
-  if (values.isEmpty()) return nothing;
-  std::vector<double> numbers;
-  for (const QVariant& value : values) numbers.push_back(value.toDouble());
-  return "OK: " + JoinNumbers(numbers);
-}
-
-void VyxImageWidget::confirmInteraction() {
-  if (d->pending_generation != 0) {
-    completePendingCommand(d->pending_generation, interactionResult());
-    return;
-  }
-  if (d->interaction_mode != InteractionMode::None) setDrawMode(InteractionMode::None);
-}
-
-void VyxImageWidget::cancelInteraction() {
-  if (d->pending_generation != 0) {
-    completePendingCommand(d->pending_generation, "ERROR: cancelled");
-    return;
-  }
-  if (d->interaction_mode != InteractionMode::None) setDrawMode(InteractionMode::None);
 }

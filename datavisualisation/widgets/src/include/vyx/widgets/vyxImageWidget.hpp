@@ -264,10 +264,6 @@ class VyxImageWidget : public VyxWidget {
   QPointF imageToScene(const QPointF& image_point) const;
   // The pixels under a drawn rectangle (image coordinates, lower left and upper right).
   QRect imageWindow(const QPointF& start, const QPointF& end) const;
-  // The result of the current interactive mode as the reply "OK: ..." or "ERROR: ...".
-  std::string interactionResult();
-  void confirmInteraction();
-  void cancelInteraction();
   // Analysis results of the shown image for the dialogs (payloads of dialogs/DialogPayloads.h).
   // The statistics rectangle (pixels, corners included), drawn at scene_box or at its pixels.
   void placeStatistic(const QRect& window, const QRectF& scene_box = QRectF());
@@ -293,6 +289,11 @@ class VyxImageWidget : public VyxWidget {
   // Ends the pending interactive command with the reply, unless generation is no longer pending.
   void completePendingCommand(std::uint64_t generation, const std::string& text);
   void cancelPendingCommand(const std::string& text);
+  // The result of the current interactive mode as the reply "OK: ..." or "ERROR: ...".
+  std::string interactionResult();
+  // Confirming or cancelling the interactive mode: answers the pending command, or leaves the mode.
+  void confirmInteraction();
+  void cancelInteraction();
   void logText(int severity, const QString& text) const;
   // The crop around the point, factor times enlarged, side x side pixels.
   QImage magnifiedAround(QPointF scene_point, int factor, int side) const;
