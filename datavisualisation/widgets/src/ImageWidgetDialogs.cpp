@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "ImageWidgetState.h"
+#include "InteractionMode.h"
 #include "Orientation.h"
 #include "ScaleFactors.h"
 #include "dialogs/DialogParts.h"
@@ -68,6 +69,8 @@
 #include "vyx/vyxOverlayRendering.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
+
+using vyx_widgets::InteractionMode;
 
 namespace {
 
@@ -125,75 +128,9 @@ void VyxImageWidget::showDialog(const QString& name) {
 }
 
 QList<QPair<QString, QVariant>> VyxImageWidget::dialogState(const QString& name) const {
-  QList<QPair<QString, QVariant>> state;
-  auto add = [&state](const QString& key, const QVariant& value) { state.append(qMakePair(key, value)); };
-  if (name == VYX_DIALOG_COLOURMAP) {
-    QStringList maps;
-    for (const std::string& map : d->image_handling->get_ColorMaps()) maps.append(QString::fromStdString(map));
-    add(VYX_DIALOG_PARAM_COLOURMAP_LIST, maps);
-    add(VYX_DIALOG_PARAM_COLOURMAP_NAME, QString::fromStdString(d->image_handling->get_ActualColorMapName()));
-    add(VYX_DIALOG_PARAM_SCALING_FUNCTION, QString::fromStdString(d->image_handling->get_ColorScalingTypeStr()));
-  } else if (name == VYX_DIALOG_CUTVALUES || name == VYX_DIALOG_PVCM) {
-    add(VYX_DIALOG_PARAM_CURRENT_CUT_VALUES,
-        doubles({d->image_handling->get_CutLevelMin(), d->image_handling->get_CutLevelMax()}));
-    add(VYX_DIALOG_PARAM_CURRENT_CUT_TYPE, QString::fromStdString(d->image_handling->get_CutLevelTypeStr()));
-    if (name == VYX_DIALOG_PVCM) add(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogramValues());
-  } else if (name == VYX_DIALOG_SCALEROTATECUT) {
-    add(VYX_DIALOG_PARAM_SCALE_LIST, QStringList(d->scale_factors->Labels()));
-    add(VYX_DIALOG_PARAM_NEW_SCALE, d->current_scale_label);
-    add(VYX_DIALOG_PARAM_AUTO_SCALE, d->auto_scale);
-    add(VYX_DIALOG_PARAM_ROTATE_BY_ANGLE, 90 * d->orientation->Quarters());
-    add(VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, QVariantList{d->orientation->Vertical(), d->orientation->Horizontal()});
-    add(VYX_DIALOG_PARAM_CURRENT_CUT_VALUES,
-        doubles({d->image_handling->get_CutLevelMin(), d->image_handling->get_CutLevelMax()}));
-  } else if (name == VYX_DIALOG_DATASTREAM) {
-    add(VYX_DIALOG_PARAM_NAME_DATA_STREAM, d->current_stream);
-    add(VYX_DIALOG_PARAM_STATUS_DATA_STREAM, int(d->connection_status));
-  } else if (name == VYX_DIALOG_FITSHEADER) {
-    add(VYX_DIALOG_PARAM_FITS_HEADER_FILE, d->current_file);
-    QStringList lines;
-    for (const std::string& line : d->image_handling->GetFITSHeader()) lines.append(QString::fromStdString(line));
-    add(VYX_DIALOG_PARAM_FITS_HEADER_DATA, lines);
-  } else if (name == VYX_DIALOG_HDU) {
-    add(VYX_DIALOG_PARAM_HDU_FILE, d->current_file);
-  } else if (name == VYX_DIALOG_BIAS) {
-    add(VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES, biasSlotNames());
-    add(VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT, d->image_handling->GetCurrentSelectedBiasSlot());
-    add(VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS, d->image_handling->GetBiasEnabled());
-  } else if (name == VYX_DIALOG_GRAPHICALELEMENTS) {
-    const VyxGraphicalElementProperties properties = get_overlay_properties();
-    add(VYX_DIALOG_PARAM_LINE_THICKNESS, properties.line_width_px);
-    add(VYX_DIALOG_PARAM_LINE_COLOR, properties.line_colour);
-    add(VYX_DIALOG_PARAM_LINE_STYLE, int(properties.line_style));
-    add(VYX_DIALOG_PARAM_FILL_COLOR, properties.fill_colour.color());
-    add(VYX_DIALOG_PARAM_FILL_ENABLED, properties.fill_colour.style() != Qt::NoBrush);
-    add(VYX_DIALOG_PARAM_FONT, properties.text_font);
-    add(VYX_DIALOG_PARAM_TAG, properties.tag);
-    add(VYX_DIALOG_PARAM_ROTATION_ANGLE, double(properties.rotation_deg));
-    add(VYX_DIALOG_PARAM_SCALE_THRESHOLD, double(properties.scale_threshold));
-    add(VYX_DIALOG_PARAM_DRAW_MODE, d->view->GetDraw()->get_DrawMode());
-  } else if (name == VYX_DIALOG_GRAPHICSCONTROL) {
-    add(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, d->overlay->GetListOfElementIDs());
-  } else if (name == VYX_DIALOG_MAGNIFICATION) {
-    add(VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, d->magnification);
-    if (!d->last_cursor.isNull()) {
-      add(VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE,
-          magnifiedAround(d->last_cursor, d->magnification, vyx_dialogs::kLargeMagnifierSide));
-    }
-  } else if (name == VYX_DIALOG_PICKOBJECT) {
-    add(VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, d->pick_size);
-    add(VYX_DIALOG_PARAM_PICK_ACTIVATED, d->interaction_mode == "pick");
-  } else if (name == VYX_DIALOG_STATISTIC) {
-    add(VYX_DIALOG_PARAM_STATISTIC_INITIAL_VALUES, statisticValues());
-  } else if (name == VYX_DIALOG_DISTANCE) {
-    add(VYX_DIALOG_PARAM_DISTANCE_INITIAL_VALUES, distanceValues());
-  } else if (name == VYX_DIALOG_SLIT) {
-    add(VYX_DIALOG_PARAM_SLIT_INITIAL_VALUES, d->placed_slit);
-  } else if (name == VYX_DIALOG_FITSTABLE) {
-    state.append(tableState());
-  } else if (name == VYX_DIALOG_TABULARREGION) {
-    add(VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, d->tabular_size);
-  }
+  Private::DialogState state;
+  const Private::DialogEntry* entry = Private::DialogEntryOf(name);
+  if (entry != nullptr && entry->state != nullptr) entry->state(*this, state);
   return state;
 }
 
@@ -308,18 +245,23 @@ bool VyxImageWidget::handleOverlayParameter(const QString& key, const QVariant& 
   } else if (key == VYX_DIALOG_PARAM_SCALE_THRESHOLD) {
     properties.scale_threshold = float(value.toDouble());
   } else if (key == VYX_DIALOG_PARAM_DRAW_MODE) {
-    setDrawMode(value.toString());
+    const std::optional<InteractionMode> mode = vyx_widgets::ModeOfName(value.toString());
+    if (mode) {
+      setDrawMode(*mode);
+    } else {
+      logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Unknown draw mode '" + value.toString() + "'");
+    }
     return true;
   } else if (key == VYX_DIALOG_PARAM_DELETE_ELEMENT) {
     deleteSelectedElements();
     return true;
   } else if (key == VYX_DIALOG_PARAM_STATISTIC_DRAW_MODE || key == VYX_DIALOG_PARAM_SLIT_DRAW_MODE ||
              key == VYX_DIALOG_PARAM_DISTANCE_DRAW_MODE || key == VYX_DIALOG_PARAM_REF_LINE_DRAW_MODE) {
-    const QString mode = key == VYX_DIALOG_PARAM_STATISTIC_DRAW_MODE  ? "statistic"
-                         : key == VYX_DIALOG_PARAM_SLIT_DRAW_MODE     ? "slit"
-                         : key == VYX_DIALOG_PARAM_DISTANCE_DRAW_MODE ? "distance"
-                                                                      : "refline";
-    setDrawMode(value.toBool() ? mode : QString());
+    const InteractionMode mode = key == VYX_DIALOG_PARAM_STATISTIC_DRAW_MODE  ? InteractionMode::Statistic
+                                 : key == VYX_DIALOG_PARAM_SLIT_DRAW_MODE     ? InteractionMode::Slit
+                                 : key == VYX_DIALOG_PARAM_DISTANCE_DRAW_MODE ? InteractionMode::Distance
+                                                                              : InteractionMode::RefLine;
+    setDrawMode(value.toBool() ? mode : InteractionMode::None);
     return true;
   } else if (handleVisibilityParameter(key, value)) {
     return true;
@@ -395,16 +337,18 @@ bool VyxImageWidget::handleAnalysisParameter(const QString& key, const QVariant&
   if (key == VYX_DIALOG_PARAM_PICK_MODE) {
     const int mode = value.toInt();
     d->pick_cursor = mode == CURSOR_PICK || mode == CURSOR_INACTIVE_PICK;
-    setDrawMode(mode == OBJECT_PICK || mode == CURSOR_PICK ? QString("pick") : QString());
+    setDrawMode(mode == OBJECT_PICK || mode == CURSOR_PICK ? InteractionMode::Pick : InteractionMode::None);
   } else if (key == VYX_DIALOG_PARAM_PICK_ACTIVATED) {
-    if (value.toBool() != (d->interaction_mode == "pick")) setDrawMode(value.toBool() ? QString("pick") : QString());
+    if (value.toBool() != (d->interaction_mode == InteractionMode::Pick)) {
+      setDrawMode(value.toBool() ? InteractionMode::Pick : InteractionMode::None);
+    }
   } else if (key == VYX_DIALOG_PARAM_PICK_RECTANGLESIZE) {
     if (value.toInt() > 0) d->pick_size = value.toInt();
   } else if (key == VYX_DIALOG_PARAM_PICK_MAGNIFY_FACTOR) {
     const int factor = value.toInt();
     if (factor != 2 && factor != 4 && factor != 8) return true;
     d->pick_magnification = factor;
-    if (d->clicked && d->interaction_mode == "pick") {
+    if (d->clicked && d->interaction_mode == InteractionMode::Pick) {
       emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE,
                                      magnifiedAround(d->clicked_point, factor, vyx_dialogs::kMagnifiedSide));
     }
@@ -507,23 +451,24 @@ void VyxImageWidget::loadAllExtensions(const QString& file) {
   RenderNow();
 }
 
-void VyxImageWidget::refreshOpenDialogs() {
+QList<QPair<QString, QVariant>> VyxImageWidget::openDialogsValues() const {
+  QList<QPair<QString, QVariant>> values;
   auto open = [this](const QString& name) {
     VyxDialog* dialog = d->dialogs.value(name);
     return dialog != nullptr && dialog->isVisible();
   };
   // The values under the placed rectangle or line change with the image.
   if (d->statistic_window && open(VYX_DIALOG_STATISTIC)) {
-    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues());
+    values.append(qMakePair(VYX_DIALOG_PARAM_STATISTIC_VALUES, QVariant(statisticValues())));
   }
-  if (d->measured_line && d->interaction_mode == "refline" && open(VYX_DIALOG_REFERENCELINE)) {
+  if (d->measured_line && d->interaction_mode == InteractionMode::RefLine && open(VYX_DIALOG_REFERENCELINE)) {
     const QLineF line = *d->measured_line;
-    emit SetChangedDialogParameter(
+    values.append(qMakePair(
         VYX_DIALOG_PARAM_REFLINE_SPECTRUM_VALUES,
-        vyx_dialogs::ProfilePayload(*d->image_handling, line.x1(), line.y1(), line.x2(), line.y2()));
+        QVariant(vyx_dialogs::ProfilePayload(*d->image_handling, line.x1(), line.y1(), line.x2(), line.y2()))));
   }
   for (const QString& name : {VYX_DIALOG_FITSHEADER, VYX_DIALOG_PVCM, VYX_DIALOG_CUTVALUES}) {
-    if (!open(name)) continue;
-    for (const auto& parameter : dialogState(name)) emit SetChangedDialogParameter(parameter.first, parameter.second);
+    if (open(name)) values.append(dialogState(name));
   }
+  return values;
 }

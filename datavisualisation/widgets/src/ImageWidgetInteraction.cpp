@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "ImageWidgetState.h"
+#include "InteractionMode.h"
 #include "Orientation.h"
-#include "RemoteReply.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/DialogPayloads.h"
 #include "vyx/ImageHandling.h"
@@ -23,38 +23,21 @@
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
 
-namespace {
+using vyx_widgets::InteractionMode;
 
-// Drawing keywords that make plain overlay elements.
-bool isElementKeyword(const QString& mode) {
-  return mode == "line" || mode == "ellipse" || mode == "rectangle" || mode == "cross" || mode == "text";
-}
-
-// The dialog that goes with an analysis mode.
-QString dialogOfMode(const QString& mode) {
-  if (mode == "statistic") return VYX_DIALOG_STATISTIC;
-  if (mode == "slit") return VYX_DIALOG_SLIT;
-  if (mode == "distance") return VYX_DIALOG_DISTANCE;
-  if (mode == "refline") return VYX_DIALOG_REFERENCELINE;
-  if (mode == "pick") return VYX_DIALOG_PICKOBJECT;
-  if (mode == "tabular") return VYX_DIALOG_TABULARREGION;
-  return QString();
-}
-
-}  // namespace
-
-void VyxImageWidget::setDrawMode(const QString& mode) {
-  const bool was_picking = d->interaction_mode == "pick";
+void VyxImageWidget::setDrawMode(InteractionMode mode) {
+  const bool was_picking = d->interaction_mode == InteractionMode::Pick;
   d->interaction_mode = mode;
-  d->view->GetDraw()->set_DrawMode(mode);
+  d->view->GetDraw()->set_DrawMode(vyx_widgets::ModeName(mode));
   d->statistic_window.reset();
   d->placed_slit.clear();
   d->measured_line.reset();
   d->clicked = false;
   d->picks.clear();
   d->pick_result.clear();
-  if (mode == "mark") d->marked_points.clear();
-  if (was_picking != (mode == "pick")) emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_ACTIVATED, mode == "pick");
+  if (mode == InteractionMode::Mark) d->marked_points.clear();
+  const bool picking = mode == InteractionMode::Pick;
+  if (was_picking != picking) emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_ACTIVATED, picking);
 }
 
 void VyxImageWidget::deleteSelectedElements() {
@@ -103,32 +86,77 @@ QStringList VyxImageWidget::interactiveDialogs() const {
 
 // ---- the view's signals ----
 
-void VyxImageWidget::GestureFinished(QString mode, QPointF start, QPointF end) {
-  if (isElementKeyword(mode)) {
-    d->overlay->AddGraphicalElement(get_overlay_properties(), start.x(), start.y(), end.x(), end.y(), mode,
+VyxImageWidget::Private::ModeHandlers VyxImageWidget::Private::HandlersOf(InteractionMode mode) {
+  using Widget = VyxImageWidget;
+  static const std::pair<InteractionMode, ModeHandlers> table[] = {
+      {InteractionMode::Statistic,
+       {nullptr, [](Widget& w, QPointF start,
+                    QPointF end) { w.placeStatistic(w.imageWindow(start, end), QRectF(start, end)); }}},
+      {InteractionMode::Slit,
+       {nullptr,
+        [](Widget& w, QPointF start, QPointF end) {
+          const QPointF a = w.sceneToImage(start);
+          const QPointF b = w.sceneToImage(end);
+          w.placeSlit({{"x", (a.x() + b.x()) / 2.0},
+                       {"y", (a.y() + b.y()) / 2.0},
+                       {"width", std::abs(b.x() - a.x())},
+                       {"height", std::abs(b.y() - a.y())},
+                       {"angle", double(w.get_overlay_properties().rotation_deg)}});
+        }}},
+      {InteractionMode::Distance,
+       {nullptr, [](Widget& w, QPointF start, QPointF end) { w.placeLine(InteractionMode::Distance, start, end); }}},
+      {InteractionMode::RefLine,
+       {nullptr, [](Widget& w, QPointF start, QPointF end) { w.placeLine(InteractionMode::RefLine, start, end); }}},
+      {InteractionMode::Pick,
+       {[](Widget& w, QPointF point) {
+          w.d->clicked_point = point;
+          w.d->clicked = true;
+          w.pickAt(point);
+          w.showModeDialog();
+        },
+        nullptr}},
+      {InteractionMode::Tabular,
+       {[](Widget& w, QPointF point) {
+          w.d->clicked_point = point;
+          w.d->clicked = true;
+          emit w.SetChangedDialogParameter(VYX_DIALOG_PARAM_TABULAR_REGION_DATA, w.tabularValues(point));
+          const QPointF pixel = w.sceneToImage(point);
+          emit w.SetChangedDialogParameter(
+              VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA,
+              QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(w.d->tabular_size)});
+        },
+        nullptr}},
+      {InteractionMode::Mark,
+       {[](Widget& w, QPointF point) {
+          w.d->marked_points.append(w.sceneToImage(point));
+          w.d->overlay->AddGraphicalElement(w.get_overlay_properties(), point.x() - 3, point.y() - 3, point.x() + 3,
+                                            point.y() + 3, "cross", QString());
+          w.redrawOverlay();
+        },
+        nullptr}},
+  };
+  for (const auto& [entry_mode, handlers] : table) {
+    if (entry_mode == mode) return handlers;
+  }
+  return {};
+}
+
+void VyxImageWidget::GestureFinished(QString mode_name, QPointF start, QPointF end) {
+  const std::optional<InteractionMode> mode = vyx_widgets::ModeOfName(mode_name);
+  if (!mode) return;
+  if (vyx_widgets::DrawsElement(*mode)) {
+    d->overlay->AddGraphicalElement(get_overlay_properties(), start.x(), start.y(), end.x(), end.y(), mode_name,
                                     d->view->GetDraw()->get_Text());
     redrawOverlay();
     return;
   }
-  if (d->picture == nullptr || mode != d->interaction_mode) return;
-  if (mode == "statistic") {
-    placeStatistic(imageWindow(start, end), QRectF(start, end));
-  } else if (mode == "slit") {
-    const QPointF a = sceneToImage(start);
-    const QPointF b = sceneToImage(end);
-    placeSlit({{"x", (a.x() + b.x()) / 2.0},
-               {"y", (a.y() + b.y()) / 2.0},
-               {"width", std::abs(b.x() - a.x())},
-               {"height", std::abs(b.y() - a.y())},
-               {"angle", double(get_overlay_properties().rotation_deg)}});
-  } else if (mode == "distance" || mode == "refline") {
-    placeLine(mode, start, end);
-  }
+  if (d->picture == nullptr || *mode != d->interaction_mode) return;
+  if (const auto drag = Private::HandlersOf(*mode).drag) drag(*this, start, end);
   showModeDialog();
 }
 
 void VyxImageWidget::showModeDialog() {
-  VyxDialog* dialog = d->dialogs.value(dialogOfMode(d->interaction_mode));
+  VyxDialog* dialog = d->dialogs.value(vyx_widgets::DialogOfMode(d->interaction_mode));
   if (dialog != nullptr && !dialog->isVisible()) {
     dialog->show();
     dialog->raise();
@@ -136,7 +164,7 @@ void VyxImageWidget::showModeDialog() {
 }
 
 void VyxImageWidget::SceneClicked(QPointF point) {
-  if (d->interaction_mode.isEmpty() || isElementKeyword(d->interaction_mode)) {
+  if (d->interaction_mode == InteractionMode::None || vyx_widgets::DrawsElement(d->interaction_mode)) {
     // The view's own press handling may have selected the element already; a click selects the
     // element under it alone, a click beside every element selects none.
     d->scene->clearSelection();
@@ -144,25 +172,7 @@ void VyxImageWidget::SceneClicked(QPointF point) {
     return;
   }
   if (d->picture == nullptr) return;
-  if (d->interaction_mode == "mark") {
-    d->marked_points.append(sceneToImage(point));
-    d->overlay->AddGraphicalElement(get_overlay_properties(), point.x() - 3, point.y() - 3, point.x() + 3,
-                                    point.y() + 3, "cross", QString());
-    redrawOverlay();
-  } else if (d->interaction_mode == "pick" || d->interaction_mode == "tabular") {
-    d->clicked_point = point;
-    d->clicked = true;
-    if (d->interaction_mode == "pick") {
-      pickAt(point);
-      showModeDialog();
-    } else {
-      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_TABULAR_REGION_DATA, tabularValues(point));
-      const QPointF pixel = sceneToImage(point);
-      emit SetChangedDialogParameter(
-          VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA,
-          QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(d->tabular_size)});
-    }
-  }
+  if (const auto click = Private::HandlersOf(d->interaction_mode).click) click(*this, point);
 }
 
 // ---- results ----
@@ -201,7 +211,7 @@ void VyxImageWidget::placeSlit(const QVariantMap& slit) {
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_SLIT_VALUES, d->placed_slit);
 }
 
-void VyxImageWidget::placeLine(const QString& mode, const QPointF& start, const QPointF& end) {
+void VyxImageWidget::placeLine(InteractionMode mode, const QPointF& start, const QPointF& end) {
   VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
   elements->RemoveElementsOfType(VYX_OVERLAY_REF_LINE);
   elements->AddGraphicalElement(
@@ -210,9 +220,9 @@ void VyxImageWidget::placeLine(const QString& mode, const QPointF& start, const 
   measureLine(mode, QLineF(sceneToImage(start), sceneToImage(end)));
 }
 
-void VyxImageWidget::measureLine(const QString& mode, const QLineF& line) {
+void VyxImageWidget::measureLine(InteractionMode mode, const QLineF& line) {
   d->measured_line = line;
-  if (mode == "distance") {
+  if (mode == InteractionMode::Distance) {
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DISTANCE_VALUES, distanceValues());
     return;
   }
@@ -294,74 +304,4 @@ QVariantList VyxImageWidget::tabularValues(const QPointF& point) const {
     }
   }
   return values;
-}
-
-std::string VyxImageWidget::interactionResult() {
-  using vyx_widgets::JoinNumbers;
-  const std::string nothing = "ERROR: Nothing selected";
-  if (d->pending_word == "select_points") {
-    std::string points;
-    for (const QPointF& point : d->marked_points) {
-      if (!points.empty()) points += ";";
-      points += JoinNumbers({point.x(), point.y()});
-    }
-    return points.empty() ? "OK" : "OK: " + points;
-  }
-  if (d->pending_word == "scale_rotate_cut") {
-    return "OK: scale " + d->current_scale_label.toStdString() + " rotation " +
-           std::to_string(90 * d->orientation->Quarters()) + " flip " + (d->orientation->Horizontal() ? "1" : "0") +
-           " " + (d->orientation->Vertical() ? "1" : "0") + " cuts " +
-           JoinNumbers({d->image_handling->get_CutLevelMin(), d->image_handling->get_CutLevelMax()});
-  }
-  // The named results in reply order.
-  auto named = [](const QVariantMap& result, const QStringList& names) {
-    QVariantList values;
-    for (const QString& name : names) {
-      if (!result.contains(name)) return QVariantList();
-      values.append(result.value(name));
-    }
-    return values;
-  };
-  QVariantList values;
-  if (d->pending_word == "statistics") {
-    values = named(statisticValues(), {"llx", "lly", "urx", "ury", "min", "max", "mean", "rms", "npix"});
-  }
-  if (d->pending_word == "slit") values = named(d->placed_slit, {"x", "y", "width", "height", "angle"});
-  if (d->pending_word == "pick") {
-    values = named(d->pick_result, d->pick_cursor ? QStringList{"x", "y", "value"}
-                                                  : QStringList{"x", "y", "fwhm_x", "fwhm_y", "background", "peak"});
-  }
-  if (d->pending_word == "distance") {
-    const QVariantMap distance = distanceValues();
-    values = named(distance, {"dx", "dy", "pixels"});
-    if (!values.isEmpty() && !distance.contains("degrees")) {
-      return "OK: " + JoinNumbers({values.at(0).toDouble(), values.at(1).toDouble(), values.at(2).toDouble()}) + " -";
-    }
-    if (!values.isEmpty()) values.append(distance.value("degrees"));
-  }
-  if (d->pending_word == "tabular" && d->clicked) {
-    const QPointF pixel = sceneToImage(d->clicked_point);
-    values = QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(d->tabular_size)} +
-             tabularValues(d->clicked_point);
-  }
-  if (values.isEmpty()) return nothing;
-  std::vector<double> numbers;
-  for (const QVariant& value : values) numbers.push_back(value.toDouble());
-  return "OK: " + JoinNumbers(numbers);
-}
-
-void VyxImageWidget::confirmInteraction() {
-  if (d->pending_generation != 0) {
-    completePendingCommand(d->pending_generation, interactionResult());
-    return;
-  }
-  if (!d->interaction_mode.isEmpty()) setDrawMode(QString());
-}
-
-void VyxImageWidget::cancelInteraction() {
-  if (d->pending_generation != 0) {
-    completePendingCommand(d->pending_generation, "ERROR: cancelled");
-    return;
-  }
-  if (!d->interaction_mode.isEmpty()) setDrawMode(QString());
 }

@@ -1,11 +1,15 @@
 // The image widget's remote commands: one reply per command, on the GUI thread; interactive
-// commands wait for the user under a generation number.
+// commands wait for the user under a generation number and are answered with the mode's result.
 #include <QMetaObject>
 #include <QThread>
 
+#include <cmath>
+
 #include "ImageWidgetState.h"
+#include "InteractionMode.h"
 #include "LoadArgument.h"
 #include "Orientation.h"
+#include "RemoteReply.h"
 #include "ScaleFactors.h"
 #include "StreamAttach.h"
 #include "vyx/ImageHandling.h"
@@ -16,6 +20,8 @@
 #include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
+
+using vyx_widgets::InteractionMode;
 
 namespace {
 
@@ -33,19 +39,20 @@ std::string joined(const std::vector<std::string>& words) {
 // An interactive command word: the draw mode it starts and the dialog it shows.
 struct InteractiveCommand {
   const char* word;
-  const char* mode;
+  vyx_widgets::InteractionMode mode;
   const QString* dialog;
 };
 
 const InteractiveCommand* findInteractive(const std::string& word) {
+  using Mode = vyx_widgets::InteractionMode;
   static const InteractiveCommand commands[] = {
-      {"select_points", "mark", nullptr},
-      {"statistics", "statistic", &VYX_DIALOG_STATISTIC},
-      {"tabular", "tabular", &VYX_DIALOG_TABULARREGION},
-      {"scale_rotate_cut", "", &VYX_DIALOG_SCALEROTATECUT},
-      {"slit", "slit", &VYX_DIALOG_SLIT},
-      {"pick", "pick", &VYX_DIALOG_PICKOBJECT},
-      {"distance", "distance", &VYX_DIALOG_DISTANCE},
+      {"select_points", Mode::Mark, nullptr},
+      {"statistics", Mode::Statistic, &VYX_DIALOG_STATISTIC},
+      {"tabular", Mode::Tabular, &VYX_DIALOG_TABULARREGION},
+      {"scale_rotate_cut", Mode::None, &VYX_DIALOG_SCALEROTATECUT},
+      {"slit", Mode::Slit, &VYX_DIALOG_SLIT},
+      {"pick", Mode::Pick, &VYX_DIALOG_PICKOBJECT},
+      {"distance", Mode::Distance, &VYX_DIALOG_DISTANCE},
   };
   for (const InteractiveCommand& command : commands) {
     if (word == command.word) return &command;
@@ -178,7 +185,7 @@ void VyxImageWidget::completePendingCommand(std::uint64_t generation, const std:
   if (d->pending_generation == 0 || generation != d->pending_generation) return;
   d->pending_generation = 0;
   d->pending_word.clear();
-  setDrawMode(QString());
+  setDrawMode(vyx_widgets::InteractionMode::None);
   reply(text);
 }
 
@@ -194,5 +201,75 @@ void VyxImageWidget::CancelRemoteCommand() {
           "VyxImageWidget: Remote command '" + QString::fromStdString(d->pending_word) + "' withdrawn");
   d->pending_generation = 0;
   d->pending_word.clear();
-  setDrawMode(QString());
+  setDrawMode(vyx_widgets::InteractionMode::None);
+}
+
+std::string VyxImageWidget::interactionResult() {
+  using vyx_widgets::JoinNumbers;
+  const std::string nothing = "ERROR: Nothing selected";
+  if (d->pending_word == "select_points") {
+    std::string points;
+    for (const QPointF& point : d->marked_points) {
+      if (!points.empty()) points += ";";
+      points += JoinNumbers({point.x(), point.y()});
+    }
+    return points.empty() ? "OK" : "OK: " + points;
+  }
+  if (d->pending_word == "scale_rotate_cut") {
+    return "OK: scale " + d->current_scale_label.toStdString() + " rotation " +
+           std::to_string(90 * d->orientation->Quarters()) + " flip " + (d->orientation->Horizontal() ? "1" : "0") +
+           " " + (d->orientation->Vertical() ? "1" : "0") + " cuts " +
+           JoinNumbers({d->image_handling->get_CutLevelMin(), d->image_handling->get_CutLevelMax()});
+  }
+  // The named results in reply order.
+  auto named = [](const QVariantMap& result, const QStringList& names) {
+    QVariantList values;
+    for (const QString& name : names) {
+      if (!result.contains(name)) return QVariantList();
+      values.append(result.value(name));
+    }
+    return values;
+  };
+  QVariantList values;
+  if (d->pending_word == "statistics") {
+    values = named(statisticValues(), {"llx", "lly", "urx", "ury", "min", "max", "mean", "rms", "npix"});
+  }
+  if (d->pending_word == "slit") values = named(d->placed_slit, {"x", "y", "width", "height", "angle"});
+  if (d->pending_word == "pick") {
+    values = named(d->pick_result, d->pick_cursor ? QStringList{"x", "y", "value"}
+                                                  : QStringList{"x", "y", "fwhm_x", "fwhm_y", "background", "peak"});
+  }
+  if (d->pending_word == "distance") {
+    const QVariantMap distance = distanceValues();
+    values = named(distance, {"dx", "dy", "pixels"});
+    if (!values.isEmpty() && !distance.contains("degrees")) {
+      return "OK: " + JoinNumbers({values.at(0).toDouble(), values.at(1).toDouble(), values.at(2).toDouble()}) + " -";
+    }
+    if (!values.isEmpty()) values.append(distance.value("degrees"));
+  }
+  if (d->pending_word == "tabular" && d->clicked) {
+    const QPointF pixel = sceneToImage(d->clicked_point);
+    values = QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(d->tabular_size)} +
+             tabularValues(d->clicked_point);
+  }
+  if (values.isEmpty()) return nothing;
+  std::vector<double> numbers;
+  for (const QVariant& value : values) numbers.push_back(value.toDouble());
+  return "OK: " + JoinNumbers(numbers);
+}
+
+void VyxImageWidget::confirmInteraction() {
+  if (d->pending_generation != 0) {
+    completePendingCommand(d->pending_generation, interactionResult());
+    return;
+  }
+  if (d->interaction_mode != InteractionMode::None) setDrawMode(InteractionMode::None);
+}
+
+void VyxImageWidget::cancelInteraction() {
+  if (d->pending_generation != 0) {
+    completePendingCommand(d->pending_generation, "ERROR: cancelled");
+    return;
+  }
+  if (d->interaction_mode != InteractionMode::None) setDrawMode(InteractionMode::None);
 }

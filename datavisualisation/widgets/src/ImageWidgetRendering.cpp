@@ -1,12 +1,12 @@
 // The image widget's renders: notification handling, the picture item and the signals that follow.
 #include <QGraphicsScene>
 
-#include <cmath>
 #include <mutex>
 
 #include "ImageWidgetState.h"
 #include "Orientation.h"
 #include "ReaderBridge.h"
+#include "RenderScheduler.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/vyxOverlayRendering.hpp"
@@ -17,25 +17,6 @@
 namespace {
 
 const int COLOURBAR_TICKS = 5;
-const int LEVEL_READINGS = 4;
-
-bool sameLevel(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
-// The cut levels and the scaling table built from them. An image processed on another thread
-// meanwhile may set new levels; the levels are read around the table until both readings agree.
-// That image's notification then waits for the gate, so the next reading agrees.
-vyx::scalingLut_t* levelsAndTable(vyx::ImageHandling* image_handling, double* low, double* high) {
-  vyx::scalingLut_t* table = nullptr;
-  for (int reading = 0; reading < LEVEL_READINGS; ++reading) {
-    *low = image_handling->get_CutLevelMin();
-    *high = image_handling->get_CutLevelMax();
-    table = image_handling->get_ScalingLut();
-    if (sameLevel(*low, image_handling->get_CutLevelMin()) && sameLevel(*high, image_handling->get_CutLevelMax())) {
-      break;
-    }
-  }
-  return table;
-}
 
 }  // namespace
 
@@ -61,45 +42,29 @@ void VyxImageWidget::disconnectFacade() {
 void VyxImageWidget::SetNoWaitNewData(const bool no_wait) { d->bridge->no_wait.store(no_wait); }
 
 void VyxImageWidget::RenderPending() {
-  d->bridge->pending.store(false);
-  if (d->bridge->announced.load() == d->rendered_announcement) return;
-  RenderNow();
+  if (d->render_scheduler->TakeDue()) RenderNow();
 }
 
 void VyxImageWidget::RenderNow() {
   VyxRenderingPlugin* renderer = d->renderers.at(d->active_renderer).get();
-  VyxImageGraphicsItem* item = nullptr;
-  double cut_low = 0.0;
-  double cut_high = 0.0;
-  int plane = 0;
-  int planes = 0;
-  bool last_segment = false;
-  std::string timestamp;
-  QVector<QRgb> colours;
-  {
-    std::lock_guard<std::mutex> lock(d->bridge->gate);
-    hux_image* image = d->image_handling->get_Image();
-    if (image == nullptr) return;
-    vyx::colorMapARGB_t* colour_map = d->image_handling->get_ActualColorMapARGB();
-    vyx::scalingLut_t* scaling = levelsAndTable(d->image_handling.get(), &cut_low, &cut_high);
-    item = renderer->CreateGraphicsItem(image, colour_map, scaling);
-    if (colour_map != nullptr) colours = QVector<QRgb>(colour_map->begin(), colour_map->end());
-    plane = d->image_handling->get_CurrentPlane();
-    planes = d->image_handling->get_NumberPlanes();
-    last_segment = d->image_handling->get_LastSegment();
-    timestamp = d->image_handling->get_Timestamp();
-    d->rendered_announcement = d->bridge->announced.load();
-  }
-  replacePicture(item);
+  // The open dialogs' values change with the image: read with it.
+  QList<QPair<QString, QVariant>> dialog_values;
+  const std::optional<vyx_widgets::RenderSnapshot> snapshot = d->render_scheduler->Take(
+      *d->image_handling, *renderer, [this, &dialog_values] { dialog_values = openDialogsValues(); });
+  if (!snapshot) return;
+  const double cut_low = snapshot->cut_low;
+  const double cut_high = snapshot->cut_high;
+  const std::string& timestamp = snapshot->timestamp;
+  replacePicture(snapshot->item);
   d->shown_timestamp = timestamp;
   if (d->auto_scale) fitToView();
 
   emit UpdatedImage(d->picture, d->view->transform(), d->orientation->Horizontal() != d->orientation->Vertical(),
                     90.0 * d->orientation->Quarters());
   emit CurrentCutValues(cut_low, cut_high);
-  if (colours.size() == 256) emit SetCurrentColourmap(colours);
+  if (snapshot->colours.size() == 256) emit SetCurrentColourmap(snapshot->colours);
   emit UpdateColourbarAxis(cut_low, cut_high, COLOURBAR_TICKS);
-  emit CurrentLayer(plane, planes);
+  emit CurrentLayer(snapshot->plane, snapshot->planes);
   emitViewChanged();
 
   d->overlay->SetCurrentScale(float(d->current_scale));
@@ -110,8 +75,8 @@ void VyxImageWidget::RenderNow() {
     setConnectionStatus(d->current_stream, CONNECTION_RECEIVING);
     showStreamNote(QString());
   }
-  if (last_segment && d->last_segment_callback) d->last_segment_callback();
-  refreshOpenDialogs();
+  if (snapshot->last_segment && d->last_segment_callback) d->last_segment_callback();
+  for (const auto& value : dialog_values) emit SetChangedDialogParameter(value.first, value.second);
 }
 
 void VyxImageWidget::replacePicture(VyxImageGraphicsItem* item) {

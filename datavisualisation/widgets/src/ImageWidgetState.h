@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+#include "InteractionMode.h"
+#include "RenderScheduler.h"
 #include "vyx/widgets/vyxImageWidget.hpp"
 
 struct VyxImageWidget::Private {
@@ -24,7 +26,7 @@ struct VyxImageWidget::Private {
   boost::signals2::connection image_connection;
   boost::signals2::connection cut_connection;
   boost::signals2::connection stream_event_connection;
-  std::uint64_t rendered_announcement;
+  std::unique_ptr<vyx_widgets::RenderScheduler> render_scheduler;
 
   QGraphicsScene* scene;
   VyxGraphicsView* view;
@@ -46,8 +48,29 @@ struct VyxImageWidget::Private {
   std::optional<std::pair<double, double>> histogram_range;
   QString last_folder;
 
-  // The interactive mode ("" for none; a draw mode of the view) and what the user gave in it.
-  QString interaction_mode;
+  // What a mode does with the view's gestures: a click (a press released where it was) and a
+  // finished drag (released elsewhere); null does nothing. Drawing modes and no mode are the
+  // widget's own: they add and select overlay elements.
+  struct ModeHandlers {
+    void (*click)(VyxImageWidget& widget, QPointF point) = nullptr;
+    void (*drag)(VyxImageWidget& widget, QPointF start, QPointF end) = nullptr;
+  };
+  static ModeHandlers HandlersOf(vyx_widgets::InteractionMode mode);
+
+  // A dialog or menu entry (a name of vyxDialogIds.hpp): its menu text, what choosing it does
+  // (null: shows the dialog) and the state the dialog is shown with (null: none).
+  using DialogState = QList<QPair<QString, QVariant>>;
+  struct DialogEntry {
+    const QString* name;
+    const char* menu_text;
+    void (*open)(VyxImageWidget& widget);
+    void (*state)(const VyxImageWidget& widget, DialogState& state);
+  };
+  // Null for a name without an entry.
+  static const DialogEntry* DialogEntryOf(const QString& name);
+
+  // The interactive mode (the view's draw mode) and what the user gave in it.
+  vyx_widgets::InteractionMode interaction_mode = vyx_widgets::InteractionMode::None;
   std::optional<QRect> statistic_window;  // image pixels, lower left and upper right
   QVariantMap placed_slit;                // image coordinates
   std::optional<QLineF> measured_line;    // image coordinates, distance or reference line

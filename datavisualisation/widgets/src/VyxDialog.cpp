@@ -9,7 +9,7 @@ VyxDialog::VyxDialog(QWidget* parent) : QDialog(parent), main_layout(nullptr) { 
 
 VyxDialog::~VyxDialog() = default;
 
-void VyxDialog::SetInitialParameter(QString, QVariant) {}
+void VyxDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
 
 QString VyxDialog::GetDialogName() { return objectName(); }
 

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "InteractionMode.h"
 #include "vyx/cornerGrabber.hpp"
 #include "vyx/vyxOverlayType.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
@@ -37,10 +38,8 @@ bool VyxGraphicsView::onHandle(const QPoint& position) const {
   // Any element's handle without a draw mode; in a mode that places an element, the handles of its
   // kind of element. The other modes take every press for themselves.
   const int kind = handle->parentItem()->type() - QGraphicsItem::UserType;
-  const QString mode = draw.get_DrawMode();
-  if (mode == "statistic") return kind == VYX_OVERLAY_STAT_RECTANGLE;
-  if (mode == "refline" || mode == "distance") return kind == VYX_OVERLAY_REF_LINE;
-  return mode.isEmpty();
+  const std::optional<vyx_widgets::InteractionMode> mode = vyx_widgets::ModeOfName(draw.get_DrawMode());
+  return mode && vyx_widgets::DragsHandle(*mode, kind);
 }
 
 void VyxGraphicsView::mousePressEvent(QMouseEvent* event) {

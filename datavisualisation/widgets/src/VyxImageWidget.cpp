@@ -43,7 +43,7 @@ VyxImageWidget::Private::Private(VyxImageWidget* widget)
     : logger(nullptr),
       image_handling(new vyx::ImageHandling),
       bridge(std::make_shared<vyx_widgets::ReaderBridge>()),
-      rendered_announcement(0),
+      render_scheduler(std::make_unique<vyx_widgets::RenderScheduler>(bridge)),
       scene(new QGraphicsScene(widget)),
       view(new VyxGraphicsView(widget)),
       overlay(new VyxOverlayRendering),

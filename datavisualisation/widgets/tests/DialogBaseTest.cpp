@@ -36,6 +36,23 @@ class ProbeDialog : public VyxDialog {
   }
 };
 
+TEST(DialogBase, InitialParametersArriveAsChangedOnesUnlessTheDialogTakesThemItself) {
+  struct Recording : VyxDialog {
+    QStringList changed;
+    void SetChangedParameter(QString key, QVariant) override { changed.append(key); }
+  };
+  Recording dialog;
+  dialog.SetInitialParameter(VYX_DIALOG_PARAM_TAG, QString("a"));
+  EXPECT_EQ(dialog.changed, QStringList{VYX_DIALOG_PARAM_TAG});
+
+  struct OwnInitial : Recording {
+    void SetInitialParameter(QString, QVariant) override {}
+  };
+  OwnInitial own;
+  own.SetInitialParameter(VYX_DIALOG_PARAM_TAG, QString("a"));
+  EXPECT_TRUE(own.changed.isEmpty());
+}
+
 TEST(DialogBase, MainLayoutExistsBeforeTheConcreteDialogBuilds) {
   VyxDialog plain;
   ASSERT_NE(plain.GetMainLayout(), nullptr);

@@ -215,6 +215,71 @@ TEST_F(ImageWidgetDialogs, ContextMenuShowsTheListedEntriesAndOpensDialogs) {
   menu->close();
 }
 
+// Each menu entry by its text: a dialog shows with the state it needs; the marking entries start
+// and end the mark mode; an unknown entry is named by itself and shows nothing.
+TEST_F(ImageWidgetDialogs, EachMenuEntryOpensItsDialogWithItsState) {
+  const struct {
+    const QString* name;
+    const char* text;
+    QStringList initial;
+  } cases[] = {
+      {&VYX_DIALOG_COLOURMAP,
+       "Colour map",
+       {VYX_DIALOG_PARAM_COLOURMAP_LIST, VYX_DIALOG_PARAM_COLOURMAP_NAME, VYX_DIALOG_PARAM_SCALING_FUNCTION}},
+      {&VYX_DIALOG_PVCM,
+       "Histogram and cuts",
+       {VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, VYX_DIALOG_PARAM_CURRENT_CUT_TYPE,
+        VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES}},
+      {&VYX_DIALOG_SCALEROTATECUT,
+       "Scale, rotate and cut",
+       {VYX_DIALOG_PARAM_SCALE_LIST, VYX_DIALOG_PARAM_NEW_SCALE, VYX_DIALOG_PARAM_AUTO_SCALE,
+        VYX_DIALOG_PARAM_ROTATE_BY_ANGLE, VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES}},
+      {&VYX_DIALOG_DATASTREAM, "Data stream", {VYX_DIALOG_PARAM_NAME_DATA_STREAM, VYX_DIALOG_PARAM_STATUS_DATA_STREAM}},
+      {&VYX_DIALOG_FITSHEADER, "FITS header", {VYX_DIALOG_PARAM_FITS_HEADER_FILE, VYX_DIALOG_PARAM_FITS_HEADER_DATA}},
+      {&VYX_DIALOG_PICKOBJECT, "Pick object", {VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, VYX_DIALOG_PARAM_PICK_ACTIVATED}},
+      {&VYX_DIALOG_TABULARREGION, "Tabular region", {VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE}},
+      {&VYX_DIALOG_REFERENCELINE, "Reference line", {}},
+  };
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto menuAction = [this](const QString& entry) -> QAction* {
+    widget->setProperty("ListContextMenu", entry);
+    emit widget->customContextMenuRequested(QPoint(10, 10));
+    auto* menu = widget->findChild<QMenu*>("vyxContextMenu");
+    if (menu == nullptr || menu->actions().size() != 1) return nullptr;
+    menu->setObjectName(QString());  // the next entry's menu is found, not this one
+    return menu->actions().front();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto* dialog = new RecordingDialog(*c.name);
+    widget->InitializeDialogMap({{*c.name, dialog}});
+    QAction* action = menuAction(*c.name);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), c.text);
+    action->trigger();
+    EXPECT_TRUE(dialog->isVisible());
+    QStringList expected = c.initial;
+    expected.sort();
+    EXPECT_EQ(dialog->initial.keys(), expected);
+  }
+
+  QAction* mark = menuAction(VYX_DIALOG_MARK_POSITIONS);
+  ASSERT_NE(mark, nullptr);
+  mark->trigger();
+  EXPECT_EQ(view->GetDraw()->get_DrawMode(), "mark");
+  QAction* end = menuAction(VYX_DIALOG_END_MARK_POSITIONS);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->text(), "End marking positions");
+  end->trigger();
+  EXPECT_TRUE(view->GetDraw()->get_DrawMode().isEmpty());
+
+  QAction* unknown = menuAction("vyxNoSuchDialog");
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_EQ(unknown->text(), "vyxNoSuchDialog");
+  unknown->trigger();
+  EXPECT_TRUE(log.capture.contains("No dialog vyxNoSuchDialog"));
+}
+
 TEST_F(ImageWidgetDialogs, DrawnElementsSelectDeleteAndFollowTheVisibilityKeys) {
   RecordingDialog* elements = Dialog(VYX_DIALOG_GRAPHICALELEMENTS);
   elements->Send(VYX_DIALOG_PARAM_LINE_COLOR, QColor(Qt::green));
@@ -223,6 +288,9 @@ TEST_F(ImageWidgetDialogs, DrawnElementsSelectDeleteAndFollowTheVisibilityKeys) 
   EXPECT_EQ(widget->get_overlay_properties().line_width_px, 3);
 
   elements->Send(VYX_DIALOG_PARAM_DRAW_MODE, "rectangle");
+  elements->Send(VYX_DIALOG_PARAM_DRAW_MODE, "hexagon");
+  EXPECT_EQ(view->GetDraw()->get_DrawMode(), "rectangle") << "an unknown draw mode changes nothing";
+  EXPECT_TRUE(log.capture.contains("Unknown draw mode 'hexagon'"));
   Drag({0.5, 0.5}, {2.5, 2.5});
   ASSERT_EQ(Elements().size(), 1);
   elements->Send(VYX_DIALOG_PARAM_SHOW_RECTANGLES, false);

@@ -112,8 +112,6 @@ void VyxBiasDialog::ShowSlots() {
   if (selected >= 0) slot_list->setCurrentRow(selected);
 }
 
-void VyxBiasDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxBiasDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES) {
     const QStringList names = vyx_dialogs::ToTexts(value);

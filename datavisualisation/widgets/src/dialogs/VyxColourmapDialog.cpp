@@ -68,8 +68,6 @@ void VyxColourmapDialog::SelectMap(const QString& name) {
   if (!found.isEmpty()) maps->setCurrentItem(found.first());
 }
 
-void VyxColourmapDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxColourmapDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_COLOURMAP_LIST) {
     const QString current = maps->currentItem() != nullptr ? maps->currentItem()->text() : QString();

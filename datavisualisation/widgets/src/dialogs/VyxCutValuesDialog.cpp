@@ -74,8 +74,6 @@ void VyxCutValuesDialog::ApplyPressed() {
   vyx_dialogs::SendCutPair(this, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, low_box, high_box, message);
 }
 
-void VyxCutValuesDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxCutValuesDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_CURRENT_CUT_VALUES) {
     vyx_dialogs::ShowCutPair(value, low_box, high_box);

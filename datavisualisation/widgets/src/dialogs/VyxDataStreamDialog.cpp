@@ -57,8 +57,6 @@ void VyxDataStreamDialog::Request(const QString& key) {
   vyx_dialogs::Send(this, key, text);
 }
 
-void VyxDataStreamDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxDataStreamDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_NAME_DATA_STREAM) {
     if (!value.toString().isEmpty()) stream_edit->setText(value.toString());

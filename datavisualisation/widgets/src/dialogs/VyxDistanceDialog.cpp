@@ -51,8 +51,6 @@ void VyxDistanceDialog::CancelPressed() {
   VyxDialog::CancelPressed();
 }
 
-void VyxDistanceDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxDistanceDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_DISTANCE_VALUES || key == VYX_DIALOG_PARAM_DISTANCE_INITIAL_VALUES) {
     current = vyx_dialogs::NamedValues(value, {"dx", "dy", "pixels", "degrees"});

@@ -46,8 +46,6 @@ void VyxFITSHeaderDialog::ShowLines() {
   lines_view->setPlainText(shown.join(QLatin1Char('\n')));
 }
 
-void VyxFITSHeaderDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxFITSHeaderDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_FITS_HEADER_DATA) {
     header_lines = vyx_dialogs::ToTexts(value);

@@ -62,8 +62,6 @@ void VyxFITSTableDialog::ShowSummary() {
   summary->setText(text);
 }
 
-void VyxFITSTableDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxFITSTableDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_FITS_TABLE_CLEAR) {
     table->clear();

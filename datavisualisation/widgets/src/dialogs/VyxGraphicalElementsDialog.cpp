@@ -198,8 +198,6 @@ void VyxGraphicalElementsDialog::SendFont() {
   Send(this, VYX_DIALOG_PARAM_FONT, font);
 }
 
-void VyxGraphicalElementsDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxGraphicalElementsDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_SCALE_THRESHOLD_LIST) {
     const QSignalBlocker blocker(threshold);

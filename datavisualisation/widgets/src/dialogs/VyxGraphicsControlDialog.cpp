@@ -78,8 +78,6 @@ void VyxGraphicsControlDialog::CreateDialog() {
   AddDefaultButtonsToLayout(main_layout, false, false, true);
 }
 
-void VyxGraphicsControlDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxGraphicsControlDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST) {
     ids->clear();

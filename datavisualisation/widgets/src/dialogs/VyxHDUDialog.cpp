@@ -110,8 +110,6 @@ void VyxHDUDialog::ShowRows(const QVariantList& rows) {
   if (!rows.isEmpty()) table->selectRow(0);
 }
 
-void VyxHDUDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxHDUDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_HDU_FILE) {
     if (!value.toString().isEmpty()) ListFile(value.toString());

@@ -41,8 +41,6 @@ void VyxMagnificationDialog::CreateDialog() {
   AddDefaultButtonsToLayout(main_layout, false, false, true);
 }
 
-void VyxMagnificationDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxMagnificationDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_DLG_MAGNIFIED_IMAGE) {
     const QImage image = value.value<QImage>();

@@ -95,8 +95,6 @@ void VyxPVCMDialog::UpdateMarkers() {
   histogram->SetMarkers(fraction(low_box->value()), fraction(high_box->value()));
 }
 
-void VyxPVCMDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxPVCMDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES) {
     if (value.type() == QVariant::Map) {

@@ -127,8 +127,6 @@ void VyxPickObjectDialog::CancelPressed() {
   VyxDialog::CancelPressed();
 }
 
-void VyxPickObjectDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxPickObjectDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_PICK_RETURN_VALUES) {
     current = vyx_dialogs::NamedValues(value, {"x", "y", "fwhm_x", "fwhm_y", "background", "peak"});

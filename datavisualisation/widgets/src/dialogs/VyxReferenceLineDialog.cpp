@@ -37,8 +37,6 @@ void VyxReferenceLineDialog::CreateDialog() {
   AddDefaultButtonsToLayout(main_layout, false, false, true);
 }
 
-void VyxReferenceLineDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxReferenceLineDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_REFLINE_RANGE_VALUES) {
     const std::vector<double> ends = vyx_dialogs::ToDoubles(value);

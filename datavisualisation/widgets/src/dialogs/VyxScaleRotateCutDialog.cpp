@@ -95,8 +95,6 @@ void VyxScaleRotateCutDialog::CreateDialog() {
   AddDefaultButtonsToLayout(main_layout, true, true, true);
 }
 
-void VyxScaleRotateCutDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxScaleRotateCutDialog::SetChangedParameter(QString key, QVariant value) {
   const QSignalBlocker block_h(flip_horizontal);
   const QSignalBlocker block_v(flip_vertical);

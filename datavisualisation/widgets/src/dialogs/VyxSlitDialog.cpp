@@ -74,8 +74,6 @@ void VyxSlitDialog::CancelPressed() {
   VyxDialog::CancelPressed();
 }
 
-void VyxSlitDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxSlitDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_SLIT_VALUES || key == VYX_DIALOG_PARAM_SLIT_INITIAL_VALUES) {
     message->clear();

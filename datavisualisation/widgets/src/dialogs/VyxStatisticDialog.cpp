@@ -107,8 +107,6 @@ void VyxStatisticDialog::CancelPressed() {
   VyxDialog::CancelPressed();
 }
 
-void VyxStatisticDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxStatisticDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_STATISTIC_VALUES) {
     const QVariantMap named =

@@ -130,8 +130,6 @@ void VyxTabularRegionDialog::CancelPressed() {
   VyxDialog::CancelPressed();
 }
 
-void VyxTabularRegionDialog::SetInitialParameter(QString key, QVariant value) { SetChangedParameter(key, value); }
-
 void VyxTabularRegionDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_TABULAR_REGION_DATA) {
     if (value.type() == QVariant::Map) {

@@ -30,7 +30,6 @@ class VyxBiasDialog : public VyxDialog {
   explicit VyxBiasDialog(QWidget* parent = nullptr);
   ~VyxBiasDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

@@ -19,7 +19,6 @@ class VyxColourmapDialog : public VyxDialog {
   explicit VyxColourmapDialog(QWidget* parent = nullptr);
   ~VyxColourmapDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

@@ -19,7 +19,6 @@ class VyxCutValuesDialog : public VyxDialog {
   explicit VyxCutValuesDialog(QWidget* parent = nullptr);
   ~VyxCutValuesDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

@@ -19,7 +19,6 @@ class VyxDataStreamDialog : public VyxDialog {
   explicit VyxDataStreamDialog(QWidget* parent = nullptr);
   ~VyxDataStreamDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

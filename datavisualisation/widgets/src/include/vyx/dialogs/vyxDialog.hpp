@@ -12,7 +12,7 @@ class QVBoxLayout;
 // Base of the image widget's dialogs. A dialog sends a request as ParameterChanged(name, key,
 // value); the image widget acts and answers SetChangedParameter(key, value), which every dialog
 // receives and ignores unless the key is its own. Before it shows a dialog the image widget calls
-// SetInitialParameter with the current state.
+// SetInitialParameter with the current state; by default a dialog takes it as SetChangedParameter.
 //
 // Buttons: Confirm hides the dialog after the concrete dialog has sent its result; Cancel (and Esc)
 // hides it after the dialog has sent its cancelled key; Quit only hides it. A concrete dialog

@@ -30,7 +30,6 @@ class VyxDistanceDialog : public VyxDialog {
   explicit VyxDistanceDialog(QWidget* parent = nullptr);
   ~VyxDistanceDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
   void ConfirmPressed() override;

@@ -21,7 +21,6 @@ class VyxFITSHeaderDialog : public VyxDialog {
   explicit VyxFITSHeaderDialog(QWidget* parent = nullptr);
   ~VyxFITSHeaderDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

@@ -20,7 +20,6 @@ class VyxFITSTableDialog : public VyxDialog {
   explicit VyxFITSTableDialog(QWidget* parent = nullptr);
   ~VyxFITSTableDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

@@ -34,7 +34,6 @@ class VyxGraphicalElementsDialog : public VyxDialog {
   explicit VyxGraphicalElementsDialog(QWidget* parent = nullptr);
   ~VyxGraphicalElementsDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

@@ -26,7 +26,6 @@ class VyxGraphicsControlDialog : public VyxDialog {
   explicit VyxGraphicsControlDialog(QWidget* parent = nullptr);
   ~VyxGraphicsControlDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

@@ -23,7 +23,6 @@ class VyxHDUDialog : public VyxDialog {
   explicit VyxHDUDialog(QWidget* parent = nullptr);
   ~VyxHDUDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

@@ -17,7 +17,6 @@ class VyxMagnificationDialog : public VyxDialog {
   explicit VyxMagnificationDialog(QWidget* parent = nullptr);
   ~VyxMagnificationDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

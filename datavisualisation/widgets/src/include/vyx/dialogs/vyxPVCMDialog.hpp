@@ -30,7 +30,6 @@ class VyxPVCMDialog : public VyxDialog {
   explicit VyxPVCMDialog(QWidget* parent = nullptr);
   ~VyxPVCMDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

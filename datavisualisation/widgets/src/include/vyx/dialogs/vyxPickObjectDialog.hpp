@@ -42,7 +42,6 @@ class VyxPickObjectDialog : public VyxDialog {
   explicit VyxPickObjectDialog(QWidget* parent = nullptr);
   ~VyxPickObjectDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
   void ConfirmPressed() override;

@@ -25,7 +25,6 @@ class VyxReferenceLineDialog : public VyxDialog {
   explicit VyxReferenceLineDialog(QWidget* parent = nullptr);
   ~VyxReferenceLineDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

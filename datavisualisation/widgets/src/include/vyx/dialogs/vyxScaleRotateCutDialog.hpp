@@ -29,7 +29,6 @@ class VyxScaleRotateCutDialog : public VyxDialog {
   explicit VyxScaleRotateCutDialog(QWidget* parent = nullptr);
   ~VyxScaleRotateCutDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
 

@@ -24,7 +24,6 @@ class VyxSlitDialog : public VyxDialog {
   explicit VyxSlitDialog(QWidget* parent = nullptr);
   ~VyxSlitDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
   void ConfirmPressed() override;

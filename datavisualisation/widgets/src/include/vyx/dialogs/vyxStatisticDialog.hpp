@@ -34,7 +34,6 @@ class VyxStatisticDialog : public VyxDialog {
   explicit VyxStatisticDialog(QWidget* parent = nullptr);
   ~VyxStatisticDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
   void ConfirmPressed() override;

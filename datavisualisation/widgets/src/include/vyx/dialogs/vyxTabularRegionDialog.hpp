@@ -34,7 +34,6 @@ class VyxTabularRegionDialog : public VyxDialog {
   explicit VyxTabularRegionDialog(QWidget* parent = nullptr);
   ~VyxTabularRegionDialog() override;
 
-  void SetInitialParameter(QString key, QVariant value) override;
   QString GetDialogName() override;
   void CreateDialog() override;
   void ConfirmPressed() override;

@@ -38,6 +38,7 @@ class Orientation;
 class ScaleFactorList;
 class StreamAttach;
 struct SourceRequest;
+enum class InteractionMode : int;
 }  // namespace vyx_widgets
 
 class QGraphicsScene;
@@ -191,7 +192,7 @@ class VyxImageWidget : public VyxWidget {
   // The context menu of ListContextMenu at a point of this widget.
   void ShowContextMenu(const QPoint& position);
   // The view's gestures, clicks and keys.
-  void GestureFinished(QString mode, QPointF start, QPointF end);
+  void GestureFinished(QString mode_name, QPointF start, QPointF end);
   void SceneClicked(QPointF point);
 
  private:
@@ -239,8 +240,8 @@ class VyxImageWidget : public VyxWidget {
   bool handleBiasParameter(const QString& key, const QVariant& value);
   bool handleAnalysisParameter(const QString& key, const QVariant& value);
   void dialogEnded(const QString& name, bool accepted);
-  // After a render: the open dialogs that show the image's state get it anew.
-  void refreshOpenDialogs();
+  // The values of the open dialogs that show the image's state, read with each render's snapshot.
+  QList<QPair<QString, QVariant>> openDialogsValues() const;
   QStringList biasSlotNames() const;
   // The FITS table dialog's state: the binary table of the loaded HDU, or a cleared view.
   QPair<QString, QVariant> tableState() const;
@@ -254,7 +255,7 @@ class VyxImageWidget : public VyxWidget {
   QVariantMap histogramValues() const;
 
   // Drawing and interactive modes (ImageWidgetInteraction.cpp).
-  void setDrawMode(const QString& mode);
+  void setDrawMode(vyx_widgets::InteractionMode mode);
   // Shows the dialog of the analysis mode unless it is open.
   void showModeDialog();
   void deleteSelectedElements();
@@ -263,18 +264,14 @@ class VyxImageWidget : public VyxWidget {
   QPointF imageToScene(const QPointF& image_point) const;
   // The pixels under a drawn rectangle (image coordinates, lower left and upper right).
   QRect imageWindow(const QPointF& start, const QPointF& end) const;
-  // The result of the current interactive mode as the reply "OK: ..." or "ERROR: ...".
-  std::string interactionResult();
-  void confirmInteraction();
-  void cancelInteraction();
   // Analysis results of the shown image for the dialogs (payloads of dialogs/DialogPayloads.h).
   // The statistics rectangle (pixels, corners included), drawn at scene_box or at its pixels.
   void placeStatistic(const QRect& window, const QRectF& scene_box = QRectF());
   // The slit {x, y, width, height, angle} in image coordinates.
   void placeSlit(const QVariantMap& slit);
-  void placeLine(const QString& mode, const QPointF& start, const QPointF& end);
+  void placeLine(vyx_widgets::InteractionMode mode, const QPointF& start, const QPointF& end);
   // The distance or the reference line's profile along the line (image coordinates).
-  void measureLine(const QString& mode, const QLineF& line);
+  void measureLine(vyx_widgets::InteractionMode mode, const QLineF& line);
   // After a drag handle was moved: the results of the statistics rectangle or the measured line as
   // they lie now.
   void followDraggedElements();
@@ -292,6 +289,11 @@ class VyxImageWidget : public VyxWidget {
   // Ends the pending interactive command with the reply, unless generation is no longer pending.
   void completePendingCommand(std::uint64_t generation, const std::string& text);
   void cancelPendingCommand(const std::string& text);
+  // The result of the current interactive mode as the reply "OK: ..." or "ERROR: ...".
+  std::string interactionResult();
+  // Confirming or cancelling the interactive mode: answers the pending command, or leaves the mode.
+  void confirmInteraction();
+  void cancelInteraction();
   void logText(int severity, const QString& text) const;
   // The crop around the point, factor times enlarged, side x side pixels.
   QImage magnifiedAround(QPointF scene_point, int factor, int side) const;
