@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <log4cplus/logger.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -35,29 +35,32 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-// A child forked from a process with other threads (ThreadSanitizer's runtime has its own) may
-// hang on a lock held at the fork; ThreadSanitizer does not support work in such a child.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_FORKED_CHILD_UNDER_TSAN() GTEST_SKIP() << "forked child under ThreadSanitizer"
-#else
-#define SKIP_FORKED_CHILD_UNDER_TSAN() static_cast<void>(0)
-#endif
+// What differs from the expected text, empty when nothing.
+std::string Differs(const std::string& what, const std::string& actual, const std::string& expected) {
+  return actual == expected ? "" : what + ": \"" + actual + "\", expected \"" + expected + "\"\n";
+}
 
-// Runs the body in a child process (log4cplus configuration is process-wide) and returns
-// what it wrote on standard output. Fails the test when the child does not exit with 0.
-std::string RunInChild(const TempDir& dir, const std::function<void()>& body) {
-  const std::string out = dir.file("child.out");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (std::freopen(out.c_str(), "w", stdout) == nullptr) ::_exit(2);
-    body();
-    std::fflush(stdout);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  return ReadAll(out);
+// Runs the body in a fresh process, as log4cplus configuration is process-wide (a forked child
+// would inherit the locks that the parent's log4cplus threads hold at the fork): the test program
+// runs again up to this call, with a folder of its own, and there runs the body with its standard
+// output in a file, then `check` on that output. The child reports what `check` found wrong.
+void RunInFreshProcess(const TempDir& dir, const std::function<void()>& body,
+                       const std::function<std::string(const std::string& out)>& check) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string out = dir.file("child.out");
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr) ::_exit(2);
+        body();
+        std::fflush(stdout);
+        const std::string problems = check(ReadAll(out));
+        std::fputs(problems.c_str(), stderr);
+        std::fflush(stderr);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir.path(), ignored);  // the child's own folder
+        ::_exit(problems.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 std::string FileAppenderProperties(const std::string& log_file) {
@@ -152,49 +155,58 @@ TEST(VyxLogger, ProgramNameIsLastPathComponentLowerCased) {
 }
 
 TEST(VyxLogger, PropertiesFileIsFoundAndUsed) {
-  SKIP_FORKED_CHILD_UNDER_TSAN();
   TempDir dir;
   const std::string log_file = dir.file("out.log");
   dir.write("log4cplus_vyxbroker.properties", FileAppenderProperties(log_file));
-  const std::string out = RunInChild(dir, [&] {
-    ::setenv("VYX_LOGCONFIG_PATH", dir.path().c_str(), 1);
-    VyxLogger logger("broker", "/opt/bin/VyxBroker");
-    logger.configure("VyxBroker");
-    logger.write(2, "hello");
-  });
-  EXPECT_EQ(out, "Logging properties exist: " + dir.path() + "/log4cplus_vyxbroker.properties\n");
-  EXPECT_EQ(ReadAll(log_file), "INFO VyxBroker - hello\n");
+  RunInFreshProcess(
+      dir,
+      [&] {
+        ::setenv("VYX_LOGCONFIG_PATH", dir.path().c_str(), 1);
+        VyxLogger logger("broker", "/opt/bin/VyxBroker");
+        logger.configure("VyxBroker");
+        logger.write(2, "hello");
+      },
+      [&](const std::string& out) {
+        return Differs("output", out, "Logging properties exist: " + dir.path() + "/log4cplus_vyxbroker.properties\n") +
+               Differs("log file", ReadAll(log_file), "INFO VyxBroker - hello\n");
+      });
 }
 
 TEST(VyxLogger, MissingPropertiesAnnounceThePathOrNothing) {
-  SKIP_FORKED_CHILD_UNDER_TSAN();
   TempDir dir;
-  EXPECT_EQ(RunInChild(dir,
-                       [&] {
-                         ::setenv("VYX_LOGCONFIG_PATH", "/cfg/", 1);
-                         VyxLogger logger("x", "bin/Prog");
-                         EXPECT_EQ(logger.get_logLevel(), 0);
-                       }),
-            "Logging properties do not exist: /cfg//log4cplus_prog.properties\n");
-  const std::string out = RunInChild(dir, [&] {
-    ::unsetenv("VYX_LOGCONFIG_PATH");
-    VyxLogger logger("x", "prog");
-  });
-  EXPECT_EQ(out, "Logging properties do not exist: \n");
+  int level = -1;
+  RunInFreshProcess(
+      dir,
+      [&] {
+        ::setenv("VYX_LOGCONFIG_PATH", "/cfg/", 1);
+        level = VyxLogger("x", "bin/Prog").get_logLevel();
+      },
+      [&](const std::string& out) {
+        return Differs("output", out, "Logging properties do not exist: /cfg//log4cplus_prog.properties\n") +
+               Differs("level", std::to_string(level), "0");
+      });
+  RunInFreshProcess(
+      dir,
+      [&] {
+        ::unsetenv("VYX_LOGCONFIG_PATH");
+        VyxLogger logger("x", "prog");
+      },
+      [&](const std::string& out) { return Differs("output", out, "Logging properties do not exist: \n"); });
 }
 
 TEST(VyxLogger, OnlyTheConfiguringLoggerShutsLog4cplusDown) {
-  SKIP_FORKED_CHILD_UNDER_TSAN();
   TempDir dir;
   const std::string log_file = dir.file("out.log");
   dir.write("log4cplus_prog.properties", FileAppenderProperties(log_file));
-  RunInChild(dir, [&] {
-    ::setenv("VYX_LOGCONFIG_PATH", dir.path().c_str(), 1);
-    auto* owner = new VyxLogger("owner", "prog");
-    { VyxLogger wrapper(log4cplus::Logger::getInstance("other")); }
-    owner->write(2, "after wrapper");
-    delete owner;
-    log4cplus::Logger::getInstance("late").log(log4cplus::ERROR_LOG_LEVEL, "after shutdown");
-  });
-  EXPECT_EQ(ReadAll(log_file), "INFO VYX_LOGGER - after wrapper\n");
+  RunInFreshProcess(
+      dir,
+      [&] {
+        ::setenv("VYX_LOGCONFIG_PATH", dir.path().c_str(), 1);
+        auto* owner = new VyxLogger("owner", "prog");
+        { VyxLogger wrapper(log4cplus::Logger::getInstance("other")); }
+        owner->write(2, "after wrapper");
+        delete owner;
+        log4cplus::Logger::getInstance("late").log(log4cplus::ERROR_LOG_LEVEL, "after shutdown");
+      },
+      [&](const std::string&) { return Differs("log file", ReadAll(log_file), "INFO VYX_LOGGER - after wrapper\n"); });
 }
