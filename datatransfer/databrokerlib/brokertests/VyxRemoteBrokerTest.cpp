@@ -24,18 +24,6 @@ class RemoteBrokerTest : public ::testing::Test {
   std::unique_ptr<TestSubscriber> Subscriber() {
     return std::make_unique<TestSubscriber>(*b.service, UniqueName("uuid"), stream, a.ClientUri());
   }
-  // Registers a subscriber at b. The first one makes b subscribe to the stream at a, whose
-  // samples and notices reach b's copy once that subscription has reached a's data topic.
-  int32_t Register(TestSubscriber& subscriber) {
-    const int32_t answer = subscriber.Register();
-    if (answer == 1) AwaitForwarding();
-    return answer;
-  }
-  void AwaitForwarding() {
-    const std::string publishing = a.service->get_publishing_uri(stream);
-    EXPECT_TRUE(WaitForSubscriptions("rux.ps://127.0.0.1" + publishing.substr(publishing.rfind(':')), 1))
-        << "b's subscription did not reach " << publishing << Logs();
-  }
   std::string ShmIdAtB() { return b.service->get_shm_id(stream); }
   std::string Logs() { return "\nb:\n" + b.log.capture.dump() + "\na:\n" + a.log.capture.dump(); }
 
@@ -47,7 +35,7 @@ class RemoteBrokerTest : public ::testing::Test {
 
 TEST_F(RemoteBrokerTest, SamplesAreForwardedIntoTheLocalCopy) {
   auto subscriber = Subscriber();
-  ASSERT_EQ(Register(*subscriber), 1);
+  ASSERT_EQ(subscriber->Register(), 1);
   EXPECT_EQ(b.service->get_max_data_sample_size(stream), 1000);
   EXPECT_EQ(b.service->get_number_of_samples(stream), 4);
   EXPECT_TRUE(b.service->get_compute_checksum(stream));  // taken over from the publisher
@@ -92,7 +80,6 @@ TEST_F(RemoteBrokerTest, ConcurrentFirstSubscribersShareOneCopy) {
   auto two = std::async(std::launch::async, [&] { return second->Register(); });
   ASSERT_EQ(one.get(), 1);
   ASSERT_EQ(two.get(), 1);
-  AwaitForwarding();
   EXPECT_EQ(b.service->get_statistics(stream)[1], "2");
   EXPECT_EQ(a.service->get_statistics(stream)[1], "2");  // both uuids, remote at a
   EXPECT_EQ(b.log.capture.count("VyxMemoryManager: Shared memory created"), 1);
@@ -107,7 +94,7 @@ TEST_F(RemoteBrokerTest, ConcurrentFirstSubscribersShareOneCopy) {
 
 TEST_F(RemoteBrokerTest, PublisherNoticesReachTheLocalSubscribers) {
   auto subscriber = Subscriber();
-  ASSERT_EQ(Register(*subscriber), 1);
+  ASSERT_EQ(subscriber->Register(), 1);
   const std::string data_topic = a.service->get_publishing_uri(stream);
   a.service->UnregisterPublisher(stream);
   EXPECT_TRUE(subscriber->notifications().WaitFor(PUB_UNREG));
@@ -117,7 +104,7 @@ TEST_F(RemoteBrokerTest, PublisherNoticesReachTheLocalSubscribers) {
   EXPECT_EQ(subscriber->notifications().Count(SHM_DEL), 0);
   // The remote publisher's placeholder does not refuse further subscribers.
   auto later = Subscriber();
-  EXPECT_EQ(Register(*later), 1);
+  EXPECT_EQ(later->Register(), 1);
   publisher.Write(7, "after return");
   std::string bytes;
   ASSERT_TRUE(later->NextSample(&bytes)) << Logs();
@@ -126,7 +113,7 @@ TEST_F(RemoteBrokerTest, PublisherNoticesReachTheLocalSubscribers) {
 
 TEST_F(RemoteBrokerTest, LocalCopyIsDeletedWhenThePublisherStaysAway) {
   auto subscriber = Subscriber();
-  ASSERT_EQ(Register(*subscriber), 1);
+  ASSERT_EQ(subscriber->Register(), 1);
   a.service->UnregisterPublisher(stream);
   EXPECT_TRUE(subscriber->notifications().WaitFor(PUB_UNREG));
   EXPECT_TRUE(subscriber->notifications().WaitFor(SHM_DEL));
@@ -140,7 +127,7 @@ TEST_F(RemoteBrokerTest, LeftoverCopyTakenOverByASubscriberIsKept) {
   ASSERT_EQ(VyxMemoryManager(nullptr, b.port).CreateSharedMemory(stream, 1000, 4), 1);
   b.service->RemoveLeftoverSegments();
   auto subscriber = Subscriber();
-  ASSERT_EQ(Register(*subscriber), 1);
+  ASSERT_EQ(subscriber->Register(), 1);
   EXPECT_FALSE(b.log.capture.contains("VyxMemoryManager: Shared memory created"));  // taken over
   const std::string decided = "VyxConnectionManager: Leftover shared memory " + ShmIdAtB();
   ASSERT_TRUE(WaitUntil(
@@ -162,7 +149,7 @@ TEST_F(RemoteBrokerTest, LeftoverCopyTakenOverByASubscriberIsKept) {
 // b is the stream's only writer: a publisher of b cannot take the stream, nor end it.
 TEST_F(RemoteBrokerTest, LocalPublisherOfAReceivedStreamIsRefused) {
   auto subscriber = Subscriber();
-  ASSERT_EQ(Register(*subscriber), 1);
+  ASSERT_EQ(subscriber->Register(), 1);
   EXPECT_FALSE(b.service->CheckPubRegistrationPermitted(stream));
   EXPECT_EQ(b.service->RegisterPublisher(stream, 10000, 10, 1000, 4, false, ""), -1);
   EXPECT_EQ(b.service->UnregisterPublisher(stream), 1);
