@@ -1,6 +1,8 @@
 """Shared fixtures of the vyxWidgets tests: one QApplication for the whole run, headless."""
 import os
 import struct
+import subprocess
+import sys
 
 import pytest
 from PySide2.QtWidgets import QApplication
@@ -12,6 +14,14 @@ OUTPUT_DIR = os.environ.get("VYX_OUTPUT_DIR", "")
 def app():
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
     return QApplication.instance() or QApplication([])
+
+
+def run_script(script, env=None, **options):
+    """Runs the script in a fresh interpreter, headless, with the test's environment (or env): a
+    crash ends that interpreter only. Its output comes back as text."""
+    environment = dict(os.environ if env is None else env, QT_QPA_PLATFORM="offscreen")
+    return subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120,
+                          env=environment, **options)
 
 
 def write_fits_image(path, width, height, values):

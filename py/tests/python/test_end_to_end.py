@@ -1,14 +1,12 @@
 """A viewer built in Python: an image widget with the eighteen dialogs, driven by remote commands."""
 import os
-import subprocess
-import sys
 
 import shiboken2
 from PySide2.QtCore import QPointF
 from PySide2.QtWidgets import QApplication
 
 import vyxWidgets as vw
-from conftest import expected_colour, write_fits_image
+from conftest import expected_colour, run_script, write_fits_image
 
 DIALOG_NAMES = [
     "vyxColourmap", "vyxPickObject", "vyxMagnification", "vyxBias", "vyxTabularRegion", "vyxStatistic", "vyxHDU",
@@ -97,8 +95,7 @@ print("replies", replies, "dialogs", len(widget.findChildren(vw.VyxDialog)), flu
 shiboken2.delete(widget)
 print("end of script", flush=True)
 """
-    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120,
-                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    result = run_script(script)
     assert result.returncode == 0, result.stderr
     assert "replies ['OK', 'ERROR: cancelled'] dialogs 15" in result.stdout
     assert "end of script" in result.stdout

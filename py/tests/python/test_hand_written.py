@@ -3,7 +3,6 @@ import contextlib
 import gc
 import os
 import re
-import subprocess
 import sys
 
 import pytest
@@ -12,6 +11,7 @@ from PySide2.QtWidgets import QPushButton
 
 import VyxUtils
 import vyxWidgets as vw
+from conftest import run_script
 
 CAST_ERROR = re.escape("Unable to cast Python instance to C++ type")
 
@@ -180,7 +180,7 @@ EXIT_SCRIPTS = {
 def test_connected_callables_survive_the_end_of_the_interpreter(body):
     script = ("import sys\nfrom PySide2.QtWidgets import QApplication, QWidget\napp = QApplication([])\n"
               "import vyxWidgets as vw\n" + body + "print('end of script', flush=True)\n")
-    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    result = run_script(script)
     assert result.returncode == 0, result.stderr
     assert "end of script" in result.stdout
     assert "Fatal Python error" not in result.stderr

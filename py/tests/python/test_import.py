@@ -1,7 +1,8 @@
-"""Importing vyxWidgets: its enums, its classes and their Python bases; the failed import."""
+"""Importing vyxWidgets: its enums, its classes and their Python bases; the failed import; every
+import order of the project's modules beside the standard library and NumPy."""
+import importlib.util
+import itertools
 import os
-import subprocess
-import sys
 import textwrap
 
 import pytest
@@ -9,6 +10,7 @@ from PySide2.QtCore import QObject
 from PySide2.QtWidgets import QDialog, QGraphicsItem, QGraphicsView, QWidget
 
 import vyxWidgets
+from conftest import run_script
 
 ENUMS = {
     "ConnectionStatus": {"CONNECTION_DETACHED": 0, "CONNECTION_ATTACHED": 1, "CONNECTION_RECEIVING": 2},
@@ -106,8 +108,34 @@ def test_import_without_vyximagehandling_fails_and_leaves_no_module(tmp_path):
         """)
     environment = dict(os.environ, PYTHONPATH=str(tmp_path),
                        LD_LIBRARY_PATH=output + os.pathsep + os.environ.get("LD_LIBRARY_PATH", ""))
-    result = subprocess.run([sys.executable, "-c", script], env=environment, capture_output=True, text=True,
-                            cwd=tmp_path, timeout=120)
+    result = run_script(script, env=environment, cwd=tmp_path)
     assert result.returncode == 0, result.stdout + result.stderr
     assert "ImportError:" in result.stdout and "vyxImageHandling" in result.stdout
     assert "then imported: VyxImageWidget" in result.stdout
+
+
+# The project's Python modules with a class of each, and what scripts import beside them (astropy
+# where it is installed). A module's start that runs the binding generator's signature support
+# while the standard library is half imported aborts the interpreter.
+PROJECT_MODULES = {"vyxImageHandling": "ImageHandling", "vyxWidgets": "VyxImageWidget", "VyxUtils": "VyxLogger"}
+NEIGHBOURS = ["numpy", "re", "json", "inspect", "functools"] + (
+    ["astropy.io.fits"] if importlib.util.find_spec("astropy") else [])
+IMPORT_ORDERS = (
+    [(ours, neighbour) for ours in PROJECT_MODULES for neighbour in NEIGHBOURS]
+    + [(neighbour, ours) for ours in PROJECT_MODULES for neighbour in NEIGHBOURS]
+    + [order + ("inspect",) for order in itertools.permutations(PROJECT_MODULES)]
+)
+
+
+@pytest.mark.parametrize("order", IMPORT_ORDERS, ids=" ".join)
+def test_every_import_order_works(order):
+    result = run_script("".join(f"import {name}\n" for name in order) + "print('imported', flush=True)\n")
+    assert result.returncode == 0, result.stderr
+    assert "imported" in result.stdout
+
+
+@pytest.mark.parametrize("module,cls", PROJECT_MODULES.items())
+def test_help_on_a_class_works_at_once(module, cls):
+    result = run_script(f"import {module}\nhelp({module}.{cls})\n")
+    assert result.returncode == 0, result.stderr
+    assert f"Help on class {cls} in module {module}" in result.stdout
