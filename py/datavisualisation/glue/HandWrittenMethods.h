@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "glue/CommandArguments.h"
+#include "vyx/python/TextArguments.h"
 
 namespace vyx {
 class VyxLogger;
@@ -55,13 +55,14 @@ void ConnectRemoteResponseSignal(RemoteResponseSignal& signal, PyObject* callabl
 
 // Runs the command on the widget's thread of the caller, holding the GIL, so that a reply emitted
 // at once reaches the Python slots before this returns. Arguments that do not convert raise (see
-// CommandArguments.h) and run nothing.
+// TextArguments.h) and run nothing.
 template <class Widget>
 void CallProcessRemoteCommand(Widget& widget, PyObject* command_object, PyObject* arguments_object) {
   static const char* const method = "vyxWidgets.VyxImageWidget.CallProcessRemoteCommand";
   std::string command;
   std::vector<std::string> arguments;
-  if (!CommandText(command_object, method, 1, &command) || !CommandTexts(arguments_object, method, 2, &arguments)) {
+  if (!TextArgument(command_object, method, 1, &command) ||
+      !TextListArgument(arguments_object, method, 2, &arguments)) {
     return;
   }
   RunNative([&] { widget.ProcessRemoteCommand(command, arguments); });

@@ -1,4 +1,4 @@
-#include "glue/CommandArguments.h"
+#include "vyx/python/TextArguments.h"
 
 #include <pybind11/pybind11.h>
 
@@ -83,12 +83,12 @@ bool iteratedTexts(PyObject* object, const char* method, int position, std::vect
 
 }  // namespace
 
-bool CommandText(PyObject* object, const char* method, int position, std::string* text) {
+bool TextArgument(PyObject* object, const char* method, int position, std::string* text) {
   if (PyErr_Occurred() != nullptr) return false;
   return textOf(object, where(method, position, -1), text);
 }
 
-bool CommandTexts(PyObject* object, const char* method, int position, std::vector<std::string>* texts) {
+bool TextListArgument(PyObject* object, const char* method, int position, std::vector<std::string>* texts) {
   if (PyErr_Occurred() != nullptr) return false;
   texts->clear();
   if (PySequence_Check(object)) {
