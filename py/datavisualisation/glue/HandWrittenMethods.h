@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "glue/KeepAlive.h"
 #include "vyx/python/TextArguments.h"
 
 namespace vyx {
@@ -40,11 +41,14 @@ void RunNative(Call&& call) {
 bool LoggerFromPython(PyObject* object, vyx::VyxLogger** logger);
 
 // set_logger(logger) of the image and the data-stream widget; the widget's logger stays when the
-// argument does not convert.
+// argument does not convert. The widget keeps every logger it was given alive until it is
+// destroyed: it may still log through an earlier one (an attach running on its own thread keeps
+// the logger it started with), and a script need not hold on to it.
 template <class Widget>
 void SetLogger(Widget& widget, PyObject* object) {
   vyx::VyxLogger* logger = nullptr;
   if (LoggerFromPython(object, &logger)) {
+    if (logger != nullptr) KeepAliveWith(widget, object);
     RunNative([&] { widget.set_logger(logger); });
   }
 }

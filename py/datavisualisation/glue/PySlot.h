@@ -21,7 +21,7 @@ class PySlot {
   void operator()(const std::string& reply) const;
 
  private:
-  // A strong reference, dropped by the last copy.
+  // A SharedReference, dropped by the last copy.
   std::shared_ptr<PyObject> callable;
 };
 

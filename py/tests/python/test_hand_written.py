@@ -4,6 +4,8 @@ import gc
 import os
 import re
 import sys
+import textwrap
+import weakref
 
 import pytest
 import shiboken2
@@ -26,7 +28,6 @@ def widget():
 
 @pytest.fixture(scope="module")
 def logger():
-    # Kept alive for the module: widgets hold only the native pointer.
     return VyxUtils.VyxLogger("vyxWidgetsTest", "vyxWidgetsTest")
 
 
@@ -72,6 +73,54 @@ def test_data_stream_widget_takes_a_logger(logger, capfd):
     w.set_logger(None)
     attach.click()
     assert "Attach data stream" not in capfd.readouterr().out
+
+
+# A widget of each kind that takes a logger, and a step that makes it log: the line it logs.
+LOGGING_WIDGETS = {
+    "VyxImageWidget": ("w.CallProcessRemoteCommand('zoom', ['i'])", "Remote command 'zoom' i"),
+    "VyxDataStreamWidget": (
+        "w.SetDataStream('127.0.0.1 example_stream')\n"
+        "[b for b in w.findChildren(QPushButton) if b.text() == 'Attach'][0].click()",
+        "Attach data stream 127.0.0.1 example_stream"),
+}
+
+
+@pytest.mark.parametrize("cls,step,line", [(cls, *logging) for cls, logging in LOGGING_WIDGETS.items()],
+                         ids=LOGGING_WIDGETS.keys())
+def test_a_logger_the_script_drops_stays_with_the_widget(cls, step, line):
+    """In a fresh interpreter: the widget used to log through a freed logger."""
+    script = f"""
+import gc
+from PySide2.QtWidgets import QApplication, QPushButton
+app = QApplication([])
+import VyxUtils
+import vyxWidgets as vw
+w = vw.{cls}()
+w.set_logger(VyxUtils.VyxLogger("dropped", "dropped"))
+gc.collect()
+for round in range(3):
+{textwrap.indent(step, "    ")}
+print("end of script", flush=True)
+"""
+    result = run_script(script)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.count(line) == 3
+    assert "end of script" in result.stdout
+
+
+@pytest.mark.parametrize("cls", [vw.VyxImageWidget, vw.VyxDataStreamWidget], ids=lambda cls: cls.__name__)
+def test_the_widget_lets_its_loggers_go_when_it_goes(cls):
+    """Every logger it was given: an attach running on its own thread keeps the one it started with."""
+    w = cls()
+    loggers = [VyxUtils.VyxLogger(name, name) for name in ("first", "second")]
+    references = [weakref.ref(logger) for logger in loggers]
+    for given in loggers + loggers + [None]:
+        w.set_logger(given)
+    del loggers
+    gc.collect()
+    assert all(reference() is not None for reference in references)
+    shiboken2.delete(w)
+    assert all(reference() is None for reference in references)
 
 
 def test_replies_reach_every_connection_before_the_call_returns(widget):
