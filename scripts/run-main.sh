@@ -353,7 +353,7 @@ for name in "${stream_names[@]}"; do
   dumps=$(find "$work/dumps/$name" -name '*_subscriber_dump.fits' | wc -l)
   echo "main: images_$name: $samples samples received, $dumps FITS dumps"
   [ "$samples" -gt 0 ] || failed=1
-  if [ "$name" != unsigned16 ] && [ "$dumps" -eq 0 ]; then failed=1; fi
+  [ "$dumps" -gt 0 ] || failed=1
 done
 if [ $failed -ne 0 ]; then
   echo "main: FAILED"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <vyx/MetaData.pb.h>
 #include <vyx/VyxEncDecImage3D.h>
 
 #include <cmath>
@@ -14,7 +15,6 @@
 
 #include "PatternImages.h"
 #include "SimulatorTestSupport.h"
-#include "vyx/simulator/LittleEndian.h"
 #include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/UniqueName.h"
 
@@ -83,57 +83,82 @@ INSTANTIATE_TEST_SUITE_P(Bitpix, ImageFolderRoad, ::testing::Values(8, 16, 32, -
                                                        : "Bitpix" + std::to_string(param_info.param);
                          });
 
-struct UnsignedCase {
+// A file of one pixel format with its expected stream data type and dump format.
+struct KeptCase {
+  const char* name;
   int bitpix;
   double bzero;
+  bool blank;  // some pixels undefined (BLANK)
   uint32_t data_type;
   uint32_t bytes_per_pixel;
+  int dump_bitpix;
+  const char* dump_bzero;  // empty: none
 };
 
-void PrintTo(const UnsignedCase& c, std::ostream* os) { *os << "BITPIX " << c.bitpix; }
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
 
-class UnsignedImageFolder : public ::testing::TestWithParam<UnsignedCase> {};
+class KeptValuesFolder : public ::testing::TestWithParam<KeptCase> {};
 
-// Unsigned camera files go out as unsigned samples with their values; the subscriber logs them
-// and writes no dump.
-TEST_P(UnsignedImageFolder, IsPublishedWithItsUnsignedValues) {
-  const UnsignedCase& c = GetParam();
+// Every physical value of the file (NaN for an undefined pixel) arrives unchanged in a type that
+// holds it, and the subscriber's dump gives it back to a FITS reader.
+TEST_P(KeptValuesFolder, SamplesAndDumpsHoldTheFilesValues) {
+  const KeptCase& c = GetParam();
   TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   TempDir files("vyx-sim-images");
   TempDir dumps("vyx-sim-dumps");
-  const std::string path = simulator::WritePatternImages(files.path(), {c.bitpix, c.bzero}, {{40, 30}}).front();
+  // The pattern's values over the whole stored range, given scaled by the file.
+  FitsImage image = simulator::PatternImage({c.bitpix, 0.0}, 40, 30);
+  image.bzero = c.bzero;
+  for (double& v : image.values) v += c.bzero;
+  if (c.blank) {
+    image.hasBlank = true;
+    image.blank = c.bitpix == 8 ? 0 : -1;
+    image.blankPixels = {0, 41, 1199};
+  }
+  const std::string path = files.file("image.fits");
+  WriteFitsImage(path, image);
   const std::vector<double> physical = ReadFitsPixels(path).values;
-  const std::string stream = UniqueName("unsigned");
+
+  const std::string stream = UniqueName("kept");
   auto publisher = StartFolderPublisher(broker, stream, files.path());
   ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
   auto subscriber = StartProgram("vyxSubscriberSimulator",
                                  {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()}, &broker);
   StreamReader reader(broker, stream);
   ASSERT_TRUE(reader.ok());
-  ASSERT_TRUE(reader.WaitForSamples(3));
+  ASSERT_TRUE(reader.WaitForSamples(2));
   for (const auto& sample : reader.Samples()) {
     VyxEncDecImage3D decoder;
     ASSERT_EQ(decoder.Decode(sample->meta_data_length, sample->meta_data), 1);
+    // The values as the sample's own data type gives them, then the type chosen.
+    ASSERT_EQ(decoder.get_number_pixels_x() * decoder.get_number_pixels_y(), physical.size());
+    ASSERT_GE(sample->data.size(), physical.size() * decoder.get_bytes_per_pixel());
+    EXPECT_TRUE(SameValues(ElementValues(sample->data.data(), decoder.get_data_type(), physical.size()), physical));
     EXPECT_EQ(decoder.get_data_type(), c.data_type);
     EXPECT_EQ(decoder.get_bytes_per_pixel(), c.bytes_per_pixel);
-    ASSERT_EQ(decoder.get_number_pixels_x() * decoder.get_number_pixels_y(), physical.size());
-    ASSERT_GE(sample->data.size(), physical.size() * c.bytes_per_pixel);
-    for (size_t i = 0; i < physical.size(); ++i) {
-      const double value = c.bytes_per_pixel == 2
-                               ? simulator::ReadLittleEndian<uint16_t>(sample->data.data(), i)
-                               : static_cast<double>(simulator::ReadLittleEndian<uint32_t>(sample->data.data(), i));
-      ASSERT_EQ(value, physical[i]) << "pixel " << i;
-    }
   }
-  ASSERT_TRUE(subscriber->waitForOutput("Data Type: " + std::to_string(c.data_type), seconds(60)))
-      << AllOutput(*subscriber);
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 2; })) << AllOutput(*subscriber);
   Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
-  EXPECT_TRUE(FilesIn(dumps.path()).empty());
+  Interrupt(*publisher, "VyxPublisherSimulator stopped");
+
+  for (const std::string& name : FilesIn(dumps.path())) {
+    SCOPED_TRACE(name);
+    const FitsPixels dump = ReadFitsPixels(dumps.file(name));
+    EXPECT_EQ(dump.bitpix, c.dump_bitpix);
+    EXPECT_EQ(ReadFitsKeyword(dumps.file(name), "BZERO"), c.dump_bzero);
+    EXPECT_TRUE(SameValues(dump.values, physical));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnsignedImageFolder,
-                         ::testing::Values(UnsignedCase{16, 32768.0, 5, 2}, UnsignedCase{32, 2147483648.0, 6, 4}));
+INSTANTIATE_TEST_SUITE_P(Files, KeptValuesFolder,
+                         ::testing::Values(KeptCase{"UnsignedShorts", 16, 32768.0, false, UINT16, 2, 16, "32768"},
+                                           KeptCase{"UnsignedInts", 32, 2147483648.0, false, UINT32, 4, 32,
+                                                    "2147483648"},
+                                           KeptCase{"SignedBytes", 8, -128.0, false, SINT16, 2, 16, ""},
+                                           KeptCase{"ShortsWithBlank", 16, 0.0, true, FLOAT32, 4, -32, ""},
+                                           KeptCase{"IntsWithBlank", 32, 0.0, true, FLOAT64, 8, -64, ""}),
+                         [](const ::testing::TestParamInfo<KeptCase>& param_info) { return param_info.param.name; });
 
 // Sky position of pixel (x, y) by a header's TAN projection, by the gnomonic formulas
 //   ra = ra0 + atan2(xi, cos dec0 - eta sin dec0), dec = atan2(eta cos dec0 + sin dec0, hypot(...)),

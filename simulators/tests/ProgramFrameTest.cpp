@@ -152,45 +152,68 @@ void WriteImage(const std::string& path, int bitpix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, ImageFolder,
-    ::testing::Values(FolderCase{"missing",
-                                 [](const TempDir& d) { return d.file("missing"); },
-                                 {"Could not find simulation data folder!", "Please place simulation data in: <folder>",
-                                  "Files need to have the same number of bytes per pixel.",
-                                  "Quit VyxPublisherSimulator"},
-                                 {}},
-                      FolderCase{"a file",
-                                 [](const TempDir& d) { return d.write("plain.fits", "x"); },
-                                 {"Specified path is not a directory!", "Quit VyxPublisherSimulator"},
-                                 {}},
-                      FolderCase{"no loadable file",
-                                 [](const TempDir& d) {
-                                   d.write("broken.fits", "no FITS file");
-                                   WriteImage(d.file("other.fit"), 16);
-                                   return d.path();
-                                 },
-                                 {"Found file: broken.fits", "Image <folder>/broken.fits cannot be loaded",
-                                  "Could not find simulation data files in <folder>"},
-                                 {"other.fit"}},
-                      FolderCase{"mixed BITPIX",
-                                 [](const TempDir& d) {
-                                   WriteImage(d.file("a.fits"), 16);
-                                   WriteImage(d.file("b.FITS"), -32);
-                                   WriteImage(d.file("c.Fits"), 16);
-                                   WriteImage(d.file("d.fit"), 16);
-                                   ::mkdir(d.file("e.fits").c_str(), 0755);
-                                   return d.path();
-                                 },
-                                 {"Found file: a.fits", "Found file: b.FITS",
-                                  "All files need to have the same number of bytes per pixel!"},
-                                 {"c.Fits", "d.fit", "e.fits"}},
-                      FolderCase{"signed and unsigned 16-bit",
-                                 [](const TempDir& d) {
-                                   WriteImage(d.file("a.fits"), 16);
-                                   WriteFitsImage(d.file("b.fits"), simulator::PatternImage({16, 32768.0}, 8, 4));
-                                   return d.path();
-                                 },
-                                 {"All files need to have the same number of bytes per pixel!"},
-                                 {}}));
+    ::testing::Values(
+        FolderCase{"missing",
+                   [](const TempDir& d) { return d.file("missing"); },
+                   {"Could not find simulation data folder!", "Please place simulation data in: <folder>",
+                    "Files need to have the same number of bytes per pixel.", "Quit VyxPublisherSimulator"},
+                   {}},
+        FolderCase{"a file",
+                   [](const TempDir& d) { return d.write("plain.fits", "x"); },
+                   {"Specified path is not a directory!", "Quit VyxPublisherSimulator"},
+                   {}},
+        FolderCase{"no loadable file",
+                   [](const TempDir& d) {
+                     d.write("broken.fits", "no FITS file");
+                     WriteImage(d.file("other.fit"), 16);
+                     return d.path();
+                   },
+                   {"Found file: broken.fits", "Image <folder>/broken.fits cannot be loaded",
+                    "Could not find simulation data files in <folder>"},
+                   {"other.fit"}},
+        FolderCase{
+            "mixed BITPIX",
+            [](const TempDir& d) {
+              WriteImage(d.file("a.fits"), 16);
+              WriteImage(d.file("b.FITS"), -32);
+              WriteImage(d.file("c.Fits"), 16);
+              WriteImage(d.file("d.fit"), 16);
+              ::mkdir(d.file("e.fits").c_str(), 0755);
+              return d.path();
+            },
+            {"Found file: a.fits", "Found file: b.FITS", "All files need to have the same number of bytes per pixel!"},
+            {"c.Fits", "d.fit", "e.fits"}},
+        FolderCase{"signed and unsigned 16-bit",
+                   [](const TempDir& d) {
+                     WriteImage(d.file("a.fits"), 16);
+                     WriteFitsImage(d.file("b.fits"), simulator::PatternImage({16, 32768.0}, 8, 4));
+                     return d.path();
+                   },
+                   {"All files need to have the same data type!", "<folder>/a.fits gives SINT16 (BITPIX 16)",
+                    "<folder>/b.fits gives UINT16 (BITPIX 16, BZERO 32768)", "Quit VyxPublisherSimulator"},
+                   {"same number of bytes per pixel"}},
+        FolderCase{"integer and real 32-bit",
+                   [](const TempDir& d) {
+                     WriteImage(d.file("a.fits"), 32);
+                     WriteImage(d.file("b.fits"), -32);
+                     return d.path();
+                   },
+                   {"All files need to have the same data type!", "<folder>/a.fits gives SINT32 (BITPIX 32)",
+                    "<folder>/b.fits gives FLOAT32 (BITPIX -32)"},
+                   {"same number of bytes per pixel"}},
+        FolderCase{"BITPIX 64 beyond 2^53",
+                   [](const TempDir& d) {
+                     // 2^62 + 1, big-endian
+                     WriteFitsBytes(d.file("big.fits"), FitsHeader({FitsCard("SIMPLE", "T"), FitsCard("BITPIX", "64"),
+                                                                    FitsCard("NAXIS", "2"), FitsCard("NAXIS1", "1"),
+                                                                    FitsCard("NAXIS2", "1")}) +
+                                                            FitsData(std::string("\x40\0\0\0\0\0\0\x01", 8)));
+                     return d.path();
+                   },
+                   {"Image <folder>/big.fits (BITPIX 64) cannot be published unchanged: pixel values "
+                    "beyond 2^53 are rounded",
+                    "Quit VyxPublisherSimulator"},
+                   {"Metadata time"}}));
 
 TEST(StartUp, WithoutBrokerThePublisherQuits) {
   const std::string uri = "rux.rr://127.0.0.1:" + std::to_string(FreePort());

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vyx/MetaData.pb.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <ostream>
 
 #include "PatternImages.h"
@@ -148,30 +152,37 @@ INSTANTIATE_TEST_SUITE_P(
                           {"2147483647", "2147483647", "2147483647", "2147483647"}, {3, 16, 7, 41}, ~size_t{0}, false},
                       ArrayShapeCase{{"500"}, {270}, 1000, true}));
 
-// The encoding of each kind of FITS file, read through the image library as the publisher does.
+// The encoding of each kind of FITS file, read through the image library as the publisher does:
+// every physical value (NaN for an undefined pixel) arrives unchanged, in the smallest type that
+// holds it.
 struct EncodingCase {
   int bitpix;
   double bzero;
   double bscale;
+  bool blank;  // two pixels undefined
   int bytes_per_pixel;
   uint32_t data_type;
 };
 
 void PrintTo(const EncodingCase& c, std::ostream* os) {
-  *os << "BITPIX " << c.bitpix << " BZERO " << c.bzero << " BSCALE " << c.bscale;
+  *os << std::setprecision(12) << "BITPIX " << c.bitpix << " BZERO " << c.bzero << " BSCALE " << c.bscale
+      << (c.blank ? " BLANK" : "");
 }
 
 class FitsEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
 
-TEST_P(FitsEncodingTest, ElementTypeMatchesThePhysicalValues) {
+TEST_P(FitsEncodingTest, ElementTypeHoldsEveryPhysicalValue) {
   const EncodingCase& c = GetParam();
   TempDir dir("vyx-sim-enc");
-  const bool scaled = c.bscale != 1.0;
-  FitsImage image = simulator::PatternImage({c.bitpix, scaled ? 0.0 : c.bzero}, 7, 5);
-  if (scaled) {
-    image.bzero = c.bzero;
-    image.bscale = c.bscale;
-    for (double& v : image.values) v = c.bzero + c.bscale * v;
+  // The pattern's values are the stored ones; the file gives them scaled.
+  FitsImage image = simulator::PatternImage({c.bitpix, 0.0}, 7, 5);
+  image.bzero = c.bzero;
+  image.bscale = c.bscale;
+  for (double& v : image.values) v = c.bzero + c.bscale * v;
+  if (c.blank) {
+    image.hasBlank = true;
+    image.blank = c.bitpix == 8 ? 255 : -1;
+    image.blankPixels = {3, 17};
   }
   const std::string path = dir.file("a.fits");
   WriteFitsImage(path, image);
@@ -180,50 +191,70 @@ TEST_P(FitsEncodingTest, ElementTypeMatchesThePhysicalValues) {
   HuxImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
   HuxPropertyListPtr header(hux_propertylist_load(path.c_str(), 0));
   ASSERT_TRUE(loaded && header);
-  const simulator::PixelEncoding encoding = simulator::EncodingOf(header.get(), loaded.get());
-  EXPECT_EQ(encoding.bytes_per_pixel, c.bytes_per_pixel);
-  EXPECT_EQ(encoding.data_type, c.data_type);
+  const simulator::FileEncoding file = simulator::EncodingOf(header.get(), loaded.get());
+  EXPECT_EQ(file.refusal, "");
+  EXPECT_EQ(file.encoding.bytes_per_pixel, c.bytes_per_pixel);
+  EXPECT_EQ(file.encoding.data_type, c.data_type);
 
   std::vector<unsigned char> bytes;
-  simulator::AppendPixels(loaded.get(), encoding, bytes);
-  ASSERT_EQ(bytes.size(), image.values.size() * static_cast<size_t>(c.bytes_per_pixel));
+  simulator::AppendPixels(loaded.get(), file.encoding, bytes);
   const std::vector<double> physical = ReadFitsPixels(path).values;
-  for (size_t i = 0; i < physical.size(); ++i) {
-    double value = 0;
-    switch (encoding.data_type) {
-      case 0:
-        value = simulator::ReadLittleEndian<uint8_t>(bytes.data(), i);
-        break;
-      case 1:
-        value = simulator::ReadLittleEndian<int16_t>(bytes.data(), i);
-        break;
-      case 2:
-        value = simulator::ReadLittleEndian<int32_t>(bytes.data(), i);
-        break;
-      case 3:
-        value = simulator::ReadLittleEndian<float>(bytes.data(), i);
-        break;
-      case 4:
-        value = simulator::ReadLittleEndian<double>(bytes.data(), i);
-        break;
-      case 5:
-        value = simulator::ReadLittleEndian<uint16_t>(bytes.data(), i);
-        break;
-      case 6:
-        value = simulator::ReadLittleEndian<uint32_t>(bytes.data(), i);
-        break;
-    }
-    ASSERT_EQ(value, encoding.data_type == 3 ? static_cast<float>(physical[i]) : physical[i]) << "pixel " << i;
+  ASSERT_EQ(bytes.size(), physical.size() * static_cast<size_t>(c.bytes_per_pixel));
+  std::vector<double> expected = physical;
+  if (file.encoding.data_type == FLOAT32) {
+    for (double& v : expected) v = static_cast<float>(v);
   }
+  EXPECT_TRUE(SameValues(ElementValues(bytes.data(), file.encoding.data_type, physical.size()), expected));
+  EXPECT_EQ(std::count_if(physical.begin(), physical.end(), [](double v) { return std::isnan(v); }), c.blank ? 2 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FitsEncodingTest,
-                         ::testing::Values(EncodingCase{8, 0, 1, 1, 0}, EncodingCase{16, 0, 1, 2, 1},
-                                           EncodingCase{32, 0, 1, 4, 2}, EncodingCase{-32, 0, 1, 4, 3},
-                                           EncodingCase{-64, 0, 1, 8, 4},
-                                           EncodingCase{16, 32768, 1, 2, 5},         // unsigned 16-bit camera
-                                           EncodingCase{32, 2147483648.0, 1, 4, 6},  // unsigned 32-bit
-                                           EncodingCase{16, 10, 0.5, 4, 3}));        // scaled: real values
+INSTANTIATE_TEST_SUITE_P(
+    Files, FitsEncodingTest,
+    ::testing::Values(EncodingCase{8, 0, 1, false, 1, UINT8}, EncodingCase{16, 0, 1, false, 2, SINT16},
+                      EncodingCase{32, 0, 1, false, 4, SINT32}, EncodingCase{-32, 0, 1, false, 4, FLOAT32},
+                      EncodingCase{-64, 0, 1, false, 8, FLOAT64},
+                      EncodingCase{8, -128, 1, false, 2, SINT16},           // signed bytes
+                      EncodingCase{16, 32768, 1, false, 2, UINT16},         // unsigned 16-bit camera
+                      EncodingCase{32, 2147483648.0, 1, false, 4, UINT32},  // unsigned 32-bit
+                      EncodingCase{16, 0, 2, false, 4, SINT32},             // scaled beyond 16 bits
+                      EncodingCase{8, 1000, 1, false, 2, SINT16},           // offset beyond a byte
+                      EncodingCase{16, 10, 0.5, false, 4, FLOAT32},         // scaled: real values
+                      EncodingCase{8, 0, 1, true, 4, FLOAT32},              // undefined pixels need NaN
+                      EncodingCase{8, -128, 1, true, 4, FLOAT32}, EncodingCase{16, 0, 1, true, 4, FLOAT32},
+                      EncodingCase{16, 32768, 1, true, 4, FLOAT32}, EncodingCase{32, 0, 1, true, 8, FLOAT64},
+                      EncodingCase{32, 2147483648.0, 1, true, 8, FLOAT64},
+                      EncodingCase{64, 0, 1, false, 8, FLOAT64}));  // values within 2^53
+
+// A BITPIX 64 file reads as doubles: values beyond 2^53 arrive rounded, so the file is refused;
+// the same file with values within 2^53 is not.
+TEST(FitsEncoding, Bitpix64BeyondDoubleIntegersIsRefused) {
+  TempDir dir("vyx-sim-enc");
+  const auto write = [&](const std::string& name, int64_t value) {
+    std::string data;
+    for (int64_t v : {int64_t{1}, value}) {
+      for (int shift = 56; shift >= 0; shift -= 8)
+        data += static_cast<char>((static_cast<uint64_t>(v) >> shift) & 0xff);
+    }
+    const std::string path = dir.file(name);
+    WriteFitsBytes(path, FitsHeader({FitsCard("SIMPLE", "T"), FitsCard("BITPIX", "64"), FitsCard("NAXIS", "2"),
+                                     FitsCard("NAXIS1", "2"), FitsCard("NAXIS2", "1")}) +
+                             FitsData(data));
+    return path;
+  };
+  hux_init(HUX_INIT_DEFAULT);
+  for (const auto& [value, refused] :
+       {std::pair<int64_t, bool>{(int64_t{1} << 62) + 1, true}, std::pair<int64_t, bool>{-(int64_t{1} << 53), true},
+        std::pair<int64_t, bool>{(int64_t{1} << 53) - 1, false}}) {
+    SCOPED_TRACE(value);
+    const std::string path = write("big.fits", value);
+    HuxImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+    HuxPropertyListPtr header(hux_propertylist_load(path.c_str(), 0));
+    ASSERT_TRUE(loaded && header);
+    const simulator::FileEncoding file = simulator::EncodingOf(header.get(), loaded.get());
+    EXPECT_EQ(file.encoding.data_type, static_cast<uint32_t>(FLOAT64));
+    EXPECT_EQ(file.refusal.find("beyond 2^53") != std::string::npos, refused) << file.refusal;
+  }
+}
 
 TEST(SampleId, WrapsAfterTheLargestIdToZero) {
   EXPECT_EQ(VyxPublisherSimulator::NextSampleId(0), 1);

@@ -2,7 +2,10 @@
 
 #include <fitsio.h>
 
+#include <cmath>
 #include <filesystem>
+#include <iomanip>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -10,6 +13,8 @@
 #include "vyx/VyxDataSubscriber.h"
 #include "vyx/VyxDataTransferFactory.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/simulator/ElementType.h"
+#include "vyx/simulator/LittleEndian.h"
 #include "vyx/testsupport/Loopback.h"
 #include "vyx/testsupport/SharedMemory.h"
 #include "vyx/testsupport/UniqueName.h"
@@ -91,12 +96,47 @@ FitsPixels ReadFitsPixels(const std::string& path) {
   pixels.height = naxis > 1 ? axes[1] : 1;
   pixels.values.resize(static_cast<size_t>(pixels.width * pixels.height));
   int any_null = 0;
-  fits_read_img(file, TDOUBLE, 1, static_cast<LONGLONG>(pixels.values.size()), nullptr, pixels.values.data(), &any_null,
-                &status);
+  double undefined = std::numeric_limits<double>::quiet_NaN();
+  fits_read_img(file, TDOUBLE, 1, static_cast<LONGLONG>(pixels.values.size()), &undefined, pixels.values.data(),
+                &any_null, &status);
   int close_status = 0;
   fits_close_file(file, &close_status);
   if (status != 0) throw std::runtime_error("cannot read " + path);
   return pixels;
+}
+
+std::vector<double> ElementValues(const unsigned char* data, uint32_t data_type, size_t count) {
+  std::vector<double> values(count);
+  const bool known = simulator::WithElementType(data_type, [&](auto element) {
+    for (size_t i = 0; i < count; ++i) {
+      values[i] = static_cast<double>(simulator::ReadLittleEndian<decltype(element)>(data, i));
+    }
+  });
+  if (!known) throw std::invalid_argument("data type " + std::to_string(data_type));
+  return values;
+}
+
+std::vector<unsigned char> ElementBytes(const std::vector<double>& values, uint32_t data_type) {
+  std::vector<unsigned char> data;
+  const bool known = simulator::WithElementType(data_type, [&](auto element) {
+    for (double v : values) simulator::AppendLittleEndian(data, static_cast<decltype(element)>(v));
+  });
+  if (!known) throw std::invalid_argument("data type " + std::to_string(data_type));
+  return data;
+}
+
+::testing::AssertionResult SameValues(const std::vector<double>& actual, const std::vector<double>& expected) {
+  if (actual.size() != expected.size()) {
+    return ::testing::AssertionFailure() << actual.size() << " values, " << expected.size() << " expected";
+  }
+  for (size_t i = 0; i < actual.size(); ++i) {
+    const bool same = actual[i] == expected[i] || (std::isnan(actual[i]) && std::isnan(expected[i]));
+    if (!same) {
+      return ::testing::AssertionFailure()
+             << std::setprecision(17) << "value " << i << " is " << actual[i] << ", " << expected[i] << " expected";
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 std::string ReadFitsKeyword(const std::string& path, const std::string& name) {

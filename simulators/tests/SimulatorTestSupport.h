@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
+#include <gtest/gtest.h>
 
 #include "vyx/VyxSampleRecords.h"
 #include "vyx/testsupport/ChildProcess.h"
@@ -57,7 +58,8 @@ class StreamReader {
   std::vector<std::shared_ptr<DataSample>> samples;
 };
 
-// Pixels of the primary image of a FITS file, read with cfitsio (scaled to physical values).
+// Pixels of the primary image of a FITS file, read with cfitsio (scaled to physical values;
+// undefined pixels, BLANK or NaN, as NaN).
 struct FitsPixels {
   int bitpix = 0;
   long width = 0;
@@ -67,6 +69,13 @@ struct FitsPixels {
 FitsPixels ReadFitsPixels(const std::string& path);
 // A keyword's value text as cfitsio reads it, empty when missing.
 std::string ReadFitsKeyword(const std::string& path, const std::string& name);
+
+// The first count elements of sample data of a DataType (UINT8 ... UINT32) as numbers.
+std::vector<double> ElementValues(const unsigned char* data, uint32_t data_type, size_t count);
+// The values as little-endian elements of a DataType (converted as a cast does).
+std::vector<unsigned char> ElementBytes(const std::vector<double>& values, uint32_t data_type);
+// Success when both hold the same numbers, NaN matching NaN; else names the first difference.
+::testing::AssertionResult SameValues(const std::vector<double>& actual, const std::vector<double>& expected);
 
 // Regular files of a folder (names only).
 std::vector<std::string> FilesIn(const std::string& folder);

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vyx/MetaData.pb.h>
 #include <vyx/VyxEncDecBinaryxD.h>
 #include <vyx/VyxEncDecImage2D.h>
 #include <vyx/VyxEncDecImage3D.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -127,24 +129,23 @@ TEST_P(HostileImageSample, IsSkippedWithoutAFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, HostileImageSample,
-    ::testing::Values(ImageCase{"segment block", 0, SegmentBlock(), 0, 64, "skipped: topic 0 is not IMAGE_3D"},
-                      ImageCase{"cube block under another topic", 2, CubeBlock(2, 1, 4, 4), 0, 64,
-                                "skipped: topic 2 is not IMAGE_3D"},
-                      ImageCase{"length beyond the buffer", 1, CubeBlock(2, 1, 4, 4), 5000, 64,
-                                "skipped: metadata could not be decoded"},
-                      ImageCase{"negative length", 1, CubeBlock(2, 1, 4, 4), -7, 64,
-                                "skipped: metadata could not be decoded"},
-                      ImageCase{"garbage block", 1, std::vector<unsigned char>(100, 0xAB), 0, 64,
-                                "skipped: metadata could not be decoded"},
-                      ImageCase{"image larger than its data", 1, CubeBlock(2, 1, 1000, 1000), 0, 1000,
-                                "not dumped: image of 1000 x 1000 pixels exceeds"},
-                      ImageCase{"element size of another type", 1, CubeBlock(1, 4, 4, 4), 0, 1024,
-                                "not dumped: 1 bytes per pixel do not match data type 4"},
-                      ImageCase{"empty image", 1, CubeBlock(2, 1, 0, 4), 0, 64, "not usable"},
-                      ImageCase{"width beyond int", 1, CubeBlock(8, 4, 0x80000000u, 1), 0, 64, "not usable"},
-                      ImageCase{"overflowing size", 1, CubeBlock(8, 4, 0x7fffffffu, 0x7fffffffu), 0, 64, "exceeds"},
-                      ImageCase{"unknown data type", 1, CubeBlock(4, 9, 4, 4), 0, 64, "Data Type: 9"},
-                      ImageCase{"unsigned 16-bit image", 1, CubeBlock(2, 5, 4, 4), 0, 64, "Data Type: 5"}));
+    ::testing::Values(
+        ImageCase{"segment block", 0, SegmentBlock(), 0, 64, "skipped: topic 0 is not IMAGE_3D"},
+        ImageCase{"cube block under another topic", 2, CubeBlock(2, 1, 4, 4), 0, 64,
+                  "skipped: topic 2 is not IMAGE_3D"},
+        ImageCase{"length beyond the buffer", 1, CubeBlock(2, 1, 4, 4), 5000, 64,
+                  "skipped: metadata could not be decoded"},
+        ImageCase{"negative length", 1, CubeBlock(2, 1, 4, 4), -7, 64, "skipped: metadata could not be decoded"},
+        ImageCase{"garbage block", 1, std::vector<unsigned char>(100, 0xAB), 0, 64,
+                  "skipped: metadata could not be decoded"},
+        ImageCase{"image larger than its data", 1, CubeBlock(2, 1, 1000, 1000), 0, 1000,
+                  "not dumped: image of 1000 x 1000 pixels exceeds"},
+        ImageCase{"element size of another type", 1, CubeBlock(1, 4, 4, 4), 0, 1024,
+                  "not dumped: 1 bytes per pixel do not match data type 4"},
+        ImageCase{"empty image", 1, CubeBlock(2, 1, 0, 4), 0, 64, "not usable"},
+        ImageCase{"width beyond int", 1, CubeBlock(8, 4, 0x80000000u, 1), 0, 64, "not usable"},
+        ImageCase{"overflowing size", 1, CubeBlock(8, 4, 0x7fffffffu, 0x7fffffffu), 0, 64, "exceeds"},
+        ImageCase{"unknown data type", 1, CubeBlock(4, 9, 4, 4), 0, 64, "not dumped: unknown data type 9"}));
 
 TEST_F(SubscriberSample, CopiedAndWrappedImagesAreDumpedExactly) {
   std::vector<unsigned char> shorts;
@@ -167,6 +168,48 @@ TEST_F(SubscriberSample, CopiedAndWrappedImagesAreDumpedExactly) {
   EXPECT_TRUE(capture.contains("Create HUX image from sample data (4 byte/pixel float)"));
   EXPECT_TRUE(capture.contains("COMPLETE FLAG WAS SET!"));
 }
+
+// Samples of every data type, with the extremes of its range, dumped as FITS readers expect:
+// BITPIX of the element type, unsigned types with their offset, every value read back exactly.
+struct DumpCase {
+  uint32_t data_type;
+  uint32_t bytes_per_pixel;
+  std::vector<double> values;  // six
+  int bitpix;
+  const char* bzero;  // empty: none
+};
+
+void PrintTo(const DumpCase& c, std::ostream* os) { *os << "data type " << c.data_type; }
+
+class DumpedSample : public SubscriberSample, public ::testing::WithParamInterface<DumpCase> {};
+
+TEST_P(DumpedSample, ReadsBackExactly) {
+  const DumpCase& c = GetParam();
+  const std::vector<unsigned char> data = ElementBytes(c.values, c.data_type);
+  ASSERT_TRUE(SameValues(ElementValues(data.data(), c.data_type, c.values.size()), c.values));
+  DataSample sample = MakeSample(1, CubeBlock(c.bytes_per_pixel, c.data_type, 3, 2, "t"), data.size(), data);
+  simulator.HandleImageSample(sample);
+
+  const std::string path = dump_folder + "/t_subscriber_dump.fits";
+  ASSERT_EQ(Dumps().size(), 1u) << capture.dump();
+  const FitsPixels dump = ReadFitsPixels(path);
+  EXPECT_EQ(dump.bitpix, c.bitpix);
+  EXPECT_EQ(ReadFitsKeyword(path, "BZERO"), c.bzero);
+  EXPECT_EQ(dump.width, 3);
+  EXPECT_EQ(dump.height, 2);
+  EXPECT_TRUE(SameValues(dump.values, c.values));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, DumpedSample,
+    ::testing::Values(DumpCase{UINT8, 1, {0, 1, 127, 128, 254, 255}, 8, ""},
+                      DumpCase{SINT16, 2, {-32768, -1, 0, 1, 32766, 32767}, 16, ""},
+                      DumpCase{SINT32, 4, {-2147483648.0, -1, 0, 1, 2147483646, 2147483647}, 32, ""},
+                      DumpCase{FLOAT32, 4, {-1.5, 0, std::nan(""), 3e30f, 0.125, 7}, -32, ""},
+                      DumpCase{FLOAT64, 8, {-1e300, 0, std::nan(""), 1e-300, 0.1, 9007199254740993.0}, -64, ""},
+                      DumpCase{UINT16, 2, {0, 1, 32767, 32768, 65534, 65535}, 16, "32768"},
+                      DumpCase{
+                          UINT32, 4, {0, 1, 2147483647, 2147483648.0, 4294967294.0, 4294967295.0}, 32, "2147483648"}));
 
 TEST_F(SubscriberSample, DumpNamesStayInTheFolderAndNeverReplaceADump) {
   const std::vector<unsigned char> pixels(16, 1);

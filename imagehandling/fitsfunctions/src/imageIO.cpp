@@ -118,7 +118,12 @@ hux_image* CreateHuxImage(int width, int height, const std::vector<unsigned int>
 }
 
 bool SaveHuxImage(const hux_image* image, const char* file_name, hux_propertylist* property_list) {
-  return hux_image_save(image, file_name, HUX_TYPE_UNSPECIFIED, property_list, HUX_IO_CREATE) == HUX_ERROR_NONE;
+  return SaveHuxImageAs(image, file_name, property_list, HUX_TYPE_UNSPECIFIED);
+}
+
+bool SaveHuxImageAs(const hux_image* image, const char* file_name, hux_propertylist* property_list,
+                    hux_type file_type) {
+  return hux_image_save(image, file_name, file_type, property_list, HUX_IO_CREATE) == HUX_ERROR_NONE;
 }
 
 void DeleteHuxImage(hux_image* image) { hux_image_delete(image); }

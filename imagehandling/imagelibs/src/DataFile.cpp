@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -25,16 +26,23 @@ namespace vyx {
 
 using detail::HeaderBool;
 using detail::HeaderInt;
+using detail::HeaderSize;
 using detail::HeaderText;
 
 namespace {
+
+// A size for an int field: one beyond int's range reads as its limit, never wrapped.
+int SaturatedInt(std::int64_t value) {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // Summary of an HDU from its raw header (a tile-compressed image reads as its table).
 FitsExtension summaryOf(const hux_propertylist* header) {
   FitsExtension summary;
   summary.number_axis = HeaderInt(header, "NAXIS");
-  summary.image_width = HeaderInt(header, "NAXIS1");
-  summary.image_height = summary.number_axis > 1 ? HeaderInt(header, "NAXIS2") : 1;
+  summary.image_width = SaturatedInt(HeaderSize(header, "NAXIS1"));
+  summary.image_height = summary.number_axis > 1 ? SaturatedInt(HeaderSize(header, "NAXIS2")) : 1;
   return summary;
 }
 
@@ -73,6 +81,18 @@ class MosaicType {
   bool wide = false;
   bool integers_fit_float = true;
 };
+
+// Largest magnitude up to which every integer is a double exactly.
+const double DOUBLE_INTEGERS = 9007199254740992.0;  // 2^53
+
+// The first defined pixel of a double image beyond 2^53 in magnitude; 0 when there is none.
+double FirstBeyondDoubleIntegers(const hux_image* image) {
+  if (hux_image_get_type(image) != HUX_TYPE_DOUBLE) return 0.0;
+  const double* pixels = hux_image_get_data_double_const(image);
+  const double* end = pixels + hux_image_get_size_x(image) * hux_image_get_size_y(image);
+  const double* found = std::find_if(pixels, end, [](double v) { return std::fabs(v) >= DOUBLE_INTEGERS; });
+  return found != end ? *found : 0.0;
+}
 
 }  // namespace
 
@@ -144,16 +164,16 @@ bool DataFile::classifyHDU(const hux_propertylist* header) {
 
   bool compressed = false;
   number_axis = HeaderInt(header, "NAXIS");
-  image_width = number_axis > 0 ? HeaderInt(header, "NAXIS1") : 1;
-  image_height = number_axis > 1 ? HeaderInt(header, "NAXIS2") : 1;
+  image_width = number_axis > 0 ? HeaderSize(header, "NAXIS1") : 1;
+  image_height = number_axis > 1 ? HeaderSize(header, "NAXIS2") : 1;
   if (is_bintable && HeaderBool(header, "ZIMAGE")) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO,
                              "HDU " + position_text + " contains compressed binary table with image data");
     is_bintable = false;
     compressed = true;
     number_axis = HeaderInt(header, "ZNAXIS");
-    image_width = number_axis > 0 ? HeaderInt(header, "ZNAXIS1") : 1;
-    image_height = number_axis > 1 ? HeaderInt(header, "ZNAXIS2") : 1;
+    image_width = number_axis > 0 ? HeaderSize(header, "ZNAXIS1") : 1;
+    image_height = number_axis > 1 ? HeaderSize(header, "ZNAXIS2") : 1;
   }
 
   switch (number_axis) {
@@ -166,12 +186,12 @@ bool DataFile::classifyHDU(const hux_propertylist* header) {
       is_image = true;
       return true;
     case 1:
-      number_planes = 0;
+      number_planes = 1;  // shown as one row
       is_vector = true;
       return true;
     case 3:
       is_cube = true;
-      number_planes = HeaderInt(header, compressed ? "ZNAXIS3" : "NAXIS3");
+      number_planes = HeaderSize(header, compressed ? "ZNAXIS3" : "NAXIS3");
       return true;
     default:
       number_planes = 0;
@@ -218,6 +238,10 @@ const hux_propertylist* DataFile::openedHeader() const {
 
 void DataFile::failLoad(const std::string& reason) { load_error = reason; }
 
+int DataFile::get_NumberPlanes() const { return SaturatedInt(number_planes); }
+int DataFile::get_ImageWidth() const { return SaturatedInt(image_width); }
+int DataFile::get_ImageHeight() const { return SaturatedInt(image_height); }
+
 FitsExtension* DataFile::get_FitsExtensionInfo(int extension_number) {
   if (extension_number < 1 || extension_number > number_extensions ||
       static_cast<std::size_t>(extension_number) > extensions.size()) {
@@ -243,12 +267,29 @@ bool DataFile::sizeAllowed(std::int64_t width, std::int64_t height) {
   return false;
 }
 
+void DataFile::warnOfRoundedIntegers(const hux_image* image, int hdu) {
+  const hux_propertylist* header = index ? hux_fits_index_get_header(index.get(), hdu) : nullptr;
+  if (header == nullptr || GetHuxImageBitPix(header) <= 0) return;
+  const double beyond = FirstBeyondDoubleIntegers(image);
+  if (beyond == 0.0) return;
+  char value[32];
+  std::snprintf(value, sizeof value, "%.17g", beyond);
+  VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
+                           "DataFile: HDU " + std::to_string(hdu) + " of file " + file_name +
+                               " holds integers beyond 2^53 (such as " + value +
+                               "): they are held as doubles, rounded to 53 significant bits");
+}
+
 hux_image* DataFile::LoadImage(int plane_number) {
   load_error.clear();
   if (is_bintable) return binaryTablePlaceholder();
   if (!sizeAllowed(image_width, image_height)) return nullptr;
   hux_image* image = hux_fits_index_load_image(index.get(), HUX_TYPE_UNSPECIFIED, plane_number, file_position);
-  if (image == nullptr) failLoad(GetHuxErrorMessage());
+  if (image == nullptr) {
+    failLoad(GetHuxErrorMessage());
+  } else {
+    warnOfRoundedIntegers(image, file_position);
+  }
   return image;
 }
 
@@ -259,7 +300,10 @@ hux_type DataFile::get_ImageType() const {
 
 bool DataFile::LoadImageInto(hux_image* image, int plane_number) {
   load_error.clear();
-  if (hux_fits_index_load_image_into(index.get(), image, plane_number, file_position) == HUX_ERROR_NONE) return true;
+  if (hux_fits_index_load_image_into(index.get(), image, plane_number, file_position) == HUX_ERROR_NONE) {
+    warnOfRoundedIntegers(image, file_position);
+    return true;
+  }
   failLoad(GetHuxErrorMessage());
   return false;
 }
@@ -312,7 +356,9 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
     mosaic_type.add(type, hux_fits_index_get_header(index.get(), hdu));
     return true;
   };
-  if (number_axis >= 1 && !is_bintable && primaryHDU.image_width > 0 && primaryHDU.image_height > 0 && loadable(0)) {
+  // A cell too large to load is left out like one without data.
+  if (number_axis >= 1 && !is_bintable && primaryHDU.image_width > 0 && primaryHDU.image_height > 0 &&
+      detail::ImageSizeAllowed(image_width, image_height) && loadable(0)) {
     usable.push_back(0);
     cell_width = image_width;
     cell_height = image_height;
@@ -331,7 +377,8 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
       continue;
     }
     if (summary.extension != "IMAGE") continue;
-    if (summary.number_axis == 2 && summary.image_width > 0 && summary.image_height > 0 && loadable(hdu)) {
+    if (summary.number_axis == 2 && detail::ImageSizeAllowed(summary.image_width, summary.image_height) &&
+        loadable(hdu)) {
       usable.push_back(hdu);
       cell_width = std::max<std::int64_t>(cell_width, summary.image_width);
       cell_height = std::max<std::int64_t>(cell_height, summary.image_height);
@@ -355,8 +402,8 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, load_error + ": " + file_name);
     return nullptr;
   }
-  image_width = static_cast<int>(total_width);
-  image_height = static_cast<int>(cell_height);
+  image_width = total_width;
+  image_height = cell_height;
 
   HuxImagePtr mosaic(hux_image_new(image_width, image_height, mosaic_type.type()));
   if (mosaic == nullptr) {
@@ -381,6 +428,7 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
 bool DataFile::placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, std::int64_t x0, std::int64_t cell_width,
                                std::int64_t cell_height) {
   if (cell != nullptr) {
+    warnOfRoundedIntegers(cell.get(), hdu);
     const std::int64_t x = x0 + (cell_width - hux_image_get_size_x(cell.get())) / 2 + 1;
     const std::int64_t y = (cell_height - hux_image_get_size_y(cell.get())) / 2 + 1;
     if (hux_image_copy(mosaic, cell.get(), x, y) == HUX_ERROR_NONE) return true;

@@ -14,6 +14,11 @@ inline int HeaderInt(const hux_propertylist* header, const char* key) {
   return hux_propertylist_has(header, key) ? hux_propertylist_get_int(header, key) : 0;
 }
 
+// An integer such as an axis length, whole (64 bits), as the header writes it.
+inline long long HeaderSize(const hux_propertylist* header, const char* key) {
+  return hux_propertylist_has(header, key) ? hux_propertylist_get_long_long(header, key) : 0;
+}
+
 inline bool HeaderBool(const hux_propertylist* header, const char* key) {
   return hux_propertylist_has(header, key) && hux_propertylist_get_bool(header, key) != 0;
 }

@@ -191,6 +191,7 @@ bool ImageHandling::State::determine_cut_levels_and_min_max(const hux_image* ima
     logText(VyxLogger::VYX_DEBUG, "Determine cut levels (MINMAX)");
     if (success) success = MinMaxPixelsHuxImage(image, &image_pixel_min, &image_pixel_max);
   }
+  if (!success && levelsWithoutFinitePixel(image)) return true;
   cut_level_min = image_pixel_min;
   cut_level_max = image_pixel_max;
   logText(VyxLogger::VYX_DEBUG,
@@ -230,8 +231,21 @@ std::string ImageHandling::get_CutLevelTypeStr() {
 }
 
 bool ImageHandling::State::cutLevelsOfImage(CutLevelType type, const hux_image* image) {
-  if (type == MINMAX) return MinMaxPixelsHuxImage(image, &cut_level_min, &cut_level_max);
-  return MedianMinMaxPixelsHuxImage(image, &cut_level_min, &cut_level_max, median_filter_size);
+  const bool found = type == MINMAX
+                         ? MinMaxPixelsHuxImage(image, &cut_level_min, &cut_level_max)
+                         : MedianMinMaxPixelsHuxImage(image, &cut_level_min, &cut_level_max, median_filter_size);
+  return found || levelsWithoutFinitePixel(image);
+}
+
+bool ImageHandling::State::levelsWithoutFinitePixel(const hux_image* image) {
+  if (image == nullptr || HasFinitePixel(image)) return false;
+  logText(VyxLogger::VYX_WARN,
+          "ImageHandling: No pixel of the image is finite (all are NaN, infinite or undefined); "
+          "cut levels 0 and 1 are used until an image has one");
+  cut_level_min = 0.0;
+  cut_level_max = 1.0;
+  cut_levels_determined = false;
+  return true;
 }
 
 bool ImageHandling::State::applyCutLevels(CutLevelType type, const double* rectangle) {
@@ -249,8 +263,8 @@ bool ImageHandling::State::applyCutLevels(CutLevelType type, const double* recta
   if (processed_image == nullptr) {
     if (levelsDiffer(cut_level_min, cut_level_max)) return false;
   } else {
-    result = cutLevelsOfImage(type, processed_image);
     cut_levels_determined = true;
+    result = cutLevelsOfImage(type, processed_image);
   }
   if (!levelsDiffer(cut_level_min, cut_level_max)) {
     cut_levels_determined = false;

@@ -49,6 +49,9 @@ struct ImageHandling::State {
   // Cut levels of an explicit request.
   bool applyCutLevels(CutLevelType type, const double* rectangle);
   bool cutLevelsOfImage(CutLevelType type, const hux_image* image);
+  // For an image without a finite pixel: logs it and takes the levels 0 and 1, left undetermined
+  // so that the next image determines them; false (nothing changed) for an image with one.
+  bool levelsWithoutFinitePixel(const hux_image* image);
   void newSource();
   // Logs the result of a bias store or load: done_text with the slot's name, or failed_text.
   void logBiasResult(bool done, int slot, const char* done_text, const char* failed_text);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "PixelVisit.h"
 #include "vyx/HuxHandles.h"
 
 namespace {
@@ -202,6 +203,18 @@ bool MinMaxPixelsHuxImage(const hux_image* image, double* min, double* max) {
   *max = -1.0;
   if (image == nullptr) return false;
   return extremesWithoutNan(image, false, min, max);
+}
+
+bool HasFinitePixel(const hux_image* image) {
+  const hux_mask* mask = hux_image_get_bpm_const(image);
+  const hux_binary* rejected = mask != nullptr ? hux_mask_get_data_const(mask) : nullptr;
+  bool found = false;
+  std::size_t i = 0;
+  vyx::detail::ForEachPixelValue(image, [&](double value) {
+    found |= std::isfinite(value) && (rejected == nullptr || rejected[i] != HUX_BINARY_1);
+    ++i;
+  });
+  return found;
 }
 
 bool MinMaxInvalidCheck(const hux_image* image, double* min, double* max) {

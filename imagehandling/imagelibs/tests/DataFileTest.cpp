@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <hux/hux.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <list>
 #include <memory>
@@ -130,7 +131,7 @@ TEST_F(DataFileTest, Vector) {
   const std::string path = files.vector();
   ASSERT_TRUE(file.OpenFile(path, 0));
   expectKind({false, true, false, false});
-  expectShape(1, 6, 1, 0);
+  expectShape(1, 6, 1, 1);  // one plane: shown as one row
   const HuxVectorPtr vector(file.OpenAndLoadVector(path, 0));
   ASSERT_NE(vector, nullptr);
   EXPECT_EQ(hux_vector_get_size(vector.get()), 6);
@@ -314,6 +315,56 @@ TEST_F(DataFileTest, MosaicOfAPlaneThatTheImagesLackIsNull) {
   EXPECT_TRUE(log.capture.contains("Error copying HUX image of HDU 0: "));
   EXPECT_TRUE(log.capture.contains("Error copying HUX image of HDU 2: "));
 }
+
+// Integers beyond 2^53 read as doubles, rounded: a load says so, naming one of them; values
+// within 2^53 and real files load without a word.
+struct RoundingCase {
+  const char* name;
+  std::vector<int64_t> stored;  // BITPIX 64 values, written as they stand
+  const char* warning;          // empty: none
+};
+
+void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.name; }
+
+class RoundedIntegersTest : public DataFileTest, public ::testing::WithParamInterface<RoundingCase> {};
+
+TEST_P(RoundedIntegersTest, AreReportedWhenLoaded) {
+  const RoundingCase& c = GetParam();
+  std::string data;
+  for (int64_t v : c.stored) {
+    for (int shift = 56; shift >= 0; shift -= 8) data += static_cast<char>((static_cast<uint64_t>(v) >> shift) & 0xff);
+  }
+  const std::string path = files.dir.file("integers.fits");
+  test::WriteFitsBytes(path, test::FitsHeader({test::FitsCard("SIMPLE", "T"), test::FitsCard("BITPIX", "64"),
+                                               test::FitsCard("NAXIS", "2"), test::FitsCard("NAXIS1", "2"),
+                                               test::FitsCard("NAXIS2", "1")}) +
+                                 test::FitsData(data));
+  ASSERT_TRUE(file.OpenFile(path, 0)) << log.capture.dump();
+  ImagePtr image = HuxOwned(file.LoadImage(0));
+  ASSERT_NE(image, nullptr) << log.capture.dump();
+  EXPECT_EQ(at(image.get(), 1, 1), static_cast<double>(c.stored[0]));
+  const std::string line = "DataFile: HDU 0 of file " + path + " holds integers beyond 2^53";
+  if (*c.warning == '\0') {
+    EXPECT_FALSE(log.capture.contains(line)) << log.capture.dump();
+  } else {
+    EXPECT_TRUE(log.capture.contains(line + " (such as " + c.warning + ")")) << log.capture.dump();
+  }
+  // A reused image is refilled with the same warning.
+  log.capture.clear();
+  ASSERT_TRUE(file.LoadImageInto(image.get(), 0));
+  EXPECT_EQ(log.capture.contains(line), *c.warning != '\0');
+}
+
+const RoundingCase ROUNDING_CASES[] = {
+    {"Beyond", {(int64_t{1} << 62) + 1, 5}, "4.6116860184273879e+18"},
+    {"NegativeBeyond", {7, -(int64_t{1} << 53) - 1}, "-9007199254740992"},
+    {"Within", {(int64_t{1} << 53) - 1, -(int64_t{1} << 53) + 1}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, RoundedIntegersTest, ::testing::ValuesIn(ROUNDING_CASES),
+                         [](const ::testing::TestParamInfo<RoundingCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 }  // namespace
 }  // namespace vyx

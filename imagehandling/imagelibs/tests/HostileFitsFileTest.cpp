@@ -67,6 +67,10 @@ void PrintTo(const HostileFile& c, std::ostream* os) { *os << c.name; }
 const HostileFile HOSTILE_FILES[] = {
     {"ImageBeyondThePixelCap", Primary("8", {"65536", "65536"}) + ONE_BLOCK, 0,
      "Image size 65536 x 65536 is out of range"},
+    {"HeightBeyond32Bits", Primary("8", {"64", "4294967297"}) + ONE_BLOCK, 0,
+     "Image size 64 x 4294967297 is out of range"},
+    {"CubeWidthBeyond32Bits", Primary("8", {"4294967296", "1", "2"}) + ONE_BLOCK, 0,
+     "Image size 4294967296 x 1 is out of range"},
     {"ImageUnderTheCapBeyondTheFile", Primary("-64", {"6000", "6000"}) + ONE_BLOCK, 0,
      "the HDU declares 288000000 data bytes, the file holds 2880 after its header"},
     {"CubePlaneBeyondTheFile", Primary("16", {"4000", "4000", "100"}) + ONE_BLOCK, 0,

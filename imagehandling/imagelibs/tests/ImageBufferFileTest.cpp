@@ -104,6 +104,7 @@ TEST_F(BufferFileTest, VectorIsShownAsOneRow) {
   ASSERT_TRUE(buffer->LoadFile(files.vector(), 0));
   EXPECT_EQ(buffer->get_ImageWidth(), 6);
   EXPECT_EQ(buffer->get_ImageHeight(), 1);
+  EXPECT_EQ(buffer->get_NumberPlanes(), 1);
   EXPECT_EQ(hux_image_get_size_x(buffer->get_Image()), 6);
   EXPECT_EQ(hux_image_get_size_y(buffer->get_Image()), 1);
   EXPECT_EQ(pixel(6, 1), 15);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <limits>
 #include <numeric>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "FacadeFixture.h"
@@ -201,6 +203,52 @@ TEST_F(CutLevelTest, InfinitiesAreValuesThatLevelsAndStatisticsLeaveOut) {
   GetHistogram(nan_image.get(), 0, 11, nan_histogram);
   EXPECT_EQ(nan_histogram, histogram);
 }
+
+// An image without a finite pixel has no extremes: it is said once per image, the levels become
+// 0 and 1, which a scale can use, and the next image with finite pixels determines its own.
+struct NoFinitePixelCase {
+  const char* name;
+  ImageHandling::CutLevelType type;
+  std::vector<double> values;
+};
+
+void PrintTo(const NoFinitePixelCase& c, std::ostream* os) { *os << c.name; }
+
+class NoFinitePixelTest : public CutLevelTest, public ::testing::WithParamInterface<NoFinitePixelCase> {};
+
+TEST_P(NoFinitePixelTest, GetsUsableLevelsAndSaysSo) {
+  const NoFinitePixelCase& c = GetParam();
+  const std::string line = "ImageHandling: No pixel of the image is finite";
+  facade->set_CutLevelType(c.type);
+  FeedFloat(2, 2, c.values);
+  EXPECT_EQ(1, log.capture.count(line)) << log.capture.dump();
+  ExpectLevels(0.0, 1.0);
+  EXPECT_EQ(1, cut_signals);
+  EXPECT_NE(nullptr, facade->get_LinearScalingLut());
+
+  // Asked for explicitly, too.
+  EXPECT_TRUE(c.type == ImageHandling::AUTO ? facade->ApplyCutLevelsAuto() : facade->ApplyCutLevelsMinMax());
+  ExpectLevels(0.0, 1.0);
+  EXPECT_EQ(2, log.capture.count(line));
+
+  FeedFloat(2, 2, {3.0, 4.0, 5.0, 6.0});
+  EXPECT_LE(3.0, facade->get_CutLevelMin());
+  EXPECT_LT(facade->get_CutLevelMin(), facade->get_CutLevelMax());
+  EXPECT_LE(facade->get_CutLevelMax(), 6.0);
+  EXPECT_EQ(2, log.capture.count(line));
+}
+
+const double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+const double INFINITE = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, NoFinitePixelTest,
+    ::testing::Values(NoFinitePixelCase{"MinMaxAllNan", ImageHandling::MINMAX, std::vector<double>(4, NOT_A_NUMBER)},
+                      NoFinitePixelCase{"AutoAllNan", ImageHandling::AUTO, std::vector<double>(4, NOT_A_NUMBER)},
+                      NoFinitePixelCase{"MinMaxNanAndInfinities",
+                                        ImageHandling::MINMAX,
+                                        {NOT_A_NUMBER, INFINITE, -INFINITE, NOT_A_NUMBER}}),
+    [](const ::testing::TestParamInfo<NoFinitePixelCase>& param_info) { return param_info.param.name; });
 
 TEST_F(CutLevelTest, ABiasSlotShownIsANewSource) {
   FeedFloat(4, 3, Ramp(12));

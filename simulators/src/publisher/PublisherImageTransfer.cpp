@@ -95,8 +95,8 @@ int VyxPublisherSimulator::RunImageTransfer() {
     PixelEncoding encoding;
     std::vector<std::vector<unsigned char>> vectors;
     int max_size = 0;
-    if (!GetSimulationData(files, images) || !LoadHeaders(files, headers) || !CheckBytesPerPixel(headers) ||
-        !DetermineBytesPerPixelAndDataType(headers, images, &encoding) ||
+    if (!GetSimulationData(files, images) || !LoadHeaders(files, headers) ||
+        !DetermineBytesPerPixelAndDataType(files, headers, images, &encoding) ||
         !FillDataVectors(vectors, max_size, images, encoding)) {
       return simulator::EXIT_STARTUP_FAILED;
     }
@@ -166,30 +166,37 @@ bool VyxPublisherSimulator::LoadHeaders(const std::vector<std::string>& files,
   return true;
 }
 
-bool VyxPublisherSimulator::CheckBytesPerPixel(const std::vector<HuxPropertyListPtr>& headers) {
-  const int first = hux_propertylist_get_int(headers.front().get(), "BITPIX");
-  for (const HuxPropertyListPtr& header : headers) {
-    if (hux_propertylist_get_int(header.get(), "BITPIX") != first) {
-      Log(VyxLogger::VYX_ERROR, "All files need to have the same number of bytes per pixel!");
-      return false;
-    }
-  }
-  return true;
-}
-
-bool VyxPublisherSimulator::DetermineBytesPerPixelAndDataType(const std::vector<HuxPropertyListPtr>& headers,
+bool VyxPublisherSimulator::DetermineBytesPerPixelAndDataType(const std::vector<std::string>& files,
+                                                              const std::vector<HuxPropertyListPtr>& headers,
                                                               const std::vector<HuxImagePtr>& images,
                                                               PixelEncoding* encoding) {
-  *encoding = simulator::EncodingOf(headers.front().get(), images.front().get());
-  // Files of one BITPIX may still differ in their scaling (signed and unsigned 16-bit files):
-  // every sample of the stream carries the first file's encoding, so all must share it.
-  for (size_t i = 1; i < images.size(); ++i) {
-    if (simulator::EncodingOf(headers[i].get(), images[i].get()) != *encoding) {
-      Log(VyxLogger::VYX_ERROR, "All files need to have the same number of bytes per pixel!");
+  const auto describe = [&](size_t i, const PixelEncoding& of) {
+    return files[i] + " gives " + simulator::DataTypeText(of) + " (" + simulator::PixelFormatText(headers[i].get()) +
+           ")";
+  };
+  // Every sample of the stream carries one encoding, which must hold every file's values.
+  for (size_t i = 0; i < images.size(); ++i) {
+    const simulator::FileEncoding file = simulator::EncodingOf(headers[i].get(), images[i].get());
+    if (!file.refusal.empty()) {
+      Log(VyxLogger::VYX_ERROR, "Image " + files[i] + " (" + simulator::PixelFormatText(headers[i].get()) +
+                                    ") cannot be published unchanged: " + file.refusal);
+      Log(VyxLogger::VYX_ERROR, publisher_texts::QUIT);
+      return false;
+    }
+    if (i == 0) {
+      *encoding = file.encoding;
+    } else if (file.encoding != *encoding) {
+      Log(VyxLogger::VYX_ERROR, file.encoding.bytes_per_pixel != encoding->bytes_per_pixel
+                                    ? "All files need to have the same number of bytes per pixel!"
+                                    : "All files need to have the same data type!");
+      Log(VyxLogger::VYX_ERROR, describe(0, *encoding) + ", " + describe(i, file.encoding));
+      Log(VyxLogger::VYX_ERROR, publisher_texts::QUIT);
       return false;
     }
   }
   Log(VyxLogger::VYX_INFO, "Data type: " + std::to_string(static_cast<int>(hux_image_get_type(images.front().get()))));
+  Log(VyxLogger::VYX_INFO, "Samples carry " + simulator::DataTypeText(*encoding) + " (" +
+                               simulator::PixelFormatText(headers.front().get()) + ")");
   return true;
 }
 

@@ -17,6 +17,31 @@
 
 namespace vyx {
 
+namespace {
+
+// The FITS element type of a data type: BITPIX as the stream's elements, unsigned ones with the
+// BZERO that FITS readers expect (32768, 2147483648).
+hux_type FileTypeOf(uint32_t data_type) {
+  switch (data_type) {
+    case UINT8:
+      return HUX_TYPE_UCHAR;
+    case SINT16:
+      return HUX_TYPE_SHORT;
+    case UINT16:
+      return HUX_TYPE_USHORT;
+    case SINT32:
+      return HUX_TYPE_INT;
+    case UINT32:
+      return HUX_TYPE_UINT;
+    case FLOAT32:
+      return HUX_TYPE_FLOAT;
+    default:
+      return HUX_TYPE_DOUBLE;
+  }
+}
+
+}  // namespace
+
 void VyxSubscriberSimulator::DumpAsFile(DataSample* sample, VyxEncDec* decoder) {
   if (!dump_data) return;
   const auto* cube = dynamic_cast<const VyxEncDecImage3D*>(decoder);
@@ -24,8 +49,6 @@ void VyxSubscriberSimulator::DumpAsFile(DataSample* sample, VyxEncDec* decoder) 
   const uint32_t data_type = decoder->get_data_type();
   const uint32_t width = cube != nullptr ? cube->get_number_pixels_x() : 0;
   const uint32_t height = cube != nullptr ? cube->get_number_pixels_y() : 0;
-  // Images are made of the signed and real types only; other samples are not written.
-  if (data_type > FLOAT64) return;
   const std::string problem =
       simulator::ImageShapeProblem(bytes_per_pixel, width, height, data_type, sample->data.size());
   if (!problem.empty()) {
@@ -43,7 +66,7 @@ void VyxSubscriberSimulator::DumpAsFile(DataSample* sample, VyxEncDec* decoder) 
                                   std::to_string(sample->sample_id) + " not dumped: no image made of its data");
     return;
   }
-  SaveDump(image, header.get(), decoder->get_utc_timestamp(), sample->sample_id);
+  SaveDump(image, header.get(), FileTypeOf(data_type), decoder->get_utc_timestamp(), sample->sample_id);
   if (wrapped) {
     UnwrapHuxImage(image);
   } else {
@@ -91,20 +114,26 @@ hux_image* VyxSubscriberSimulator::createNewImageFromDataSample(DataSample* samp
     case FLOAT64:
       Log(VyxLogger::VYX_INFO, prefix + "8 byte/pixel double)");
       return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<const double*>(bytes));
+    case UINT16:
+      Log(VyxLogger::VYX_INFO, prefix + "2 byte/pixel unsigned integer)");
+      return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<const uint16_t*>(bytes));
+    case UINT32:
+      Log(VyxLogger::VYX_INFO, prefix + "4 byte/pixel unsigned integer)");
+      return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<const uint32_t*>(bytes));
     default:
       return nullptr;
   }
 }
 
-void VyxSubscriberSimulator::SaveDump(const hux_image* image, hux_propertylist* header, const std::string& timestamp,
-                                      int32_t sample_id) {
+void VyxSubscriberSimulator::SaveDump(const hux_image* image, hux_propertylist* header, hux_type file_type,
+                                      const std::string& timestamp, int32_t sample_id) {
   const std::string path = simulator::ReserveDumpFile(dump_folder, simulator::DumpFileStem(timestamp), sample_id);
   if (path.empty()) {
     Log(VyxLogger::VYX_ERROR, "VyxSubscriberSimulator: Could not create a dump file in " + dump_folder + ": " +
                                   std::error_code(errno, std::generic_category()).message());
     return;
   }
-  if (!SaveHuxImage(image, path.c_str(), header)) {
+  if (!SaveHuxImageAs(image, path.c_str(), header, file_type)) {
     std::remove(path.c_str());
     const char* reason = hux_error_get_message();
     Log(VyxLogger::VYX_ERROR,

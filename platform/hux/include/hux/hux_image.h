@@ -142,8 +142,9 @@ HUX_EXPORT void hux_image_load_each(const char* filename, hux_type type, hux_siz
                                     void* context);
 /* Writes the image with the header header (may be null) to filename. mode HUX_IO_CREATE replaces the
  * file, HUX_IO_EXTEND appends an image extension. type gives BITPIX (HUX_TYPE_UCHAR 8,
- * HUX_TYPE_SHORT 16, HUX_TYPE_USHORT 16 with BZERO 32768, HUX_TYPE_INT 32, HUX_TYPE_FLOAT -32,
- * HUX_TYPE_DOUBLE -64); HUX_TYPE_UNSPECIFIED takes the image's type. Structural keywords of the
+ * HUX_TYPE_SHORT 16, HUX_TYPE_USHORT 16 with BZERO 32768, HUX_TYPE_INT 32, HUX_TYPE_UINT 32 with
+ * BZERO 2147483648, HUX_TYPE_FLOAT -32, HUX_TYPE_DOUBLE -64); HUX_TYPE_UNSPECIFIED takes the
+ * image's type. Pixel values beyond the range of an integer type fail the save. Structural keywords of the
  * header (SIMPLE, BITPIX, NAXIS, NAXISn, EXTEND, BZERO, BSCALE, ...) are not copied. */
 HUX_EXPORT hux_error_code hux_image_save(const hux_image* image, const char* filename, hux_type type,
                                          const hux_propertylist* header, unsigned mode);

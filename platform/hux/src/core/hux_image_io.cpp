@@ -277,6 +277,8 @@ int bitpixOf(hux_type type) {
       return USHORT_IMG;
     case HUX_TYPE_INT:
       return LONG_IMG;
+    case HUX_TYPE_UINT:
+      return ULONG_IMG;
     case HUX_TYPE_FLOAT:
       return FLOAT_IMG;
     case HUX_TYPE_DOUBLE:

@@ -198,17 +198,32 @@ TEST_F(FitsIoTest, SaveThenLoadKeepsPixelsForEachType) {
 }
 
 TEST_F(FitsIoTest, SaveTypeChoosesBitpix) {
+  // Unsigned types: BITPIX with the offset of FITS's unsigned convention, every value back exactly.
+  const struct {
+    hux_type type;
+    int bitpix;
+    double bzero;
+    std::vector<double> values;
+  } unsigned_types[] = {{HUX_TYPE_USHORT, 16, 32768.0, {65535, 0, 40000}},
+                        {HUX_TYPE_UINT, 32, 2147483648.0, {4294967295.0, 0, 2147483648.0}}};
+  for (const auto& c : unsigned_types) {
+    SCOPED_TRACE(c.bitpix);
+    ImagePtr image(hux_image_new(3, 1, HUX_TYPE_DOUBLE));
+    for (int x = 1; x <= 3; ++x) hux_image_set(image.get(), x, 1, c.values[static_cast<size_t>(x - 1)]);
+    const std::string path = dir.file("unsigned.fits");
+    ASSERT_EQ(hux_image_save(image.get(), path.c_str(), c.type, nullptr, HUX_IO_CREATE), HUX_ERROR_NONE);
+    ListPtr header(hux_propertylist_load(path.c_str(), 0));
+    EXPECT_EQ(hux_propertylist_get_int(header.get(), "BITPIX"), c.bitpix);
+    EXPECT_EQ(hux_propertylist_get_double(header.get(), "BZERO"), c.bzero);
+    ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
+    EXPECT_EQ(pixels(loaded.get()), c.values);
+  }
+
   ImagePtr image(hux_image_new(3, 1, HUX_TYPE_DOUBLE));
   hux_image_set(image.get(), 1, 1, 65535);
-  hux_image_set(image.get(), 2, 1, 0);
   hux_image_set(image.get(), 3, 1, 40000);
   const std::string path = dir.file("ushort.fits");
   ASSERT_EQ(hux_image_save(image.get(), path.c_str(), HUX_TYPE_USHORT, nullptr, HUX_IO_CREATE), HUX_ERROR_NONE);
-  ListPtr header(hux_propertylist_load(path.c_str(), 0));
-  EXPECT_EQ(hux_propertylist_get_int(header.get(), "BITPIX"), 16);
-  EXPECT_EQ(hux_propertylist_get_double(header.get(), "BZERO"), 32768.0);
-  ImagePtr loaded(hux_image_load(path.c_str(), HUX_TYPE_UNSPECIFIED, 0, 0));
-  EXPECT_EQ(pixels(loaded.get()), (std::vector<double>{65535, 0, 40000}));
 
   // Values that do not fit the requested BITPIX fail and leave the existing file alone.
   hux_image_set(image.get(), 1, 1, 300);

@@ -72,8 +72,10 @@ class VyxPublisherSimulator : public VyxDataPublisherApplication {
   bool GetSimulationData(std::vector<std::string>& files, std::vector<HuxImagePtr>& images);
   HuxPropertyListPtr LoadPropertyList(const std::string& path);
   bool LoadHeaders(const std::vector<std::string>& files, std::vector<HuxPropertyListPtr>& headers);
-  bool CheckBytesPerPixel(const std::vector<HuxPropertyListPtr>& headers);
-  bool DetermineBytesPerPixelAndDataType(const std::vector<HuxPropertyListPtr>& headers,
+  // The one encoding of the stream: refuses a file whose values no encoding carries unchanged,
+  // and files whose encodings differ, naming both.
+  bool DetermineBytesPerPixelAndDataType(const std::vector<std::string>& files,
+                                         const std::vector<HuxPropertyListPtr>& headers,
                                          const std::vector<HuxImagePtr>& images, simulator::PixelEncoding* encoding);
   bool FillDataVectors(std::vector<std::vector<unsigned char>>& vectors, int& max_size,
                        const std::vector<HuxImagePtr>& images, const simulator::PixelEncoding& encoding);

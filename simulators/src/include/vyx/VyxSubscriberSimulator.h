@@ -77,8 +77,10 @@ class VyxSubscriberSimulator : public VyxDataSubscriberApplication {
   hux_propertylist* loadWCSFromMetadata(VyxEncDec* decoder);
   hux_image* createNewImageFromDataSample(DataSample* sample, int bytes_per_pixel, int number_pixels_x,
                                           int number_pixels_y, unsigned data_type, bool* wrapped);
-  // Writes the image under a new name derived from the sample's time; logs a failure.
-  void SaveDump(const hux_image* image, hux_propertylist* header, const std::string& timestamp, int32_t sample_id);
+  // Writes the image as elements of file_type under a new name derived from the sample's time;
+  // logs a failure.
+  void SaveDump(const hux_image* image, hux_propertylist* header, hux_type file_type, const std::string& timestamp,
+                int32_t sample_id);
 
   std::unique_ptr<VyxDataSubscriber> subscriber;
   std::unique_ptr<VyxLogger> logger;

@@ -41,6 +41,11 @@ hux_image* CreateHuxImage(int width, int height, const std::vector<unsigned int>
 // Writes the image with the header property_list as a new FITS file (an existing file is
 // replaced), BITPIX following the image type; true when the library reports no error.
 bool SaveHuxImage(const hux_image* image, const char* file_name, hux_propertylist* property_list);
+// As SaveHuxImage, with BITPIX (and BZERO) of the element type file_type: HUX_TYPE_UCHAR 8,
+// HUX_TYPE_SHORT 16, HUX_TYPE_USHORT 16 with BZERO 32768, HUX_TYPE_INT 32, HUX_TYPE_UINT 32 with
+// BZERO 2147483648, HUX_TYPE_FLOAT -32, HUX_TYPE_DOUBLE -64. False also when a pixel value lies
+// beyond the type's range.
+bool SaveHuxImageAs(const hux_image* image, const char* file_name, hux_propertylist* property_list, hux_type file_type);
 
 // Frees an image: its pixel buffer too when the image owns it, never a borrowed one.
 void DeleteHuxImage(hux_image* image);

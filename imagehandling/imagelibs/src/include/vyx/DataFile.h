@@ -18,8 +18,8 @@ class VyxLogger;
 // Summary of one FITS HDU.
 struct FitsExtension {
   int number_axis = 0;        // NAXIS
-  int image_width = 0;        // NAXIS1
-  int image_height = 0;       // NAXIS2 when NAXIS is above 1, else 1
+  int image_width = 0;        // NAXIS1 (INT_MAX for a larger one)
+  int image_height = 0;       // NAXIS2 when NAXIS is above 1, else 1 (INT_MAX for a larger one)
   std::string extension;      // XTENSION; "IMAGE" for the primary HDU
   std::string extensionName;  // EXTNAME, else XTENSION; empty for the primary HDU
 };
@@ -70,10 +70,13 @@ class DataFile {
   std::string get_FileName() const { return file_name; }
   int get_FilePosition() const { return file_position; }
   int get_NumberAxis() const { return number_axis; }
-  int get_NumberPlanes() const { return number_planes; }
+  // Planes of the HDU: 1 for an image or a vector (shown as one row), NAXIS3 for a cube, 0 for
+  // an HDU without data.
+  int get_NumberPlanes() const;
   int get_NumberExtensions() const { return number_extensions; }
-  int get_ImageWidth() const { return image_width; }
-  int get_ImageHeight() const { return image_height; }
+  // Sizes as the header writes them; one beyond int reads as INT_MAX (such an HDU does not load).
+  int get_ImageWidth() const;
+  int get_ImageHeight() const;
   bool get_IsVector() const { return is_vector; }
   bool get_IsImage() const { return is_image; }
   bool get_IsCube() const { return is_cube; }
@@ -92,6 +95,9 @@ class DataFile {
   const hux_propertylist* openedHeader() const;
   bool placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, std::int64_t x0, std::int64_t cell_width,
                        std::int64_t cell_height);
+  // Warns when an image of HDU hdu holds integers beyond 2^53, which a double holds rounded
+  // (BITPIX 64, or 32 scaled that far).
+  void warnOfRoundedIntegers(const hux_image* image, int hdu);
   void failLoad(const std::string& reason);
   void logHeaderError(const std::string& reason);
   bool sizeAllowed(std::int64_t width, std::int64_t height);
@@ -104,10 +110,10 @@ class DataFile {
   std::string file_name;
   int file_position;
   int number_axis;
-  int number_planes;
+  std::int64_t number_planes;
   int number_extensions;
-  int image_width;
-  int image_height;
+  std::int64_t image_width;
+  std::int64_t image_height;
   bool is_vector;
   bool is_image;
   bool is_cube;

@@ -49,6 +49,8 @@ void CheckForNanValues(hux_image* image);
 // Minimum and maximum of the good pixels, pixels that are not a number left out (on a copy); -1.0
 // in both and false when they cannot be determined.
 bool MinMaxPixelsHuxImage(const hux_image* image, double* min, double* max);
+// True when a pixel is finite and not rejected: one that minimum and maximum take.
+bool HasFinitePixel(const hux_image* image);
 bool MinMaxInvalidCheck(const hux_image* image, double* min, double* max);
 // The same of a median-filtered copy (kernel_size x kernel_size, truncated; at least 1).
 bool MedianMinMaxPixelsHuxImage(const hux_image* image, double* min, double* max, double kernel_size);
