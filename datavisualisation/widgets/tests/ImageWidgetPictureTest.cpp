@@ -1,7 +1,13 @@
 // What a person sees: a FITS file through the image widget, grabbed from the screen, pixel by pixel
 // against colours the test computes; cut levels, scale steps and fit, flips and turns.
 #include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "ImageWidgetFixture.h"
 #include "vyx/testsupport/FitsTestWriter.h"
@@ -10,6 +16,7 @@ namespace {
 
 using vyx::test::ImageWidgetFixture;
 using vyx::test::Ramp;
+using vyx::test::Render;
 
 class ImageWidgetPicture : public ImageWidgetFixture {};
 
@@ -110,6 +117,38 @@ TEST_F(ImageWidgetPicture, RefusedLoadSaysWhatIsWrong) {
   EXPECT_EQ(images.count(), 0);
   widget->AttachDataFile(QString::fromStdString(dir.file("two.fits") + "[1]"));
   EXPECT_EQ(images.count(), 1) << log.capture.dump();
+}
+
+// A floating-point ramp over a range of 10 shows as many colours as its 16-bit copy times 1000: its
+// values between whole numbers get colours of their own.
+TEST_F(ImageWidgetPicture, AFloatRampOfSmallRangeShowsAsManyColoursAsItsIntegerCopy) {
+  const int width = 512;
+  auto distinctColours = [this](int bitpix, double scale) {
+    vyx::test::FitsImage ramp;
+    ramp.bitpix = bitpix;
+    ramp.axes = {width, 2};
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const double value = scale * (-5.0 + 10.0 * x / (width - 1));
+        ramp.values.push_back(bitpix > 0 ? std::round(value) : value);
+      }
+    }
+    const std::string path = dir.file("ramp" + std::to_string(bitpix) + ".fits");
+    vyx::test::WriteFitsImage(path, ramp);
+    std::vector<Render> renders;
+    RecordRenders(&renders);
+    widget->AttachDataFile(QString::fromStdString(path));
+    widget->SetMinMaxCuts();
+    std::set<QRgb> colours;
+    if (renders.empty()) return colours.size();
+    const QImage& picture = renders.back().picture;
+    for (int x = 0; x < picture.width(); ++x) colours.insert(picture.pixel(x, 0));
+    return colours.size();
+  };
+  const std::size_t integer = distinctColours(16, 1000.0);
+  const std::size_t floating = distinctColours(-32, 1.0);
+  EXPECT_GE(integer, 200u);
+  EXPECT_EQ(floating, integer);
 }
 
 }  // namespace
