@@ -107,7 +107,8 @@ void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
   d->attaching_stream.clear();
   if (d->logger_for_facade) {
     d->logger_for_facade = false;
-    d->image_handling->set_logger(d->logger);
+    d->image_handling->set_logger(d->facade_loggers.back().get());
+    d->stream_attach->SetFacadeLogger(d->facade_loggers.back());
   }
   if (d->attach_abandoned) {
     d->attach_abandoned = false;
@@ -190,6 +191,8 @@ void VyxImageWidget::DetachStream() {
   d->awaiting_first_image = false;
   d->bridge->stream_serial.fetch_add(1);
   setConnectionStatus(detached, CONNECTION_DETACHED);
+  // No stream is shown any more.
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NAME_DATA_STREAM, QString());
   showStreamNote(QString());
 }
 
@@ -223,12 +226,15 @@ void VyxImageWidget::AttachDataFile(QString file) {
 std::string VyxImageWidget::loadFile(const QString& file) {
   DetachStream();
   vyx_widgets::LoadArgument argument;
-  const std::string problem = vyx_widgets::CheckLoadArgument(file.toStdString(), &argument);
-  if (!problem.empty()) return problem;
-  if (!d->image_handling->LoadFile(argument.path, argument.hdu)) {
+  std::string problem = vyx_widgets::CheckLoadArgument(file.toStdString(), &argument);
+  if (problem.empty() && !d->image_handling->LoadFile(argument.path, argument.hdu)) {
     const std::string failure = d->image_handling->get_LoadFailure();
-    return "ERROR: Could not load file '" + argument.path + "'" + (failure.empty() ? "" : ": " + failure);
+    problem = "ERROR: Could not load file '" + argument.path + "'" + (failure.empty() ? "" : ": " + failure);
   }
+  // Why the picture is not the file's stays in the note over it until another source is shown.
+  const std::string error_prefix = "ERROR: ";
+  showStreamNote(problem.empty() ? QString() : noteText(QString::fromStdString(problem.substr(error_prefix.size()))));
+  if (!problem.empty()) return problem;
   d->current_file = QString::fromStdString(argument.path);
   d->current_hdu = argument.hdu;
   RenderNow();

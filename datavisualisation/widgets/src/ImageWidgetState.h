@@ -9,8 +9,10 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "InteractionMode.h"
+#include "Orientation.h"
 #include "RenderScheduler.h"
 #include "vyx/widgets/vyxImageWidget.hpp"
 
@@ -21,7 +23,12 @@ struct VyxImageWidget::Private {
   // Not owned; null logs nothing.
   vyx::VyxLogger* logger;
 
-  std::unique_ptr<vyx::ImageHandling> image_handling;
+  // Shared with a running attach, which a widget that goes away leaves to end on its own.
+  std::shared_ptr<vyx::ImageHandling> image_handling;
+  // The loggers the image handling was given: wrappers of the widget's logger that live as long as
+  // the image handling (an abandoned attach logs through them after the widget has gone); the last
+  // one is the current one.
+  std::vector<std::shared_ptr<vyx::VyxLogger>> facade_loggers;
   std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
   boost::signals2::connection image_connection;
   boost::signals2::connection cut_connection;

@@ -74,6 +74,25 @@ TEST_F(ImageWidgetPicture, BadFileKeepsTheOldPicture) {
   EXPECT_TRUE(log.capture.contains("HDU 7 out of range (0..0)"));
 }
 
+// A file the widget cannot show (an image of four axes) says why in the note over the picture, which
+// stays; the next file shown takes the note away.
+TEST_F(ImageWidgetPicture, WhyAFileIsNotShownStaysOverThePicture) {
+  vyx::test::FitsImage cube;
+  cube.axes = {3, 3, 2, 2};
+  cube.values = Ramp(36);
+  const std::string path = dir.file("cube4d.fits");
+  vyx::test::WriteFitsImage(path, cube);
+  auto* note = widget->findChild<QLabel*>("streamNote");
+  ASSERT_NE(note, nullptr);
+  widget->AttachDataFile(QString::fromStdString(path));
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_TRUE(note->text().startsWith(QString::fromStdString("Could not load file '" + path + "'")))
+      << note->text().toStdString();
+  EXPECT_TRUE(note->text().contains("4 axes")) << note->text().toStdString();
+  widget->AttachDataFile(QString::fromStdString(WriteImage("ramp.fits", 4, 3, Ramp(12))));
+  EXPECT_FALSE(note->isVisible());
+}
+
 // Each refused load says what is wrong with the text it was given, and the picture stays.
 TEST_F(ImageWidgetPicture, RefusedLoadSaysWhatIsWrong) {
   const std::string ramp = WriteImage("ramp.fits", 4, 3, Ramp(12));

@@ -3,6 +3,7 @@
 // coalesces a burst into few renders, and detaches or is destroyed cleanly while samples arrive.
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -166,6 +167,25 @@ TEST_F(ImageWidgetStream, RemoteAttachAndDetach) {
                                 nowhere + "/broker/Broker1 cannot be reached");
 }
 
+// The viewer's data-stream field shows what the widget shows: the stream a remote attach attached,
+// nothing once a file was loaded in its place.
+TEST_F(ImageWidgetStream, TheDataStreamFieldFollowsRemoteAttachAndLoad) {
+  StartPublisher(100);
+  VyxDataStreamWidget panel;
+  QObject::connect(widget.get(), &VyxImageWidget::CurrentConnectStatus, &panel, &VyxDataStreamWidget::CurrentStatus);
+  auto* field = panel.findChild<QLineEdit*>("streamLineEdit");
+  panel.SetDataStream("rux.rr://127.0.0.1:1 typed-before");
+  std::vector<std::string> replies;
+  widget->remote_response_signal.connect([&](const std::string& text) { replies.push_back(text); });
+  widget->ProcessRemoteCommand("attach", {broker.Uri(), stream});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !replies.empty(); }, 30000));
+  ASSERT_EQ(replies.back(), "OK");
+  EXPECT_EQ(field->text(), AttachText());
+  widget->ProcessRemoteCommand("load", {WriteImage("ramp.fits", 4, 3, Ramp(12))});
+  ASSERT_EQ(replies.back(), "OK");
+  EXPECT_EQ(field->text(), "") << "a file is shown, no stream";
+}
+
 // The attach runs off the GUI thread: the call returns before its outcome, which comes as the
 // status, the reply and the reason in the note over the picture.
 TEST_F(ImageWidgetStream, TheAttachOutcomeFollowsTheCall) {
@@ -277,6 +297,23 @@ TEST_F(ImageWidgetStream, DetachAndDestroyWhileSamplesArrive) {
     attached.reset();  // with samples arriving and a render possibly queued
     QCoreApplication::processEvents();
   }
+}
+
+// A widget destroyed while its attach waits for a broker that does not answer goes at once: the
+// attach is left to end on its own, with the image handling and the logger it needs, and detaches
+// nothing that the widget no longer shows. A remote command waiting for it is answered first.
+TEST_F(ImageWidgetStream, AWidgetGoesWithoutWaitingForItsAttach) {
+  auto attaching = std::make_unique<VyxImageWidget>();
+  attaching->set_logger(&log.logger);
+  std::vector<std::string> replies;
+  attaching->remote_response_signal.connect([&](const std::string& text) { replies.push_back(text); });
+  attaching->ProcessRemoteCommand("attach", {Nowhere(), stream});
+  ASSERT_TRUE(log.capture.waitFor("Attaching data stream"));
+  attaching.reset();
+  EXPECT_EQ(replies, std::vector<std::string>{"ERROR: cancelled"});
+  const std::string ended = "An attach left running by its widget has ended";
+  EXPECT_FALSE(log.capture.contains(ended)) << "the widget waited for its attach";
+  EXPECT_TRUE(log.capture.waitFor(ended, 90s)) << log.capture.dump();
 }
 
 }  // namespace
