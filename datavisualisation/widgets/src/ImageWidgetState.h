@@ -16,6 +16,21 @@
 #include "RenderScheduler.h"
 #include "vyx/widgets/vyxImageWidget.hpp"
 
+namespace vyx_widgets {
+
+// What the scale, rotate and cut dialog changes: orientation, scale and cut levels.
+struct DisplayState {
+  Orientation orientation;
+  double scale = 1.0;
+  QString scale_label;
+  bool auto_scale = false;
+  int cut_type = 0;  // vyx::ImageHandling::CutLevelType
+  double cut_low = 0.0;
+  double cut_high = 0.0;
+};
+
+}  // namespace vyx_widgets
+
 struct VyxImageWidget::Private {
   explicit Private(VyxImageWidget* widget);
   ~Private();
@@ -65,19 +80,25 @@ struct VyxImageWidget::Private {
   static ModeHandlers HandlersOf(vyx_widgets::InteractionMode mode);
 
   // A dialog or menu entry (a name of vyxDialogIds.hpp): its menu text, what choosing it does
-  // (null: shows the dialog) and the state the dialog is shown with (null: none).
+  // (null: shows the dialog), the state the dialog is shown with (null: none), and what a Cancel
+  // of the dialog undoes: recorded when the dialog is shown, restored when it is cancelled (null:
+  // nothing).
   using DialogState = QList<QPair<QString, QVariant>>;
   struct DialogEntry {
     const QString* name;
     const char* menu_text;
     void (*open)(VyxImageWidget& widget);
     void (*state)(const VyxImageWidget& widget, DialogState& state);
+    void (*shown)(VyxImageWidget& widget);
+    void (*cancelled)(VyxImageWidget& widget);
   };
   // Null for a name without an entry.
   static const DialogEntry* DialogEntryOf(const QString& name);
 
   // The interactive mode (the view's draw mode) and what the user gave in it.
   vyx_widgets::InteractionMode interaction_mode = vyx_widgets::InteractionMode::None;
+  // The marks placed on the image (image coordinates): they follow its turns and flips and go
+  // with it when another image is loaded.
   std::optional<QRect> statistic_window;  // image pixels, lower left and upper right
   QVariantMap placed_slit;                // image coordinates
   std::optional<QLineF> measured_line;    // image coordinates, distance or reference line
@@ -91,12 +112,19 @@ struct VyxImageWidget::Private {
   QList<QVariantMap> picks;
   QVariantMap pick_result;
   int tabular_size = 5;
+  // What the scale, rotate and cut dialog and the slit dialog were shown with: their Cancel
+  // restores it.
+  vyx_widgets::DisplayState display_at_open;
+  QVariantMap slit_at_open;
 
   // Remote commands: each command takes the next generation; the interactive one waiting for the
   // user keeps its own in pending_generation (0: none waits).
   std::uint64_t remote_generation = 0;
   std::uint64_t pending_generation = 0;
   std::string pending_word;
+  // The dialog the pending command showed: only it answers the command ("" when it showed none;
+  // then the view's Return and Esc do).
+  QString pending_dialog;
   std::shared_ptr<std::atomic<int>> queued_commands = std::make_shared<std::atomic<int>>(0);
 
   std::function<void()> last_segment_callback;

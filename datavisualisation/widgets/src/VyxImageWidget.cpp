@@ -20,6 +20,7 @@
 #include "StreamAttach.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/vyxOverlayRendering.hpp"
 #include "vyx/vyxRenderingPluginHUXImages.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
@@ -250,6 +251,7 @@ void VyxImageWidget::set_ScaleFactorList(QString list) {
   }
   d->scale_factor_list_text = d->scale_factors->Labels().join(',');
   emit ScaleFactorListChanged(d->scale_factors->Labels());
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_SCALE_LIST, QStringList(d->scale_factors->Labels()));
 }
 
 void VyxImageWidget::set_DefaultColourmap(QString name) {
