@@ -138,9 +138,7 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
          add(state, VYX_DIALOG_PARAM_DRAW_MODE, w.d->view->GetDraw()->get_DrawMode());
        }},
       {&VYX_DIALOG_GRAPHICSCONTROL, "Graphics control", nullptr,
-       [](const Widget& w, State& state) {
-         add(state, VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, w.d->overlay->GetListOfElementIDs());
-       }},
+       [](const Widget& w, State& state) { w.visibilityState(state); }},
       {&VYX_DIALOG_MAGNIFICATION, "Magnification", nullptr,
        [](const Widget& w, State& state) {
          add(state, VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, w.d->magnification);

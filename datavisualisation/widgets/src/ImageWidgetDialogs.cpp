@@ -15,10 +15,12 @@
 //     STATUS_DATA_STREAM (S int ConnectionStatus)
 //   LINE_THICKNESS (R/S int), LINE_COLOR, FILL_COLOR (R/S QColor), FILL_ENABLED (R/S bool),
 //   FONT (R/S QFont), TAG (R/S QString), LINE_STYLE (R/S int Qt::PenStyle), ROTATION_ANGLE,
-//   SCALE_THRESHOLD (R/S double), DRAW_MODE (R/S QString view draw mode), DELETE_ELEMENT (R any)
+//   SCALE_THRESHOLD (R/S double), DRAW_MODE (R/S QString view draw mode; R also QVariantMap {mode,
+//   text}: the text of the texts drawn next), DELETE_ELEMENT (R any)
 //   ENABLE_ALL_ELEMENTS, SHOW_LINES, SHOW_RECTANGLES, SHOW_CROSSES, SHOW_TEXT, SHOW_ELLIPSES
-//     (R bool), SHOW_TAG (R QString), GRAPHICSCONTROL_IDLIST (R QString comma-separated ids to
-//     show / S QStringList of every id)
+//     (R/S bool: shown, S while no element of the kind is hidden), SHOW_TAG (R QString),
+//     GRAPHICSCONTROL_IDLIST (R QString comma-separated ids to show, none: hide all / S
+//     QVariantMap {ids, shown}: QStringLists of every id and of those shown)
 //   BIAS_STORE_CURRENT_IMAGE (R QString slot name), BIAS_LOAD_FROM_DISC (R QString file),
 //   BIAS_APPLY_BIAS, BIAS_CLEAR_SELECTED, BIAS_DISPLAY_SELECTED (R int slot), BIAS_ENABLE_BIAS
 //   (R/S bool), BIAS_CLEAR_ALL (R any), BIAS_STORE_RETURN_VALUES (S int slot, -1 on failure),
@@ -67,6 +69,7 @@
 #include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/imageIO.h"
+#include "vyx/vyxGraphicalElement.hpp"
 #include "vyx/vyxOverlayRendering.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
@@ -307,19 +310,37 @@ bool VyxImageWidget::handleOverlayParameter(const QString& dialog_name, const QS
   return true;
 }
 
+namespace {
+
+// The elements' kinds by the graphics control's keys.
+struct KindKey {
+  const QString& key;
+  VyxOverlayType type;
+};
+const KindKey kKindKeys[] = {{VYX_DIALOG_PARAM_ENABLE_ALL_ELEMENTS, VYX_OVERLAY_ALL},
+                             {VYX_DIALOG_PARAM_SHOW_LINES, VYX_OVERLAY_LINE},
+                             {VYX_DIALOG_PARAM_SHOW_RECTANGLES, VYX_OVERLAY_RECTANGLE},
+                             {VYX_DIALOG_PARAM_SHOW_CROSSES, VYX_OVERLAY_CROSS},
+                             {VYX_DIALOG_PARAM_SHOW_TEXT, VYX_OVERLAY_TEXT},
+                             {VYX_DIALOG_PARAM_SHOW_ELLIPSES, VYX_OVERLAY_ELLIPSE}};
+
+// The numbers of element ids ("line: 1,text: 3", or the numbers alone) as the overlay list takes
+// them: blank-separated.
+QString idNumbers(const QString& ids) {
+  QStringList numbers;
+  for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QString number = id.contains(QLatin1Char(':')) ? id.section(QLatin1Char(':'), 1, 1) : id;
+    numbers += number.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  }
+  return numbers.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
 bool VyxImageWidget::handleVisibilityParameter(const QString& key, const QVariant& value) {
   VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
-  const struct {
-    const QString& key;
-    VyxOverlayType type;
-  } kinds[] = {{VYX_DIALOG_PARAM_ENABLE_ALL_ELEMENTS, VYX_OVERLAY_ALL},
-               {VYX_DIALOG_PARAM_SHOW_LINES, VYX_OVERLAY_LINE},
-               {VYX_DIALOG_PARAM_SHOW_RECTANGLES, VYX_OVERLAY_RECTANGLE},
-               {VYX_DIALOG_PARAM_SHOW_CROSSES, VYX_OVERLAY_CROSS},
-               {VYX_DIALOG_PARAM_SHOW_TEXT, VYX_OVERLAY_TEXT},
-               {VYX_DIALOG_PARAM_SHOW_ELLIPSES, VYX_OVERLAY_ELLIPSE}};
   bool handled = false;
-  for (const auto& kind : kinds) {
+  for (const KindKey& kind : kKindKeys) {
     if (key != kind.key) continue;
     if (value.toBool()) {
       elements->ShowElementsOfType(kind.type);
@@ -333,11 +354,35 @@ bool VyxImageWidget::handleVisibilityParameter(const QString& key, const QVarian
     elements->ShowElementsOfTag(value.toString());
     handled = true;
   } else if (key == VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST) {
-    elements->ShowElementsOfType(VYX_OVERLAY_ALL, true, value.toString());
+    const QString numbers = idNumbers(value.toString());
+    // None listed: none shown.
+    if (numbers.isEmpty()) {
+      elements->HideAllElements();
+    } else {
+      elements->ShowElementsOfType(VYX_OVERLAY_ALL, true, numbers);
+    }
     handled = true;
   }
   if (handled) redrawOverlay();
   return handled;
+}
+
+void VyxImageWidget::visibilityState(QList<QPair<QString, QVariant>>& state) const {
+  QStringList ids;
+  QStringList shown;
+  // A kind counts as shown while none of its elements is hidden.
+  QMap<int, bool> kinds_shown;
+  for (VyxGraphicalElement* element : *d->overlay->GetGraphicalOverlay()->GetListOfGraphicalElements()) {
+    ids.append(element->toolTip());
+    if (!element->IsHidden()) shown.append(element->toolTip());
+    for (const KindKey& kind : kKindKeys) {
+      if (kind.type != VYX_OVERLAY_ALL && kind.type != element->GetType()) continue;
+      kinds_shown[kind.type] = kinds_shown.value(kind.type, true) && !element->IsHidden();
+    }
+  }
+  state.append(
+      qMakePair(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, QVariant(QVariantMap{{"ids", ids}, {"shown", shown}})));
+  for (const KindKey& kind : kKindKeys) state.append(qMakePair(kind.key, QVariant(kinds_shown.value(kind.type, true))));
 }
 
 bool VyxImageWidget::handleBiasParameter(const QString& key, const QVariant& value) {

@@ -109,6 +109,13 @@ void VyxImageWidget::redrawOverlay() {
   // Elements drawn up or left have rectangles of negative height or width, for which the scene
   // schedules no repaint of their own.
   d->view->viewport()->update();
+  // The graphics control lists the elements as they are now.
+  VyxDialog* control = d->dialogs.value(VYX_DIALOG_GRAPHICSCONTROL);
+  if (control != nullptr && control->isVisible()) {
+    Private::DialogState state;
+    visibilityState(state);
+    for (const auto& parameter : state) emit SetChangedDialogParameter(parameter.first, parameter.second);
+  }
 }
 
 QPointF VyxImageWidget::sceneToImage(const QPointF& scene_point) const {

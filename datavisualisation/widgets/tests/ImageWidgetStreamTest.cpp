@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ImageWidgetFixture.h"
+#include "dialogs/DialogTestParts.h"
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/TestBroker.h"
 #include "vyx/testsupport/UniqueName.h"
@@ -184,6 +185,35 @@ TEST_F(ImageWidgetStream, TheDataStreamFieldFollowsRemoteAttachAndLoad) {
   widget->ProcessRemoteCommand("load", {WriteImage("ramp.fits", 4, 3, Ramp(12))});
   ASSERT_EQ(replies.back(), "OK");
   EXPECT_EQ(field->text(), "") << "a file is shown, no stream";
+}
+
+// The data-stream dialog attaches and detaches by its text and shows the widget's stream and status:
+// receiving from the live stream, nothing after its detach, a failed attach's text kept.
+TEST_F(ImageWidgetStream, TheDataStreamDialogAttachesDetachesAndShowsTheState) {
+  StartPublisher(100);
+  auto* dialog = VyxDialogFactory::createDialog(VYX_DIALOG_DATASTREAM);
+  widget->InitializeDialogMap({{VYX_DIALOG_DATASTREAM, dialog}});
+  dialog->show();
+  auto* field = dialog->findChild<QLineEdit*>();
+  auto* status = dialog->findChild<QLabel*>("status");
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(status, nullptr);
+  QSignalSpy connection(widget.get(), &VyxImageWidget::CurrentConnectStatus);
+  field->setText(AttachText());
+  vyx::test::Click(dialog, "Attach");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == "receiving"; }, 30000)) << status->text().toStdString();
+  EXPECT_EQ(field->text(), AttachText());
+  KeepScreenshot(dialog, "vyxDataStream");
+  vyx::test::Click(dialog, "Detach");
+  EXPECT_EQ(status->text(), "detached");
+  EXPECT_EQ(field->text(), "") << "no stream is shown";
+  field->setText("stream-without-broker");
+  vyx::test::Click(dialog, "Attach");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connection.count() >= 4; }, 30000));
+  EXPECT_EQ(status->text(), "detached");
+  EXPECT_EQ(field->text(), "stream-without-broker") << "the text of the failed attach stays to be mended";
+  vyx::test::Click(dialog, "Quit");
+  EXPECT_FALSE(dialog->isVisible());
 }
 
 // The attach runs off the GUI thread: the call returns before its outcome, which comes as the

@@ -6,19 +6,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGraphicsScene>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -36,6 +36,7 @@
 #include "vyx/vyxGraphicalElementRefLine.hpp"
 #include "vyx/vyxGraphicalElementSlit.hpp"
 #include "vyx/vyxGraphicalElementStatRectangle.hpp"
+#include "vyx/vyxOverlayType.hpp"
 #include "vyx/testsupport/FitsTestWriter.h"
 
 namespace {
@@ -116,14 +117,6 @@ class DialogsOnWidget : public vyx::test::ImageWidgetFixture {
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x2, y2));
   }
   void ClickPixel(double x, double y) { QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y)); }
-  // Keeps a picture of the dialog as it is now for a person to look at, beside the other dialog
-  // screenshots.
-  void KeepScreenshot(VyxDialog* dialog, const QString& name) {
-    const QString folder = QString::fromLocal8Bit(std::getenv("VYX_OUTPUT_DIR")) + "/dialog-screenshots/" +
-                           QGuiApplication::platformName();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(dialog->grab().save(folder + "/on-widget-" + name + ".png"));
-  }
   // The overlay elements of a kind in the scene.
   template <typename Element>
   QList<Element*> Elements() {
@@ -591,6 +584,7 @@ TEST_F(DialogsOnWidget, PickShowsTheWidthsAlongTheMajorAndMinorAxes) {
   EXPECT_NEAR(ShownBeside(dialog, "FWHM minor")->toDouble(), fwhm * sigma_x, 0.5);
   EXPECT_NEAR(ShownBeside(dialog, "Major axis angle")->toDouble(), 90.0, 1.0);
   EXPECT_NEAR(ShownBeside(dialog, "Gauss sigma y")->toDouble(), sigma_y, 0.2);
+  KeepScreenshot(dialog, "vyxPickObject");
 }
 
 // The words of a reply "OK: a b c ..." as numbers; "nan" reads as NaN.
@@ -659,6 +653,7 @@ TEST_F(DialogsOnWidget, TabularRegionLeavesTheCellsOffTheImageOut) {
   EXPECT_EQ(dialog->findChild<QLabel*>("max")->text().toDouble(), high);
   EXPECT_NEAR(dialog->findChild<QLabel*>("mean")->text().toDouble(), sum / count, 1e-3);
   EXPECT_NEAR(dialog->findChild<QLabel*>("rms")->text().toDouble(), std::sqrt(squares / count), 1e-3);
+  KeepScreenshot(dialog, "vyxTabularRegion");
 
   Click(dialog, "Confirm");
   ASSERT_EQ(replies.size(), 1u);
@@ -776,6 +771,7 @@ TEST_F(DialogsOnWidget, MinMaxOfAFlatWindowIsNoCutRange) {
     explained = explained || label->text() == "The low cut must be below the high cut.";
   }
   EXPECT_TRUE(explained);
+  KeepScreenshot(dialog, "vyxStatistic");
   widget->DialogParameterChanged(VYX_DIALOG_STATISTIC, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, QVariantList{100.0, 100.0});
   EXPECT_EQ(facade->get_CutLevelMin(), 120) << "the widget refuses the pair too";
   SetBoxes(dialog, {2, 3, 9, 11});
@@ -829,6 +825,7 @@ TEST_F(DialogsOnWidget, MarksFollowTheImageAndGoWithIt) {
     EXPECT_NEAR(now.second.y(), line.second.y(), 1e-6);
     ASSERT_EQ(Elements<VyxGraphicalElementStatRectangle>().size(), 1);
     EXPECT_EQ(rectanglePixels(), pixels);
+    if (std::string(move.first) == "turn") KeepScreenshot(widget.get(), "image-marks-after-a-turn");
   }
   widget->AttachDataFile(QString::fromStdString(WriteImage("small.fits", 4, 3, vyx::test::Ramp(12))));
   EXPECT_TRUE(Elements<VyxGraphicalElementRefLine>().empty());
@@ -897,6 +894,90 @@ TEST_F(DialogsOnWidget, TheBiasStatusFollowsTheSlots) {
     EXPECT_EQ(facade->GetBiasSlotName(0), "");
     EXPECT_EQ(status(), std::string(clear) == "Clear" ? "Slot 1 cleared." : "All slots cleared.");
   }
+  KeepScreenshot(dialog, "vyxBias");
+}
+
+// The graphics control lists every element, checked while it is shown; showing only the checked
+// ones, a kind or a tag changes what is drawn, and the dialog shows the result.
+TEST_F(DialogsOnWidget, GraphicsControlShowsAndHidesWhatItLists) {
+  VyxDialog* elements = DialogNamed(VYX_DIALOG_GRAPHICALELEMENTS);
+  OpenFromMenu(VYX_DIALOG_GRAPHICALELEMENTS);
+  const std::pair<const char*, std::array<double, 4>> drawings[] = {
+      {"Line", {3, 3, 12, 12}}, {"Rectangle", {15, 5, 25, 12}}, {"Text", {5, 30, 12, 34}}};
+  auto* text = elements->findChild<QLineEdit*>("text");
+  ASSERT_NE(text, nullptr);
+  text->setText("M31");
+  for (const auto& drawing : drawings) {
+    Click(elements, drawing.first);
+    Drag(drawing.second[0], drawing.second[1], drawing.second[2], drawing.second[3]);
+  }
+  EXPECT_EQ(view->GetDraw()->get_Text(), "M31") << "texts say what the dialog's text field says";
+  Click(elements, "None");
+  KeepScreenshot(elements, "vyxGraphicalElements");
+  OpenFromMenu(VYX_DIALOG_GRAPHICSCONTROL);
+  VyxDialog* control = DialogNamed(VYX_DIALOG_GRAPHICSCONTROL);
+  auto* list = NthChild<QListWidget>(control, 0);
+  auto listed = [list] {
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row) {
+      rows.append(list->item(row)->text() + (list->item(row)->checkState() == Qt::Checked ? "+" : "-"));
+    }
+    return rows.join(',').toStdString();
+  };
+  // The elements drawn, by kind: whether each is on screen.
+  auto drawn = [this] {
+    std::string shown;
+    for (int kind : {VYX_OVERLAY_LINE, VYX_OVERLAY_RECTANGLE, VYX_OVERLAY_TEXT}) {
+      bool on = false;
+      for (QGraphicsItem* item : view->scene()->items()) {
+        on = on || (item->type() == QGraphicsItem::UserType + kind && item->isVisible());
+      }
+      shown += on ? "1" : "0";
+    }
+    return shown;
+  };
+  EXPECT_EQ(listed(), "Line: 1+,Rectangle: 2+,Text: 3+");
+  EXPECT_EQ(drawn(), "111");
+  list->item(1)->setCheckState(Qt::Unchecked);
+  Click(control, "Show only checked");
+  EXPECT_EQ(drawn(), "101");
+  KeepScreenshot(control, "vyxGraphicsControl");
+  KeepScreenshot(widget.get(), "image-with-line-and-text");
+  control->hide();
+  OpenFromMenu(VYX_DIALOG_GRAPHICSCONTROL);
+  EXPECT_EQ(listed(), "Line: 1+,Rectangle: 2-,Text: 3+") << "opened again, it shows what is hidden";
+  EXPECT_FALSE(qobject_cast<QCheckBox*>(vyx::test::ButtonNamed(control, "Rectangles"))->isChecked());
+
+  for (int row = 0; row < list->count(); ++row) list->item(row)->setCheckState(Qt::Unchecked);
+  Click(control, "Show only checked");
+  EXPECT_EQ(drawn(), "000") << "none checked: none shown";
+  Click(control, "All elements");
+  EXPECT_EQ(drawn(), "111");
+  EXPECT_EQ(listed(), "Line: 1+,Rectangle: 2+,Text: 3+");
+  Click(control, "Lines");
+  EXPECT_EQ(drawn(), "011");
+  EXPECT_EQ(listed(), "Line: 1-,Rectangle: 2+,Text: 3+");
+  EXPECT_FALSE(qobject_cast<QCheckBox*>(vyx::test::ButtonNamed(control, "All elements"))->isChecked());
+}
+
+// The graphical elements dialog shows the draw mode the widget is in, also one another dialog or a
+// remote command started: none of its element modes then.
+TEST_F(DialogsOnWidget, GraphicalElementsShowsTheDrawModeTheWidgetIsIn) {
+  OpenFromMenu(VYX_DIALOG_GRAPHICALELEMENTS);
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_GRAPHICALELEMENTS);
+  auto checked = [dialog] {
+    QString mode;
+    for (QRadioButton* button : dialog->findChildren<QRadioButton*>()) {
+      if (button->isChecked()) mode += button->text();
+    }
+    return mode.toStdString();
+  };
+  Click(dialog, "Ellipse");
+  EXPECT_EQ(checked(), "Ellipse");
+  EXPECT_TRUE(Run("statistics").empty());
+  EXPECT_EQ(checked(), "") << "the statistics rectangle is no element mode of the dialog";
+  Click(DialogNamed(VYX_DIALOG_STATISTIC), "Cancel");
+  EXPECT_EQ(checked(), "None");
 }
 
 }  // namespace
