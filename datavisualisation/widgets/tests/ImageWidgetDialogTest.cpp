@@ -460,15 +460,6 @@ class DialogsOnTheShownImage : public ImageWidgetFixture {
   void ClickPixel(double x, double y) { QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y)); }
   void Run(const std::string& word) { widget->ProcessRemoteCommand(word, {}); }
 
-  template <typename Element>
-  QList<Element*> SceneElements() {
-    QList<Element*> found;
-    for (QGraphicsItem* item : view->scene()->items()) {
-      if (auto* element = dynamic_cast<Element*>(item)) found.append(element);
-    }
-    return found;
-  }
-
   QSignalSpy sent;
   std::vector<std::string> replies;
 };

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QImage>
@@ -128,6 +129,16 @@ class ImageWidgetFixture : public ::testing::Test {
     // As shown once the layouts have taken the last values in.
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(dialog->grab().save(folder + "/on-widget-" + name + ".png"));
+  }
+
+  // The overlay elements of a kind in the view's scene.
+  template <typename Element>
+  QList<Element*> SceneElements() {
+    QList<Element*> found;
+    for (QGraphicsItem* item : view->scene()->items()) {
+      if (auto* element = dynamic_cast<Element*>(item)) found.append(element);
+    }
+    return found;
   }
 
   // Appends every render of the widget to renders.

@@ -117,15 +117,6 @@ class DialogsOnWidget : public vyx::test::ImageWidgetFixture {
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x2, y2));
   }
   void ClickPixel(double x, double y) { QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y)); }
-  // The overlay elements of a kind in the scene.
-  template <typename Element>
-  QList<Element*> Elements() {
-    QList<Element*> found;
-    for (QGraphicsItem* item : view->scene()->items()) {
-      if (auto* element = dynamic_cast<Element*>(item)) found.append(element);
-    }
-    return found;
-  }
   // Image position of a scene point.
   QPointF ImageAt(const QPointF& scene) {
     double x = 0, y = 0;
@@ -142,6 +133,14 @@ class DialogsOnWidget : public vyx::test::ImageWidgetFixture {
     ASSERT_EQ(menu->actions().size(), 1);
     menu->actions().front()->trigger();
     delete menu;
+  }
+  // The last reply is the pick of the star: six numbers, its centre first.
+  void ExpectStarPicked() {
+    ASSERT_FALSE(replies.empty());
+    const std::vector<double> numbers = ReplyNumbers(replies.back());
+    ASSERT_EQ(numbers.size(), 6u) << replies.back();
+    EXPECT_NEAR(numbers[0], kStarX, 0.05);
+    EXPECT_NEAR(numbers[1], kStarY, 0.05);
   }
   Words Run(const std::string& word) {
     const std::size_t before = replies.size();
@@ -377,10 +376,7 @@ TEST_F(DialogsOnWidget, APickOnTheStarShowsItsCentre) {
   EXPECT_NEAR(dialog->findChild<QLabel*>("fwhm_x")->text().toDouble(), 2.3548 * kSigma, 0.3);
   Click(dialog, "Confirm");
   ASSERT_EQ(replies.size(), 1u);
-  const std::vector<double> numbers = ReplyNumbers(replies.back());
-  ASSERT_EQ(numbers.size(), 6u) << replies.back();
-  EXPECT_NEAR(numbers[0], kStarX, 0.05);
-  EXPECT_NEAR(numbers[1], kStarY, 0.05);
+  ExpectStarPicked();
 }
 
 TEST_F(DialogsOnWidget, TabularDistanceSlitAndScaleReplyOnConfirm) {
@@ -530,10 +526,7 @@ TEST_F(DialogsOnWidget, APickAnsweredAfterAnotherDialogWasConfirmedIsThePick) {
   ClickPixel(21, 18);
   Click(pick, "Confirm");
   ASSERT_EQ(replies.size(), 1u);
-  const std::vector<double> numbers = ReplyNumbers(replies.back());
-  ASSERT_EQ(numbers.size(), 6u) << replies.back();
-  EXPECT_NEAR(numbers[0], kStarX, 0.05);
-  EXPECT_NEAR(numbers[1], kStarY, 0.05);
+  ExpectStarPicked();
 }
 
 // A confirmed pick does not show again as the result of the next pick: the dialog starts empty and
@@ -556,7 +549,7 @@ TEST_F(DialogsOnWidget, ANewPickStartsWithoutTheLastResult) {
   ClickPixel(21, 18);
   Click(dialog, "Confirm");
   ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(ReplyNumbers(replies.back()).size(), 6u) << replies.back();
+  ExpectStarPicked();
 }
 
 // A star twice as wide along y as along x: the dialog's widths are those of its major and minor
@@ -790,15 +783,15 @@ TEST_F(DialogsOnWidget, MarksFollowTheImageAndGoWithIt) {
   Drag(2, 3, 9, 11);
   Click(DialogNamed(VYX_DIALOG_STATISTIC), "Confirm");
   ASSERT_EQ(replies.size(), 2u);
-  ASSERT_EQ(Elements<VyxGraphicalElementRefLine>().size(), 1);
-  ASSERT_EQ(Elements<VyxGraphicalElementStatRectangle>().size(), 1);
+  ASSERT_EQ(SceneElements<VyxGraphicalElementRefLine>().size(), 1);
+  ASSERT_EQ(SceneElements<VyxGraphicalElementStatRectangle>().size(), 1);
   auto lineEnds = [this] {
-    VyxGraphicalElementRefLine* line = Elements<VyxGraphicalElementRefLine>().value(0);
+    VyxGraphicalElementRefLine* line = SceneElements<VyxGraphicalElementRefLine>().value(0);
     return std::make_pair(ImageAt(line->mapToScene(line->Start())), ImageAt(line->mapToScene(line->End())));
   };
   // The pixels under the rectangle's corners.
   auto rectanglePixels = [this] {
-    VyxGraphicalElementStatRectangle* box = Elements<VyxGraphicalElementStatRectangle>().value(0);
+    VyxGraphicalElementStatRectangle* box = SceneElements<VyxGraphicalElementStatRectangle>().value(0);
     const QRectF scene = QRectF(box->mapToScene(box->Start()), box->mapToScene(box->End())).normalized();
     const QPointF a = ImageAt(QPointF(std::floor(scene.left()) + 0.5, std::floor(scene.top()) + 0.5));
     const QPointF b = ImageAt(QPointF(std::ceil(scene.right()) - 0.5, std::ceil(scene.bottom()) - 0.5));
@@ -817,19 +810,19 @@ TEST_F(DialogsOnWidget, MarksFollowTheImageAndGoWithIt) {
   for (const auto& move : moves) {
     SCOPED_TRACE(move.first);
     move.second();
-    ASSERT_EQ(Elements<VyxGraphicalElementRefLine>().size(), 1);
+    ASSERT_EQ(SceneElements<VyxGraphicalElementRefLine>().size(), 1);
     const auto now = lineEnds();
     EXPECT_NEAR(now.first.x(), line.first.x(), 1e-6);
     EXPECT_NEAR(now.first.y(), line.first.y(), 1e-6);
     EXPECT_NEAR(now.second.x(), line.second.x(), 1e-6);
     EXPECT_NEAR(now.second.y(), line.second.y(), 1e-6);
-    ASSERT_EQ(Elements<VyxGraphicalElementStatRectangle>().size(), 1);
+    ASSERT_EQ(SceneElements<VyxGraphicalElementStatRectangle>().size(), 1);
     EXPECT_EQ(rectanglePixels(), pixels);
     if (std::string(move.first) == "turn") KeepScreenshot(widget.get(), "image-marks-after-a-turn");
   }
   widget->AttachDataFile(QString::fromStdString(WriteImage("small.fits", 4, 3, vyx::test::Ramp(12))));
-  EXPECT_TRUE(Elements<VyxGraphicalElementRefLine>().empty());
-  EXPECT_TRUE(Elements<VyxGraphicalElementStatRectangle>().empty());
+  EXPECT_TRUE(SceneElements<VyxGraphicalElementRefLine>().empty());
+  EXPECT_TRUE(SceneElements<VyxGraphicalElementStatRectangle>().empty());
   OpenFromMenu(VYX_DIALOG_STATISTIC);
   EXPECT_EQ(DialogNamed(VYX_DIALOG_STATISTIC)->findChild<QLabel*>("npix")->text(), "-");
 }
@@ -842,10 +835,10 @@ TEST_F(DialogsOnWidget, TheSlitShownIsTheSlitTheDialogShows) {
     SCOPED_TRACE(end);
     EXPECT_TRUE(Run("slit").empty());
     Drag(5, 5, 9, 15);
-    ASSERT_EQ(Elements<VyxGraphicalElementSlit>().size(), 1);
+    ASSERT_EQ(SceneElements<VyxGraphicalElementSlit>().size(), 1);
     Click(dialog, end);
     EXPECT_EQ(replies.back(), "ERROR: cancelled");
-    EXPECT_TRUE(Elements<VyxGraphicalElementSlit>().empty());
+    EXPECT_TRUE(SceneElements<VyxGraphicalElementSlit>().empty());
     OpenFromMenu(VYX_DIALOG_SLIT);
     EXPECT_EQ(dialog->findChild<QDoubleSpinBox*>("width")->value(), 0.0);
     dialog->hide();
@@ -856,7 +849,7 @@ TEST_F(DialogsOnWidget, TheSlitShownIsTheSlitTheDialogShows) {
   Click(dialog, "Confirm");
   const std::vector<double> slit = ReplyNumbers(replies.back());
   ASSERT_EQ(slit.size(), 5u) << replies.back();
-  ASSERT_EQ(Elements<VyxGraphicalElementSlit>().size(), 1);
+  ASSERT_EQ(SceneElements<VyxGraphicalElementSlit>().size(), 1);
   OpenFromMenu(VYX_DIALOG_SLIT);
   const char* const names[] = {"x", "y", "width", "height", "angle"};
   for (int i = 0; i < 5; ++i) {
@@ -864,11 +857,11 @@ TEST_F(DialogsOnWidget, TheSlitShownIsTheSlitTheDialogShows) {
   }
   KeepScreenshot(dialog, "vyxSlit");
   Click(dialog, "Cancel");
-  EXPECT_EQ(Elements<VyxGraphicalElementSlit>().size(), 1) << "nothing drawn since it opened";
+  EXPECT_EQ(SceneElements<VyxGraphicalElementSlit>().size(), 1) << "nothing drawn since it opened";
   const std::size_t replied = replies.size();
   EXPECT_TRUE(Run("slit").empty());
   EXPECT_EQ(replies.size(), replied);
-  EXPECT_TRUE(Elements<VyxGraphicalElementSlit>().empty()) << "a new slit starts";
+  EXPECT_TRUE(SceneElements<VyxGraphicalElementSlit>().empty()) << "a new slit starts";
   Click(dialog, "Confirm");
   EXPECT_EQ(replies.size(), replied) << "no slit placed yet";
 }
