@@ -100,8 +100,10 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
              QVariantList{w.d->orientation->Vertical(), w.d->orientation->Horizontal()});
          add(state, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, cutLevels(*w.d->image_handling));
        },
-       [](Widget& w) { w.d->display_at_open = w.displayState(); },
-       [](Widget& w) { w.restoreDisplay(w.d->display_at_open); }},
+       [](Widget& w) -> Private::Undo {
+         const vyx_widgets::DisplayState shown = w.displayState();
+         return [&w, shown] { w.restoreDisplay(shown); };
+       }},
       {&VYX_DIALOG_DATASTREAM, "Data stream", nullptr,
        [](const Widget& w, State& state) {
          add(state, VYX_DIALOG_PARAM_NAME_DATA_STREAM, w.d->current_stream);
@@ -163,13 +165,15 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
        [](const Widget& w, State& state) { add(state, VYX_DIALOG_PARAM_DISTANCE_INITIAL_VALUES, w.distanceValues()); }},
       {&VYX_DIALOG_SLIT, "Slit", nullptr,
        [](const Widget& w, State& state) { add(state, VYX_DIALOG_PARAM_SLIT_INITIAL_VALUES, w.d->placed_slit); },
-       [](Widget& w) { w.d->slit_at_open = w.d->placed_slit; },
-       [](Widget& w) {
-         if (w.d->slit_at_open.isEmpty()) {
-           w.removeSlit();
-         } else {
-           w.placeSlit(w.d->slit_at_open);
-         }
+       [](Widget& w) -> Private::Undo {
+         const QVariantMap shown = w.d->placed_slit;
+         return [&w, shown] {
+           if (shown.isEmpty()) {
+             w.removeSlit();
+           } else {
+             w.placeSlit(shown);
+           }
+         };
        }},
       {&VYX_DIALOG_FITSTABLE, "FITS table", nullptr,
        [](const Widget& w, State& state) { state.append(w.tableState()); }},

@@ -146,7 +146,7 @@ void VyxImageWidget::showDialog(const QString& name) {
     return;
   }
   const Private::DialogEntry* entry = Private::DialogEntryOf(name);
-  if (entry != nullptr && entry->shown != nullptr) entry->shown(*this);
+  if (entry != nullptr && entry->undo != nullptr) d->cancel_undo.insert(name, entry->undo(*this));
   for (const auto& parameter : dialogState(name)) dialog->SetInitialParameter(parameter.first, parameter.second);
   dialog->show();
   dialog->raise();
@@ -467,11 +467,9 @@ bool VyxImageWidget::handleAnalysisParameter(const QString& dialog_name, const Q
 void VyxImageWidget::dialogEnded(const QString& name, int result) {
   const bool confirmed = result == QDialog::Accepted;
   const bool answers = d->pending_generation != 0 && name == d->pending_dialog;
-  // Quit cancels only the command the dialog answers.
-  if (result == QDialog::Rejected || (answers && result == vyx_dialogs::kQuitResult)) {
-    const Private::DialogEntry* entry = Private::DialogEntryOf(name);
-    if (entry != nullptr && entry->cancelled != nullptr) entry->cancelled(*this);
-  }
+  // Quit cancels only the command the dialog answers; otherwise it keeps what was done.
+  const Private::Undo undo = d->cancel_undo.take(name);
+  if (undo && (result == QDialog::Rejected || (answers && result == vyx_dialogs::kQuitResult))) undo();
   if (d->pending_generation != 0) {
     if (name == d->pending_dialog) {
       completePendingCommand(d->pending_generation, confirmed ? interactionResult() : "ERROR: cancelled");

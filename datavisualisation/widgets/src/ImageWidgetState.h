@@ -6,6 +6,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -80,17 +81,17 @@ struct VyxImageWidget::Private {
   static ModeHandlers HandlersOf(vyx_widgets::InteractionMode mode);
 
   // A dialog or menu entry (a name of vyxDialogIds.hpp): its menu text, what choosing it does
-  // (null: shows the dialog), the state the dialog is shown with (null: none), and what a Cancel
-  // of the dialog undoes: recorded when the dialog is shown, restored when it is cancelled (null:
-  // nothing).
+  // (null: shows the dialog), the state the dialog is shown with (null: none), and how a Cancel of
+  // the dialog goes back to what it was shown with (null: it does not): called when the widget
+  // shows the dialog, it returns the step that restores the state of that moment.
   using DialogState = QList<QPair<QString, QVariant>>;
+  using Undo = std::function<void()>;
   struct DialogEntry {
     const QString* name;
     const char* menu_text;
     void (*open)(VyxImageWidget& widget);
     void (*state)(const VyxImageWidget& widget, DialogState& state);
-    void (*shown)(VyxImageWidget& widget);
-    void (*cancelled)(VyxImageWidget& widget);
+    Undo (*undo)(VyxImageWidget& widget);
   };
   // Null for a name without an entry.
   static const DialogEntry* DialogEntryOf(const QString& name);
@@ -112,10 +113,8 @@ struct VyxImageWidget::Private {
   QList<QVariantMap> picks;
   QVariantMap pick_result;
   int tabular_size = 5;
-  // What the scale, rotate and cut dialog and the slit dialog were shown with: their Cancel
-  // restores it.
-  vyx_widgets::DisplayState display_at_open;
-  QVariantMap slit_at_open;
+  // What a Cancel of a dialog shown by the widget restores, by dialog name, until the dialog ends.
+  QMap<QString, Undo> cancel_undo;
 
   // Remote commands: each command takes the next generation; the interactive one waiting for the
   // user keeps its own in pending_generation (0: none waits).

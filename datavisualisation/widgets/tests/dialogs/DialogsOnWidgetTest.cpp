@@ -745,6 +745,14 @@ TEST_F(DialogsOnWidget, CancellingTheScaleRotateCutDialogRestoresWhatItShowedFir
     EXPECT_NEAR(view->transform().m11(), 4.0, 1e-9);
     EXPECT_EQ(ShownAt(10.5, 20.5), before);
   }
+  // Shown by someone else than the widget, the dialog has nothing to go back to: Cancel keeps the
+  // turn rather than guess.
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_SCALEROTATECUT);
+  dialog->show();
+  Click(dialog, "Rotate -90°");
+  Click(dialog, "Cancel");
+  EXPECT_FALSE(facade->get_RotateFlag()) << "the turn stays";
+  EXPECT_TRUE(facade->get_FlipXFlag()) << "the mirror of the image's y axis stays";
 }
 
 // "Use min/max as cuts" of a window whose pixels are all equal would give no cut range: refused
