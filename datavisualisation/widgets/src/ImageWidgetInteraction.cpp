@@ -44,6 +44,8 @@ void VyxImageWidget::setDrawMode(InteractionMode mode) {
     elements->RemoveElementsOfType(VYX_OVERLAY_REF_LINE);
   } else if (mode == InteractionMode::Mark) {
     d->marked_points.clear();
+    for (const QString& id : d->mark_crosses) removeElement(id);
+    d->mark_crosses.clear();
   }
   redrawOverlay();
   const bool picking = mode == InteractionMode::Pick;
@@ -78,6 +80,29 @@ void VyxImageWidget::placeMarks() {
   if (d->measured_line && shown(VYX_OVERLAY_REF_LINE)) {
     placeLineElement(imageToScene(d->measured_line->p1()), imageToScene(d->measured_line->p2()));
   }
+  for (int i = 0; i < d->mark_crosses.size() && i < d->marked_points.size(); ++i) {
+    if (removeElement(d->mark_crosses[i])) d->mark_crosses[i] = drawMarkCross(d->marked_points[i]);
+  }
+  redrawOverlay();
+}
+
+QString VyxImageWidget::drawMarkCross(const QPointF& image_point) {
+  // Centred on the point (scene units, whole ones), arms of 3.
+  const QPointF point = imageToScene(image_point);
+  d->overlay->AddGraphicalElement(get_overlay_properties(), point.x(), point.y(), point.x() + 3, point.y(), "cross",
+                                  QString());
+  const QList<VyxGraphicalElement*>* elements = d->overlay->GetGraphicalOverlay()->GetListOfGraphicalElements();
+  return elements->isEmpty() ? QString() : elements->last()->toolTip();
+}
+
+bool VyxImageWidget::removeElement(const QString& id) {
+  VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
+  for (VyxGraphicalElement* element : *elements->GetListOfGraphicalElements()) {
+    if (element->toolTip() != id) continue;
+    elements->RemoveGraphicalElement(element);
+    return true;
+  }
+  return false;
 }
 
 void VyxImageWidget::clearMarks() {
@@ -85,6 +110,9 @@ void VyxImageWidget::clearMarks() {
   for (VyxOverlayType kind : {VYX_OVERLAY_STAT_RECTANGLE, VYX_OVERLAY_SLIT, VYX_OVERLAY_REF_LINE}) {
     elements->RemoveElementsOfType(kind);
   }
+  for (const QString& id : d->mark_crosses) removeElement(id);
+  d->mark_crosses.clear();
+  d->marked_points.clear();
   d->statistic_window.reset();
   d->placed_slit.clear();
   d->measured_line.reset();
@@ -202,8 +230,7 @@ VyxImageWidget::Private::ModeHandlers VyxImageWidget::Private::HandlersOf(Intera
       {InteractionMode::Mark,
        {[](Widget& w, QPointF point) {
           w.d->marked_points.append(w.sceneToImage(point));
-          w.d->overlay->AddGraphicalElement(w.get_overlay_properties(), point.x() - 3, point.y() - 3, point.x() + 3,
-                                            point.y() + 3, "cross", QString());
+          w.d->mark_crosses.append(w.drawMarkCross(w.d->marked_points.last()));
           w.redrawOverlay();
         },
         nullptr}},

@@ -106,6 +106,7 @@ struct VyxImageWidget::Private {
   QPointF clicked_point;
   bool clicked = false;
   QList<QPointF> marked_points;  // image coordinates
+  QStringList mark_crosses;      // the ids of the crosses drawn at the marked points, in their order
   int pick_size = 9;
   bool pick_cursor = false;  // cursor pick (the value) instead of object pick
   int pick_magnification = 4;

@@ -33,6 +33,7 @@
 #include "vyx/dialogs/vyxDialogFactory.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/cornerGrabber.hpp"
+#include "vyx/vyxGraphicalElementCross.hpp"
 #include "vyx/vyxGraphicalElementRefLine.hpp"
 #include "vyx/vyxGraphicalElementSlit.hpp"
 #include "vyx/vyxGraphicalElementStatRectangle.hpp"
@@ -781,8 +782,8 @@ TEST_F(DialogsOnWidget, MinMaxOfAFlatWindowIsNoCutRange) {
   EXPECT_EQ(facade->get_CutLevelMin(), dialog->findChild<QLabel*>("min")->text().toDouble());
 }
 
-// The measured line and the statistics rectangle stay on the pixels they were placed on through
-// turns and flips, and go with their image when another file is loaded.
+// The measured line, the statistics rectangle and the marked points stay on the pixels they were
+// placed on through turns and flips, and go with their image when another file is loaded.
 TEST_F(DialogsOnWidget, MarksFollowTheImageAndGoWithIt) {
   EXPECT_TRUE(Run("distance").empty());
   Drag(5, 5, 8, 9);
@@ -790,7 +791,17 @@ TEST_F(DialogsOnWidget, MarksFollowTheImageAndGoWithIt) {
   EXPECT_TRUE(Run("statistics").empty());
   Drag(2, 3, 9, 11);
   Click(DialogNamed(VYX_DIALOG_STATISTIC), "Confirm");
-  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_TRUE(Run("select_points").empty());
+  ClickPixel(30, 30);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_EQ(replies.size(), 3u);
+  ASSERT_EQ(SceneElements<VyxGraphicalElementCross>().size(), 1);
+  auto crossAt = [this] {
+    return ImageAt(SceneElements<VyxGraphicalElementCross>().value(0)->sceneBoundingRect().center());
+  };
+  const QPointF cross = crossAt();
+  EXPECT_NEAR(cross.x(), 30.0, 1.0) << "on the marked pixel";
+  EXPECT_NEAR(cross.y(), 30.0, 1.0);
   ASSERT_EQ(SceneElements<VyxGraphicalElementRefLine>().size(), 1);
   ASSERT_EQ(SceneElements<VyxGraphicalElementStatRectangle>().size(), 1);
   auto lineEnds = [this] {
@@ -826,11 +837,16 @@ TEST_F(DialogsOnWidget, MarksFollowTheImageAndGoWithIt) {
     EXPECT_NEAR(now.second.y(), line.second.y(), 1e-6);
     ASSERT_EQ(SceneElements<VyxGraphicalElementStatRectangle>().size(), 1);
     EXPECT_EQ(rectanglePixels(), pixels);
+    // A cross stands at whole scene units: on a corner of the marked pixel.
+    ASSERT_EQ(SceneElements<VyxGraphicalElementCross>().size(), 1);
+    EXPECT_NEAR(crossAt().x(), cross.x(), 1.0);
+    EXPECT_NEAR(crossAt().y(), cross.y(), 1.0);
     if (std::string(move.first) == "turn") KeepScreenshot(widget.get(), "image-marks-after-a-turn");
   }
   widget->AttachDataFile(QString::fromStdString(WriteImage("small.fits", 4, 3, vyx::test::Ramp(12))));
   EXPECT_TRUE(SceneElements<VyxGraphicalElementRefLine>().empty());
   EXPECT_TRUE(SceneElements<VyxGraphicalElementStatRectangle>().empty());
+  EXPECT_TRUE(SceneElements<VyxGraphicalElementCross>().empty());
   OpenFromMenu(VYX_DIALOG_STATISTIC);
   EXPECT_EQ(DialogNamed(VYX_DIALOG_STATISTIC)->findChild<QLabel*>("npix")->text(), "-");
 }

@@ -295,6 +295,10 @@ class VyxImageWidget : public VyxWidget {
   // The marks of the image and their results go (another image was loaded).
   void clearMarks();
   void removeSlit();
+  // The cross of a marked point (image coordinates), drawn where the point lies now; its id.
+  QString drawMarkCross(const QPointF& image_point);
+  // Removes the overlay element of the id; false when there is none (deleted meanwhile).
+  bool removeElement(const QString& id);
   void pickAt(const QPointF& point);
   QVariantMap statisticValues() const;
   QVariantMap distanceValues() const;
