@@ -15,24 +15,28 @@ int main(int argc, char** argv) {
       vyx::bench::StartWithRounds(argc, argv, "scaling table builds, median wall time against a memcpy of the table");
 
   std::unique_ptr<vyx::ImageColor> color(new vyx::ImageColor);
-  using Build = vyx::scalingLut_t* (vyx::ImageColor::*)(double, double);
+  using Build = vyx::scalingLut_t* (vyx::ImageColor::*)(double, double, bool);
   const struct {
     const char* kind;
     Build build;
   } kinds[] = {{"linear", &vyx::ImageColor::get_LinearScalingLut},
                {"logarithmic", &vyx::ImageColor::get_LogarithmicScalingLut},
                {"square root", &vyx::ImageColor::get_SqrtScalingLut}};
+  // A floating-point image's cut range is spread over the whole table, however small it is.
   const struct {
     double min;
     double max;
-  } levels[] = {{0, 1000}, {-1000, 300000}};
+    bool whole_table;
+  } levels[] = {{0, 1000, false}, {-1000, 300000, false}, {-5, 5, true}};
   volatile std::uint32_t sink = 0;
   for (const auto& kind : kinds) {
     for (const auto& level : levels) {
       char what[96];
-      std::snprintf(what, sizeof(what), "%s table %g to %g", kind.kind, level.min, level.max);
-      vyx::bench::PrintAgainstMemcpy(what, sizeof(vyx::scalingLut_t::lut), rounds,
-                                     {[&] { sink = sink + ((*color).*kind.build)(level.min, level.max)->lut[32768]; }});
+      std::snprintf(what, sizeof(what), "%s table %g to %g%s", kind.kind, level.min, level.max,
+                    level.whole_table ? " (floating-point image)" : "");
+      vyx::bench::PrintAgainstMemcpy(
+          what, sizeof(vyx::scalingLut_t::lut), rounds,
+          {[&] { sink = sink + ((*color).*kind.build)(level.min, level.max, level.whole_table)->lut[32768]; }});
     }
   }
   return 0;

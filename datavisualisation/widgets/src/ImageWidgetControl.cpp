@@ -107,7 +107,8 @@ void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
   d->attaching_stream.clear();
   if (d->logger_for_facade) {
     d->logger_for_facade = false;
-    d->image_handling->set_logger(d->logger);
+    d->image_handling->set_logger(d->facade_loggers.back().get());
+    d->stream_attach->SetFacadeLogger(d->facade_loggers.back());
   }
   if (d->attach_abandoned) {
     d->attach_abandoned = false;
@@ -128,6 +129,7 @@ void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
   }
   d->current_stream = data_stream;
   d->current_file.clear();
+  clearMarks();
   d->awaiting_first_image = true;
   d->bridge->stream_serial.fetch_add(1);
   setConnectionStatus(data_stream, CONNECTION_ATTACHED);
@@ -190,6 +192,8 @@ void VyxImageWidget::DetachStream() {
   d->awaiting_first_image = false;
   d->bridge->stream_serial.fetch_add(1);
   setConnectionStatus(detached, CONNECTION_DETACHED);
+  // No stream is shown any more.
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NAME_DATA_STREAM, QString());
   showStreamNote(QString());
 }
 
@@ -223,14 +227,18 @@ void VyxImageWidget::AttachDataFile(QString file) {
 std::string VyxImageWidget::loadFile(const QString& file) {
   DetachStream();
   vyx_widgets::LoadArgument argument;
-  const std::string problem = vyx_widgets::CheckLoadArgument(file.toStdString(), &argument);
-  if (!problem.empty()) return problem;
-  if (!d->image_handling->LoadFile(argument.path, argument.hdu)) {
+  std::string problem = vyx_widgets::CheckLoadArgument(file.toStdString(), &argument);
+  if (problem.empty() && !d->image_handling->LoadFile(argument.path, argument.hdu)) {
     const std::string failure = d->image_handling->get_LoadFailure();
-    return "ERROR: Could not load file '" + argument.path + "'" + (failure.empty() ? "" : ": " + failure);
+    problem = "ERROR: Could not load file '" + argument.path + "'" + (failure.empty() ? "" : ": " + failure);
   }
+  // Why the picture is not the file's stays in the note over it until another source is shown.
+  const std::string error_prefix = "ERROR: ";
+  showStreamNote(problem.empty() ? QString() : noteText(QString::fromStdString(problem.substr(error_prefix.size()))));
+  if (!problem.empty()) return problem;
   d->current_file = QString::fromStdString(argument.path);
   d->current_hdu = argument.hdu;
+  clearMarks();
   RenderNow();
   showLoadedTable();
   return std::string();
@@ -243,6 +251,7 @@ void VyxImageWidget::applyScale(double value, const QString& label) {
   d->current_scale_label = label;
   d->view->setTransform(QTransform::fromScale(value, value));
   emit UpdateScaleFactor(label);
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NEW_SCALE, label);
   emitViewChanged();
   d->overlay->SetCurrentScale(float(value));
   d->overlay->RedrawOverlay(d->scene, QString());
@@ -259,7 +268,9 @@ void VyxImageWidget::fitToView() {
 void VyxImageWidget::setAutoScaleFlag(bool automatic) {
   const bool changed = automatic != d->auto_scale;
   d->auto_scale = automatic;
-  if (changed) emit UpdateAutoScale(automatic);
+  if (!changed) return;
+  emit UpdateAutoScale(automatic);
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_AUTO_SCALE, automatic);
 }
 
 void VyxImageWidget::IncrementScale() {
@@ -322,7 +333,46 @@ void VyxImageWidget::applyOrientation() {
   d->image_handling->set_FlipYFlag(flags.flip_y);
   d->image_handling->ReprocessImage();
   RenderNow();
+  placeMarks();
   emit UpdateFlipStatus(d->orientation->Horizontal(), d->orientation->Vertical());
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_ROTATE_BY_ANGLE, 90 * d->orientation->Quarters());
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ,
+                                 QVariantList{d->orientation->Vertical(), d->orientation->Horizontal()});
+}
+
+vyx_widgets::DisplayState VyxImageWidget::displayState() const {
+  vyx_widgets::DisplayState state;
+  state.orientation = *d->orientation;
+  state.scale = d->current_scale;
+  state.scale_label = d->current_scale_label;
+  state.auto_scale = d->auto_scale;
+  state.cut_type = d->image_handling->get_CutLevelType();
+  state.cut_low = d->image_handling->get_CutLevelMin();
+  state.cut_high = d->image_handling->get_CutLevelMax();
+  return state;
+}
+
+void VyxImageWidget::restoreDisplay(const vyx_widgets::DisplayState& state) {
+  const bool across = (state.orientation.Quarters() - d->orientation->Quarters()) % 2 != 0;
+  if (!(state.orientation.Flags() == d->orientation->Flags() &&
+        state.orientation.Quarters() == d->orientation->Quarters())) {
+    *d->orientation = state.orientation;
+    applyOrientation();
+    if (across) emit Swap();
+  }
+  if (state.auto_scale) {
+    set_AutoScale(true);
+  } else {
+    setAutoScaleFlag(false);
+    applyScale(state.scale, state.scale_label);
+  }
+  if (state.cut_type == vyx::ImageHandling::AUTO) {
+    SetAutoCuts();
+  } else if (state.cut_type == vyx::ImageHandling::MINMAX) {
+    SetMinMaxCuts();
+  } else {
+    SetCutValues(state.cut_low, state.cut_high);
+  }
 }
 
 void VyxImageWidget::RotateImage(int angle) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 #include "ImageWidgetState.h"
 #include "dialogs/DialogParts.h"
@@ -36,7 +37,11 @@ void VyxImageWidget::CursorMoved(QPointF scene_point) {
   // Position, value and sky position all of the pixel under the cursor, taken at its centre.
   const double x_pixel = std::floor(x_image);
   const double y_pixel = std::floor(y_image);
-  const double value = d->image_handling->ImagePixelFromImage(x_pixel, y_pixel);
+  // No value beside the image.
+  const bool on_image = x_pixel >= 1 && y_pixel >= 1 && x_pixel <= d->image_handling->get_ImageWidth() &&
+                        y_pixel <= d->image_handling->get_ImageHeight();
+  const double value =
+      on_image ? d->image_handling->ImagePixelFromImage(x_pixel, y_pixel) : std::numeric_limits<double>::quiet_NaN();
   double alpha = 0.0;
   double delta = 0.0;
   QString ra;

@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "ImageWidgetState.h"
-#include "ReaderBridge.h"
 #include "InteractionMode.h"
+#include "ReaderBridge.h"
 #include "Orientation.h"
 #include "ScaleFactors.h"
 #include "dialogs/DialogParts.h"
@@ -60,7 +60,8 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
          if (!file.isEmpty()) w.saveImage(file);
        },
        nullptr},
-      {&VYX_DIALOG_MARK_POSITIONS, "Mark positions", [](Widget& w) { w.setDrawMode(InteractionMode::Mark); }, nullptr},
+      {&VYX_DIALOG_MARK_POSITIONS, "Mark positions",
+       [](Widget& w) { w.requestDrawMode(VYX_DIALOG_MARK_POSITIONS, InteractionMode::Mark); }, nullptr},
       {&VYX_DIALOG_END_MARK_POSITIONS, "End marking positions",
        [](Widget& w) {
          if (w.d->interaction_mode == InteractionMode::Mark) w.confirmInteraction();
@@ -98,6 +99,10 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
          add(state, VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ,
              QVariantList{w.d->orientation->Vertical(), w.d->orientation->Horizontal()});
          add(state, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, cutLevels(*w.d->image_handling));
+       },
+       [](Widget& w) -> Private::Undo {
+         const vyx_widgets::DisplayState shown = w.displayState();
+         return [&w, shown] { w.restoreDisplay(shown); };
        }},
       {&VYX_DIALOG_DATASTREAM, "Data stream", nullptr,
        [](const Widget& w, State& state) {
@@ -135,9 +140,7 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
          add(state, VYX_DIALOG_PARAM_DRAW_MODE, w.d->view->GetDraw()->get_DrawMode());
        }},
       {&VYX_DIALOG_GRAPHICSCONTROL, "Graphics control", nullptr,
-       [](const Widget& w, State& state) {
-         add(state, VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, w.d->overlay->GetListOfElementIDs());
-       }},
+       [](const Widget& w, State& state) { w.visibilityState(state); }},
       {&VYX_DIALOG_MAGNIFICATION, "Magnification", nullptr,
        [](const Widget& w, State& state) {
          add(state, VYX_DIALOG_PARAM_DLG_MAGNIFY_FACTOR, w.d->magnification);
@@ -150,6 +153,9 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
        [](const Widget& w, State& state) {
          add(state, VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, w.d->pick_size);
          add(state, VYX_DIALOG_PARAM_PICK_ACTIVATED, w.d->interaction_mode == InteractionMode::Pick);
+         // No value while nothing was picked in the current pick mode.
+         add(state, VYX_DIALOG_PARAM_PICK_RETURN_VALUES,
+             w.d->pick_result.isEmpty() ? QVariant() : QVariant(w.d->pick_result));
        }},
       {&VYX_DIALOG_STATISTIC, "Statistics", nullptr,
        [](const Widget& w, State& state) {
@@ -158,7 +164,17 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
       {&VYX_DIALOG_DISTANCE, "Distance", nullptr,
        [](const Widget& w, State& state) { add(state, VYX_DIALOG_PARAM_DISTANCE_INITIAL_VALUES, w.distanceValues()); }},
       {&VYX_DIALOG_SLIT, "Slit", nullptr,
-       [](const Widget& w, State& state) { add(state, VYX_DIALOG_PARAM_SLIT_INITIAL_VALUES, w.d->placed_slit); }},
+       [](const Widget& w, State& state) { add(state, VYX_DIALOG_PARAM_SLIT_INITIAL_VALUES, w.d->placed_slit); },
+       [](Widget& w) -> Private::Undo {
+         const QVariantMap shown = w.d->placed_slit;
+         return [&w, shown] {
+           if (shown.isEmpty()) {
+             w.removeSlit();
+           } else {
+             w.placeSlit(shown);
+           }
+         };
+       }},
       {&VYX_DIALOG_FITSTABLE, "FITS table", nullptr,
        [](const Widget& w, State& state) { state.append(w.tableState()); }},
       {&VYX_DIALOG_TABULARREGION, "Tabular region", nullptr,

@@ -15,10 +15,12 @@
 //     STATUS_DATA_STREAM (S int ConnectionStatus)
 //   LINE_THICKNESS (R/S int), LINE_COLOR, FILL_COLOR (R/S QColor), FILL_ENABLED (R/S bool),
 //   FONT (R/S QFont), TAG (R/S QString), LINE_STYLE (R/S int Qt::PenStyle), ROTATION_ANGLE,
-//   SCALE_THRESHOLD (R/S double), DRAW_MODE (R/S QString view draw mode), DELETE_ELEMENT (R any)
+//   SCALE_THRESHOLD (R/S double), DRAW_MODE (R/S QString view draw mode; R also QVariantMap {mode,
+//   text}: the text of the texts drawn next), DELETE_ELEMENT (R any)
 //   ENABLE_ALL_ELEMENTS, SHOW_LINES, SHOW_RECTANGLES, SHOW_CROSSES, SHOW_TEXT, SHOW_ELLIPSES
-//     (R bool), SHOW_TAG (R QString), GRAPHICSCONTROL_IDLIST (R QString comma-separated ids to
-//     show / S QStringList of every id)
+//     (R/S bool: shown, S while no element of the kind is hidden), SHOW_TAG (R QString),
+//     GRAPHICSCONTROL_IDLIST (R QString comma-separated ids to show, none: hide all / S
+//     QVariantMap {ids, shown}: QStringLists of every id and of those shown)
 //   BIAS_STORE_CURRENT_IMAGE (R QString slot name), BIAS_LOAD_FROM_DISC (R QString file),
 //   BIAS_APPLY_BIAS, BIAS_CLEAR_SELECTED, BIAS_DISPLAY_SELECTED (R int slot), BIAS_ENABLE_BIAS
 //   (R/S bool), BIAS_CLEAR_ALL (R any), BIAS_STORE_RETURN_VALUES (S int slot, -1 on failure),
@@ -43,10 +45,11 @@
 //     DISTANCE_VALUES and DISTANCE_INITIAL_VALUES (S DistancePayload map), REFLINE_RANGE_VALUES (S
 //     list x1 y1 x2 y2), REFLINE_SPECTRUM_VALUES (S ProfilePayload list), PICK_RETURN_VALUES (S
 //     PickPayload map averaged over the last picks, or CursorPickPayload map), PICK_MAGNIFIED_IMAGE
-//     (S QImage), TABULAR_REGION_DATA (S list n x n, top row first), TABULAR_REGION_ROWCOLDATA (S
-//     list x y n)
+//     (S QImage), TABULAR_REGION_DATA (S TabularPayload map: n x n values top row first, NaN off
+//     the image, statistics of the cells on it), TABULAR_REGION_ROWCOLDATA (S list x y n)
 //   A dialog's Confirm (its return key, or the dialog accepted) completes a pending interactive
-//   remote command; its Cancel, Esc or closed key (or the dialog rejected) cancels it.
+//   remote command that the dialog showed; its Cancel, Esc, Quit or closed key (or the dialog
+//   rejected) cancels it. Another dialog neither answers the command nor changes its mode.
 #include <QColor>
 #include <QFont>
 #include <QGraphicsScene>
@@ -66,6 +69,7 @@
 #include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/imageIO.h"
+#include "vyx/vyxGraphicalElement.hpp"
 #include "vyx/vyxOverlayRendering.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
 #include "vyx/widgets/vyxImageWidget.hpp"
@@ -82,6 +86,26 @@ QVariantList doubles(std::initializer_list<double> values) {
 
 // Rows of a binary table sent to the table dialog at most.
 const int TABLE_ROWS = 100000;
+
+// The dialog result a dialog's key stands for (its Confirm's result key, its Cancel's or closed
+// key); -1 for any other key.
+int answerOfKey(const QString& key) {
+  static const std::pair<const QString*, int> answers[] = {
+      {&VYX_DIALOG_PARAM_PICK_RETURN_VALUES, QDialog::Accepted},
+      {&VYX_DIALOG_PARAM_STATISTIC_RETURN_VALUES, QDialog::Accepted},
+      {&VYX_DIALOG_PARAM_SLIT_RETURN_VALUES, QDialog::Accepted},
+      {&VYX_DIALOG_PARAM_DISTANCE_RETURN_VALUES, QDialog::Accepted},
+      {&VYX_DIALOG_PARAM_PICK_CANCELLED, QDialog::Rejected},
+      {&VYX_DIALOG_PARAM_PICK_CLOSED, QDialog::Rejected},
+      {&VYX_DIALOG_PARAM_STATISTIC_CLOSED, QDialog::Rejected},
+      {&VYX_DIALOG_PARAM_SLIT_CLOSED, QDialog::Rejected},
+      {&VYX_DIALOG_PARAM_DISTANCE_CLOSED, QDialog::Rejected},
+  };
+  for (const auto& [answer_key, result] : answers) {
+    if (*answer_key == key) return result;
+  }
+  return -1;
+}
 
 bool twoDoubles(const QVariant& value, double* first, double* second) {
   const QVariantList list = value.toList();
@@ -103,8 +127,7 @@ void VyxImageWidget::InitializeDialogMap(const QMap<QString, VyxDialog*> in_dial
     connect(dialog, &VyxDialog::ParameterChanged, this, &VyxImageWidget::DialogParameterChanged);
     connect(this, &VyxImageWidget::SetChangedDialogParameter, dialog, &VyxDialog::SetChangedParameter);
     const QString name = entry.key();
-    connect(dialog, &QDialog::accepted, this, [this, name] { dialogEnded(name, true); });
-    connect(dialog, &QDialog::rejected, this, [this, name] { dialogEnded(name, false); });
+    connect(dialog, &QDialog::finished, this, [this, name](int result) { dialogEnded(name, result); });
     d->dialogs.insert(name, dialog);
   }
 }
@@ -122,6 +145,8 @@ void VyxImageWidget::showDialog(const QString& name) {
     logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: No dialog " + name);
     return;
   }
+  const Private::DialogEntry* entry = Private::DialogEntryOf(name);
+  if (entry != nullptr && entry->undo != nullptr) d->cancel_undo.insert(name, entry->undo(*this));
   for (const auto& parameter : dialogState(name)) dialog->SetInitialParameter(parameter.first, parameter.second);
   dialog->show();
   dialog->raise();
@@ -136,8 +161,13 @@ QList<QPair<QString, QVariant>> VyxImageWidget::dialogState(const QString& name)
 
 void VyxImageWidget::DialogParameterChanged(QString dialog_name, QString key, QVariant value) {
   logText(vyx::VyxLogger::VYX_DEBUG, "VyxImageWidget: Dialog " + dialog_name + " sent " + key);
-  if (handleDisplayParameter(key, value) || handleOverlayParameter(key, value) || handleBiasParameter(key, value) ||
-      handleAnalysisParameter(key, value)) {
+  const int answer = answerOfKey(key);
+  if (answer >= 0) {
+    dialogEnded(dialog_name, answer);
+    return;
+  }
+  if (handleDisplayParameter(key, value) || handleOverlayParameter(dialog_name, key, value) ||
+      handleBiasParameter(key, value) || handleAnalysisParameter(dialog_name, key, value)) {
     return;
   }
   logText(vyx::VyxLogger::VYX_DEBUG, "VyxImageWidget: Parameter " + key + " not acted on");
@@ -161,7 +191,11 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
     RenderNow();
     emit SetChangedDialogParameter(key, QString::fromStdString(d->image_handling->get_ColorScalingTypeStr()));
   } else if (key == VYX_DIALOG_PARAM_CURRENT_CUT_VALUES || key == VYX_DIALOG_PARAM_PVCM_CUT_VALUES) {
-    if (twoDoubles(value, &low, &high)) SetCutValues(low, high);
+    if (!twoDoubles(value, &low, &high) || !(low < high)) {
+      logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: Cut levels are two numbers, the low one below the high one");
+      return true;
+    }
+    SetCutValues(low, high);
   } else if (key == VYX_DIALOG_PARAM_CURRENT_CUT_TYPE) {
     const QString type = value.toString().toUpper();
     if (type == "AUTO") SetAutoCuts();
@@ -222,7 +256,7 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
   return true;
 }
 
-bool VyxImageWidget::handleOverlayParameter(const QString& key, const QVariant& value) {
+bool VyxImageWidget::handleOverlayParameter(const QString& dialog_name, const QString& key, const QVariant& value) {
   VyxGraphicsViewDraw* draw = d->view->GetDraw();
   VyxGraphicalElementProperties properties = draw->get_Properties();
   if (key == VYX_DIALOG_PARAM_LINE_THICKNESS) {
@@ -245,12 +279,16 @@ bool VyxImageWidget::handleOverlayParameter(const QString& key, const QVariant& 
   } else if (key == VYX_DIALOG_PARAM_SCALE_THRESHOLD) {
     properties.scale_threshold = float(value.toDouble());
   } else if (key == VYX_DIALOG_PARAM_DRAW_MODE) {
-    const std::optional<InteractionMode> mode = vyx_widgets::ModeOfName(value.toString());
-    if (mode) {
-      setDrawMode(*mode);
-    } else {
-      logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Unknown draw mode '" + value.toString() + "'");
+    // A mode name, or {mode, text} for texts.
+    const QVariantMap with_text = value.toMap();
+    const QString name = with_text.isEmpty() ? value.toString() : with_text.value("mode").toString();
+    const std::optional<InteractionMode> mode = vyx_widgets::ModeOfName(name);
+    if (!mode) {
+      logText(vyx::VyxLogger::VYX_ERROR, "VyxImageWidget: Unknown draw mode '" + name + "'");
+      return true;
     }
+    if (with_text.contains("text")) draw->set_Text(with_text.value("text").toString());
+    requestDrawMode(dialog_name, *mode);
     return true;
   } else if (key == VYX_DIALOG_PARAM_DELETE_ELEMENT) {
     deleteSelectedElements();
@@ -261,7 +299,7 @@ bool VyxImageWidget::handleOverlayParameter(const QString& key, const QVariant& 
                                  : key == VYX_DIALOG_PARAM_SLIT_DRAW_MODE     ? InteractionMode::Slit
                                  : key == VYX_DIALOG_PARAM_DISTANCE_DRAW_MODE ? InteractionMode::Distance
                                                                               : InteractionMode::RefLine;
-    setDrawMode(value.toBool() ? mode : InteractionMode::None);
+    requestDrawMode(dialog_name, value.toBool() ? mode : InteractionMode::None);
     return true;
   } else if (handleVisibilityParameter(key, value)) {
     return true;
@@ -272,19 +310,37 @@ bool VyxImageWidget::handleOverlayParameter(const QString& key, const QVariant& 
   return true;
 }
 
+namespace {
+
+// The elements' kinds by the graphics control's keys.
+struct KindKey {
+  const QString& key;
+  VyxOverlayType type;
+};
+const KindKey kKindKeys[] = {{VYX_DIALOG_PARAM_ENABLE_ALL_ELEMENTS, VYX_OVERLAY_ALL},
+                             {VYX_DIALOG_PARAM_SHOW_LINES, VYX_OVERLAY_LINE},
+                             {VYX_DIALOG_PARAM_SHOW_RECTANGLES, VYX_OVERLAY_RECTANGLE},
+                             {VYX_DIALOG_PARAM_SHOW_CROSSES, VYX_OVERLAY_CROSS},
+                             {VYX_DIALOG_PARAM_SHOW_TEXT, VYX_OVERLAY_TEXT},
+                             {VYX_DIALOG_PARAM_SHOW_ELLIPSES, VYX_OVERLAY_ELLIPSE}};
+
+// The numbers of element ids ("line: 1,text: 3", or the numbers alone) as the overlay list takes
+// them: blank-separated.
+QString idNumbers(const QString& ids) {
+  QStringList numbers;
+  for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QString number = id.contains(QLatin1Char(':')) ? id.section(QLatin1Char(':'), 1, 1) : id;
+    numbers += number.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  }
+  return numbers.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
 bool VyxImageWidget::handleVisibilityParameter(const QString& key, const QVariant& value) {
   VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
-  const struct {
-    const QString& key;
-    VyxOverlayType type;
-  } kinds[] = {{VYX_DIALOG_PARAM_ENABLE_ALL_ELEMENTS, VYX_OVERLAY_ALL},
-               {VYX_DIALOG_PARAM_SHOW_LINES, VYX_OVERLAY_LINE},
-               {VYX_DIALOG_PARAM_SHOW_RECTANGLES, VYX_OVERLAY_RECTANGLE},
-               {VYX_DIALOG_PARAM_SHOW_CROSSES, VYX_OVERLAY_CROSS},
-               {VYX_DIALOG_PARAM_SHOW_TEXT, VYX_OVERLAY_TEXT},
-               {VYX_DIALOG_PARAM_SHOW_ELLIPSES, VYX_OVERLAY_ELLIPSE}};
   bool handled = false;
-  for (const auto& kind : kinds) {
+  for (const KindKey& kind : kKindKeys) {
     if (key != kind.key) continue;
     if (value.toBool()) {
       elements->ShowElementsOfType(kind.type);
@@ -298,11 +354,35 @@ bool VyxImageWidget::handleVisibilityParameter(const QString& key, const QVarian
     elements->ShowElementsOfTag(value.toString());
     handled = true;
   } else if (key == VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST) {
-    elements->ShowElementsOfType(VYX_OVERLAY_ALL, true, value.toString());
+    const QString numbers = idNumbers(value.toString());
+    // None listed: none shown.
+    if (numbers.isEmpty()) {
+      elements->HideAllElements();
+    } else {
+      elements->ShowElementsOfType(VYX_OVERLAY_ALL, true, numbers);
+    }
     handled = true;
   }
   if (handled) redrawOverlay();
   return handled;
+}
+
+void VyxImageWidget::visibilityState(QList<QPair<QString, QVariant>>& state) const {
+  QStringList ids;
+  QStringList shown;
+  // A kind counts as shown while none of its elements is hidden.
+  QMap<int, bool> kinds_shown;
+  for (VyxGraphicalElement* element : *d->overlay->GetGraphicalOverlay()->GetListOfGraphicalElements()) {
+    ids.append(element->toolTip());
+    if (!element->IsHidden()) shown.append(element->toolTip());
+    for (const KindKey& kind : kKindKeys) {
+      if (kind.type != VYX_OVERLAY_ALL && kind.type != element->GetType()) continue;
+      kinds_shown[kind.type] = kinds_shown.value(kind.type, true) && !element->IsHidden();
+    }
+  }
+  state.append(
+      qMakePair(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST, QVariant(QVariantMap{{"ids", ids}, {"shown", shown}})));
+  for (const KindKey& kind : kKindKeys) state.append(qMakePair(kind.key, QVariant(kinds_shown.value(kind.type, true))));
 }
 
 bool VyxImageWidget::handleBiasParameter(const QString& key, const QVariant& value) {
@@ -333,14 +413,15 @@ bool VyxImageWidget::handleBiasParameter(const QString& key, const QVariant& val
   return true;
 }
 
-bool VyxImageWidget::handleAnalysisParameter(const QString& key, const QVariant& value) {
+bool VyxImageWidget::handleAnalysisParameter(const QString& dialog_name, const QString& key, const QVariant& value) {
   if (key == VYX_DIALOG_PARAM_PICK_MODE) {
     const int mode = value.toInt();
     d->pick_cursor = mode == CURSOR_PICK || mode == CURSOR_INACTIVE_PICK;
-    setDrawMode(mode == OBJECT_PICK || mode == CURSOR_PICK ? InteractionMode::Pick : InteractionMode::None);
+    requestDrawMode(dialog_name,
+                    mode == OBJECT_PICK || mode == CURSOR_PICK ? InteractionMode::Pick : InteractionMode::None);
   } else if (key == VYX_DIALOG_PARAM_PICK_ACTIVATED) {
     if (value.toBool() != (d->interaction_mode == InteractionMode::Pick)) {
-      setDrawMode(value.toBool() ? InteractionMode::Pick : InteractionMode::None);
+      requestDrawMode(dialog_name, value.toBool() ? InteractionMode::Pick : InteractionMode::None);
     }
   } else if (key == VYX_DIALOG_PARAM_PICK_RECTANGLESIZE) {
     if (value.toInt() > 0) d->pick_size = value.toInt();
@@ -377,25 +458,26 @@ bool VyxImageWidget::handleAnalysisParameter(const QString& key, const QVariant&
     placeSlit(slit);
   } else if (key == VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE) {
     if (value.toInt() > 0) d->tabular_size = value.toInt();
-  } else if (key == VYX_DIALOG_PARAM_PICK_RETURN_VALUES || key == VYX_DIALOG_PARAM_STATISTIC_RETURN_VALUES ||
-             key == VYX_DIALOG_PARAM_SLIT_RETURN_VALUES || key == VYX_DIALOG_PARAM_DISTANCE_RETURN_VALUES) {
-    confirmInteraction();
-  } else if (key == VYX_DIALOG_PARAM_PICK_CANCELLED || key == VYX_DIALOG_PARAM_PICK_CLOSED ||
-             key == VYX_DIALOG_PARAM_STATISTIC_CLOSED || key == VYX_DIALOG_PARAM_SLIT_CLOSED ||
-             key == VYX_DIALOG_PARAM_DISTANCE_CLOSED) {
-    cancelInteraction();
   } else {
     return false;
   }
   return true;
 }
 
-void VyxImageWidget::dialogEnded(const QString& name, bool accepted) {
-  if (!interactiveDialogs().contains(name)) return;
-  if (accepted) {
-    confirmInteraction();
-  } else {
-    cancelInteraction();
+void VyxImageWidget::dialogEnded(const QString& name, int result) {
+  const bool confirmed = result == QDialog::Accepted;
+  const bool answers = d->pending_generation != 0 && name == d->pending_dialog;
+  // Quit cancels only the command the dialog answers; otherwise it keeps what was done.
+  const Private::Undo undo = d->cancel_undo.take(name);
+  if (undo && (result == QDialog::Rejected || (answers && result == vyx_dialogs::kQuitResult))) undo();
+  if (d->pending_generation != 0) {
+    if (name == d->pending_dialog) {
+      completePendingCommand(d->pending_generation, confirmed ? interactionResult() : "ERROR: cancelled");
+    }
+    return;
+  }
+  if (result != vyx_dialogs::kQuitResult && vyx_widgets::DialogOfMode(d->interaction_mode) == name) {
+    setDrawMode(InteractionMode::None);
   }
 }
 
@@ -448,6 +530,7 @@ void VyxImageWidget::loadAllExtensions(const QString& file) {
   }
   d->current_file = file;
   d->current_hdu = 0;
+  clearMarks();
   RenderNow();
 }
 
@@ -469,6 +552,12 @@ QList<QPair<QString, QVariant>> VyxImageWidget::openDialogsValues() const {
   }
   for (const QString& name : {VYX_DIALOG_FITSHEADER, VYX_DIALOG_PVCM, VYX_DIALOG_CUTVALUES}) {
     if (open(name)) values.append(dialogState(name));
+  }
+  // Its orientation and scale follow their changes as they come.
+  if (open(VYX_DIALOG_SCALEROTATECUT)) {
+    values.append(
+        qMakePair(VYX_DIALOG_PARAM_CURRENT_CUT_VALUES,
+                  QVariant(doubles({d->image_handling->get_CutLevelMin(), d->image_handling->get_CutLevelMax()}))));
   }
   return values;
 }

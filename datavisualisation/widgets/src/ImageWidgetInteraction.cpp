@@ -26,18 +26,104 @@
 using vyx_widgets::InteractionMode;
 
 void VyxImageWidget::setDrawMode(InteractionMode mode) {
-  const bool was_picking = d->interaction_mode == InteractionMode::Pick;
+  const InteractionMode previous = d->interaction_mode;
   d->interaction_mode = mode;
   d->view->GetDraw()->set_DrawMode(vyx_widgets::ModeName(mode));
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DRAW_MODE, vyx_widgets::ModeName(mode));
+  d->clicked = false;
+  // A mode starts without the mark it placed last; the marks of other modes stay.
+  VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
+  if (mode == InteractionMode::Statistic) {
+    d->statistic_window.reset();
+    elements->RemoveElementsOfType(VYX_OVERLAY_STAT_RECTANGLE);
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, QVariantMap());
+  } else if (mode == InteractionMode::Slit) {
+    removeSlit();
+  } else if (mode == InteractionMode::Distance || mode == InteractionMode::RefLine) {
+    d->measured_line.reset();
+    elements->RemoveElementsOfType(VYX_OVERLAY_REF_LINE);
+  } else if (mode == InteractionMode::Mark) {
+    d->marked_points.clear();
+    for (const QString& id : d->mark_crosses) removeElement(id);
+    d->mark_crosses.clear();
+  }
+  redrawOverlay();
+  const bool picking = mode == InteractionMode::Pick;
+  if ((previous == InteractionMode::Pick) != picking) {
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_ACTIVATED, picking);
+  }
+  if (picking) {
+    // A new pick starts without a result.
+    d->picks.clear();
+    d->pick_result.clear();
+    emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_RETURN_VALUES, QVariant());
+  }
+}
+
+void VyxImageWidget::removeSlit() {
+  d->placed_slit.clear();
+  d->overlay->GetGraphicalOverlay()->RemoveElementsOfType(VYX_OVERLAY_SLIT);
+  redrawOverlay();
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_SLIT_VALUES, QVariantMap());
+}
+
+void VyxImageWidget::placeMarks() {
+  // A mark whose element was deleted stays gone.
+  auto shown = [this](VyxOverlayType kind) {
+    for (VyxGraphicalElement* element : *d->overlay->GetGraphicalOverlay()->GetListOfGraphicalElements()) {
+      if (element->type() - QGraphicsItem::UserType == kind) return true;
+    }
+    return false;
+  };
+  if (d->statistic_window && shown(VYX_OVERLAY_STAT_RECTANGLE)) placeStatistic(*d->statistic_window);
+  if (!d->placed_slit.isEmpty() && shown(VYX_OVERLAY_SLIT)) placeSlit(d->placed_slit);
+  if (d->measured_line && shown(VYX_OVERLAY_REF_LINE)) {
+    placeLineElement(imageToScene(d->measured_line->p1()), imageToScene(d->measured_line->p2()));
+  }
+  for (int i = 0; i < d->mark_crosses.size() && i < d->marked_points.size(); ++i) {
+    if (removeElement(d->mark_crosses[i])) d->mark_crosses[i] = drawMarkCross(d->marked_points[i]);
+  }
+  redrawOverlay();
+}
+
+QString VyxImageWidget::drawMarkCross(const QPointF& image_point) {
+  // Centred on the point (scene units, whole ones), arms of 3.
+  const QPointF point = imageToScene(image_point);
+  d->overlay->AddGraphicalElement(get_overlay_properties(), point.x(), point.y(), point.x() + 3, point.y(), "cross",
+                                  QString());
+  const QList<VyxGraphicalElement*>* elements = d->overlay->GetGraphicalOverlay()->GetListOfGraphicalElements();
+  return elements->isEmpty() ? QString() : elements->last()->toolTip();
+}
+
+bool VyxImageWidget::removeElement(const QString& id) {
+  VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
+  for (VyxGraphicalElement* element : *elements->GetListOfGraphicalElements()) {
+    if (element->toolTip() != id) continue;
+    elements->RemoveGraphicalElement(element);
+    return true;
+  }
+  return false;
+}
+
+void VyxImageWidget::clearMarks() {
+  VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
+  for (VyxOverlayType kind : {VYX_OVERLAY_STAT_RECTANGLE, VYX_OVERLAY_SLIT, VYX_OVERLAY_REF_LINE}) {
+    elements->RemoveElementsOfType(kind);
+  }
+  for (const QString& id : d->mark_crosses) removeElement(id);
+  d->mark_crosses.clear();
+  d->marked_points.clear();
   d->statistic_window.reset();
   d->placed_slit.clear();
   d->measured_line.reset();
   d->clicked = false;
   d->picks.clear();
   d->pick_result.clear();
-  if (mode == InteractionMode::Mark) d->marked_points.clear();
-  const bool picking = mode == InteractionMode::Pick;
-  if (was_picking != picking) emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_ACTIVATED, picking);
+  redrawOverlay();
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, QVariantMap());
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_SLIT_VALUES, QVariantMap());
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DISTANCE_VALUES, QVariantMap());
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_RETURN_VALUES, QVariant());
 }
 
 void VyxImageWidget::deleteSelectedElements() {
@@ -51,6 +137,13 @@ void VyxImageWidget::redrawOverlay() {
   // Elements drawn up or left have rectangles of negative height or width, for which the scene
   // schedules no repaint of their own.
   d->view->viewport()->update();
+  // The graphics control lists the elements as they are now.
+  VyxDialog* control = d->dialogs.value(VYX_DIALOG_GRAPHICSCONTROL);
+  if (control != nullptr && control->isVisible()) {
+    Private::DialogState state;
+    visibilityState(state);
+    for (const auto& parameter : state) emit SetChangedDialogParameter(parameter.first, parameter.second);
+  }
 }
 
 QPointF VyxImageWidget::sceneToImage(const QPointF& scene_point) const {
@@ -79,9 +172,18 @@ QRect VyxImageWidget::imageWindow(const QPointF& start, const QPointF& end) cons
                QPoint(int(std::floor(std::max(a.x(), b.x()))), int(std::floor(std::max(a.y(), b.y())))));
 }
 
-QStringList VyxImageWidget::interactiveDialogs() const {
-  return {VYX_DIALOG_STATISTIC,     VYX_DIALOG_SLIT,          VYX_DIALOG_DISTANCE,      VYX_DIALOG_PICKOBJECT,
-          VYX_DIALOG_TABULARREGION, VYX_DIALOG_REFERENCELINE, VYX_DIALOG_SCALEROTATECUT};
+void VyxImageWidget::requestDrawMode(const QString& requester, InteractionMode mode) {
+  const bool held =
+      d->pending_generation != 0 && requester != d->pending_dialog && d->interaction_mode != InteractionMode::None;
+  if (!held) {
+    setDrawMode(mode);
+    return;
+  }
+  logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: The remote command '" + QString::fromStdString(d->pending_word) +
+                                        "' waits in its mode; " + requester + " cannot change it");
+  // The requester shows the mode that stays.
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_DRAW_MODE, vyx_widgets::ModeName(d->interaction_mode));
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PICK_ACTIVATED, d->interaction_mode == InteractionMode::Pick);
 }
 
 // ---- the view's signals ----
@@ -101,7 +203,7 @@ VyxImageWidget::Private::ModeHandlers VyxImageWidget::Private::HandlersOf(Intera
                        {"y", (a.y() + b.y()) / 2.0},
                        {"width", std::abs(b.x() - a.x())},
                        {"height", std::abs(b.y() - a.y())},
-                       {"angle", double(w.get_overlay_properties().rotation_deg)}});
+                       {"angle", w.screenTurnSense() * double(w.get_overlay_properties().rotation_deg)}});
         }}},
       {InteractionMode::Distance,
        {nullptr, [](Widget& w, QPointF start, QPointF end) { w.placeLine(InteractionMode::Distance, start, end); }}},
@@ -119,18 +221,16 @@ VyxImageWidget::Private::ModeHandlers VyxImageWidget::Private::HandlersOf(Intera
        {[](Widget& w, QPointF point) {
           w.d->clicked_point = point;
           w.d->clicked = true;
-          emit w.SetChangedDialogParameter(VYX_DIALOG_PARAM_TABULAR_REGION_DATA, w.tabularValues(point));
-          const QPointF pixel = w.sceneToImage(point);
-          emit w.SetChangedDialogParameter(
-              VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA,
-              QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(w.d->tabular_size)});
+          const QVariantMap region = w.tabularRegion(point);
+          emit w.SetChangedDialogParameter(VYX_DIALOG_PARAM_TABULAR_REGION_DATA, region);
+          emit w.SetChangedDialogParameter(VYX_DIALOG_PARAM_TABULAR_REGION_ROWCOLDATA,
+                                           QVariantList{region.value("x"), region.value("y"), region.value("n")});
         },
         nullptr}},
       {InteractionMode::Mark,
        {[](Widget& w, QPointF point) {
           w.d->marked_points.append(w.sceneToImage(point));
-          w.d->overlay->AddGraphicalElement(w.get_overlay_properties(), point.x() - 3, point.y() - 3, point.x() + 3,
-                                            point.y() + 3, "cross", QString());
+          w.d->mark_crosses.append(w.drawMarkCross(w.d->marked_points.last()));
           w.redrawOverlay();
         },
         nullptr}},
@@ -192,6 +292,10 @@ void VyxImageWidget::placeStatistic(const QRect& window, const QRectF& scene_box
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues());
 }
 
+double VyxImageWidget::screenTurnSense() const {
+  return d->orientation->Horizontal() != d->orientation->Vertical() ? -1.0 : 1.0;
+}
+
 void VyxImageWidget::placeSlit(const QVariantMap& slit) {
   d->placed_slit = slit;
   const double x = slit.value("x").toDouble();
@@ -202,7 +306,7 @@ void VyxImageWidget::placeSlit(const QVariantMap& slit) {
                             imageToScene(QPointF(x + half_width, y + half_height)))
                          .normalized();
   VyxGraphicalElementProperties properties = get_overlay_properties();
-  properties.rotation_deg = float(slit.value("angle").toDouble());
+  properties.rotation_deg = float(screenTurnSense() * slit.value("angle").toDouble());
   VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
   elements->RemoveElementsOfType(VYX_OVERLAY_SLIT);
   elements->AddGraphicalElement(
@@ -212,12 +316,16 @@ void VyxImageWidget::placeSlit(const QVariantMap& slit) {
 }
 
 void VyxImageWidget::placeLine(InteractionMode mode, const QPointF& start, const QPointF& end) {
+  placeLineElement(start, end);
+  measureLine(mode, QLineF(sceneToImage(start), sceneToImage(end)));
+}
+
+void VyxImageWidget::placeLineElement(const QPointF& start, const QPointF& end) {
   VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
   elements->RemoveElementsOfType(VYX_OVERLAY_REF_LINE);
   elements->AddGraphicalElement(
       new VyxGraphicalElementRefLine(get_overlay_properties(), start.x(), start.y(), end.x(), end.y()));
   redrawOverlay();
-  measureLine(mode, QLineF(sceneToImage(start), sceneToImage(end)));
 }
 
 void VyxImageWidget::measureLine(InteractionMode mode, const QLineF& line) {
@@ -292,16 +400,8 @@ QVariantMap VyxImageWidget::distanceValues() const {
   return vyx_dialogs::DistancePayload(*d->image_handling, line.x1(), line.y1(), line.x2(), line.y2());
 }
 
-QVariantList VyxImageWidget::tabularValues(const QPointF& point) const {
+QVariantMap VyxImageWidget::tabularRegion(const QPointF& point) const {
   const QPointF pixel = sceneToImage(point);
-  const int x = int(std::floor(pixel.x()));
-  const int y = int(std::floor(pixel.y()));
-  const int half = d->tabular_size / 2;
-  QVariantList values;
-  for (int row = y + half; row > y + half - d->tabular_size; --row) {
-    for (int column = x - half; column < x - half + d->tabular_size; ++column) {
-      values.append(d->image_handling->ImagePixelFromImage(column, row));
-    }
-  }
-  return values;
+  return vyx_dialogs::TabularPayload(*d->image_handling, int(std::floor(pixel.x())), int(std::floor(pixel.y())),
+                                     d->tabular_size);
 }

@@ -117,8 +117,10 @@ void VyxImageWidget::runRemoteCommand(const std::string& command, const std::vec
   }
   d->pending_generation = generation;
   d->pending_word = command;
+  const bool with_dialog = interactive->dialog != nullptr && d->dialogs.value(*interactive->dialog) != nullptr;
+  d->pending_dialog = with_dialog ? *interactive->dialog : QString();
   setDrawMode(interactive->mode);
-  if (interactive->dialog != nullptr && d->dialogs.contains(*interactive->dialog)) showDialog(*interactive->dialog);
+  if (with_dialog) showDialog(*interactive->dialog);
 }
 
 std::string VyxImageWidget::immediateReply(const std::string& command, const std::vector<std::string>& arguments) {
@@ -185,6 +187,7 @@ void VyxImageWidget::completePendingCommand(std::uint64_t generation, const std:
   if (d->pending_generation == 0 || generation != d->pending_generation) return;
   d->pending_generation = 0;
   d->pending_word.clear();
+  d->pending_dialog.clear();
   setDrawMode(vyx_widgets::InteractionMode::None);
   reply(text);
 }
@@ -201,6 +204,7 @@ void VyxImageWidget::CancelRemoteCommand() {
           "VyxImageWidget: Remote command '" + QString::fromStdString(d->pending_word) + "' withdrawn");
   d->pending_generation = 0;
   d->pending_word.clear();
+  d->pending_dialog.clear();
   setDrawMode(vyx_widgets::InteractionMode::None);
 }
 
@@ -248,9 +252,9 @@ std::string VyxImageWidget::interactionResult() {
     if (!values.isEmpty()) values.append(distance.value("degrees"));
   }
   if (d->pending_word == "tabular" && d->clicked) {
-    const QPointF pixel = sceneToImage(d->clicked_point);
-    values = QVariantList{std::floor(pixel.x()), std::floor(pixel.y()), double(d->tabular_size)} +
-             tabularValues(d->clicked_point);
+    // Cells off the image read "nan".
+    const QVariantMap region = tabularRegion(d->clicked_point);
+    values = named(region, {"x", "y", "n"}) + region.value("values").toList();
   }
   if (values.isEmpty()) return nothing;
   std::vector<double> numbers;

@@ -6,13 +6,31 @@
 #include <boost/signals2/connection.hpp>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "InteractionMode.h"
+#include "Orientation.h"
 #include "RenderScheduler.h"
 #include "vyx/widgets/vyxImageWidget.hpp"
+
+namespace vyx_widgets {
+
+// What the scale, rotate and cut dialog changes: orientation, scale and cut levels.
+struct DisplayState {
+  Orientation orientation;
+  double scale = 1.0;
+  QString scale_label;
+  bool auto_scale = false;
+  int cut_type = 0;  // vyx::ImageHandling::CutLevelType
+  double cut_low = 0.0;
+  double cut_high = 0.0;
+};
+
+}  // namespace vyx_widgets
 
 struct VyxImageWidget::Private {
   explicit Private(VyxImageWidget* widget);
@@ -21,7 +39,12 @@ struct VyxImageWidget::Private {
   // Not owned; null logs nothing.
   vyx::VyxLogger* logger;
 
-  std::unique_ptr<vyx::ImageHandling> image_handling;
+  // Shared with a running attach, which a widget that goes away leaves to end on its own.
+  std::shared_ptr<vyx::ImageHandling> image_handling;
+  // The loggers the image handling was given: wrappers of the widget's logger that live as long as
+  // the image handling (an abandoned attach logs through them after the widget has gone); the last
+  // one is the current one.
+  std::vector<std::shared_ptr<vyx::VyxLogger>> facade_loggers;
   std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
   boost::signals2::connection image_connection;
   boost::signals2::connection cut_connection;
@@ -58,25 +81,32 @@ struct VyxImageWidget::Private {
   static ModeHandlers HandlersOf(vyx_widgets::InteractionMode mode);
 
   // A dialog or menu entry (a name of vyxDialogIds.hpp): its menu text, what choosing it does
-  // (null: shows the dialog) and the state the dialog is shown with (null: none).
+  // (null: shows the dialog), the state the dialog is shown with (null: none), and how a Cancel of
+  // the dialog goes back to what it was shown with (null: it does not): called when the widget
+  // shows the dialog, it returns the step that restores the state of that moment.
   using DialogState = QList<QPair<QString, QVariant>>;
+  using Undo = std::function<void()>;
   struct DialogEntry {
     const QString* name;
     const char* menu_text;
     void (*open)(VyxImageWidget& widget);
     void (*state)(const VyxImageWidget& widget, DialogState& state);
+    Undo (*undo)(VyxImageWidget& widget);
   };
   // Null for a name without an entry.
   static const DialogEntry* DialogEntryOf(const QString& name);
 
   // The interactive mode (the view's draw mode) and what the user gave in it.
   vyx_widgets::InteractionMode interaction_mode = vyx_widgets::InteractionMode::None;
+  // The marks placed on the image (image coordinates): they follow its turns and flips and go
+  // with it when another image is loaded.
   std::optional<QRect> statistic_window;  // image pixels, lower left and upper right
   QVariantMap placed_slit;                // image coordinates
   std::optional<QLineF> measured_line;    // image coordinates, distance or reference line
   QPointF clicked_point;
   bool clicked = false;
   QList<QPointF> marked_points;  // image coordinates
+  QStringList mark_crosses;      // the ids of the crosses drawn at the marked points, in their order
   int pick_size = 9;
   bool pick_cursor = false;  // cursor pick (the value) instead of object pick
   int pick_magnification = 4;
@@ -84,12 +114,17 @@ struct VyxImageWidget::Private {
   QList<QVariantMap> picks;
   QVariantMap pick_result;
   int tabular_size = 5;
+  // What a Cancel of a dialog shown by the widget restores, by dialog name, until the dialog ends.
+  QMap<QString, Undo> cancel_undo;
 
   // Remote commands: each command takes the next generation; the interactive one waiting for the
   // user keeps its own in pending_generation (0: none waits).
   std::uint64_t remote_generation = 0;
   std::uint64_t pending_generation = 0;
   std::string pending_word;
+  // The dialog the pending command showed: only it answers the command ("" when it showed none;
+  // then the view's Return and Esc do).
+  QString pending_dialog;
   std::shared_ptr<std::atomic<int>> queued_commands = std::make_shared<std::atomic<int>>(0);
 
   std::function<void()> last_segment_callback;

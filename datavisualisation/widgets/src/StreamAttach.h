@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -12,7 +14,8 @@ class QObject;
 
 namespace vyx {
 class ImageHandling;
-}
+class VyxLogger;
+}  // namespace vyx
 
 namespace vyx_widgets {
 
@@ -27,7 +30,8 @@ struct SourceRequest {
 // Attaches an image handling to a data stream on a thread of its own: the registration at the
 // stream's broker may take many seconds (a broker that cannot be reached). While it runs, the
 // owner calls none of the image handling's stream operations (attach, detach, file loads,
-// set_logger) itself. One attach at a time.
+// set_logger) itself. One attach at a time. The attach shares the image handling and its logger,
+// so that an owner that goes away meanwhile can leave it running (Abandon).
 class StreamAttach {
  public:
   struct Outcome {
@@ -36,22 +40,35 @@ class StreamAttach {
   };
   using Ended = std::function<void(const Outcome&)>;
 
-  explicit StreamAttach(vyx::ImageHandling* facade);
-  // Waits for a running attach.
+  StreamAttach(std::shared_ptr<vyx::ImageHandling> facade, std::shared_ptr<vyx::VyxLogger> facade_logger);
+  // Abandons a running attach.
   ~StreamAttach();
   StreamAttach(const StreamAttach&) = delete;
   StreamAttach& operator=(const StreamAttach&) = delete;
 
   // Starts attaching to data_stream ("<broker URI> <stream> [<remote broker URI>]"). ended runs
-  // on the thread of context once the attach is done, unless context is gone by then; Running
-  // is false from its start on.
+  // on the thread of context once the attach is done, unless it was abandoned; Running is false
+  // from its start on.
   void Start(const QString& data_stream, QObject* context, Ended ended);
   bool Running() const { return worker.joinable(); }
   // Waits until a running attach is done; its ended call is then still to come.
   void Wait();
+  // Leaves a running attach to end on its own thread: it reports to nobody, detaches a stream it
+  // attached, and keeps the image handling and its logger until then.
+  void Abandon();
+  // The logger the image handling logs through; the running attach keeps the one it started with.
+  void SetFacadeLogger(std::shared_ptr<vyx::VyxLogger> logger) { facade_logger = std::move(logger); }
 
  private:
-  vyx::ImageHandling* facade;
+  // What the attach and its owner share: whether the owner has left it.
+  struct Link {
+    std::mutex mutex;
+    bool abandoned = false;
+  };
+
+  std::shared_ptr<vyx::ImageHandling> facade;
+  std::shared_ptr<vyx::VyxLogger> facade_logger;
+  std::shared_ptr<Link> link;
   std::thread worker;
 };
 

@@ -3,6 +3,8 @@
 #include <QFormLayout>
 #include <QLabel>
 
+#include <cmath>
+
 VyxCursorInfoWidget::VyxCursorInfoWidget(QWidget* parent)
     : VyxWidget(parent),
       x_value(nullptr),
@@ -52,7 +54,8 @@ void VyxCursorInfoWidget::set_show_XY(bool show) {
 void VyxCursorInfoWidget::CursorInfo(double x, double y, double value, QString ra, QString dec) {
   x_value->setText(QString::number(x, 'g', 10));
   y_value->setText(QString::number(y, 'g', 10));
-  pixel_value->setText(QString::number(value, 'g', 8));
+  // NaN: no value there (beside the image).
+  pixel_value->setText(std::isnan(value) ? QString() : QString::number(value, 'g', 8));
   ra_value->setText(ra);
   dec_value->setText(dec);
 }

@@ -78,6 +78,13 @@ void VyxDataStreamWidget::SetDataStream(QString data_stream) {
 
 void VyxDataStreamWidget::CurrentStatus(QString data_stream, ConnectionStatus status) {
   showStatus(status, data_stream);
+  if (status != CONNECTION_DETACHED) {
+    attached_stream = data_stream;
+    SetDataStream(data_stream);
+  } else if (!attached_stream.isEmpty() && data_stream == attached_stream) {
+    attached_stream.clear();
+    SetDataStream(QString());
+  }
 }
 
 void VyxDataStreamWidget::showStatus(ConnectionStatus status, const QString& data_stream) {

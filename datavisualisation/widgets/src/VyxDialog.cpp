@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/DialogParts.h"
+
 VyxDialog::VyxDialog(QWidget* parent) : QDialog(parent), main_layout(nullptr) { VyxDialog::CreateDialog(); }
 
 VyxDialog::~VyxDialog() = default;
@@ -39,7 +41,7 @@ void VyxDialog::ConfirmPressed() { done(QDialog::Accepted); }
 
 void VyxDialog::CancelPressed() { done(QDialog::Rejected); }
 
-void VyxDialog::QuitPressed() { hide(); }
+void VyxDialog::QuitPressed() { done(vyx_dialogs::kQuitResult); }
 
 void VyxDialog::SetChangedParameter(QString, QVariant) {}
 

@@ -20,6 +20,7 @@
 #include "StreamAttach.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/VyxLogger.h"
+#include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/vyxOverlayRendering.hpp"
 #include "vyx/vyxRenderingPluginHUXImages.hpp"
 #include "vyx/widgets/vyxGraphicsView.hpp"
@@ -41,7 +42,7 @@ QString colourMapFolder() {
 
 VyxImageWidget::Private::Private(VyxImageWidget* widget)
     : logger(nullptr),
-      image_handling(new vyx::ImageHandling),
+      image_handling(std::make_shared<vyx::ImageHandling>()),
       bridge(std::make_shared<vyx_widgets::ReaderBridge>()),
       render_scheduler(std::make_unique<vyx_widgets::RenderScheduler>(bridge)),
       scene(new QGraphicsScene(widget)),
@@ -73,7 +74,7 @@ VyxImageWidget::Private::Private(VyxImageWidget* widget)
 VyxImageWidget::Private::~Private() = default;
 
 VyxImageWidget::VyxImageWidget(QWidget* parent) : VyxWidget(parent), d(new Private(this)) {
-  d->stream_attach.reset(new vyx_widgets::StreamAttach(d->image_handling.get()));
+  d->stream_attach.reset(new vyx_widgets::StreamAttach(d->image_handling, nullptr));
   d->renderers[VYX_RENDERING_PLUGIN_HUX_IMAGES].reset(new VyxRenderingPluginHUXImages);
   d->view->setScene(d->scene);
   d->view->setBackgroundBrush(Qt::black);
@@ -109,8 +110,9 @@ VyxImageWidget::~VyxImageWidget() {
   CloseAllDialogs();
   for (int queued = d->queued_commands->exchange(0); queued > 0; --queued) reply("ERROR: cancelled");
   answerSourceCommand(d->source_generation, "ERROR: cancelled");
-  // A running attach ends before the image handling goes, which detaches what it attached.
-  d->stream_attach->Wait();
+  // A running attach is left to end on its own (a broker that does not answer may hold it for
+  // many seconds); it detaches what it attached and releases the image handling then.
+  d->stream_attach->Abandon();
   disconnectFacade();
   if (!d->current_stream.isEmpty()) d->image_handling->DetachDataStream(d->current_stream.toStdString());
   d->image_handling.reset();
@@ -129,10 +131,17 @@ vyx::VyxLogger* VyxImageWidget::get_logger() const { return d->logger; }
 
 void VyxImageWidget::set_logger(vyx::VyxLogger* const in_logger) {
   d->logger = in_logger;
+  std::shared_ptr<vyx::VyxLogger> facade_logger;
+  if (in_logger != nullptr) {
+    facade_logger = std::make_shared<vyx::VyxLogger>(in_logger->get_log4cplus_logger());
+    facade_logger->configure(in_logger->get_mod_name());
+  }
+  d->facade_loggers.push_back(facade_logger);
   if (attaching()) {
     d->logger_for_facade = true;  // handed over when the attach has ended
   } else {
-    d->image_handling->set_logger(in_logger);
+    d->image_handling->set_logger(facade_logger.get());
+    d->stream_attach->SetFacadeLogger(facade_logger);
   }
   for (auto& entry : d->renderers) entry.second->set_logger(in_logger);
   loadDefaultBias();
@@ -242,6 +251,7 @@ void VyxImageWidget::set_ScaleFactorList(QString list) {
   }
   d->scale_factor_list_text = d->scale_factors->Labels().join(',');
   emit ScaleFactorListChanged(d->scale_factors->Labels());
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_SCALE_LIST, QStringList(d->scale_factors->Labels()));
 }
 
 void VyxImageWidget::set_DefaultColourmap(QString name) {

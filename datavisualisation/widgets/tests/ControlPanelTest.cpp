@@ -217,10 +217,11 @@ TEST_F(ControlPanel, DataStreamRequestsAndStatusLamp) {
   EXPECT_EQ(attach.count(), 0) << "nothing to attach";
   EXPECT_TRUE(log.capture.contains("No data stream given"));
 
-  emit panel.viewer.SetDataStream("rux.rr://127.0.0.1:1/broker  stream1");
-  EXPECT_EQ(edit->text(), "rux.rr://127.0.0.1:1/broker  stream1");
   panel.data_stream->CurrentStatus("s", CONNECTION_RECEIVING);
   EXPECT_EQ(lamp->property("status").toInt(), int(CONNECTION_RECEIVING));
+  EXPECT_EQ(edit->text(), "s") << "the field shows the attached stream";
+  emit panel.viewer.SetDataStream("rux.rr://127.0.0.1:1/broker  stream1");
+  EXPECT_EQ(edit->text(), "rux.rr://127.0.0.1:1/broker  stream1");
   child<QPushButton>(panel.data_stream, "detachButton")->click();
   ASSERT_EQ(detach.count(), 1);
   EXPECT_EQ(detach.last().at(0).toString(), "rux.rr://127.0.0.1:1/broker stream1");

@@ -2,7 +2,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QLabel>
+
+#include <cmath>
+#include <string>
+
 #include "ImageWidgetFixture.h"
+#include "vyx/widgets/vyxCursorInfoWidget.hpp"
 
 namespace {
 
@@ -49,6 +55,29 @@ TEST_F(ImageWidgetCursor, InfoGivesPixelValueAndSkyPosition) {
   EXPECT_EQ(last.at(0).toDouble(), 4);
   EXPECT_EQ(last.at(1).toDouble(), 3);
   EXPECT_EQ(last.at(2).toDouble(), 31);
+}
+
+// Beside the image there is no pixel: the position is given, the value is not (NaN), and the cursor
+// panel shows none.
+TEST_F(ImageWidgetCursor, OffTheImageThereIsNoValue) {
+  QSignalSpy info(widget.get(), &VyxImageWidget::CursorInfo);
+  VyxCursorInfoWidget panel;
+  QObject::connect(widget.get(), &VyxImageWidget::CursorInfo, &panel, &VyxCursorInfoWidget::CursorInfo);
+  const struct {
+    double x, y;
+    int pixel_x;
+  } points[] = {{-2.5, 1.5, -2}, {5.5, 1.5, 6}, {1.5, -1.5, 2}, {1.5, 4.5, 2}};
+  for (const auto& point : points) {
+    SCOPED_TRACE(std::to_string(point.x) + " " + std::to_string(point.y));
+    HoverCanvas(point.x, point.y);
+    ASSERT_FALSE(info.isEmpty());
+    EXPECT_EQ(info.last().at(0).toDouble(), point.pixel_x);
+    EXPECT_TRUE(std::isnan(info.last().at(2).toDouble())) << info.last().at(2).toDouble();
+    EXPECT_EQ(panel.findChild<QLabel*>("valueLabel")->text(), "");
+    EXPECT_EQ(panel.findChild<QLabel*>("xLabel")->text(), QString::number(point.pixel_x));
+  }
+  HoverPixel(2, 2);
+  EXPECT_EQ(panel.findChild<QLabel*>("valueLabel")->text(), "25");
 }
 
 // "x y value RA Dec" of a cursor info.

@@ -236,7 +236,9 @@ TEST_F(ImageWidgetDialogs, EachMenuEntryOpensItsDialogWithItsState) {
         VYX_DIALOG_PARAM_ROTATE_BY_ANGLE, VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES}},
       {&VYX_DIALOG_DATASTREAM, "Data stream", {VYX_DIALOG_PARAM_NAME_DATA_STREAM, VYX_DIALOG_PARAM_STATUS_DATA_STREAM}},
       {&VYX_DIALOG_FITSHEADER, "FITS header", {VYX_DIALOG_PARAM_FITS_HEADER_FILE, VYX_DIALOG_PARAM_FITS_HEADER_DATA}},
-      {&VYX_DIALOG_PICKOBJECT, "Pick object", {VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, VYX_DIALOG_PARAM_PICK_ACTIVATED}},
+      {&VYX_DIALOG_PICKOBJECT,
+       "Pick object",
+       {VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, VYX_DIALOG_PARAM_PICK_ACTIVATED, VYX_DIALOG_PARAM_PICK_RETURN_VALUES}},
       {&VYX_DIALOG_TABULARREGION, "Tabular region", {VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE}},
       {&VYX_DIALOG_REFERENCELINE, "Reference line", {}},
   };
@@ -457,15 +459,6 @@ class DialogsOnTheShownImage : public ImageWidgetFixture {
   }
   void ClickPixel(double x, double y) { QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y)); }
   void Run(const std::string& word) { widget->ProcessRemoteCommand(word, {}); }
-
-  template <typename Element>
-  QList<Element*> SceneElements() {
-    QList<Element*> found;
-    for (QGraphicsItem* item : view->scene()->items()) {
-      if (auto* element = dynamic_cast<Element*>(item)) found.append(element);
-    }
-    return found;
-  }
 
   QSignalSpy sent;
   std::vector<std::string> replies;

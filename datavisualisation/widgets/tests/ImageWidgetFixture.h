@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 
@@ -115,6 +119,27 @@ class ImageWidgetFixture : public ::testing::Test {
 
   // The colour of value between the cut levels through a linear table and the "real" map.
   static QRgb Expected(double value, double low, double high) { return ExpectedColour(value, low, high); }
+
+  // Keeps a picture of a dialog as it is now for a person to look at, beside the other dialog
+  // screenshots ($VYX_OUTPUT_DIR/dialog-screenshots/<platform>/on-widget-<name>.png).
+  static void KeepScreenshot(QWidget* dialog, const QString& name) {
+    const QString folder = QString::fromLocal8Bit(std::getenv("VYX_OUTPUT_DIR")) + "/dialog-screenshots/" +
+                           QGuiApplication::platformName();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // As shown once the layouts have taken the last values in.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(dialog->grab().save(folder + "/on-widget-" + name + ".png"));
+  }
+
+  // The overlay elements of a kind in the view's scene.
+  template <typename Element>
+  QList<Element*> SceneElements() {
+    QList<Element*> found;
+    for (QGraphicsItem* item : view->scene()->items()) {
+      if (auto* element = dynamic_cast<Element*>(item)) found.append(element);
+    }
+    return found;
+  }
 
   // Appends every render of the widget to renders.
   void RecordRenders(std::vector<Render>* renders) {

@@ -1,7 +1,13 @@
 // What a person sees: a FITS file through the image widget, grabbed from the screen, pixel by pixel
 // against colours the test computes; cut levels, scale steps and fit, flips and turns.
 #include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "ImageWidgetFixture.h"
 #include "vyx/testsupport/FitsTestWriter.h"
@@ -10,6 +16,7 @@ namespace {
 
 using vyx::test::ImageWidgetFixture;
 using vyx::test::Ramp;
+using vyx::test::Render;
 
 class ImageWidgetPicture : public ImageWidgetFixture {};
 
@@ -67,6 +74,25 @@ TEST_F(ImageWidgetPicture, BadFileKeepsTheOldPicture) {
   EXPECT_TRUE(log.capture.contains("HDU 7 out of range (0..0)"));
 }
 
+// A file the widget cannot show (an image of four axes) says why in the note over the picture, which
+// stays; the next file shown takes the note away.
+TEST_F(ImageWidgetPicture, WhyAFileIsNotShownStaysOverThePicture) {
+  vyx::test::FitsImage cube;
+  cube.axes = {3, 3, 2, 2};
+  cube.values = Ramp(36);
+  const std::string path = dir.file("cube4d.fits");
+  vyx::test::WriteFitsImage(path, cube);
+  auto* note = widget->findChild<QLabel*>("streamNote");
+  ASSERT_NE(note, nullptr);
+  widget->AttachDataFile(QString::fromStdString(path));
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_TRUE(note->text().startsWith(QString::fromStdString("Could not load file '" + path + "'")))
+      << note->text().toStdString();
+  EXPECT_TRUE(note->text().contains("4 axes")) << note->text().toStdString();
+  widget->AttachDataFile(QString::fromStdString(WriteImage("ramp.fits", 4, 3, Ramp(12))));
+  EXPECT_FALSE(note->isVisible());
+}
+
 // Each refused load says what is wrong with the text it was given, and the picture stays.
 TEST_F(ImageWidgetPicture, RefusedLoadSaysWhatIsWrong) {
   const std::string ramp = WriteImage("ramp.fits", 4, 3, Ramp(12));
@@ -110,6 +136,38 @@ TEST_F(ImageWidgetPicture, RefusedLoadSaysWhatIsWrong) {
   EXPECT_EQ(images.count(), 0);
   widget->AttachDataFile(QString::fromStdString(dir.file("two.fits") + "[1]"));
   EXPECT_EQ(images.count(), 1) << log.capture.dump();
+}
+
+// A floating-point ramp over a range of 10 shows as many colours as its 16-bit copy times 1000: its
+// values between whole numbers get colours of their own.
+TEST_F(ImageWidgetPicture, AFloatRampOfSmallRangeShowsAsManyColoursAsItsIntegerCopy) {
+  const int width = 512;
+  auto distinctColours = [this](int bitpix, double scale) {
+    vyx::test::FitsImage ramp;
+    ramp.bitpix = bitpix;
+    ramp.axes = {width, 2};
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const double value = scale * (-5.0 + 10.0 * x / (width - 1));
+        ramp.values.push_back(bitpix > 0 ? std::round(value) : value);
+      }
+    }
+    const std::string path = dir.file("ramp" + std::to_string(bitpix) + ".fits");
+    vyx::test::WriteFitsImage(path, ramp);
+    std::vector<Render> renders;
+    RecordRenders(&renders);
+    widget->AttachDataFile(QString::fromStdString(path));
+    widget->SetMinMaxCuts();
+    std::set<QRgb> colours;
+    if (renders.empty()) return colours.size();
+    const QImage& picture = renders.back().picture;
+    for (int x = 0; x < picture.width(); ++x) colours.insert(picture.pixel(x, 0));
+    return colours.size();
+  };
+  const std::size_t integer = distinctColours(16, 1000.0);
+  const std::size_t floating = distinctColours(-32, 1.0);
+  EXPECT_GE(integer, 200u);
+  EXPECT_EQ(floating, integer);
 }
 
 }  // namespace

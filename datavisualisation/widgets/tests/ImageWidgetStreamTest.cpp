@@ -3,6 +3,7 @@
 // coalesces a burst into few renders, and detaches or is destroyed cleanly while samples arrive.
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ImageWidgetFixture.h"
+#include "dialogs/DialogTestParts.h"
 #include "vyx/testsupport/ChildProcess.h"
 #include "vyx/testsupport/TestBroker.h"
 #include "vyx/testsupport/UniqueName.h"
@@ -166,6 +168,54 @@ TEST_F(ImageWidgetStream, RemoteAttachAndDetach) {
                                 nowhere + "/broker/Broker1 cannot be reached");
 }
 
+// The viewer's data-stream field shows what the widget shows: the stream a remote attach attached,
+// nothing once a file was loaded in its place.
+TEST_F(ImageWidgetStream, TheDataStreamFieldFollowsRemoteAttachAndLoad) {
+  StartPublisher(100);
+  VyxDataStreamWidget panel;
+  QObject::connect(widget.get(), &VyxImageWidget::CurrentConnectStatus, &panel, &VyxDataStreamWidget::CurrentStatus);
+  auto* field = panel.findChild<QLineEdit*>("streamLineEdit");
+  panel.SetDataStream("rux.rr://127.0.0.1:1 typed-before");
+  std::vector<std::string> replies;
+  widget->remote_response_signal.connect([&](const std::string& text) { replies.push_back(text); });
+  widget->ProcessRemoteCommand("attach", {broker.Uri(), stream});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !replies.empty(); }, 30000));
+  ASSERT_EQ(replies.back(), "OK");
+  EXPECT_EQ(field->text(), AttachText());
+  widget->ProcessRemoteCommand("load", {WriteImage("ramp.fits", 4, 3, Ramp(12))});
+  ASSERT_EQ(replies.back(), "OK");
+  EXPECT_EQ(field->text(), "") << "a file is shown, no stream";
+}
+
+// The data-stream dialog attaches and detaches by its text and shows the widget's stream and status:
+// receiving from the live stream, nothing after its detach, a failed attach's text kept.
+TEST_F(ImageWidgetStream, TheDataStreamDialogAttachesDetachesAndShowsTheState) {
+  StartPublisher(100);
+  auto* dialog = VyxDialogFactory::createDialog(VYX_DIALOG_DATASTREAM);
+  widget->InitializeDialogMap({{VYX_DIALOG_DATASTREAM, dialog}});
+  dialog->show();
+  auto* field = dialog->findChild<QLineEdit*>();
+  auto* status = dialog->findChild<QLabel*>("status");
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(status, nullptr);
+  QSignalSpy connection(widget.get(), &VyxImageWidget::CurrentConnectStatus);
+  field->setText(AttachText());
+  vyx::test::Click(dialog, "Attach");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == "receiving"; }, 30000)) << status->text().toStdString();
+  EXPECT_EQ(field->text(), AttachText());
+  KeepScreenshot(dialog, "vyxDataStream");
+  vyx::test::Click(dialog, "Detach");
+  EXPECT_EQ(status->text(), "detached");
+  EXPECT_EQ(field->text(), "") << "no stream is shown";
+  field->setText("stream-without-broker");
+  vyx::test::Click(dialog, "Attach");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connection.count() >= 4; }, 30000));
+  EXPECT_EQ(status->text(), "detached");
+  EXPECT_EQ(field->text(), "stream-without-broker") << "the text of the failed attach stays to be mended";
+  vyx::test::Click(dialog, "Quit");
+  EXPECT_FALSE(dialog->isVisible());
+}
+
 // The attach runs off the GUI thread: the call returns before its outcome, which comes as the
 // status, the reply and the reason in the note over the picture.
 TEST_F(ImageWidgetStream, TheAttachOutcomeFollowsTheCall) {
@@ -277,6 +327,23 @@ TEST_F(ImageWidgetStream, DetachAndDestroyWhileSamplesArrive) {
     attached.reset();  // with samples arriving and a render possibly queued
     QCoreApplication::processEvents();
   }
+}
+
+// A widget destroyed while its attach waits for a broker that does not answer goes at once: the
+// attach is left to end on its own, with the image handling and the logger it needs, and detaches
+// nothing that the widget no longer shows. A remote command waiting for it is answered first.
+TEST_F(ImageWidgetStream, AWidgetGoesWithoutWaitingForItsAttach) {
+  auto attaching = std::make_unique<VyxImageWidget>();
+  attaching->set_logger(&log.logger);
+  std::vector<std::string> replies;
+  attaching->remote_response_signal.connect([&](const std::string& text) { replies.push_back(text); });
+  attaching->ProcessRemoteCommand("attach", {Nowhere(), stream});
+  ASSERT_TRUE(log.capture.waitFor("Attaching data stream"));
+  attaching.reset();
+  EXPECT_EQ(replies, std::vector<std::string>{"ERROR: cancelled"});
+  const std::string ended = "An attach left running by its widget has ended";
+  EXPECT_FALSE(log.capture.contains(ended)) << "the widget waited for its attach";
+  EXPECT_TRUE(log.capture.waitFor(ended, 90s)) << log.capture.dump();
 }
 
 }  // namespace

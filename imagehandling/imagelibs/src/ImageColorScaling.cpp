@@ -46,19 +46,20 @@ void fillCurveTable(scalingLut_t* table, int min_i, int max_i, double range, Cur
 
 }  // namespace
 
-void ImageColor::calculateScalingParameter(double cut_level_min, double cut_level_max, double* pixval_range,
-                                           double* offset, double* factor, int* cut_level_min_tmp,
+void ImageColor::calculateScalingParameter(double cut_level_min, double cut_level_max, bool whole_table,
+                                           double* pixval_range, double* offset, double* factor, int* cut_level_min_tmp,
                                            int* cut_level_max_tmp) const {
   double range = cut_level_max - cut_level_min;
   double scale = 1.0;
-  if (range > MAX_TABLE_INDEX || range < 1.0) {
+  const bool spread = whole_table && range > 0.0 && std::isfinite(range);
+  if (spread || range > MAX_TABLE_INDEX || range < 1.0) {
     scale = MAX_TABLE_INDEX / range;
     range = range * scale;
   }
-  // Shift the cut range to start at index 0 when it would start below 0 or end beyond the
-  // table; otherwise keep the pixel values as table indices.
+  // Shift the cut range to start at index 0 when it is spread over the table, or would start below
+  // 0 or end beyond the table; otherwise keep the pixel values as table indices.
   double shift = 0.0;
-  if (cut_level_min < 0.0 || cut_level_max * scale > MAX_TABLE_INDEX) shift = -cut_level_min;
+  if (spread || cut_level_min < 0.0 || cut_level_max * scale > MAX_TABLE_INDEX) shift = -cut_level_min;
 
   *pixval_range = range;
   *offset = shift;
@@ -67,12 +68,13 @@ void ImageColor::calculateScalingParameter(double cut_level_min, double cut_leve
   *cut_level_max_tmp = TruncOrMarker((cut_level_max + shift) * scale);
 }
 
-scalingLut_t* ImageColor::get_LinearScalingLut(double cut_level_min, double cut_level_max) {
+scalingLut_t* ImageColor::get_LinearScalingLut(double cut_level_min, double cut_level_max, bool whole_table) {
   double range = 0.0;
   int min_i = 0;
   int max_i = 0;
   scalingLut_t& table = linearScalingLut;
-  calculateScalingParameter(cut_level_min, cut_level_max, &range, &table.offset, &table.factor, &min_i, &max_i);
+  calculateScalingParameter(cut_level_min, cut_level_max, whole_table, &range, &table.offset, &table.factor, &min_i,
+                            &max_i);
   const std::uint32_t above = (min_i == max_i) ? 0 : MAX_ENTRY;
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(table.lut.size()); ++i) {
     std::uint32_t entry = above;
@@ -86,22 +88,22 @@ scalingLut_t* ImageColor::get_LinearScalingLut(double cut_level_min, double cut_
   return &table;
 }
 
-scalingLut_t* ImageColor::get_LogarithmicScalingLut(double cut_level_min, double cut_level_max) {
+scalingLut_t* ImageColor::get_LogarithmicScalingLut(double cut_level_min, double cut_level_max, bool whole_table) {
   double range = 0.0;
   int min_i = 0;
   int max_i = 0;
-  calculateScalingParameter(cut_level_min, cut_level_max, &range, &logScalingLut.offset, &logScalingLut.factor, &min_i,
-                            &max_i);
+  calculateScalingParameter(cut_level_min, cut_level_max, whole_table, &range, &logScalingLut.offset,
+                            &logScalingLut.factor, &min_i, &max_i);
   fillCurveTable(&logScalingLut, min_i, max_i, range, [](double v) { return std::log10(v); });
   return &logScalingLut;
 }
 
-scalingLut_t* ImageColor::get_SqrtScalingLut(double cut_level_min, double cut_level_max) {
+scalingLut_t* ImageColor::get_SqrtScalingLut(double cut_level_min, double cut_level_max, bool whole_table) {
   double range = 0.0;
   int min_i = 0;
   int max_i = 0;
-  calculateScalingParameter(cut_level_min, cut_level_max, &range, &sqrtScalingLut.offset, &sqrtScalingLut.factor,
-                            &min_i, &max_i);
+  calculateScalingParameter(cut_level_min, cut_level_max, whole_table, &range, &sqrtScalingLut.offset,
+                            &sqrtScalingLut.factor, &min_i, &max_i);
   fillCurveTable(&sqrtScalingLut, min_i, max_i, range, [](double v) { return std::sqrt(v); });
   return &sqrtScalingLut;
 }

@@ -107,23 +107,30 @@ std::string ImageHandling::get_ColorScalingTypeStr() {
 
 scalingLut_t* ImageHandling::State::scalingLut(ColorScalingType kind) {
   LutLevels& levels = lut_levels[kind];
-  if (levels.built && sameBits(levels.min, cut_level_min) && sameBits(levels.max, cut_level_max)) {
+  // Values of a floating-point image lie between whole numbers: its cut range takes the whole table,
+  // so that a small range still gets every colour of the map.
+  const hux_image* image = processedImage();
+  const hux_type type = image != nullptr ? hux_image_get_type(image) : HUX_TYPE_INVALID;
+  const bool whole_table = type == HUX_TYPE_FLOAT || type == HUX_TYPE_DOUBLE;
+  if (levels.built && sameBits(levels.min, cut_level_min) && sameBits(levels.max, cut_level_max) &&
+      levels.whole_table == whole_table) {
     return levels.table;
   }
   switch (kind) {
     case LOG_SCALE:
-      levels.table = image_color->get_LogarithmicScalingLut(cut_level_min, cut_level_max);
+      levels.table = image_color->get_LogarithmicScalingLut(cut_level_min, cut_level_max, whole_table);
       break;
     case SQRT_SCALE:
-      levels.table = image_color->get_SqrtScalingLut(cut_level_min, cut_level_max);
+      levels.table = image_color->get_SqrtScalingLut(cut_level_min, cut_level_max, whole_table);
       break;
     default:
-      levels.table = image_color->get_LinearScalingLut(cut_level_min, cut_level_max);
+      levels.table = image_color->get_LinearScalingLut(cut_level_min, cut_level_max, whole_table);
       break;
   }
   levels.built = true;
   levels.min = cut_level_min;
   levels.max = cut_level_max;
+  levels.whole_table = whole_table;
   return levels.table;
 }
 

@@ -126,6 +126,7 @@ struct ImageHandling::State {
     bool built = false;
     double min = 0.0;
     double max = 0.0;
+    bool whole_table = false;  // spread over the whole table (a floating-point image)
   };
   LutLevels lut_levels[3];
 

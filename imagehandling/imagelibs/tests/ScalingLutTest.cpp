@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "vyx/imageColor.h"
@@ -168,6 +171,30 @@ TEST_F(ScalingLutTest, ExtremeCutLevelsKeepEntriesWithinTheColourMap) {
       }
     }
   }
+}
+
+// Floating-point images: the cut range, small or large, is spread over the whole table, so that a
+// pixel's colour follows its value between whole numbers too (rounded, as the consumer does for such
+// images); equal cut levels stay as for integer images.
+TEST_F(ScalingLutTest, WholeTableSpreadsEveryCutRangeOverAllColours) {
+  for (const auto& [min, max] : std::vector<std::pair<double, double>>{{-5, 5}, {0.25, 0.75}, {100, 300}, {0, 1e6}}) {
+    SCOPED_TRACE(std::to_string(min) + " .. " + std::to_string(max));
+    const scalingLut_t& t = *color->get_LinearScalingLut(min, max, true);
+    std::vector<bool> seen(256, false);
+    for (int step = 0; step <= 1000; ++step) {
+      const double value = min + (max - min) * step / 1000.0;
+      const double index = std::round((value + t.offset) * t.factor);
+      ASSERT_GE(index, 0.0);
+      ASSERT_LE(index, 65535.0);
+      const std::uint32_t entry = t.lut[static_cast<std::size_t>(index)];
+      EXPECT_NEAR(entry, (value - min) / (max - min) * 255.0, 1.0) << value;
+      seen[entry] = true;
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 256);
+  }
+  const scalingLut_t& equal = *color->get_LinearScalingLut(3, 3, true);
+  EXPECT_EQ(firstBadEntry(equal, false), -1);
+  EXPECT_EQ(equal.lut[0], 0u);
 }
 
 }  // namespace

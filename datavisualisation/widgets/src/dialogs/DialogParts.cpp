@@ -76,14 +76,20 @@ QPushButton* AddButton(QWidget* parent, QBoxLayout* row, const QString& text) {
   return button;
 }
 
-void SendCutPair(VyxDialog* dialog, const QString& key, const QDoubleSpinBox* low, const QDoubleSpinBox* high,
-                 QLabel* message) {
-  if (low->value() >= high->value()) {
+bool CutPairAcceptable(double low, double high, QLabel* message) {
+  if (!(low < high)) {
     message->setText(QObject::tr("The low cut must be below the high cut."));
-    return;
+    return false;
   }
   message->clear();
-  Send(dialog, key, QVariantList{low->value(), high->value()});
+  return true;
+}
+
+void SendCutPair(VyxDialog* dialog, const QString& key, const QDoubleSpinBox* low, const QDoubleSpinBox* high,
+                 QLabel* message) {
+  if (CutPairAcceptable(low->value(), high->value(), message)) {
+    Send(dialog, key, QVariantList{low->value(), high->value()});
+  }
 }
 
 void ShowCutPair(const QVariant& value, QDoubleSpinBox* low, QDoubleSpinBox* high) {

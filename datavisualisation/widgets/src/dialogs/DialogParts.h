@@ -28,6 +28,9 @@ namespace vyx_dialogs {
 constexpr int kMagnifiedSide = 128;
 constexpr int kLargeMagnifierSide = 320;
 
+// The result a dialog ends with when Quit hides it (beside QDialog's Accepted and Rejected).
+constexpr int kQuitResult = 2;
+
 // Sends key and value from the dialog to the image widget.
 void Send(VyxDialog* dialog, const QString& key, const QVariant& value);
 
@@ -55,6 +58,8 @@ Captions StatisticsCaptions();
 // A push button added to row that does not take Return from the dialog.
 QPushButton* AddButton(QWidget* parent, QBoxLayout* row, const QString& text);
 
+// Whether low lies below high; otherwise explains it in message.
+bool CutPairAcceptable(double low, double high, QLabel* message);
 // Sends {low, high} from two boxes when low lies below high; otherwise explains it in message.
 void SendCutPair(VyxDialog* dialog, const QString& key, const QDoubleSpinBox* low, const QDoubleSpinBox* high,
                  QLabel* message);

@@ -28,7 +28,8 @@ VyxBiasDialog::VyxBiasDialog(QWidget* parent)
       name_edit(nullptr),
       file_edit(nullptr),
       enable_box(nullptr),
-      message(nullptr) {
+      message(nullptr),
+      reported_slot(-1) {
   for (int slot = 0; slot < kSlots; ++slot) slot_names.append(QString());
   CreateDialog();
 }
@@ -89,13 +90,23 @@ void VyxBiasDialog::CreateDialog() {
   use_row->addWidget(enable_box);
   connect(enable_box, &QCheckBox::toggled, this,
           [this](bool on) { Send(this, VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS, on); });
-  connect(AddButton(this, clear_row, tr("Clear")), &QPushButton::clicked, this,
-          [this] { Send(this, VYX_DIALOG_PARAM_BIAS_CLEAR_SELECTED, SelectedSlot()); });
-  connect(AddButton(this, clear_row, tr("Clear all")), &QPushButton::clicked, this,
-          [this] { Send(this, VYX_DIALOG_PARAM_BIAS_CLEAR_ALL, true); });
+  connect(AddButton(this, clear_row, tr("Clear")), &QPushButton::clicked, this, [this] {
+    const int slot = SelectedSlot();
+    Send(this, VYX_DIALOG_PARAM_BIAS_CLEAR_SELECTED, slot);
+    if (slot_names.value(slot).isEmpty()) ReportMessage(tr("Slot %1 cleared.").arg(slot + 1), -1);
+  });
+  connect(AddButton(this, clear_row, tr("Clear all")), &QPushButton::clicked, this, [this] {
+    Send(this, VYX_DIALOG_PARAM_BIAS_CLEAR_ALL, true);
+    if (slot_names.join(QString()).isEmpty()) ReportMessage(tr("All slots cleared."), -1);
+  });
   message = new QLabel(this);
   main_layout->addWidget(message);
   AddDefaultButtonsToLayout(main_layout, false, false, true);
+}
+
+void VyxBiasDialog::ReportMessage(const QString& text, int filled_slot) {
+  message->setText(text);
+  reported_slot = filled_slot;
 }
 
 int VyxBiasDialog::SelectedSlot() const { return std::max(0, slot_list->currentRow()); }
@@ -117,6 +128,8 @@ void VyxBiasDialog::SetChangedParameter(QString key, QVariant value) {
     const QStringList names = vyx_dialogs::ToTexts(value);
     for (int slot = 0; slot < kSlots; ++slot) slot_names[slot] = slot < names.size() ? names[slot] : QString();
     ShowSlots();
+    // A slot reported filled that is empty now is no longer reported.
+    if (reported_slot >= 0 && slot_names[reported_slot].isEmpty()) ReportMessage(QString(), -1);
   } else if (key == VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT) {
     applied_slot = value.toInt();
     ShowSlots();
@@ -127,10 +140,10 @@ void VyxBiasDialog::SetChangedParameter(QString key, QVariant value) {
     bool numeric = false;
     const int slot = value.toInt(&numeric);
     if (numeric && slot >= 0 && slot < kSlots) {
-      message->setText(tr("Slot %1 filled.").arg(slot + 1));
+      ReportMessage(tr("Slot %1 filled.").arg(slot + 1), slot);
       slot_list->setCurrentRow(slot);
     } else {
-      message->setText(tr("The bias image could not be stored: no free slot, or the file cannot be read."));
+      ReportMessage(tr("The bias image could not be stored: no free slot, or the file cannot be read."), -1);
     }
   }
 }

@@ -59,7 +59,7 @@ void VyxDataStreamDialog::Request(const QString& key) {
 
 void VyxDataStreamDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_NAME_DATA_STREAM) {
-    if (!value.toString().isEmpty()) stream_edit->setText(value.toString());
+    stream_edit->setText(value.toString());
   } else if (key == VYX_DIALOG_PARAM_STATUS_DATA_STREAM) {
     const int status =
         value.canConvert<ConnectionStatus>() ? static_cast<int>(value.value<ConnectionStatus>()) : value.toInt();

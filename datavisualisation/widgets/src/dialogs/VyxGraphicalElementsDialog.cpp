@@ -31,6 +31,7 @@ using vyx_dialogs::Send;
 namespace {
 
 const char* const kModes[6] = {"", "line", "ellipse", "rectangle", "cross", "text"};
+const int kTextMode = 5;
 
 // A scale label ("1/2", "[2]", "0.25") as a number; 0 when it is none.
 double ScaleValue(QString label) {
@@ -90,6 +91,7 @@ VyxGraphicalElementsDialog::VyxGraphicalElementsDialog(QWidget* parent)
       font_family(nullptr),
       font_size(nullptr),
       tag_edit(nullptr),
+      text_edit(nullptr),
       rotation(nullptr),
       threshold(nullptr) {
   CreateDialog();
@@ -115,6 +117,13 @@ void VyxGraphicalElementsDialog::CreateDialog() {
   connect(mode_group, &QButtonGroup::idClicked, this, [this] { SendDrawMode(); });
 
   auto* form = new QFormLayout;
+  text_edit = new QLineEdit(this);
+  text_edit->setObjectName(QStringLiteral("text"));
+  text_edit->setPlaceholderText(tr("what a drawn text says"));
+  form->addRow(tr("Text:"), text_edit);
+  connect(text_edit, &QLineEdit::editingFinished, this, [this] {
+    if (mode_group->checkedId() == kTextMode) SendDrawMode();
+  });
   thickness = new QSpinBox(this);
   thickness->setRange(1, 20);
   thickness->setKeyboardTracking(false);
@@ -189,6 +198,12 @@ void VyxGraphicalElementsDialog::CreateDialog() {
 
 void VyxGraphicalElementsDialog::SendDrawMode() {
   const int id = std::max(0, mode_group->checkedId());
+  if (id == kTextMode) {
+    Send(this, VYX_DIALOG_PARAM_DRAW_MODE,
+         QVariantMap{{QStringLiteral("mode"), QString::fromLatin1(kModes[id])},
+                     {QStringLiteral("text"), text_edit->text()}});
+    return;
+  }
   Send(this, VYX_DIALOG_PARAM_DRAW_MODE, QString::fromLatin1(kModes[id]));
 }
 
@@ -214,9 +229,12 @@ void VyxGraphicalElementsDialog::SetChangedParameter(QString key, QVariant value
       }
     }
   } else if (key == VYX_DIALOG_PARAM_DRAW_MODE) {
+    // A mode of another dialog (statistic, pick ...) is none of these: none is checked.
+    mode_group->setExclusive(false);
     for (int id = 0; id < 6; ++id) {
-      if (value.toString() == QString::fromLatin1(kModes[id])) mode_group->button(id)->setChecked(true);
+      mode_group->button(id)->setChecked(value.toString() == QString::fromLatin1(kModes[id]));
     }
+    mode_group->setExclusive(true);
   } else if (key == VYX_DIALOG_PARAM_LINE_THICKNESS) {
     const QSignalBlocker blocker(thickness);
     thickness->setValue(value.toInt());

@@ -80,11 +80,15 @@ void VyxGraphicsControlDialog::CreateDialog() {
 
 void VyxGraphicsControlDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST) {
+    // Every id, checked when its element is shown; a plain list: all shown.
+    const QVariantMap listed = value.toMap();
+    const QStringList every = vyx_dialogs::ToTexts(listed.isEmpty() ? value : listed.value(QStringLiteral("ids")));
+    const QStringList shown = listed.isEmpty() ? every : vyx_dialogs::ToTexts(listed.value(QStringLiteral("shown")));
     ids->clear();
-    for (const QString& id : vyx_dialogs::ToTexts(value)) {
+    for (const QString& id : every) {
       auto* item = new QListWidgetItem(id, ids);
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(Qt::Checked);
+      item->setCheckState(shown.contains(id) ? Qt::Checked : Qt::Unchecked);
     }
   } else if (kind_boxes.contains(key)) {
     QCheckBox* box = kind_boxes.value(key);

@@ -100,11 +100,11 @@ void VyxPickObjectDialog::CreateDialog() {
   results = std::make_unique<vyx_dialogs::ResultLines>(this, form,
                                                        vyx_dialogs::Captions{{"x", tr("Centre x")},
                                                                              {"y", tr("Centre y")},
-                                                                             {"fwhm_x", tr("FWHM x")},
-                                                                             {"fwhm_y", tr("FWHM y")},
+                                                                             {"fwhm_x", tr("FWHM major")},
+                                                                             {"fwhm_y", tr("FWHM minor")},
                                                                              {"background", tr("Background")},
                                                                              {"peak", tr("Peak")},
-                                                                             {"angle", tr("Angle")},
+                                                                             {"angle", tr("Major axis angle")},
                                                                              {"sigma_x", tr("Gauss sigma x")},
                                                                              {"sigma_y", tr("Gauss sigma y")},
                                                                              {"value", tr("Value")}});
@@ -130,8 +130,10 @@ void VyxPickObjectDialog::CancelPressed() {
 void VyxPickObjectDialog::SetChangedParameter(QString key, QVariant value) {
   if (key == VYX_DIALOG_PARAM_PICK_RETURN_VALUES) {
     current = vyx_dialogs::NamedValues(value, {"x", "y", "fwhm_x", "fwhm_y", "background", "peak"});
-    message->setText(current.isEmpty() ? tr("No object found there.") : QString());
+    // No value: nothing picked yet.
+    message->setText(current.isEmpty() && value.isValid() ? tr("No object found there.") : QString());
     results->Show(current);
+    if (!value.isValid()) magnified->clear();
   } else if (key == VYX_DIALOG_PARAM_PICK_MAGNIFIED_IMAGE) {
     const QImage image = value.value<QImage>();
     magnified->setPixmap(image.isNull() ? QPixmap()

@@ -64,8 +64,11 @@ void VyxStatisticDialog::CreateDialog() {
   cuts->setAutoDefault(false);
   connect(cuts, &QPushButton::clicked, this, [this] {
     if (!current.contains(QStringLiteral("min"))) return;
-    Send(this, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES,
-         QVariantList{current.value(QStringLiteral("min")), current.value(QStringLiteral("max"))});
+    const double low = current.value(QStringLiteral("min")).toDouble();
+    const double high = current.value(QStringLiteral("max")).toDouble();
+    if (vyx_dialogs::CutPairAcceptable(low, high, message)) {
+      Send(this, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, QVariantList{low, high});
+    }
   });
   main_layout->addWidget(cuts);
   message = new QLabel(this);

@@ -7,15 +7,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +33,11 @@
 #include "vyx/dialogs/vyxDialogFactory.hpp"
 #include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/cornerGrabber.hpp"
+#include "vyx/vyxGraphicalElementCross.hpp"
+#include "vyx/vyxGraphicalElementRefLine.hpp"
+#include "vyx/vyxGraphicalElementSlit.hpp"
+#include "vyx/vyxGraphicalElementStatRectangle.hpp"
+#include "vyx/vyxOverlayType.hpp"
 #include "vyx/testsupport/FitsTestWriter.h"
 
 namespace {
@@ -51,6 +64,22 @@ std::vector<double> StarValues() {
     for (int x = 1; x <= kSize; ++x) values.push_back(std::round(StarValue(x, y)));
   }
   return values;
+}
+
+// The text of the result shown beside a caption ("Caption:") of a form in the dialog; null when
+// there is no such caption.
+std::optional<QString> ShownBeside(QWidget* dialog, const QString& caption) {
+  for (QFormLayout* form : dialog->findChildren<QFormLayout*>()) {
+    for (int row = 0; row < form->rowCount(); ++row) {
+      auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole) != nullptr
+                                              ? form->itemAt(row, QFormLayout::LabelRole)->widget()
+                                              : nullptr);
+      QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+      auto* value = qobject_cast<QLabel*>(field != nullptr ? field->widget() : nullptr);
+      if (label != nullptr && value != nullptr && label->text() == caption + ":") return value->text();
+    }
+  }
+  return std::nullopt;
 }
 
 class DialogsOnWidget : public vyx::test::ImageWidgetFixture {
@@ -89,6 +118,31 @@ class DialogsOnWidget : public vyx::test::ImageWidgetFixture {
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x2, y2));
   }
   void ClickPixel(double x, double y) { QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y)); }
+  // Image position of a scene point.
+  QPointF ImageAt(const QPointF& scene) {
+    double x = 0, y = 0;
+    facade->ConvertCanvasToImage(scene.x(), scene.y(), &x, &y);
+    return QPointF(x, y);
+  }
+  // Opens the dialog the way a person does: from the image's context menu.
+  void OpenFromMenu(const QString& name) {
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    widget->setProperty("ListContextMenu", name);
+    emit widget->customContextMenuRequested(QPoint(10, 10));
+    auto* menu = widget->findChild<QMenu*>("vyxContextMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    menu->actions().front()->trigger();
+    delete menu;
+  }
+  // The last reply is the pick of the star: six numbers, its centre first.
+  void ExpectStarPicked() {
+    ASSERT_FALSE(replies.empty());
+    const std::vector<double> numbers = ReplyNumbers(replies.back());
+    ASSERT_EQ(numbers.size(), 6u) << replies.back();
+    EXPECT_NEAR(numbers[0], kStarX, 0.05);
+    EXPECT_NEAR(numbers[1], kStarY, 0.05);
+  }
   Words Run(const std::string& word) {
     const std::size_t before = replies.size();
     widget->ProcessRemoteCommand(word, {});
@@ -323,10 +377,7 @@ TEST_F(DialogsOnWidget, APickOnTheStarShowsItsCentre) {
   EXPECT_NEAR(dialog->findChild<QLabel*>("fwhm_x")->text().toDouble(), 2.3548 * kSigma, 0.3);
   Click(dialog, "Confirm");
   ASSERT_EQ(replies.size(), 1u);
-  const std::vector<double> numbers = ReplyNumbers(replies.back());
-  ASSERT_EQ(numbers.size(), 6u) << replies.back();
-  EXPECT_NEAR(numbers[0], kStarX, 0.05);
-  EXPECT_NEAR(numbers[1], kStarY, 0.05);
+  ExpectStarPicked();
 }
 
 TEST_F(DialogsOnWidget, TabularDistanceSlitAndScaleReplyOnConfirm) {
@@ -370,7 +421,7 @@ TEST_F(DialogsOnWidget, TabularDistanceSlitAndScaleReplyOnConfirm) {
   EXPECT_EQ(replies.back().rfind("OK: scale 4 rotation 90 flip 0 0 cuts ", 0), 0u) << replies.back();
 }
 
-TEST_F(DialogsOnWidget, CancelEscOrClosingTheDialogRepliesCancelledOnce) {
+TEST_F(DialogsOnWidget, CancelEscQuitOrClosingTheDialogRepliesCancelledOnce) {
   const std::pair<const char*, const QString*> commands[] = {{"statistics", &VYX_DIALOG_STATISTIC},
                                                              {"pick", &VYX_DIALOG_PICKOBJECT},
                                                              {"tabular", &VYX_DIALOG_TABULARREGION},
@@ -378,14 +429,14 @@ TEST_F(DialogsOnWidget, CancelEscOrClosingTheDialogRepliesCancelledOnce) {
                                                              {"slit", &VYX_DIALOG_SLIT},
                                                              {"scale_rotate_cut", &VYX_DIALOG_SCALEROTATECUT}};
   for (const auto& command : commands) {
-    for (const char* how : {"Cancel", "Esc", "close"}) {
+    for (const char* how : {"Cancel", "Esc", "close", "Quit"}) {
       SCOPED_TRACE(std::string(command.first) + " " + how);
       const std::size_t before = replies.size();
       EXPECT_TRUE(Run(command.first).empty());
       VyxDialog* dialog = DialogNamed(*command.second);
       ASSERT_TRUE(dialog->isVisible());
-      if (std::string(how) == "Cancel") {
-        Click(dialog, "Cancel");
+      if (std::string(how) == "Cancel" || std::string(how) == "Quit") {
+        Click(dialog, how);
       } else if (std::string(how) == "Esc") {
         QTest::keyClick(dialog, Qt::Key_Escape);
       } else {
@@ -397,6 +448,553 @@ TEST_F(DialogsOnWidget, CancelEscOrClosingTheDialogRepliesCancelledOnce) {
       EXPECT_TRUE(view->GetDraw()->get_DrawMode().isEmpty());
     }
   }
+}
+
+// A pending command is answered only by the dialog it showed. Another dialog, opened from the
+// context menu or left open by a withdrawn command, answers nothing when it is confirmed, cancelled
+// or quit, and cannot take the command's mode away; the command's own dialog answers it afterwards.
+struct OtherDialogCase {
+  const char* what;
+  const char* command;
+  const QString* command_dialog;
+  const QString* other;
+  const char* withdrawn;  // the command that showed the other dialog and was withdrawn; null: from the menu
+  std::function<void(VyxDialog*)> act;
+};
+
+TEST_F(DialogsOnWidget, OnlyTheDialogACommandShowedAnswersIt) {
+  const auto confirm_rectangle = [](VyxDialog* d) {
+    Click(d, "Apply rectangle");
+    Click(d, "Confirm");
+  };
+  const auto esc = [](VyxDialog* d) { QTest::keyClick(d, Qt::Key_Escape); };
+  const OtherDialogCase cases[] = {
+      {"statistics confirmed", "pick", &VYX_DIALOG_PICKOBJECT, &VYX_DIALOG_STATISTIC, nullptr, confirm_rectangle},
+      {"statistics cancelled", "pick", &VYX_DIALOG_PICKOBJECT, &VYX_DIALOG_STATISTIC, nullptr,
+       [](VyxDialog* d) { Click(d, "Cancel"); }},
+      {"statistics draws", "pick", &VYX_DIALOG_PICKOBJECT, &VYX_DIALOG_STATISTIC, nullptr,
+       [](VyxDialog* d) { Click(d, "Draw rectangle"); }},
+      {"left statistics escaped", "pick", &VYX_DIALOG_PICKOBJECT, &VYX_DIALOG_STATISTIC, "statistics", esc},
+      {"left statistics quit", "pick", &VYX_DIALOG_PICKOBJECT, &VYX_DIALOG_STATISTIC, "statistics",
+       [](VyxDialog* d) { Click(d, "Quit"); }},
+      {"left statistics confirmed", "pick", &VYX_DIALOG_PICKOBJECT, &VYX_DIALOG_STATISTIC, "statistics",
+       confirm_rectangle},
+      {"pick picks", "statistics", &VYX_DIALOG_STATISTIC, &VYX_DIALOG_PICKOBJECT, nullptr,
+       [](VyxDialog* d) { Click(d, "Pick"); }},
+      {"distance escaped", "statistics", &VYX_DIALOG_STATISTIC, &VYX_DIALOG_DISTANCE, nullptr, esc},
+      {"graphical elements draw", "statistics", &VYX_DIALOG_STATISTIC, &VYX_DIALOG_GRAPHICALELEMENTS, nullptr,
+       [](VyxDialog* d) { Click(d, "Ellipse"); }},
+      {"scale dialog cancelled", "tabular", &VYX_DIALOG_TABULARREGION, &VYX_DIALOG_SCALEROTATECUT, nullptr,
+       [](VyxDialog* d) { Click(d, "Cancel"); }},
+      {"left slit quit", "distance", &VYX_DIALOG_DISTANCE, &VYX_DIALOG_SLIT, "slit",
+       [](VyxDialog* d) { Click(d, "Quit"); }},
+  };
+  for (const OtherDialogCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    VyxDialog* other = DialogNamed(*c.other);
+    if (c.withdrawn != nullptr) {
+      EXPECT_TRUE(Run(c.withdrawn).empty());
+      widget->CancelRemoteCommand();
+    } else {
+      OpenFromMenu(*c.other);
+    }
+    ASSERT_TRUE(other->isVisible());
+    const std::size_t before = replies.size();
+    EXPECT_TRUE(Run(c.command).empty());
+    VyxDialog* own = DialogNamed(*c.command_dialog);
+    const QString mode = view->GetDraw()->get_DrawMode();
+    c.act(other);
+    EXPECT_EQ(replies.size(), before) << "answered: " << (replies.empty() ? "" : replies.back());
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_EQ(view->GetDraw()->get_DrawMode(), mode) << "the command keeps its mode";
+
+    // The command's own dialog still answers it.
+    Click(own, "Cancel");
+    ASSERT_EQ(replies.size(), before + 1);
+    EXPECT_EQ(replies.back(), "ERROR: cancelled");
+    for (VyxDialog* dialog : widget->findChildren<VyxDialog*>()) dialog->hide();
+  }
+}
+
+TEST_F(DialogsOnWidget, APickAnsweredAfterAnotherDialogWasConfirmedIsThePick) {
+  OpenFromMenu(VYX_DIALOG_STATISTIC);
+  VyxDialog* statistics = DialogNamed(VYX_DIALOG_STATISTIC);
+  EXPECT_TRUE(Run("pick").empty());
+  Click(statistics, "Apply rectangle");
+  Click(statistics, "Confirm");
+  EXPECT_TRUE(replies.empty());
+  VyxDialog* pick = DialogNamed(VYX_DIALOG_PICKOBJECT);
+  ClickPixel(21, 18);
+  Click(pick, "Confirm");
+  ASSERT_EQ(replies.size(), 1u);
+  ExpectStarPicked();
+}
+
+// A confirmed pick does not show again as the result of the next pick: the dialog starts empty and
+// asks for a pick before it confirms.
+TEST_F(DialogsOnWidget, ANewPickStartsWithoutTheLastResult) {
+  EXPECT_TRUE(Run("pick").empty());
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_PICKOBJECT);
+  ClickPixel(21, 18);
+  Click(dialog, "Confirm");
+  ASSERT_EQ(replies.size(), 1u);
+
+  EXPECT_TRUE(Run("pick").empty());
+  ASSERT_TRUE(dialog->isVisible());
+  for (const char* result : {"x", "y", "fwhm_x", "fwhm_y", "peak"}) {
+    EXPECT_EQ(dialog->findChild<QLabel*>(result)->text(), "-") << result;
+  }
+  Click(dialog, "Confirm");
+  EXPECT_EQ(replies.size(), 1u) << "nothing picked yet: " << replies.back();
+  EXPECT_TRUE(dialog->isVisible());
+  ClickPixel(21, 18);
+  Click(dialog, "Confirm");
+  ASSERT_EQ(replies.size(), 2u);
+  ExpectStarPicked();
+}
+
+// A star twice as wide along y as along x: the dialog's widths are those of its major and minor
+// axes and say so, beside the Gaussian sigmas along the image axes.
+TEST_F(DialogsOnWidget, PickShowsTheWidthsAlongTheMajorAndMinorAxes) {
+  const double sigma_x = 2.0;
+  const double sigma_y = 4.0;
+  std::vector<double> values;
+  for (int y = 1; y <= kSize; ++y) {
+    for (int x = 1; x <= kSize; ++x) {
+      const double dx = (x - 20.0) / sigma_x;
+      const double dy = (y - 20.0) / sigma_y;
+      values.push_back(std::round(100.0 + 3000.0 * std::exp(-(dx * dx + dy * dy) / 2.0)));
+    }
+  }
+  widget->AttachDataFile(QString::fromStdString(WriteImage("oval.fits", kSize, kSize, values)));
+  EXPECT_TRUE(Run("pick").empty());
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_PICKOBJECT);
+  widget->DialogParameterChanged(VYX_DIALOG_PICKOBJECT, VYX_DIALOG_PARAM_PICK_RECTANGLESIZE, 25);
+  ClickPixel(20, 20);
+  const double fwhm = 2.0 * std::sqrt(2.0 * std::log(2.0));
+  ASSERT_TRUE(ShownBeside(dialog, "FWHM major")) << "no caption FWHM major";
+  ASSERT_TRUE(ShownBeside(dialog, "FWHM minor"));
+  EXPECT_NEAR(ShownBeside(dialog, "FWHM major")->toDouble(), fwhm * sigma_y, 0.5);
+  EXPECT_NEAR(ShownBeside(dialog, "FWHM minor")->toDouble(), fwhm * sigma_x, 0.5);
+  EXPECT_NEAR(ShownBeside(dialog, "Major axis angle")->toDouble(), 90.0, 1.0);
+  EXPECT_NEAR(ShownBeside(dialog, "Gauss sigma y")->toDouble(), sigma_y, 0.2);
+  KeepScreenshot(dialog, "vyxPickObject");
+}
+
+// The words of a reply "OK: a b c ..." as numbers; "nan" reads as NaN.
+std::vector<double> ReplyValues(const std::string& reply) {
+  std::vector<double> numbers;
+  if (reply.rfind("OK: ", 0) != 0) return numbers;
+  std::istringstream words(reply.substr(4));
+  std::string word;
+  while (words >> word) numbers.push_back(std::strtod(word.c_str(), nullptr));
+  return numbers;
+}
+
+// A 5 x 5 region around a pixel near the image's edge: the cells off the image are empty, left out
+// of the statistics and "nan" in the reply.
+TEST_F(DialogsOnWidget, TabularRegionLeavesTheCellsOffTheImageOut) {
+  const int width = 64;
+  const int height = 48;
+  auto value = [](int x, int y) { return 1000.0 * y + x; };
+  vyx::test::FitsImage ramp;
+  ramp.bitpix = 32;
+  ramp.axes = {width, height};
+  for (int y = 1; y <= height; ++y) {
+    for (int x = 1; x <= width; ++x) ramp.values.push_back(value(x, y));
+  }
+  const std::string path = dir.file("ramp64.fits");
+  vyx::test::WriteFitsImage(path, ramp);
+  widget->AttachDataFile(QString::fromStdString(path));
+  widget->SelectNewScale("4");
+
+  EXPECT_TRUE(Run("tabular").empty());
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_TABULARREGION);
+  ASSERT_TRUE(dialog->isVisible());
+  const int x = 2;
+  const int y = 3;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    view->mapFromScene(QPointF(x - 0.5, height - y + 0.5)));
+  auto* table = NthChild<QTableWidget>(dialog, 0);
+  ASSERT_EQ(table->rowCount(), 5);
+  double sum = 0, squares = 0, low = 1e300, high = -1e300;
+  int count = 0;
+  std::vector<double> expected;
+  for (int row = 0; row < 5; ++row) {
+    for (int column = 0; column < 5; ++column) {
+      const int px = x - 2 + column;
+      const int py = y + 2 - row;
+      const bool on_image = px >= 1 && px <= width && py >= 1 && py <= height;
+      const QString shown = table->item(row, column)->text();
+      if (!on_image) {
+        EXPECT_TRUE(shown.isEmpty()) << px << "," << py << ": " << shown.toStdString();
+        expected.push_back(std::nan(""));
+        continue;
+      }
+      const double v = value(px, py);
+      EXPECT_EQ(shown.toDouble(), v) << px << "," << py;
+      expected.push_back(v);
+      sum += v;
+      squares += v * v;
+      low = std::min(low, v);
+      high = std::max(high, v);
+      ++count;
+    }
+  }
+  EXPECT_EQ(count, 20);
+  EXPECT_EQ(dialog->findChild<QLabel*>("npix")->text().toInt(), count);
+  EXPECT_EQ(dialog->findChild<QLabel*>("min")->text().toDouble(), low);
+  EXPECT_EQ(dialog->findChild<QLabel*>("max")->text().toDouble(), high);
+  EXPECT_NEAR(dialog->findChild<QLabel*>("mean")->text().toDouble(), sum / count, 1e-3);
+  EXPECT_NEAR(dialog->findChild<QLabel*>("rms")->text().toDouble(), std::sqrt(squares / count), 1e-3);
+  KeepScreenshot(dialog, "vyxTabularRegion");
+
+  Click(dialog, "Confirm");
+  ASSERT_EQ(replies.size(), 1u);
+  const std::vector<double> numbers = ReplyValues(replies.back());
+  ASSERT_EQ(numbers.size(), 3u + 25u) << replies.back();
+  EXPECT_EQ(std::vector<double>(numbers.begin(), numbers.begin() + 3), (std::vector<double>{x, y, 5}));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (std::isnan(expected[i])) {
+      EXPECT_TRUE(std::isnan(numbers[3 + i])) << "cell " << i << ": " << numbers[3 + i];
+    } else {
+      EXPECT_EQ(numbers[3 + i], expected[i]) << "cell " << i;
+    }
+  }
+}
+
+// The scale, rotate and cut dialog shows the widget's orientation, scale and cut levels whoever
+// changed them: its own buttons, the control panel's slots or a remote command.
+struct DisplayChange {
+  const char* what;
+  std::function<void(VyxImageWidget*, VyxDialog*)> change;
+  QString rotation;
+  bool flip_horizontal;
+  bool flip_vertical;
+  QString scale;
+};
+
+TEST_F(DialogsOnWidget, TheScaleRotateCutDialogShowsTheStateWhoeverChangedIt) {
+  OpenFromMenu(VYX_DIALOG_SCALEROTATECUT);
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_SCALEROTATECUT);
+  ASSERT_TRUE(dialog->isVisible());
+  auto* horizontal = qobject_cast<QCheckBox*>(vyx::test::ButtonNamed(dialog, "Flip horizontal"));
+  auto* vertical = qobject_cast<QCheckBox*>(vyx::test::ButtonNamed(dialog, "Flip vertical"));
+  ASSERT_NE(horizontal, nullptr);
+  ASSERT_NE(vertical, nullptr);
+  const DisplayChange changes[] = {
+      {"dialog turns", [](VyxImageWidget*, VyxDialog* d) { Click(d, "Rotate +90°"); }, "90°", false, false, "4"},
+      {"dialog flips", [](VyxImageWidget*, VyxDialog* d) { Click(d, "Flip horizontal"); }, "90°", true, false, "4"},
+      {"dialog zooms", [](VyxImageWidget*, VyxDialog* d) { Click(d, "+"); }, "90°", true, false, "6"},
+      {"dialog turns back", [](VyxImageWidget*, VyxDialog* d) { Click(d, "Rotate -90°"); }, "0°", true, false, "6"},
+      {"panel turns", [](VyxImageWidget* w, VyxDialog*) { w->RotateImage(90); }, "90°", true, false, "6"},
+      {"panel flips", [](VyxImageWidget* w, VyxDialog*) { w->FlipImage(false, true); }, "90°", false, true, "6"},
+      {"panel zooms", [](VyxImageWidget* w, VyxDialog*) { w->DecrementScale(); }, "90°", false, true, "4"},
+      {"remote turn", [](VyxImageWidget* w, VyxDialog*) { w->ProcessRemoteCommand("rotate", {"c"}); }, "180°", false,
+       true, "4"},
+      {"remote zoom", [](VyxImageWidget* w, VyxDialog*) { w->ProcessRemoteCommand("scale", {"2"}); }, "180°", false,
+       true, "2"},
+  };
+  for (const DisplayChange& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change(widget.get(), dialog);
+    EXPECT_EQ(dialog->findChild<QLabel*>("rotation")->text(), c.rotation);
+    EXPECT_EQ(horizontal->isChecked(), c.flip_horizontal);
+    EXPECT_EQ(vertical->isChecked(), c.flip_vertical);
+    EXPECT_EQ(dialog->findChild<QLabel*>("scale")->text(), c.scale);
+  }
+  widget->SetCutValues(150, 400);
+  EXPECT_EQ(NthChild<QDoubleSpinBox>(dialog, 0)->value(), 150);
+  EXPECT_EQ(NthChild<QDoubleSpinBox>(dialog, 1)->value(), 400);
+  KeepScreenshot(dialog, "vyxScaleRotateCut");
+}
+
+// Cancel gives back the orientation, scale and cut levels the dialog was shown with, and the
+// command is answered "cancelled"; Confirm keeps them and answers with them.
+TEST_F(DialogsOnWidget, CancellingTheScaleRotateCutDialogRestoresWhatItShowedFirst) {
+  widget->SetCutValues(120, 900);
+  const QRgb before = ShownAt(10.5, 20.5);
+  for (const char* end : {"Cancel", "Esc", "Quit", "Confirm"}) {
+    SCOPED_TRACE(end);
+    const std::size_t replied = replies.size();
+    EXPECT_TRUE(Run("scale_rotate_cut").empty());
+    VyxDialog* dialog = DialogNamed(VYX_DIALOG_SCALEROTATECUT);
+    Click(dialog, "Rotate +90°");
+    Click(dialog, "Flip vertical");
+    Click(dialog, "+");
+    NthChild<QDoubleSpinBox>(dialog, 0)->setValue(200);
+    NthChild<QDoubleSpinBox>(dialog, 1)->setValue(300);
+    Click(dialog, "Apply");
+    ASSERT_EQ(facade->get_CutLevelMin(), 200);
+    if (std::string(end) == "Esc") {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    } else {
+      Click(dialog, end);
+    }
+    ASSERT_EQ(replies.size(), replied + 1);
+    if (std::string(end) == "Confirm") {
+      EXPECT_EQ(replies.back(), "OK: scale 6 rotation 90 flip 0 1 cuts 200 300");
+      EXPECT_TRUE(facade->get_RotateFlag());
+      continue;
+    }
+    EXPECT_EQ(replies.back(), "ERROR: cancelled");
+    EXPECT_FALSE(facade->get_RotateFlag());
+    EXPECT_FALSE(facade->get_FlipXFlag());
+    EXPECT_FALSE(facade->get_FlipYFlag());
+    EXPECT_EQ(facade->get_CutLevelMin(), 120);
+    EXPECT_EQ(facade->get_CutLevelMax(), 900);
+    EXPECT_NEAR(view->transform().m11(), 4.0, 1e-9);
+    EXPECT_EQ(ShownAt(10.5, 20.5), before);
+  }
+  // Shown by someone else than the widget, the dialog has nothing to go back to: Cancel keeps the
+  // turn rather than guess.
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_SCALEROTATECUT);
+  dialog->show();
+  Click(dialog, "Rotate -90°");
+  Click(dialog, "Cancel");
+  EXPECT_FALSE(facade->get_RotateFlag()) << "the turn stays";
+  EXPECT_TRUE(facade->get_FlipXFlag()) << "the mirror of the image's y axis stays";
+}
+
+// "Use min/max as cuts" of a window whose pixels are all equal would give no cut range: refused
+// with the reason, as in the cut values dialog, and the cut levels stay.
+TEST_F(DialogsOnWidget, MinMaxOfAFlatWindowIsNoCutRange) {
+  widget->SetCutValues(120, 900);
+  OpenFromMenu(VYX_DIALOG_STATISTIC);
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_STATISTIC);
+  SetBoxes(dialog, {7, 9, 7, 9});
+  Click(dialog, "Apply rectangle");
+  ASSERT_EQ(dialog->findChild<QLabel*>("npix")->text(), "1");
+  Click(dialog, "Use min/max as cuts");
+  EXPECT_EQ(facade->get_CutLevelMin(), 120);
+  EXPECT_EQ(facade->get_CutLevelMax(), 900);
+  bool explained = false;
+  for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    explained = explained || label->text() == "The low cut must be below the high cut.";
+  }
+  EXPECT_TRUE(explained);
+  KeepScreenshot(dialog, "vyxStatistic");
+  widget->DialogParameterChanged(VYX_DIALOG_STATISTIC, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, QVariantList{100.0, 100.0});
+  EXPECT_EQ(facade->get_CutLevelMin(), 120) << "the widget refuses the pair too";
+  SetBoxes(dialog, {2, 3, 9, 11});
+  Click(dialog, "Apply rectangle");
+  Click(dialog, "Use min/max as cuts");
+  EXPECT_EQ(facade->get_CutLevelMin(), dialog->findChild<QLabel*>("min")->text().toDouble());
+}
+
+// The measured line, the statistics rectangle and the marked points stay on the pixels they were
+// placed on through turns and flips, and go with their image when another file is loaded.
+TEST_F(DialogsOnWidget, MarksFollowTheImageAndGoWithIt) {
+  EXPECT_TRUE(Run("distance").empty());
+  Drag(5, 5, 8, 9);
+  Click(DialogNamed(VYX_DIALOG_DISTANCE), "Confirm");
+  EXPECT_TRUE(Run("statistics").empty());
+  Drag(2, 3, 9, 11);
+  Click(DialogNamed(VYX_DIALOG_STATISTIC), "Confirm");
+  EXPECT_TRUE(Run("select_points").empty());
+  ClickPixel(30, 30);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_EQ(replies.size(), 3u);
+  ASSERT_EQ(SceneElements<VyxGraphicalElementCross>().size(), 1);
+  auto crossAt = [this] {
+    return ImageAt(SceneElements<VyxGraphicalElementCross>().value(0)->sceneBoundingRect().center());
+  };
+  const QPointF cross = crossAt();
+  EXPECT_NEAR(cross.x(), 30.0, 1.0) << "on the marked pixel";
+  EXPECT_NEAR(cross.y(), 30.0, 1.0);
+  ASSERT_EQ(SceneElements<VyxGraphicalElementRefLine>().size(), 1);
+  ASSERT_EQ(SceneElements<VyxGraphicalElementStatRectangle>().size(), 1);
+  auto lineEnds = [this] {
+    VyxGraphicalElementRefLine* line = SceneElements<VyxGraphicalElementRefLine>().value(0);
+    return std::make_pair(ImageAt(line->mapToScene(line->Start())), ImageAt(line->mapToScene(line->End())));
+  };
+  // The pixels under the rectangle's corners.
+  auto rectanglePixels = [this] {
+    VyxGraphicalElementStatRectangle* box = SceneElements<VyxGraphicalElementStatRectangle>().value(0);
+    const QRectF scene = QRectF(box->mapToScene(box->Start()), box->mapToScene(box->End())).normalized();
+    const QPointF a = ImageAt(QPointF(std::floor(scene.left()) + 0.5, std::floor(scene.top()) + 0.5));
+    const QPointF b = ImageAt(QPointF(std::ceil(scene.right()) - 0.5, std::ceil(scene.bottom()) - 0.5));
+    return QRect(QPoint(int(std::floor(std::min(a.x(), b.x()))), int(std::floor(std::min(a.y(), b.y())))),
+                 QPoint(int(std::floor(std::max(a.x(), b.x()))), int(std::floor(std::max(a.y(), b.y())))));
+  };
+  const auto line = lineEnds();
+  const QRect pixels = rectanglePixels();
+  EXPECT_EQ(pixels, QRect(QPoint(2, 3), QPoint(9, 11)));
+  const std::pair<const char*, std::function<void()>> moves[] = {{"turn", [this] { widget->RotateImage(90); }},
+                                                                 {"flip", [this] { widget->FlipImage(true, false); }},
+                                                                 {"turn and flip back", [this] {
+                                                                    widget->RotateImage(-90);
+                                                                    widget->FlipImage(false, true);
+                                                                  }}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.first);
+    move.second();
+    ASSERT_EQ(SceneElements<VyxGraphicalElementRefLine>().size(), 1);
+    const auto now = lineEnds();
+    EXPECT_NEAR(now.first.x(), line.first.x(), 1e-6);
+    EXPECT_NEAR(now.first.y(), line.first.y(), 1e-6);
+    EXPECT_NEAR(now.second.x(), line.second.x(), 1e-6);
+    EXPECT_NEAR(now.second.y(), line.second.y(), 1e-6);
+    ASSERT_EQ(SceneElements<VyxGraphicalElementStatRectangle>().size(), 1);
+    EXPECT_EQ(rectanglePixels(), pixels);
+    // A cross stands at whole scene units: on a corner of the marked pixel.
+    ASSERT_EQ(SceneElements<VyxGraphicalElementCross>().size(), 1);
+    EXPECT_NEAR(crossAt().x(), cross.x(), 1.0);
+    EXPECT_NEAR(crossAt().y(), cross.y(), 1.0);
+    if (std::string(move.first) == "turn") KeepScreenshot(widget.get(), "image-marks-after-a-turn");
+  }
+  widget->AttachDataFile(QString::fromStdString(WriteImage("small.fits", 4, 3, vyx::test::Ramp(12))));
+  EXPECT_TRUE(SceneElements<VyxGraphicalElementRefLine>().empty());
+  EXPECT_TRUE(SceneElements<VyxGraphicalElementStatRectangle>().empty());
+  EXPECT_TRUE(SceneElements<VyxGraphicalElementCross>().empty());
+  OpenFromMenu(VYX_DIALOG_STATISTIC);
+  EXPECT_EQ(DialogNamed(VYX_DIALOG_STATISTIC)->findChild<QLabel*>("npix")->text(), "-");
+}
+
+// The slit a dialog drew goes when it is cancelled; a confirmed one stays, shows when the dialog
+// opens again, and goes when the next slit command starts.
+TEST_F(DialogsOnWidget, TheSlitShownIsTheSlitTheDialogShows) {
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_SLIT);
+  for (const char* end : {"Cancel", "Quit"}) {
+    SCOPED_TRACE(end);
+    EXPECT_TRUE(Run("slit").empty());
+    Drag(5, 5, 9, 15);
+    ASSERT_EQ(SceneElements<VyxGraphicalElementSlit>().size(), 1);
+    Click(dialog, end);
+    EXPECT_EQ(replies.back(), "ERROR: cancelled");
+    EXPECT_TRUE(SceneElements<VyxGraphicalElementSlit>().empty());
+    OpenFromMenu(VYX_DIALOG_SLIT);
+    EXPECT_EQ(dialog->findChild<QDoubleSpinBox*>("width")->value(), 0.0);
+    dialog->hide();
+  }
+
+  EXPECT_TRUE(Run("slit").empty());
+  Drag(5, 5, 9, 15);
+  Click(dialog, "Confirm");
+  const std::vector<double> slit = ReplyNumbers(replies.back());
+  ASSERT_EQ(slit.size(), 5u) << replies.back();
+  ASSERT_EQ(SceneElements<VyxGraphicalElementSlit>().size(), 1);
+  OpenFromMenu(VYX_DIALOG_SLIT);
+  const char* const names[] = {"x", "y", "width", "height", "angle"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(dialog->findChild<QDoubleSpinBox*>(names[i])->value(), slit[i], 1e-3) << names[i];
+  }
+  KeepScreenshot(dialog, "vyxSlit");
+  Click(dialog, "Cancel");
+  EXPECT_EQ(SceneElements<VyxGraphicalElementSlit>().size(), 1) << "nothing drawn since it opened";
+  const std::size_t replied = replies.size();
+  EXPECT_TRUE(Run("slit").empty());
+  EXPECT_EQ(replies.size(), replied);
+  EXPECT_TRUE(SceneElements<VyxGraphicalElementSlit>().empty()) << "a new slit starts";
+  Click(dialog, "Confirm");
+  EXPECT_EQ(replies.size(), replied) << "no slit placed yet";
+}
+
+// The bias dialog's status line speaks of the slots as they are.
+TEST_F(DialogsOnWidget, TheBiasStatusFollowsTheSlots) {
+  OpenFromMenu(VYX_DIALOG_BIAS);
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_BIAS);
+  auto status = [dialog] {
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+      if (label->text().startsWith("Slot") || label->text().startsWith("All")) texts.append(label->text());
+    }
+    return texts.join('|');
+  };
+  for (const char* clear : {"Clear", "Clear all"}) {
+    SCOPED_TRACE(clear);
+    NthChild<QListWidget>(dialog, 0)->setCurrentRow(1);
+    Click(dialog, "Store current image");
+    ASSERT_EQ(status(), "Slot 1 filled.");
+    NthChild<QListWidget>(dialog, 0)->setCurrentRow(0);
+    Click(dialog, clear);
+    EXPECT_EQ(facade->GetBiasSlotName(0), "");
+    EXPECT_EQ(status(), std::string(clear) == "Clear" ? "Slot 1 cleared." : "All slots cleared.");
+  }
+  KeepScreenshot(dialog, "vyxBias");
+}
+
+// The graphics control lists every element, checked while it is shown; showing only the checked
+// ones, a kind or a tag changes what is drawn, and the dialog shows the result.
+TEST_F(DialogsOnWidget, GraphicsControlShowsAndHidesWhatItLists) {
+  VyxDialog* elements = DialogNamed(VYX_DIALOG_GRAPHICALELEMENTS);
+  OpenFromMenu(VYX_DIALOG_GRAPHICALELEMENTS);
+  const std::pair<const char*, std::array<double, 4>> drawings[] = {
+      {"Line", {3, 3, 12, 12}}, {"Rectangle", {15, 5, 25, 12}}, {"Text", {5, 30, 12, 34}}};
+  auto* text = elements->findChild<QLineEdit*>("text");
+  ASSERT_NE(text, nullptr);
+  text->setText("M31");
+  for (const auto& drawing : drawings) {
+    Click(elements, drawing.first);
+    Drag(drawing.second[0], drawing.second[1], drawing.second[2], drawing.second[3]);
+  }
+  EXPECT_EQ(view->GetDraw()->get_Text(), "M31") << "texts say what the dialog's text field says";
+  Click(elements, "None");
+  KeepScreenshot(elements, "vyxGraphicalElements");
+  OpenFromMenu(VYX_DIALOG_GRAPHICSCONTROL);
+  VyxDialog* control = DialogNamed(VYX_DIALOG_GRAPHICSCONTROL);
+  auto* list = NthChild<QListWidget>(control, 0);
+  auto listed = [list] {
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row) {
+      rows.append(list->item(row)->text() + (list->item(row)->checkState() == Qt::Checked ? "+" : "-"));
+    }
+    return rows.join(',').toStdString();
+  };
+  // The elements drawn, by kind: whether each is on screen.
+  auto drawn = [this] {
+    std::string shown;
+    for (int kind : {VYX_OVERLAY_LINE, VYX_OVERLAY_RECTANGLE, VYX_OVERLAY_TEXT}) {
+      bool on = false;
+      for (QGraphicsItem* item : view->scene()->items()) {
+        on = on || (item->type() == QGraphicsItem::UserType + kind && item->isVisible());
+      }
+      shown += on ? "1" : "0";
+    }
+    return shown;
+  };
+  EXPECT_EQ(listed(), "Line: 1+,Rectangle: 2+,Text: 3+");
+  EXPECT_EQ(drawn(), "111");
+  list->item(1)->setCheckState(Qt::Unchecked);
+  Click(control, "Show only checked");
+  EXPECT_EQ(drawn(), "101");
+  KeepScreenshot(control, "vyxGraphicsControl");
+  KeepScreenshot(widget.get(), "image-with-line-and-text");
+  control->hide();
+  OpenFromMenu(VYX_DIALOG_GRAPHICSCONTROL);
+  EXPECT_EQ(listed(), "Line: 1+,Rectangle: 2-,Text: 3+") << "opened again, it shows what is hidden";
+  EXPECT_FALSE(qobject_cast<QCheckBox*>(vyx::test::ButtonNamed(control, "Rectangles"))->isChecked());
+
+  for (int row = 0; row < list->count(); ++row) list->item(row)->setCheckState(Qt::Unchecked);
+  Click(control, "Show only checked");
+  EXPECT_EQ(drawn(), "000") << "none checked: none shown";
+  Click(control, "All elements");
+  EXPECT_EQ(drawn(), "111");
+  EXPECT_EQ(listed(), "Line: 1+,Rectangle: 2+,Text: 3+");
+  Click(control, "Lines");
+  EXPECT_EQ(drawn(), "011");
+  EXPECT_EQ(listed(), "Line: 1-,Rectangle: 2+,Text: 3+");
+  EXPECT_FALSE(qobject_cast<QCheckBox*>(vyx::test::ButtonNamed(control, "All elements"))->isChecked());
+}
+
+// The graphical elements dialog shows the draw mode the widget is in, also one another dialog or a
+// remote command started: none of its element modes then.
+TEST_F(DialogsOnWidget, GraphicalElementsShowsTheDrawModeTheWidgetIsIn) {
+  OpenFromMenu(VYX_DIALOG_GRAPHICALELEMENTS);
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_GRAPHICALELEMENTS);
+  auto checked = [dialog] {
+    QString mode;
+    for (QRadioButton* button : dialog->findChildren<QRadioButton*>()) {
+      if (button->isChecked()) mode += button->text();
+    }
+    return mode.toStdString();
+  };
+  Click(dialog, "Ellipse");
+  EXPECT_EQ(checked(), "Ellipse");
+  EXPECT_TRUE(Run("statistics").empty());
+  EXPECT_EQ(checked(), "") << "the statistics rectangle is no element mode of the dialog";
+  Click(DialogNamed(VYX_DIALOG_STATISTIC), "Cancel");
+  EXPECT_EQ(checked(), "None");
 }
 
 }  // namespace

@@ -55,18 +55,20 @@ class ImageColor {
   colorMapARGB_t* get_GrayScaleColorMapARGB();
 
   // Rebuild this object's table of the kind from the cut levels on every call; the pointer
-  // stays valid for the object's lifetime.
-  scalingLut_t* get_LinearScalingLut(double cut_level_min, double cut_level_max);
-  scalingLut_t* get_LogarithmicScalingLut(double cut_level_min, double cut_level_max);
-  scalingLut_t* get_SqrtScalingLut(double cut_level_min, double cut_level_max);
+  // stays valid for the object's lifetime. With whole_table (for floating-point images, whose
+  // values lie between whole numbers) the cut range is spread over every table index, however
+  // small it is; otherwise pixel values are table indices unless the range needs scaling.
+  scalingLut_t* get_LinearScalingLut(double cut_level_min, double cut_level_max, bool whole_table = false);
+  scalingLut_t* get_LogarithmicScalingLut(double cut_level_min, double cut_level_max, bool whole_table = false);
+  scalingLut_t* get_SqrtScalingLut(double cut_level_min, double cut_level_max, bool whole_table = false);
 
  private:
   void initialize();
   void loadColorMap(std::string color_map_name);
   void loadGrayScaleColorMap();
   // Scaled range, offset, factor and the scaled cut levels as table indices.
-  void calculateScalingParameter(double cut_level_min, double cut_level_max, double* pixval_range, double* offset,
-                                 double* factor, int* cut_level_min_tmp, int* cut_level_max_tmp) const;
+  void calculateScalingParameter(double cut_level_min, double cut_level_max, bool whole_table, double* pixval_range,
+                                 double* offset, double* factor, int* cut_level_min_tmp, int* cut_level_max_tmp) const;
 
   VyxLogger* logger;
   std::unordered_map<std::string, colorMap_t> colorMaps;

@@ -39,6 +39,8 @@ class VyxBiasDialog : public VyxDialog {
  private:
   int SelectedSlot() const;
   void ShowSlots();
+  // The message line; filled_slot is the slot it reports as filled (-1 for none).
+  void ReportMessage(const QString& text, int filled_slot);
 
   QListWidget* slot_list;
   QStringList slot_names;
@@ -47,6 +49,8 @@ class VyxBiasDialog : public VyxDialog {
   QLineEdit* file_edit;
   QCheckBox* enable_box;
   QLabel* message;
+  // The slot the message reports as filled; -1 for none.
+  int reported_slot;
 };
 
 #endif

@@ -15,9 +15,10 @@ class QVBoxLayout;
 // SetInitialParameter with the current state; by default a dialog takes it as SetChangedParameter.
 //
 // Buttons: Confirm hides the dialog after the concrete dialog has sent its result; Cancel (and Esc)
-// hides it after the dialog has sent its cancelled key; Quit only hides it. A concrete dialog
-// sends its keys and then calls the base's ConfirmPressed or CancelPressed, which end the dialog as
-// accepted or rejected: the image widget completes or cancels a waiting remote command on that.
+// hides it after the dialog has sent its cancelled key; Quit hides it and sends nothing. A concrete
+// dialog sends its keys and then calls the base's ConfirmPressed or CancelPressed, which end the
+// dialog as accepted or rejected; Quit ends it with a result of its own. The image widget completes
+// a waiting remote command that the dialog showed when it is accepted, and cancels it otherwise.
 // The payloads the image widget reads and sends under each key are listed in its
 // ImageWidgetDialogs.cpp.
 class VyxDialog : public QDialog {

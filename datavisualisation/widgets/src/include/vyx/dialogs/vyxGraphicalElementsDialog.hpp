@@ -14,7 +14,8 @@ class QSpinBox;
 // Drawing of overlay elements: the draw mode and the properties of new (and selected) elements.
 //
 // Sends:    VYX_DIALOG_PARAM_DRAW_MODE        QString: "" (none), "line", "ellipse", "rectangle",
-//                                             "cross" or "text"
+//                                             "cross"; for texts QVariantMap {mode "text", text:
+//                                             what the next texts say}
 //           VYX_DIALOG_PARAM_LINE_THICKNESS   int pixels (1..20)
 //           VYX_DIALOG_PARAM_LINE_COLOR       QColor
 //           VYX_DIALOG_PARAM_LINE_STYLE       int Qt::PenStyle (1 solid .. 4 dash-dot)
@@ -26,7 +27,8 @@ class QSpinBox;
 //           VYX_DIALOG_PARAM_SCALE_THRESHOLD  double, the lowest view scale that shows the element
 //           VYX_DIALOG_PARAM_DELETE_ELEMENT   QString "selected_item": delete the selected elements
 // Receives: VYX_DIALOG_PARAM_SCALE_THRESHOLD_LIST (QStringList of scale labels such as "1/2"),
-//           and every sent key but DELETE_ELEMENT with the current value.
+//           and every sent key but DELETE_ELEMENT with the current value; a DRAW_MODE of
+//           another dialog's mode ("statistic", "pick" ...) checks none of the modes.
 class VyxGraphicalElementsDialog : public VyxDialog {
   Q_OBJECT
 
@@ -53,6 +55,7 @@ class VyxGraphicalElementsDialog : public VyxDialog {
   QFontComboBox* font_family;
   QSpinBox* font_size;
   QLineEdit* tag_edit;
+  QLineEdit* text_edit;
   QDoubleSpinBox* rotation;
   QComboBox* threshold;
 };

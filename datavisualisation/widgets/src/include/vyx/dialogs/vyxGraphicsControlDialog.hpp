@@ -17,8 +17,10 @@ class QListWidget;
 //           VYX_DIALOG_PARAM_SHOW_TAG            QString: show the elements of this tag, hide the others
 //           VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST QString of the ids to show, comma-separated; the
 //                                                others hide
-// Receives: VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST (QStringList of the element ids, such as
-//           "line: 1"), and the kind keys and ENABLE_ALL_ELEMENTS with the current state.
+// Receives: VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST (QVariantMap {ids, shown}: QStringLists of
+//           every element id, such as "line: 1", and of the ids of the shown elements; or a
+//           QStringList of ids, all shown), and the kind keys and ENABLE_ALL_ELEMENTS with the
+//           current state.
 class VyxGraphicsControlDialog : public VyxDialog {
   Q_OBJECT
 

@@ -17,8 +17,9 @@ namespace vyx_dialogs {
 class ResultLines;
 }
 
-// Star pick: in object mode a click measures the star nearest to it (centre, FWHM, background,
-// peak, Gaussian fit); in cursor mode it reads the pixel. Derivable: GetMainLayout() is the top
+// Star pick: in object mode a click measures the star nearest to it (centre, the FWHM along its
+// major and minor axes and the major axis's angle, background, peak, Gaussian fit along the image
+// axes); in cursor mode it reads the pixel. Derivable: GetMainLayout() is the top
 // layout, so a subclass can add its own widgets at the end.
 //
 // Sends:    VYX_DIALOG_PARAM_PICK_MODE            int PickMode: OBJECT_PICK or CURSOR_PICK while the Pick
@@ -32,7 +33,8 @@ class ResultLines;
 // Confirm then ends the dialog as accepted, Cancel and Esc as rejected.
 // Receives: VYX_DIALOG_PARAM_PICK_RETURN_VALUES (QVariantMap {x, y, fwhm_x, fwhm_y, background,
 //           peak, angle, gauss_x, gauss_y, sigma_x, sigma_y, volume, correlation} in object mode,
-//           {x, y, value} in cursor mode; or QVariantList {x, y, fwhm_x, fwhm_y, background, peak}),
+//           {x, y, value} in cursor mode; or QVariantList {x, y, fwhm_x, fwhm_y, background, peak};
+//           an empty one when nothing was found there; no value when nothing was picked yet),
 //           _PICK_MAGNIFIED_IMAGE (QImage), _PICK_MODE, _PICK_ACTIVATED (bool), _PICK_RECTANGLESIZE,
 //           _PICK_CLOSED (hides the dialog and sends nothing).
 class VyxPickObjectDialog : public VyxDialog {

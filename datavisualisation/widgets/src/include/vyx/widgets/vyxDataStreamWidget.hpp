@@ -13,7 +13,9 @@ class VyxLogger;
 }
 
 // The data stream of an image widget: an edit field "broker stream [remote]", Attach and Detach
-// buttons and a lamp for the stream's state (grey detached, yellow attached, green receiving).
+// buttons and a lamp for the stream's state (grey detached, yellow attached, green receiving). The
+// field shows the stream the image widget attached, however it was asked to, and is emptied when
+// that stream is detached (also for a file loaded instead); a failed attach keeps its text there.
 class VyxDataStreamWidget : public VyxWidget {
   Q_OBJECT
 
@@ -40,6 +42,8 @@ class VyxDataStreamWidget : public VyxWidget {
 
   QLineEdit* stream_edit;
   QLabel* lamp;
+  // The stream last reported attached; empty when none is.
+  QString attached_stream;
 };
 
 #endif

@@ -38,6 +38,7 @@ class Orientation;
 class ScaleFactorList;
 class StreamAttach;
 struct SourceRequest;
+struct DisplayState;
 enum class InteractionMode : int;
 }  // namespace vyx_widgets
 
@@ -208,6 +209,9 @@ class VyxImageWidget : public VyxWidget {
   void fitToView();
   void setAutoScaleFlag(bool automatic);
   void applyOrientation();
+  // Orientation, scale and cut levels, and going back to them.
+  vyx_widgets::DisplayState displayState() const;
+  void restoreDisplay(const vyx_widgets::DisplayState& state);
   void stepLayer(int delta);
   void loadColourMaps();
   void loadDefaultBias();
@@ -235,11 +239,15 @@ class VyxImageWidget : public VyxWidget {
   void showDialog(const QString& name);
   QList<QPair<QString, QVariant>> dialogState(const QString& name) const;
   bool handleDisplayParameter(const QString& key, const QVariant& value);
-  bool handleOverlayParameter(const QString& key, const QVariant& value);
+  bool handleOverlayParameter(const QString& dialog_name, const QString& key, const QVariant& value);
   bool handleVisibilityParameter(const QString& key, const QVariant& value);
+  // The graphics control's state: every element's id, those shown, and whether each kind is shown.
+  void visibilityState(QList<QPair<QString, QVariant>>& state) const;
   bool handleBiasParameter(const QString& key, const QVariant& value);
-  bool handleAnalysisParameter(const QString& key, const QVariant& value);
-  void dialogEnded(const QString& name, bool accepted);
+  bool handleAnalysisParameter(const QString& dialog_name, const QString& key, const QVariant& value);
+  // The dialog ended with result (accepted, rejected, or quit): answers the pending remote command
+  // it showed; with no command pending, it ends the dialog's own interactive mode unless it quit.
+  void dialogEnded(const QString& name, int result);
   // The values of the open dialogs that show the image's state, read with each render's snapshot.
   QList<QPair<QString, QVariant>> openDialogsValues() const;
   QStringList biasSlotNames() const;
@@ -256,6 +264,9 @@ class VyxImageWidget : public VyxWidget {
 
   // Drawing and interactive modes (ImageWidgetInteraction.cpp).
   void setDrawMode(vyx_widgets::InteractionMode mode);
+  // A dialog's or menu entry's request for a mode: refused while a pending remote command waits in
+  // its mode and the request does not come from the command's dialog.
+  void requestDrawMode(const QString& requester, vyx_widgets::InteractionMode mode);
   // Shows the dialog of the analysis mode unless it is open.
   void showModeDialog();
   void deleteSelectedElements();
@@ -270,16 +281,30 @@ class VyxImageWidget : public VyxWidget {
   // The slit {x, y, width, height, angle} in image coordinates.
   void placeSlit(const QVariantMap& slit);
   void placeLine(vyx_widgets::InteractionMode mode, const QPointF& start, const QPointF& end);
+  void placeLineElement(const QPointF& start, const QPointF& end);
+  // -1 while the picture is mirrored (an odd number of flips), so that an angle on the image turns
+  // the other way on the screen; else 1.
+  double screenTurnSense() const;
   // The distance or the reference line's profile along the line (image coordinates).
   void measureLine(vyx_widgets::InteractionMode mode, const QLineF& line);
   // After a drag handle was moved: the results of the statistics rectangle or the measured line as
   // they lie now.
   void followDraggedElements();
+  // The marks placed on the image drawn where they lie on it now (after a turn or a flip).
+  void placeMarks();
+  // The marks of the image and their results go (another image was loaded).
+  void clearMarks();
+  void removeSlit();
+  // The cross of a marked point (image coordinates), drawn where the point lies now; its id.
+  QString drawMarkCross(const QPointF& image_point);
+  // Removes the overlay element of the id; false when there is none (deleted meanwhile).
+  bool removeElement(const QString& id);
   void pickAt(const QPointF& point);
   QVariantMap statisticValues() const;
   QVariantMap distanceValues() const;
-  QVariantList tabularValues(const QPointF& point) const;
-  QStringList interactiveDialogs() const;
+  // The tabular region around the pixel under the scene point (dialogs/DialogPayloads.h): cells off
+  // the image hold NaN and stay out of its statistics.
+  QVariantMap tabularRegion(const QPointF& point) const;
 
   // Remote commands (ImageWidgetRemote.cpp).
   void runRemoteCommand(const std::string& command, const std::vector<std::string>& arguments);
