@@ -107,7 +107,9 @@ bool VyxRemoteClient::Connect() {
   const tavo::quib::rr::qos::QoSList qos{tavo::quib::rr::qos::ReplyTime(static_cast<std::int64_t>(timeout) * 1000)};
   client = factory->getQuib(uri)->getClient<RemoteControlRegistrationAsync>(uri, qos, {});
   auto connected = client->asyncConnect();
-  return connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) == boost::future_status::ready;
+  if (connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) != boost::future_status::ready) return false;
+  connected.get();  // a server that refused the connection says why
+  return true;
 }
 
 std::string VyxRemoteClient::Run() {

@@ -16,6 +16,7 @@ namespace test {
 namespace {
 
 using tavo::quib::opcua::test::OpcUaPeer;
+using tavo::quib::opcua::test::OpcUaPeerSettings;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -71,6 +72,19 @@ TEST_F(RemoteClientOpcUaTest, RefusedCallIsReportedByItsStatus) {
               result.out);
   }
   EXPECT_THAT(peer.calls(), Not(HasSubstr("stop_remote")));
+}
+
+// A server that refuses the session ends the start with its reason.
+TEST_F(RemoteClientOpcUaTest, ServerRefusingAnonymousUsersFailsTheStart) {
+  OpcUaPeerSettings settings;
+  settings.anonymousRefused = true;
+  OpcUaPeer refusing(settings);
+  const ClientRun result =
+      Run(ServerUri(refusing, "ns=1;s=Viewer,ns=1;s=Viewer.HandleRemoteCommand"), {"-c", "detach"});
+  EXPECT_EQ(VyxRemoteClient::EXIT_STARTUP_FAILED, result.status);
+  EXPECT_EQ(runner.configurationLine() + STOPPED, result.out);
+  EXPECT_THAT(result.err, HasSubstr("EXCEPTION: BadIdentityTokenInvalid: no anonymous endpoint of security None"));
+  EXPECT_THAT(result.err, Not(HasSubstr("Server connection established")));
 }
 
 }  // namespace

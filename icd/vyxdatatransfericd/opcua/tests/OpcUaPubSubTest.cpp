@@ -300,6 +300,44 @@ TEST_F(OpcUaPubSub, SubscriberCreationFailsWithWhatTheServerRefuses) {
   EXPECT_TRUE(log.waitFor("read of " + missing + ": ns=1;s=Notif.9 is BadNodeIdUnknown")) << log.dump();
 }
 
+// Servers that refuse the session (no security None; no anonymous users): once the refusal is
+// known, a publish fails with it by name instead of waiting its time-out, and a subscriber of
+// either read mode is not created.
+TEST_F(OpcUaPubSub, RefusedSessionFailsPublishesAndSubscriberCreation) {
+  struct Case {
+    const char* name;
+    quib::opcua::test::OpcUaPeerSettings settings;
+    std::string refusal;
+  };
+  Case cases[] = {{"SignAndEncrypt only", {}, "BadSecurityModeRejected"},
+                  {"no anonymous users", {}, "BadIdentityTokenInvalid: no anonymous endpoint of security None"}};
+  cases[0].settings.signAndEncryptOnly = true;
+  cases[1].settings.anonymousRefused = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quib::opcua::test::OpcUaPeer refusing(c.settings);
+    const std::string uri = topicUri(refusing.port(), "Notif", 2);
+    auto publisher = quibFor(uri)->getPublisher<NotificationSample>(network::uri(uri), {}, {});
+    auto value = publisher->createDataEntity();
+    auto instance = publisher->createInstancePublisher(value);
+    for (int attempt = 0; attempt < 2; ++attempt) {  // before the refusal is known, and after
+      EXPECT_EQ(FailureOf([&] { instance->publish(now(), value, 30000); }), c.refusal);
+    }
+    for (bool polling : {true, false}) {
+      SCOPED_TRACE(polling ? "polling" : "monitoring");
+      quib::opcua::test::QuibLogLines log;
+      const std::string refused = "subscriber of " + uri + " refused: " + c.refusal;
+      try {
+        quibFor(uri)->getSubscriber<NotificationSample>(network::uri(uri), {}, readMode(polling));
+        ADD_FAILURE() << "subscriber created";
+      } catch (const quib::RefusedException& e) {
+        EXPECT_EQ(e.what(), refused);
+      }
+      EXPECT_EQ(log.count(refused), 1) << log.dump();
+    }
+  }
+}
+
 TEST_F(OpcUaPubSub, EntryPointsRefuseTopicsThatDoNotFitTheType) {
   const int port = peer.port();
   const std::string rr = "opc.rr://127.0.0.1:" + std::to_string(port) + "#i=1,i=2";

@@ -8,6 +8,8 @@
 #include <quib/util/RateLimitedLog.h>
 #include <quib/util/SerialExecutor.h>
 
+#include <boost/throw_exception.hpp>
+
 #include "ua/Services.h"
 
 #include <condition_variable>
@@ -216,11 +218,22 @@ void OpcUaTopicReader::startReading(SampleHandler handler) {
             self->trigger();
           }
         });
-    // With the session there, the server's refusal fails the creation.
-    m_client->asyncConnect().wait_for(boost::chrono::milliseconds(util::callSubmitTimeoutMs(m_properties)));
-    if (m_client->isConnected()) {
-      reader->subscription->awaitCreation(util::deadlineAfter(CREATION_ANSWER_MS));
+  }
+  // The server's refusal of the session, or with the session there of the subscription, fails
+  // the creation.
+  auto session = m_client->asyncConnect();
+  session.wait_for(boost::chrono::milliseconds(util::callSubmitTimeoutMs(m_properties)));
+  if (session.has_exception()) {
+    try {
+      session.get();
+    } catch (const RefusedException& e) {
+      const std::string refusal = "subscriber of " + m_topic + " refused: " + e.what();
+      util::writeLog(log::Severity::Error, "OPC UA " + refusal);
+      boost::throw_exception(RefusedException(refusal));
     }
+  }
+  if (reader->subscription && m_client->isConnected()) {
+    reader->subscription->awaitCreation(util::deadlineAfter(CREATION_ANSWER_MS));
   }
 }
 

@@ -31,10 +31,12 @@ class OpcUaTopicReader : public OpcUaPubSubBase {
                    const std::shared_ptr<OpcUaQuib>& quib, std::size_t dataValueCount);
   ~OpcUaTopicReader() override;
 
-  // Starts reading (the handler runs until close()). In monitoring mode, when the session is
-  // active within the call submit time-out ("opc.asyncCallSubmitTimeoutMs"), waits for the
-  // server to create the subscription and throws QuibException with what it refused (logged
-  // too); later refusals, after a reconnection, are logged only.
+  // Starts reading (the handler runs until close()). Waits for the session up to the call
+  // submit time-out ("opc.asyncCallSubmitTimeoutMs"): a server that refuses it fails the start
+  // with RefusedException "subscriber of <topic> refused: <refusal>". In monitoring mode, when
+  // the session is active, waits for the server to create the subscription and throws
+  // QuibException with what it refused. Both are logged too; later refusals, after a
+  // reconnection, are logged only.
   void startReading(SampleHandler handler);
   // Stops reading and waits for a handler call running on another thread.
   void close() override;
