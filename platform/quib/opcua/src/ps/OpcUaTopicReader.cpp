@@ -11,6 +11,7 @@
 #include <boost/throw_exception.hpp>
 
 #include "ua/Services.h"
+#include "util/NoDataReason.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -112,16 +113,10 @@ struct OpcUaTopicReader::Reader : std::enable_shared_from_this<Reader> {
         throw QuibException("read of " + topic + ": " + std::to_string(response.results.size()) + " values for " +
                             std::to_string(nodes.size()) + " nodes");
       }
-      bool allGood = true;
-      for (std::size_t k = 0; k < nodes.size() && allGood; ++k) {
-        const ua::DataValue& v = response.results[k];
-        if (v.hasStatus && !ua::isGood(v.status)) {
-          allGood = false;
-          log.write(log::Severity::Warn,
-                    "read of " + topic + ": " + nodes[k].nodeId.toString() + " is " + ua::statusCodeName(v.status));
-        }
-      }
-      if (allGood) {
+      const std::string noSample = util::noSampleReason(nodes, response.results);
+      if (!noSample.empty()) {
+        log.write(log::Severity::Debug, "read of " + topic + ": " + noSample);
+      } else {
         std::weak_ptr<Reader> weak = shared_from_this();
         delivery.post([weak, values = std::move(response.results)] {
           if (auto self = weak.lock()) {

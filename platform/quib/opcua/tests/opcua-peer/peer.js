@@ -97,7 +97,8 @@ const show = (v) => {
   if (Array.isArray(v.value) || ArrayBuffer.isView(v.value)) return JSON.stringify(Array.from(v.value));
   return JSON.stringify(v.value);
 };
-const initial = (t) => (t === "String" ? "" : t === "ByteString" ? Buffer.alloc(0) : t === "UInt64" || t === "Int64" ? [0, 0] : 0);
+// A topic's node nobody wrote holds its type's default: a null String or ByteString, zero.
+const initial = (t) => (t === "String" || t === "ByteString" ? null : t === "UInt64" || t === "Int64" ? [0, 0] : 0);
 
 function addObject(ns, name) {
   return ns.addObject({ browseName: name, nodeId: "s=" + name, organizedBy: ns.addressSpace.rootFolder.objects });
