@@ -1,6 +1,8 @@
 #include "vyx/VyxRemoteClient.h"
 
 #include <quib/LoadQuib.h>
+#include <quib/QuibException.h>
+#include <quib/ServiceUri.h>
 #include <quib/rr/qos/QoS.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@ const char* const MODULE_NAME = "VyxRemoteClient";
 const char* const STOP_COMMAND = "stop_remote";
 const char* const TEXT_TIMEOUT = "Configured timeout elapsed";
 const char* const TEXT_NOT_WAITING = "Command sent, not waiting for server response";
+const char* const TEXT_REFUSED = "Command refused: ";
 
 // Longest wait for the reply to "stop_remote", whatever the reply time: the withdrawal must
 // not hold up the end of the program.
@@ -61,7 +64,7 @@ bool VyxRemoteClient::Init(int argc, char** argv) {
   logger->configure(MODULE_NAME);
   if (!ParseCommandLine(argc, argv)) return false;
 
-  server_uri += SERVER_PATH;
+  server_uri = tavo::quib::serviceUri(server_uri, SERVER_PATH);
   logger->write(VyxLogger::VYX_INFO, "VyxRemoteClient: Server URI: " + server_uri);
   try {
     if (Connect()) {
@@ -104,7 +107,9 @@ bool VyxRemoteClient::Connect() {
   const tavo::quib::rr::qos::QoSList qos{tavo::quib::rr::qos::ReplyTime(static_cast<std::int64_t>(timeout) * 1000)};
   client = factory->getQuib(uri)->getClient<RemoteControlRegistrationAsync>(uri, qos, {});
   auto connected = client->asyncConnect();
-  return connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) == boost::future_status::ready;
+  if (connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) != boost::future_status::ready) return false;
+  connected.get();  // a server that refused the connection says why
+  return true;
 }
 
 std::string VyxRemoteClient::Run() {
@@ -126,17 +131,22 @@ std::string VyxRemoteClient::Run() {
   if (!sent) AwaitInterruptEnd();
   VyxLogger::writeToLogger(logger.get(), VyxLogger::VYX_INFO, "Waiting for response...");
   std::string result;
-  bool answered = false;
+  bool settled = false;  // answered, or refused: nothing to withdraw
   try {
     if (reply.valid()) {
       result = reply.get();
-      answered = true;
+      settled = true;
     }
+  } catch (const tavo::quib::RefusedException& e) {
+    result = TEXT_REFUSED + std::string(e.what());
+    settled = true;
+    exit_status = EXIT_REFUSED;
+    VyxLogger::writeToLogger(logger.get(), VyxLogger::VYX_ERROR, "VyxRemoteClient: " + result);
   } catch (const std::exception&) {
   }
   // Blocks for good once an interrupt sequence runs: that one ends the process.
   std::lock_guard<std::mutex> lock(interrupt_mutex);
-  if (!answered) {
+  if (!settled) {
     result = timeout != 0 ? TEXT_TIMEOUT : TEXT_NOT_WAITING;
     // With a reply time of 0 no reply was asked for.
     if (timeout != 0) exit_status = EXIT_NO_REPLY;

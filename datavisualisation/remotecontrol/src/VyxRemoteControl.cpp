@@ -1,6 +1,7 @@
 #include "vyx/VyxRemoteControl.h"
 
 #include <quib/LoadQuib.h>
+#include <quib/ServiceUri.h>
 #include <quib/rr/qos/QoS.h>
 
 #include <chrono>
@@ -37,7 +38,7 @@ VyxRemoteControl::VyxRemoteControl(const std::string& server_uri, VyxLogger* vyx
 VyxRemoteControl::~VyxRemoteControl() { StopRemoteControlServer(); }
 
 void VyxRemoteControl::Init(const std::string& server_uri, VyxLogger* vyx_logger) {
-  uri_string = server_uri + URI_PATH;
+  uri_string = tavo::quib::serviceUri(server_uri, URI_PATH);
   logger = vyx_logger;
   server.reset();
   server_busy = false;

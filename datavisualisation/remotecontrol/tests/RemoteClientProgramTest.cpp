@@ -101,6 +101,19 @@ TEST_F(RemoteClientProgramTest, ServerGoneBeforeItRepliedEndsWithStatusNoReply) 
   EXPECT_EQ(runner.configurationLine() + RESPONSE + "Configured timeout elapsed\n" + STOPPED, result.out);
 }
 
+// A server without the service answers with an error: the program says so, withdraws nothing
+// and ends with the status of a refusal.
+TEST_F(RemoteClientProgramTest, ServiceTheServerLacksIsReportedAsRefused) {
+  TestServerProcess server("reply");
+  auto client = runner.start({"-s", server.uri() + "/elsewhere", "-i", WIDGET, "-c", "zoom", "-a", "i"});
+  const ClientRun result = Finish(*client);
+  EXPECT_EQ(VyxRemoteClient::EXIT_REFUSED, result.status) << result.err;
+  EXPECT_EQ(runner.configurationLine() + RESPONSE +
+                "Command refused: Code:3 Message:no service at /elsewhere/viewer/RemoteControl\n" + STOPPED,
+            result.out);
+  EXPECT_TRUE(server.requests().empty()) << server.output();
+}
+
 TEST_F(RemoteClientProgramTest, BusyServerRefusesASecondClient) {
   TestServerProcess server("never");
   auto first = runner.start(commandLine(server, {"-c", "select_points", "-t", "60"}));

@@ -8,6 +8,7 @@ namespace quibtest {
 namespace {
 
 using tavo::quib::QuibException;
+using tavo::quib::RefusedException;
 using tavo::quib::TimeoutException;
 using tavo::quib::UnhandledRemoteException;
 namespace rr = tavo::quib::rr;
@@ -23,6 +24,9 @@ std::string failureKind(tavo::quib::future<T>& f, std::string& text) {
   } catch (const UnhandledRemoteException& e) {
     text = e.what();
     return "UnhandledRemoteException";
+  } catch (const RefusedException& e) {
+    text = e.what();
+    return "RefusedException";
   } catch (const QuibException& e) {
     text = e.what();
     return "QuibException";
@@ -84,7 +88,7 @@ TEST_F(RequestReplyTest, FailuresArriveAsTheirExceptionTypes) {
       {[&] { return async->Fail(1); }, "UnhandledRemoteException", "Code:7 Message:failed on purpose"},
       {[&] { return async->Fail(2); }, "UnhandledRemoteException", "Code:7 Message:thrown on purpose"},
       {[&] { return async->Fail(3); }, "UnhandledRemoteException", "Code:7 Message:Unknown"},
-      {[&] { return unknownService->Fail(0); }, "QuibException", "Code:3 Message:no service at /svc/Nobody"},
+      {[&] { return unknownService->Fail(0); }, "RefusedException", "Code:3 Message:no service at /svc/Nobody"},
   };
   for (const auto& c : cases) {
     for (bool throughContinuation : {false, true}) {

@@ -1,5 +1,7 @@
-// The URI class over liburiparser: parts as written, no normalisation, syntax errors.
+// The URI class over liburiparser: parts as written, no normalisation, syntax errors; the URI
+// of a service below a server URI.
 #include <network/uri.hpp>
+#include <quib/ServiceUri.h>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,26 @@ TEST(Uri, SyntaxErrors) {
   }
   EXPECT_THROW(network::uri("rux.rr://h/p").port<int>(), network::uri_syntax_error);
   EXPECT_FALSE(network::uri("rux.rr://h/p").has_port());
+}
+
+// The service path joins the server's path, never the fragment or the query; a URI whose
+// fragment names the nodes (opc.rr, opc.ps) reaches exactly those.
+TEST(Uri, ServiceUriKeepsQueryFragmentAndNamedNodes) {
+  const std::string path = "/viewer/RemoteControl";
+  const std::pair<std::string, std::string> cases[] = {
+      {"rux.rr://127.0.0.1:12081", "rux.rr://127.0.0.1:12081/viewer/RemoteControl"},
+      {"rux.rr://127.0.0.1:12081/plant", "rux.rr://127.0.0.1:12081/plant/viewer/RemoteControl"},
+      {"rux.rr://h:1/p?x=1#f", "rux.rr://h:1/p/viewer/RemoteControl?x=1#f"},
+      {"rux.rr://h:1#f", "rux.rr://h:1/viewer/RemoteControl#f"},
+      {"opc.rr://127.0.0.1:4840#ns=1;s=Viewer,ns=1;s=Viewer.HandleRemoteCommand",
+       "opc.rr://127.0.0.1:4840#ns=1;s=Viewer,ns=1;s=Viewer.HandleRemoteCommand"},
+      {"opc.rr://127.0.0.1:4840/plant#i=1,i=2", "opc.rr://127.0.0.1:4840/plant#i=1,i=2"},
+      {"opc.ps://h:4840#s=a,s=b", "opc.ps://h:4840#s=a,s=b"},
+      {"no uri at all", "no uri at all/viewer/RemoteControl"},  // refused where it is parsed
+  };
+  for (const auto& [server, service] : cases) {
+    EXPECT_EQ(tavo::quib::serviceUri(server, path), service) << server;
+  }
 }
 
 }  // namespace

@@ -300,6 +300,76 @@ TEST_F(OpcUaPubSub, SubscriberCreationFailsWithWhatTheServerRefuses) {
   EXPECT_TRUE(log.waitFor("read of " + missing + ": ns=1;s=Notif.9 is BadNodeIdUnknown")) << log.dump();
 }
 
+// Servers that refuse the session (no security None; no anonymous users): once the refusal is
+// known, a publish fails with it by name instead of waiting its time-out, and a subscriber of
+// either read mode is not created.
+TEST_F(OpcUaPubSub, RefusedSessionFailsPublishesAndSubscriberCreation) {
+  struct Case {
+    const char* name;
+    quib::opcua::test::OpcUaPeerSettings settings;
+    std::string refusal;
+  };
+  Case cases[] = {{"SignAndEncrypt only", {}, "BadSecurityModeRejected"},
+                  {"no anonymous users", {}, "BadIdentityTokenInvalid: no anonymous endpoint of security None"}};
+  cases[0].settings.signAndEncryptOnly = true;
+  cases[1].settings.anonymousRefused = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quib::opcua::test::OpcUaPeer refusing(c.settings);
+    const std::string uri = topicUri(refusing.port(), "Notif", 2);
+    auto publisher = quibFor(uri)->getPublisher<NotificationSample>(network::uri(uri), {}, {});
+    auto value = publisher->createDataEntity();
+    auto instance = publisher->createInstancePublisher(value);
+    for (int attempt = 0; attempt < 2; ++attempt) {  // before the refusal is known, and after
+      EXPECT_EQ(FailureOf([&] { instance->publish(now(), value, 30000); }), c.refusal);
+    }
+    for (bool polling : {true, false}) {
+      SCOPED_TRACE(polling ? "polling" : "monitoring");
+      quib::opcua::test::QuibLogLines log;
+      const std::string refused = "subscriber of " + uri + " refused: " + c.refusal;
+      try {
+        quibFor(uri)->getSubscriber<NotificationSample>(network::uri(uri), {}, readMode(polling));
+        ADD_FAILURE() << "subscriber created";
+      } catch (const quib::RefusedException& e) {
+        EXPECT_EQ(e.what(), refused);
+      }
+      EXPECT_EQ(log.count(refused), 1) << log.dump();
+    }
+  }
+}
+
+// A node nobody wrote holds no data (here: the peer's null strings): neither at subscription nor
+// after the server restarts do such nodes form a sample; an empty string someone wrote does.
+TEST_F(OpcUaPubSub, NodesNobodyWroteFormNoSample) {
+  const std::string node0 = "ns=1;s=Notif.0";
+  for (bool polling : {true, false}) {
+    SCOPED_TRACE(polling ? "polling" : "monitoring");
+    quib::opcua::test::OpcUaPeer unwritten;
+    const std::string uri = topicUri(unwritten.port(), "Notif", 2);
+    auto publisher = quibFor(uri)->getPublisher<NotificationSample>(network::uri(uri), {},
+                                                                    {{"opc.asyncCallSubmitTimeoutMs", "30000"}});
+    Received<NotificationSample> received;
+    auto subscriber = quibFor(uri)->getSubscriber<NotificationSample>(network::uri(uri), {}, readMode(polling));
+    auto subscription = subscriber->subscribeAsync({}, received.listener());
+    std::vector<std::string> published;
+    auto publishAfterARead = [&](const std::string& stream) {
+      // The subscriber read the nodes as the server holds them before the publish.
+      ASSERT_TRUE(::vyx::test::WaitUntil([&] { return unwritten.reads(node0) > 0; }, 30s));
+      auto value = publisher->createDataEntity();
+      value->setData_stream_identifier(stream);
+      value->setNotification_type(PUB_REG);
+      publisher->createInstancePublisher(value)->publish(now(), value, 30000);
+      published.push_back(text(*value));
+      ASSERT_TRUE(::vyx::test::WaitUntil([&] { return received.find(published.back()) >= 0; }, 30s));
+    };
+    publishAfterARead("");
+    unwritten.restart();  // its nodes are unwritten again
+    publishAfterARead("after the restart");
+    std::lock_guard<std::mutex> lock(received.mutex);
+    EXPECT_EQ(received.texts, published);
+  }
+}
+
 TEST_F(OpcUaPubSub, EntryPointsRefuseTopicsThatDoNotFitTheType) {
   const int port = peer.port();
   const std::string rr = "opc.rr://127.0.0.1:" + std::to_string(port) + "#i=1,i=2";

@@ -29,7 +29,7 @@ void requireInstalled() {
 
 }  // namespace
 
-OpcUaPeer::OpcUaPeer(OpcUaPeerLimits limits) : pki_("quib-opcua-pki"), limits_(limits) {
+OpcUaPeer::OpcUaPeer(OpcUaPeerSettings settings) : pki_("quib-opcua-pki"), settings_(settings) {
   requireInstalled();
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = vyx::test::FreePort();
@@ -45,12 +45,19 @@ OpcUaPeer::~OpcUaPeer() { stop(); }
 bool OpcUaPeer::start() {
   std::vector<std::string> args{PEER_SCRIPT, std::to_string(port_), pki_.path()};
   const std::pair<const char*, int> options[] = {
-      {"--max-sessions", limits_.maxSessions},
-      {"--max-subscriptions-per-session", limits_.maxSubscriptionsPerSession},
-      {"--token-lifetime", limits_.tokenLifetimeMs}};
+      {"--max-sessions", settings_.maxSessions},
+      {"--max-subscriptions-per-session", settings_.maxSubscriptionsPerSession},
+      {"--token-lifetime", settings_.tokenLifetimeMs}};
   for (const auto& [name, value] : options) {
     if (value > 0) {
       args.insert(args.end(), {name, std::to_string(value)});
+    }
+  }
+  const std::pair<const char*, bool> switches[] = {{"--sign-and-encrypt", settings_.signAndEncryptOnly},
+                                                   {"--no-anonymous", settings_.anonymousRefused}};
+  for (const auto& [name, on] : switches) {
+    if (on) {
+      args.push_back(name);
     }
   }
   process_ = std::make_unique<vyx::test::ChildProcess>(QUIB_OPCUA_NODE, args);

@@ -13,18 +13,21 @@ namespace quib {
 namespace opcua {
 namespace test {
 
-// Server limits of the peer, as plants set them (0: node-opcua's default).
-struct OpcUaPeerLimits {
+// Server settings of the peer, as plants set them (0: node-opcua's default).
+struct OpcUaPeerSettings {
   int maxSessions = 0;
   int maxSubscriptionsPerSession = 0;
   int tokenLifetimeMs = 0;
+  bool signAndEncryptOnly = false;  // no endpoint of security None
+  bool anonymousRefused = false;    // user name and password only
 };
 
-// The node-opcua test server (tests/opcua-peer/peer.js) on 127.0.0.1 and a free port. Started
-// by the constructor (three tries on other ports if it exits first), stopped by the destructor.
+// The node-opcua test server (tests/opcua-peer/peer.js) on 127.0.0.1 and a free port, with its
+// certificates in a folder of its own. Started by the constructor (three tries on other ports if
+// it exits first), stopped by the destructor, which removes the folder.
 class OpcUaPeer {
  public:
-  explicit OpcUaPeer(OpcUaPeerLimits limits = {});
+  explicit OpcUaPeer(OpcUaPeerSettings settings = {});
   ~OpcUaPeer();
   OpcUaPeer(const OpcUaPeer&) = delete;
   OpcUaPeer& operator=(const OpcUaPeer&) = delete;
@@ -48,7 +51,7 @@ class OpcUaPeer {
   std::vector<std::string> linesStartingWith(const std::string& prefix) const;
 
   vyx::test::TempDir pki_;
-  OpcUaPeerLimits limits_;
+  OpcUaPeerSettings settings_;
   int port_ = 0;
   std::unique_ptr<vyx::test::ChildProcess> process_;
 };

@@ -1,8 +1,9 @@
 // The connection against node-opcua peers configured the way plants run them: a session limit,
-// short security-token lifetimes.
+// short security-token lifetimes, no security None, no anonymous users.
 #include "OpcUaPeer.h"
 #include "ua/Services.h"
 
+#include <quib/QuibException.h>
 #include <quib/opcua/util/OpcUaClient.h>
 
 #include <vyx/testsupport/WaitUntil.h>
@@ -25,6 +26,53 @@ ua::CallResponse callWithoutArguments(OpcUaClient& client, const std::string& ob
   const ua::CallMethodRequest request{
       ua::NodeId::stringId(1, object), ua::NodeId::stringId(1, object + "." + method), {}};
   return client.callMethodsAsync(&request, 1, std::chrono::steady_clock::now() + 5s, replyTimeMs).get();
+}
+
+// The text of the RefusedException that the future holds once ready (within a minute).
+template <class T>
+std::string refusalOf(future<T>& f) {
+  if (f.wait_for(boost::chrono::seconds(60)) != boost::future_status::ready) {
+    return "still waiting";
+  }
+  try {
+    f.get();
+  } catch (const RefusedException& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    return std::string("not refused: ") + e.what();
+  }
+  return "no failure";
+}
+
+// The server refuses the session for our security or our identity. Once an attempt learns it,
+// what waits for the session fails with it by name, also a request submitted before with a
+// submit deadline far away, and so does every request after, at once.
+TEST(OpcUaServerLimits, RefusedSessionFailsWhatWaitsForItByName) {
+  struct Case {
+    const char* name;
+    test::OpcUaPeerSettings settings;
+    std::string refusal;
+  };
+  Case cases[] = {{"SignAndEncrypt only", {}, "BadSecurityModeRejected"},
+                  {"no anonymous users", {}, "BadIdentityTokenInvalid"}};
+  cases[0].settings.signAndEncryptOnly = true;
+  cases[1].settings.anonymousRefused = true;
+  const ua::CallMethodRequest request{
+      ua::NodeId::stringId(1, "Broker"), ua::NodeId::stringId(1, "Broker.get_heartbeat_interval"), {}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::OpcUaPeer peer(c.settings);
+    auto client = OpcUaClient::create(peer.endpoint());
+    auto early = client->callMethodsAsync(&request, 1, std::chrono::steady_clock::now() + 1h, 5000);
+    auto connected = client->asyncConnect();
+    EXPECT_EQ(refusalOf(connected).rfind(c.refusal, 0), 0u) << refusalOf(connected);
+    EXPECT_EQ(refusalOf(early).rfind(c.refusal, 0), 0u) << refusalOf(early);
+    auto later = client->callMethodsAsync(&request, 1, std::chrono::steady_clock::now() + 1h, 5000);
+    EXPECT_EQ(refusalOf(later).rfind(c.refusal, 0), 0u) << refusalOf(later);
+    auto reconnect = client->asyncConnect();
+    EXPECT_EQ(refusalOf(reconnect), refusalOf(connected));
+    EXPECT_FALSE(client->isConnected());
+  }
 }
 
 TEST(OpcUaServerLimits, DestroyedClientsCloseTheirSessions) {

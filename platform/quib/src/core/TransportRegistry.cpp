@@ -16,14 +16,22 @@ namespace {
 struct SchemeEntry {
   const char* scheme;
   const char* transport;
+  bool nodesInFragment;  // the fragment names the nodes; the path is only the server's
 };
 
 const SchemeEntry SCHEMES[] = {
-    {"rux.rr", "rux"},    // ZeroMQ+protobuf request/reply
-    {"rux.ps", "rux"},    // ZeroMQ+protobuf publish/subscribe
-    {"opc.rr", "opcua"},  // OPC UA request/reply
-    {"opc.ps", "opcua"},  // OPC UA publish/subscribe
+    {"rux.rr", "rux", false},   // ZeroMQ+protobuf request/reply
+    {"rux.ps", "rux", false},   // ZeroMQ+protobuf publish/subscribe
+    {"opc.rr", "opcua", true},  // OPC UA request/reply
+    {"opc.ps", "opcua", true},  // OPC UA publish/subscribe
 };
+
+const SchemeEntry* entryOf(const std::string& scheme) {
+  for (const auto& entry : SCHEMES) {
+    if (scheme == entry.scheme) return &entry;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -36,10 +44,13 @@ TransportRegistry& TransportRegistry::instance() {
 TransportRegistry::TransportRegistry() : bindings_(std::make_shared<PluginLoader>()) {}
 
 std::string TransportRegistry::transportOf(const std::string& scheme) {
-  for (const auto& entry : SCHEMES) {
-    if (scheme == entry.scheme) return entry.transport;
-  }
-  return std::string();
+  const SchemeEntry* entry = entryOf(scheme);
+  return entry ? entry->transport : std::string();
+}
+
+bool TransportRegistry::namesNodesInFragment(const std::string& scheme) {
+  const SchemeEntry* entry = entryOf(scheme);
+  return entry && entry->nodesInFragment;
 }
 
 std::shared_ptr<JorvFactory> TransportRegistry::factoryFor(const network::uri& uri, const QuibProperties& properties) {

@@ -27,6 +27,8 @@ class TransportRegistry {
 
   // The transport of a scheme ("rux.rr" -> "rux", "opc.ps" -> "opcua"), "" when none.
   static std::string transportOf(const std::string& scheme);
+  // True for a scheme whose URIs name the nodes they reach in their fragment ("opc.rr").
+  static bool namesNodesInFragment(const std::string& scheme);
   static std::string libraryOf(const std::string& transport) { return "libquib-" + transport + ".so"; }
 
   // The factory of the URI's transport; QuibException for an unknown scheme or a transport

@@ -45,7 +45,7 @@ boost::exception_ptr replyCodeException(int code, bool hasMessage, const std::st
   if (code == ::tavo::quib::rux::rr::UNKNOWN_EXCEPTION) {
     return boost::copy_exception(UnhandledRemoteException(text));
   }
-  return boost::copy_exception(QuibException(text));
+  return boost::copy_exception(RefusedException(text));
 }
 
 }  // namespace rr

@@ -22,9 +22,10 @@ class InterruptWatcher;
 class VyxLogger;
 
 // The client of the remote client program: reads its command line, connects to a viewer's
-// service "<server URI>/viewer/RemoteControl", sends one command and waits for the reply within
-// the reply time. A command without a reply, or one interrupted by SIGINT, SIGTERM or SIGHUP,
-// is withdrawn with "stop_remote".
+// service "/viewer/RemoteControl" below the server URI (an "opc.rr" URI names the method in its
+// fragment and is taken as given), sends one command and waits for the reply within the reply
+// time. A command without a reply, or one interrupted by SIGINT, SIGTERM or SIGHUP, is withdrawn
+// with "stop_remote"; a command the server refused is reported with the server's reason.
 class VyxRemoteClient {
  public:
   // Exit statuses of the program.
@@ -32,6 +33,7 @@ class VyxRemoteClient {
   static constexpr int EXIT_STARTUP_FAILED = 1;  // no connection, bad URI, middleware missing
   static constexpr int EXIT_USAGE = 2;           // bad command line
   static constexpr int EXIT_NO_REPLY = 3;        // the command got no reply within the reply time
+  static constexpr int EXIT_REFUSED = 4;         // the server refused the command
 
   VyxRemoteClient();
   virtual ~VyxRemoteClient();
@@ -43,7 +45,8 @@ class VyxRemoteClient {
   // program ends with get_exit_status().
   bool Init(int argc, char** argv);
   // Sends the command and returns the reply, or the text that says why none came (the exit
-  // status then becomes EXIT_NO_REPLY, unless the reply time is 0). Once, after a successful Init.
+  // status then becomes EXIT_NO_REPLY, unless the reply time is 0): "Command refused: <reason>"
+  // with EXIT_REFUSED when the server refused it. Once, after a successful Init.
   std::string Run();
   // Deletes the logger and the builder; harmless twice.
   void FreeResources();

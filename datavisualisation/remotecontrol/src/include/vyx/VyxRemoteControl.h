@@ -20,9 +20,9 @@ namespace vyx {
 
 class VyxLogger;
 
-// The remote-control service a viewer hosts: "<server URI>/viewer/RemoteControl". It handles
-// one command at a time: "list_commands" and "stop_remote" are answered here, every other
-// command is handed to the owner through remote_command_signal, and its reply comes back
+// The remote-control service a viewer hosts: "/viewer/RemoteControl" below the server URI. It
+// handles one command at a time: "list_commands" and "stop_remote" are answered here, every
+// other command is handed to the owner through remote_command_signal, and its reply comes back
 // through ProcessResponse.
 class VyxRemoteControl : public virtual tavo::vyx::remotecontrol::AsyncRemoteControlRegistration {
  public:

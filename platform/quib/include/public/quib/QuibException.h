@@ -28,10 +28,17 @@ class IllegalStateException : public QuibException {
   explicit IllegalStateException(const std::string& message) : QuibException(message) {}
 };
 
-// The remote service raised an exception (reply code UNKNOWN_EXCEPTION, 7).
-class UnhandledRemoteException : public QuibException {
+// The server answered with a refusal: an error reply, a bad status of the call, or its refusal
+// of the session the request needs. The request reached it; waiting longer changes nothing.
+class RefusedException : public QuibException {
  public:
-  explicit UnhandledRemoteException(const std::string& message) : QuibException(message) {}
+  explicit RefusedException(const std::string& message) : QuibException(message) {}
+};
+
+// The remote service raised an exception (reply code UNKNOWN_EXCEPTION, 7).
+class UnhandledRemoteException : public RefusedException {
+ public:
+  explicit UnhandledRemoteException(const std::string& message) : RefusedException(message) {}
 };
 
 }  // namespace quib

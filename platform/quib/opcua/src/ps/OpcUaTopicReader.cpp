@@ -8,7 +8,10 @@
 #include <quib/util/RateLimitedLog.h>
 #include <quib/util/SerialExecutor.h>
 
+#include <boost/throw_exception.hpp>
+
 #include "ua/Services.h"
+#include "util/NoDataReason.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -110,16 +113,10 @@ struct OpcUaTopicReader::Reader : std::enable_shared_from_this<Reader> {
         throw QuibException("read of " + topic + ": " + std::to_string(response.results.size()) + " values for " +
                             std::to_string(nodes.size()) + " nodes");
       }
-      bool allGood = true;
-      for (std::size_t k = 0; k < nodes.size() && allGood; ++k) {
-        const ua::DataValue& v = response.results[k];
-        if (v.hasStatus && !ua::isGood(v.status)) {
-          allGood = false;
-          log.write(log::Severity::Warn,
-                    "read of " + topic + ": " + nodes[k].nodeId.toString() + " is " + ua::statusCodeName(v.status));
-        }
-      }
-      if (allGood) {
+      const std::string noSample = util::noSampleReason(nodes, response.results);
+      if (!noSample.empty()) {
+        log.write(log::Severity::Debug, "read of " + topic + ": " + noSample);
+      } else {
         std::weak_ptr<Reader> weak = shared_from_this();
         delivery.post([weak, values = std::move(response.results)] {
           if (auto self = weak.lock()) {
@@ -216,11 +213,22 @@ void OpcUaTopicReader::startReading(SampleHandler handler) {
             self->trigger();
           }
         });
-    // With the session there, the server's refusal fails the creation.
-    m_client->asyncConnect().wait_for(boost::chrono::milliseconds(util::callSubmitTimeoutMs(m_properties)));
-    if (m_client->isConnected()) {
-      reader->subscription->awaitCreation(util::deadlineAfter(CREATION_ANSWER_MS));
+  }
+  // The server's refusal of the session, or with the session there of the subscription, fails
+  // the creation.
+  auto session = m_client->asyncConnect();
+  session.wait_for(boost::chrono::milliseconds(util::callSubmitTimeoutMs(m_properties)));
+  if (session.has_exception()) {
+    try {
+      session.get();
+    } catch (const RefusedException& e) {
+      const std::string refusal = "subscriber of " + m_topic + " refused: " + e.what();
+      util::writeLog(log::Severity::Error, "OPC UA " + refusal);
+      boost::throw_exception(RefusedException(refusal));
     }
+  }
+  if (reader->subscription && m_client->isConnected()) {
+    reader->subscription->awaitCreation(util::deadlineAfter(CREATION_ANSWER_MS));
   }
 }
 

@@ -35,10 +35,26 @@ future<void> ConnectionListeners::whenActive() {
     p.set_value();
   } else if (closed_) {
     p.set_exception(failure<QuibException>(CONNECTION_CLOSED));
+  } else if (refusal_) {
+    p.set_exception(failure<RefusedException>(*refusal_));
   } else {
     waiters_.push_back(std::move(p));
   }
   return f;
+}
+
+void ConnectionListeners::refused(const std::optional<std::string>& reason) {
+  std::vector<promise<void>> waiters;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    refusal_ = reason;
+    if (reason) {
+      waiters.swap(waiters_);
+    }
+  }
+  for (auto& w : waiters) {
+    w.set_exception(failure<RefusedException>(*reason));
+  }
 }
 
 void ConnectionListeners::activated() {
@@ -46,6 +62,7 @@ void ConnectionListeners::activated() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     active_ = true;
+    refusal_.reset();
     waiters.swap(waiters_);
   }
   for (auto& w : waiters) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tavo {
@@ -24,8 +26,11 @@ constexpr const char* CONNECTION_CLOSED = "BadConnectionClosed: connection close
 class ConnectionListeners : public std::enable_shared_from_this<ConnectionListeners> {
  public:
   rr::ListenerRegistration add(std::function<void(bool)> callback);
-  // Ready once the session is active (at once when it is); failed once closed.
+  // Ready once the session is active (at once when it is); failed once closed, and with
+  // RefusedException while the server refuses the session.
   future<void> whenActive();
+  // The server refuses the session for this reason (fails the futures waiting), or no longer.
+  void refused(const std::optional<std::string>& reason);
   void activated();
   void lost();
   // Fails the futures waiting with "BadConnectionClosed: connection closed" and ends the
@@ -42,6 +47,7 @@ class ConnectionListeners : public std::enable_shared_from_this<ConnectionListen
   std::mutex mutex_;
   bool active_ = false;
   bool closed_ = false;
+  std::optional<std::string> refusal_;
   std::vector<promise<void>> waiters_;
   std::vector<std::shared_ptr<Listener>> listeners_;
   SerialExecutor notifier_;

@@ -18,6 +18,8 @@ boost::exception_ptr handledFailure() {
     return failure<IllegalStateException>(e.what());
   } catch (const UnhandledRemoteException& e) {
     return failure<UnhandledRemoteException>(e.what());
+  } catch (const RefusedException& e) {
+    return failure<RefusedException>(e.what());
   } catch (const QuibException& e) {
     return failure<QuibException>(e.what());
   } catch (const opcua::ua::UaError& e) {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace tavo {
@@ -33,6 +34,22 @@ using std::chrono::milliseconds;
 namespace {
 
 constexpr std::int64_t REPLY_TIMER_MARGIN_MS = 200;
+
+// What a server answers when it refuses our security or our identity: trying again changes
+// nothing until its configuration does.
+bool isRefusal(ua::StatusCode status) {
+  switch (status & 0xFFFF0000u) {
+    case ua::status::BadSecurityModeRejected:
+    case ua::status::BadSecurityPolicyRejected:
+    case ua::status::BadSecurityChecksFailed:
+    case ua::status::BadIdentityTokenInvalid:
+    case ua::status::BadIdentityTokenRejected:
+    case ua::status::BadUserAccessDenied:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -63,15 +80,17 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     q.submitWaitMs = std::chrono::ceil<milliseconds>(submitDeadline - Clock::now()).count();
     q.replyTimeMs = replyTimeMs;
     q.completion = std::move(completion);
+    boost::exception_ptr refused;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!closed_) {
+      if (!closed_ && !refusal_) {
         queue_.push(std::move(q));
         wake_.notify_all();
         return;
       }
+      refused = closed_ ? failure<QuibException>(CONNECTION_CLOSED) : failure<RefusedException>(refusal_->what());
     }
-    complete(q.completion, nullptr, failure<QuibException>(CONNECTION_CLOSED));
+    complete(q.completion, nullptr, refused);
   }
 
   future<void> asyncConnect() { return listeners_->whenActive(); }
@@ -144,6 +163,7 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     std::string loggedFailure;
     while (!isClosing()) {
       std::string reason;
+      std::optional<ua::UaError> refusal;
       Clock::time_point activeSince{};
       try {
         establish();
@@ -151,6 +171,11 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
         loggedFailure.clear();
         serve();
       } catch (const Closing&) {
+      } catch (const ua::UaError& e) {
+        reason = e.what();
+        if (isRefusal(e.status())) {
+          refusal = e;
+        }
       } catch (const std::exception& e) {
         reason = e.what();
       }
@@ -174,10 +199,28 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
         writeLog(log::Severity::Warn, "OPC UA connection to " + endpoint_ + " failed: " + reason);
         loggedFailure = reason;
       }
+      settleRefusal(refusal);
       waitBeforeRetrying(backoff);
       backoff = std::min(backoff * 2, settings_.maxBackoff);
     }
     shutdown();
+  }
+
+  // The last attempt ended with the server's refusal, or not: while it refuses, what waits for
+  // the session and what comes fails with the refusal at once.
+  void settleRefusal(const std::optional<ua::UaError>& refusal) {
+    std::vector<SubmitQueue::Request> refused;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      refusal_ = refusal;
+      if (refusal) {
+        refused = queue_.takeAll();
+      }
+    }
+    for (SubmitQueue::Request& q : refused) {
+      complete(q.completion, nullptr, failure<RefusedException>(refusal->what()));
+    }
+    listeners_->refused(refusal ? std::optional<std::string>(refusal->what()) : std::nullopt);
   }
 
   bool isClosing() const {
@@ -279,6 +322,7 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       active_ = true;
+      refusal_.reset();
       hooks = sessionHooks_;
     }
     for (const auto& hook : hooks) {
@@ -449,7 +493,8 @@ class OpcUaClient::Impl : public std::enable_shared_from_this<Impl> {
   std::condition_variable wake_;
   bool closed_ = false;
   bool active_ = false;
-  std::optional<ua::UaError> lost_;  // why the connection ends
+  std::optional<ua::UaError> lost_;     // why the connection ends
+  std::optional<ua::UaError> refusal_;  // why the server refused the last attempt
   SubmitQueue queue_;
   std::vector<std::function<void()>> sessionHooks_;
   std::shared_ptr<ProtocolStack> stack_;  // set and reset by the connection thread

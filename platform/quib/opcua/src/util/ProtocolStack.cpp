@@ -168,7 +168,12 @@ void ProtocolStack::dispatch(const ua::ReceivedMessage& message) {
   if (check.sessionLost) {
     events_.lost(ua::UaError(check.status, "the server ended the session"));
   }
-  events_.deliver(*p, check.error ? nullptr : message.body, check.error);
+  if (!check.fault) {
+    events_.deliver(*p, message.body, boost::exception_ptr());
+    return;
+  }
+  // The connection's own requests see the status; their failure may end the attempt.
+  events_.deliver(*p, nullptr, p->internal ? boost::copy_exception(*check.fault) : check.callerFailure());
 }
 
 }  // namespace util

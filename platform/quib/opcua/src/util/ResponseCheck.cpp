@@ -12,6 +12,16 @@ constexpr ua::StatusCode STATUS_CODE_MASK = 0xFFFF0000u;  // without the info bi
 
 }  // namespace
 
+boost::exception_ptr ResponseCheck::callerFailure() const {
+  if (!fault) {
+    return boost::exception_ptr();
+  }
+  if (serviceFault && !sessionLost) {
+    return boost::copy_exception(RefusedException(fault->what()));
+  }
+  return boost::copy_exception(QuibException(fault->what()));
+}
+
 ResponseCheck checkResponse(const std::shared_ptr<const std::vector<std::uint8_t>>& message) {
   ResponseCheck check;
   ua::Decoder decoder(message);
@@ -23,11 +33,12 @@ ResponseCheck checkResponse(const std::shared_ptr<const std::vector<std::uint8_t
     check.sessionLost = result == ua::status::BadSessionIdInvalid || result == ua::status::BadSessionClosed ||
                         result == ua::status::BadSessionNotActivated ||
                         result == ua::status::BadSecureChannelIdInvalid || result == ua::status::BadSecureChannelClosed;
-    if (check.sessionLost || type == ua::NodeId::numericId(0, ua::ServiceFault::ENCODING_ID)) {
-      check.error = boost::copy_exception(QuibException(ua::statusCodeName(header.serviceResult)));
+    check.serviceFault = type == ua::NodeId::numericId(0, ua::ServiceFault::ENCODING_ID);
+    if (check.sessionLost || check.serviceFault) {
+      check.fault = ua::UaError(header.serviceResult);
     }
   } catch (const ua::UaError& e) {
-    check.error = boost::copy_exception(QuibException(e.what()));
+    check.fault = e;
   }
   return check;
 }

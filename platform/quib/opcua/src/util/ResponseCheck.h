@@ -9,6 +9,7 @@
 #include <boost/throw_exception.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tavo {
@@ -16,9 +17,14 @@ namespace quib {
 namespace util {
 
 struct ResponseCheck {
-  boost::exception_ptr error;                             // ServiceFault, session fault or undecodable header
+  std::optional<opcua::ua::UaError> fault;                // ServiceFault, session fault or undecodable header
   opcua::ua::StatusCode status = opcua::ua::STATUS_GOOD;  // the service result
   bool sessionLost = false;                               // the session or channel is gone: reconnect
+  bool serviceFault = false;                              // the server refused the request itself
+
+  // The fault as the framework's exception for the caller of the request (its text): a
+  // ServiceFault of a live session as RefusedException, others as QuibException; null without.
+  boost::exception_ptr callerFailure() const;
 };
 
 // Looks at the type id and the ResponseHeader of a response message.

@@ -1,11 +1,15 @@
-// OPC UA server the quib-opcua tests talk to (node-opcua, policy None, anonymous, 127.0.0.1).
-//   node peer.js <port> <pkiDir> [limits]   serves; prints "READY <port>", then "CALL <echo>" per call
-//                                           and "READ <node id> ..." per Read request
-//   node peer.js --status-codes              prints "<name> <value>" for every status code it knows
-// Limits, as plants configure their servers:
+// OPC UA server the quib-opcua tests talk to (node-opcua on 127.0.0.1; by default policy None and
+// anonymous users).
+//   node peer.js <port> <pkiDir> [settings]  serves; prints "READY <port>", then "CALL <echo>" per
+//                                            call and "READ <node id> ..." per Read request
+//   node peer.js --status-codes               prints "<name> <value>" for every status code it knows
+// Its certificates (the server's and those of its users) are kept in <pkiDir>, made there when
+// missing. Settings, as plants configure their servers:
 //   --max-sessions <n>                    concurrent sessions (node-opcua's default otherwise)
 //   --max-subscriptions-per-session <n>   subscriptions of one session
 //   --token-lifetime <ms>                 lifetime of the secure channel's security tokens
+//   --sign-and-encrypt                    only endpoints of mode SignAndEncrypt (Basic256Sha256)
+//   --no-anonymous                        no anonymous users: user name and password only
 "use strict";
 const ua = require("node-opcua");
 const DT = ua.DataType;
@@ -33,6 +37,11 @@ if (option("--max-subscriptions-per-session") !== undefined) {
   capabilities.maxSubscriptionsPerSession = option("--max-subscriptions-per-session");
 }
 const tokenLifetime = option("--token-lifetime");
+const flag = (name) => process.argv.includes(name);
+const signAndEncrypt = flag("--sign-and-encrypt");
+const anonymous = !flag("--no-anonymous");
+const certificates = (folder) =>
+  new ua.OPCUACertificateManager({ rootFolder: folder, automaticallyAcceptUnknownCertificate: true });
 
 const OPS = [
   ["UpdateHeartbeat", ["String"], ""],
@@ -88,7 +97,8 @@ const show = (v) => {
   if (Array.isArray(v.value) || ArrayBuffer.isView(v.value)) return JSON.stringify(Array.from(v.value));
   return JSON.stringify(v.value);
 };
-const initial = (t) => (t === "String" ? "" : t === "ByteString" ? Buffer.alloc(0) : t === "UInt64" || t === "Int64" ? [0, 0] : 0);
+// A topic's node nobody wrote holds its type's default: a null String or ByteString, zero.
+const initial = (t) => (t === "String" || t === "ByteString" ? null : t === "UInt64" || t === "Int64" ? [0, 0] : 0);
 
 function addObject(ns, name) {
   return ns.addObject({ browseName: name, nodeId: "s=" + name, organizedBy: ns.addressSpace.rootFolder.objects });
@@ -116,13 +126,13 @@ function addInterface(ns, name, ops, answer) {
   const server = new ua.OPCUAServer({
     port,
     hostname: "127.0.0.1",
-    allowAnonymous: true,
-    securityPolicies: [ua.SecurityPolicy.None],
-    securityModes: [ua.MessageSecurityMode.None],
-    serverCertificateManager: new ua.OPCUACertificateManager({
-      rootFolder: pki,
-      automaticallyAcceptUnknownCertificate: true,
-    }),
+    allowAnonymous: anonymous,
+    // No user is known: a server without anonymous access refuses every session.
+    ...(anonymous ? {} : { userManager: { isValidUser: () => false } }),
+    securityPolicies: [signAndEncrypt ? ua.SecurityPolicy.Basic256Sha256 : ua.SecurityPolicy.None],
+    securityModes: [signAndEncrypt ? ua.MessageSecurityMode.SignAndEncrypt : ua.MessageSecurityMode.None],
+    serverCertificateManager: certificates(pki),
+    userCertificateManager: certificates(pki + "/users"),
     ...(Object.keys(capabilities).length > 0 ? { serverCapabilities: capabilities } : {}),
     ...(tokenLifetime !== undefined ? { defaultSecureTokenLifetime: tokenLifetime } : {}),
   });

@@ -22,7 +22,7 @@ namespace rr {
 
 // Builds the exception of a reply whose header code is not COMPLETED (0): "Code:<code>
 // Message:<exceptionmessage or 'Unknown error message'>", UnhandledRemoteException for
-// code 7, QuibException otherwise. Null for code 0.
+// code 7, RefusedException otherwise. Null for code 0.
 boost::exception_ptr replyCodeException(int code, bool hasMessage, const std::string& message);
 
 // Client core of an asynchronous client form I (e.g. DataBrokerRegistrationAsync; I has a

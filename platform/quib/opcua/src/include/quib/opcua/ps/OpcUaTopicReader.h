@@ -15,10 +15,11 @@ namespace ps {
 // The reading half of a subscriber: reads all nodes of the topic every polling period
 // ("opc.ps.usePollSubscriber" true), or after any data change of a node of an OPC UA
 // subscription sampling at that period (the default). One read in flight, at most one waiting:
-// bursts of changes coalesce. A read whose values are all Good forms a sample unless its newest
-// data time (the latest source timestamp, else the latest server timestamp) is not later than
-// that of the last sample formed. Samples are handed over one at a time, in order, on the
-// reader's own thread.
+// bursts of changes coalesce. A read whose values all hold data (status Good, a value that is
+// neither empty nor a null String or ByteString: a node nobody wrote forms no sample, a debug
+// line says why) forms a sample unless its newest data time (the latest source timestamp, else
+// the latest server timestamp) is not later than that of the last sample formed. Samples are
+// handed over one at a time, in order, on the reader's own thread.
 class OpcUaTopicReader : public OpcUaPubSubBase {
  public:
   // Rebuilds and delivers a sample from the read values; false when none was formed (the
@@ -31,10 +32,12 @@ class OpcUaTopicReader : public OpcUaPubSubBase {
                    const std::shared_ptr<OpcUaQuib>& quib, std::size_t dataValueCount);
   ~OpcUaTopicReader() override;
 
-  // Starts reading (the handler runs until close()). In monitoring mode, when the session is
-  // active within the call submit time-out ("opc.asyncCallSubmitTimeoutMs"), waits for the
-  // server to create the subscription and throws QuibException with what it refused (logged
-  // too); later refusals, after a reconnection, are logged only.
+  // Starts reading (the handler runs until close()). Waits for the session up to the call
+  // submit time-out ("opc.asyncCallSubmitTimeoutMs"): a server that refuses it fails the start
+  // with RefusedException "subscriber of <topic> refused: <refusal>". In monitoring mode, when
+  // the session is active, waits for the server to create the subscription and throws
+  // QuibException with what it refused. Both are logged too; later refusals, after a
+  // reconnection, are logged only.
   void startReading(SampleHandler handler);
   // Stops reading and waits for a handler call running on another thread.
   void close() override;

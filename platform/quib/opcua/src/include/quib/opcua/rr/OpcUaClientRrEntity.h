@@ -121,7 +121,7 @@ class OpcUaClientRrEntity : public virtual ClientRrEntity {
           throw std::runtime_error("unexpected resultsSize in RPC call: " + std::to_string(r.results.size()));
         }
         if (r.results[0].statusCode != opcua::ua::STATUS_GOOD) {
-          throw std::runtime_error("RPC call failed: " + opcua::ua::statusCodeName(r.results[0].statusCode));
+          throw RefusedException("RPC call failed: " + opcua::ua::statusCodeName(r.results[0].statusCode));
         }
         return ResultExtractor<R>::extract(r.results[0].outputArguments, field);
       } catch (...) {

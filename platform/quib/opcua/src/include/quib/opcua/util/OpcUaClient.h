@@ -42,10 +42,14 @@ struct OpcUaClientSettings {
 //
 // Requests encode their body on the caller's thread; they are sent once the session is active,
 // or fail with TimeoutException "BadTimeout: not connected to <endpoint> within <n> ms" at
-// their submit deadline. With replyTimeMs > 0 a sent request fails at reply time + 200 ms with
-// TimeoutException "BadTimeout: no response within <n> ms". A lost connection fails what was
-// sent with QuibException "BadConnectionClosed: connection to <endpoint> lost". A ServiceFault
-// fails its request with the status name; session faults also take the lost-connection path.
+// their submit deadline. While the server refuses the session for our security or identity
+// (BadSecurityModeRejected, BadIdentityTokenInvalid, ... as the last attempt found), requests
+// and asyncConnect fail at once with RefusedException naming it; the attempts go on, and a
+// session the server accepts ends the refusal. With replyTimeMs > 0 a sent request fails at
+// reply time + 200 ms with TimeoutException "BadTimeout: no response within <n> ms". A lost
+// connection fails what was sent with QuibException "BadConnectionClosed: connection to
+// <endpoint> lost". A ServiceFault fails its request with RefusedException, the status name;
+// session faults fail it with QuibException and take the lost-connection path.
 // Futures complete on the connection's completion thread; connection callbacks run on its
 // notifier thread. Thread-safe.
 class SubscriptionSet;
@@ -74,7 +78,7 @@ class OpcUaClient : public std::enable_shared_from_this<OpcUaClient> {
   void submit(std::uint32_t requestTypeId, std::vector<std::uint8_t> body, SteadyDeadline submitDeadline,
               std::int64_t replyTimeMs, Completion completion);
 
-  // Ready once the session is active (at once when it is).
+  // Ready once the session is active (at once when it is); fails while the server refuses it.
   future<void> asyncConnect();
   // Called with true on each activation and false on each loss after the registration.
   rr::ListenerRegistration addConnectionCallback(std::function<void(bool)> callback);
