@@ -128,8 +128,8 @@ TEST_F(PortRangeTest, MissingFileGivesTheDefaultRange) {
   VyxDataProducer placeholder(&log.logger);
   EXPECT_EQ(placeholder.get_min_port(), 5100);
   EXPECT_EQ(placeholder.get_max_port(), 5500);
-  EXPECT_TRUE(log.capture.contains("thrown in VyxProducerConsumerBase: ReadIni()"));
-  EXPECT_TRUE(log.capture.contains("Using default values!"));
+  EXPECT_TRUE(
+      log.capture.contains(empty.file("databroker.ini") + ": No such file or directory. Using default values!"));
 }
 
 TEST_F(PortRangeTest, FreePortSkipsTakenPorts) {

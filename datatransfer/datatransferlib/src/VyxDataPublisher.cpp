@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "VyxTransferConfig.h"
-#include "vyx/IniFile.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
@@ -73,10 +72,11 @@ void VyxDataPublisher::Init() {
 void VyxDataPublisher::LoadDefaults() { reply_time = configuration::TRANSFER_REPLY_TIME.default_value; }
 
 void VyxDataPublisher::ReadIni() {
-  const auto tree = ReadIniFile(logger, "VyxDataPublisher", GetConfigFilePath());
-  if (!tree) return;
-  ReadSetting(logger, *tree, configuration::TRANSFER_REPLY_TIME,
-              "reply_time should be at least 2s! Reset to default value (6s).", reply_time, configuration_error);
+  const auto file = ReadTransferConfigFile(logger, "VyxDataPublisher", GetConfigFilePath(), configuration_error);
+  if (file) {
+    ReadSetting(logger, *file, configuration::TRANSFER_REPLY_TIME,
+                "reply_time should be at least 2s! Reset to default value (6s).", reply_time, configuration_error);
+  }
   CheckConfiguration("VyxDataPublisher");
 }
 

@@ -3,7 +3,6 @@
 
 #include "VyxTransferConfig.h"
 #include "VyxUuid.h"
-#include "vyx/IniFile.h"
 #include "vyx/PeriodicThread.h"
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
@@ -48,13 +47,14 @@ void VyxDataSubscriber::LoadDefaults() {
 }
 
 void VyxDataSubscriber::ReadIni() {
-  const auto tree = ReadIniFile(logger, "VyxDataSubscriber", GetConfigFilePath());
-  if (!tree) return;
-  ReadSetting(logger, *tree, configuration::MAX_AGE_DATA_SAMPLE,
-              "max_age_data_sample should be at least 2000ms! Reset to default value (10000ms).", max_age_data_sample,
-              configuration_error);
-  ReadSetting(logger, *tree, configuration::TRANSFER_REPLY_TIME,
-              "reply_time should be at least 2s! Reset to default value (6s).", reply_time, configuration_error);
+  const auto file = ReadTransferConfigFile(logger, "VyxDataSubscriber", GetConfigFilePath(), configuration_error);
+  if (file) {
+    ReadSetting(logger, *file, configuration::MAX_AGE_DATA_SAMPLE,
+                "max_age_data_sample should be at least 2000ms! Reset to default value (10000ms).", max_age_data_sample,
+                configuration_error);
+    ReadSetting(logger, *file, configuration::TRANSFER_REPLY_TIME,
+                "reply_time should be at least 2s! Reset to default value (6s).", reply_time, configuration_error);
+  }
   CheckConfiguration("VyxDataSubscriber");
 }
 

@@ -34,8 +34,9 @@ class VyxProducerConsumerBase {
   int32_t get_max_port() const { return max_port; }
 
   // The topics' port range from the configuration folder's "databroker.ini": the defaults when
-  // the file cannot be read or the range is narrower than MIN_RANGE (with warnings); throws
-  // std::runtime_error for a missing or non-integer key and for a port outside 1 to 65535.
+  // there is no such file or the range is narrower than MIN_RANGE (with warnings); throws
+  // std::runtime_error, naming the file, for a file that is refused, a missing or non-integer
+  // key and a port outside 1 to 65535.
   struct PortRange {
     int32_t min_port;
     int32_t max_port;

@@ -106,8 +106,9 @@ class VyxDataTransferLib {
   std::mutex registration_mutex;
   VyxLogger* logger;
   VyxLogger* myLogger;
-  // Why "datatransferlib.ini" is refused (a value above its maximum); empty when it is not.
-  // Registrations are refused then.
+  // Why "datatransferlib.ini" is refused (a line that is no INI, a key given twice, a value that
+  // is not a whole number or above its maximum); empty when it is not. Registrations are
+  // refused then.
   std::string configuration_error;
 
  private:
