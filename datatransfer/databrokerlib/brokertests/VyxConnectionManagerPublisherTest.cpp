@@ -59,14 +59,17 @@ TEST_F(PublisherTest, SizeZeroIsRefusedAndNothingIsRecorded) {
   EXPECT_FALSE(SegmentExists(ShmId()));
 }
 
-// May the registered publisher register again, by the whole seconds since its heartbeat?
-TEST_F(PublisherTest, ReregistrationOnlyWithinTheHeartbeatWindow) {
+// May the registered publisher register again, by the whole seconds since its heartbeat? Not
+// while it is alive (its last heartbeat at most one interval old); once it has missed one, and
+// also once its heartbeat is as old as the time-out (10 s), before the heartbeat check drops it
+// (at 11 s): a publisher restarted then counts the old one as gone.
+TEST_F(PublisherTest, ReregistrationOnceAHeartbeatIsMissed) {
   TestPublisher publisher(service(), stream, 100, 2);
   ASSERT_EQ(publisher.Register(), 1);
   const struct {
     int age_s;
     bool permitted;
-  } table[] = {{0, false}, {1, false}, {2, true}, {9, true}};
+  } table[] = {{0, false}, {1, false}, {2, true}, {9, true}, {10, true}};
   int age = 0;
   for (const auto& row : table) {
     broker.clock->Advance(std::chrono::seconds(row.age_s - age));
@@ -74,6 +77,11 @@ TEST_F(PublisherTest, ReregistrationOnlyWithinTheHeartbeatWindow) {
     EXPECT_EQ(service().CheckPubRegistrationPermitted(stream), row.permitted) << row.age_s;
   }
   EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: Missed 9 heartbeats. Reregister Publisher..."));
+  EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: No heartbeat of the Publisher of " + stream +
+                                          " within the heartbeat time-out (the last one 10 s ago): it counts as "
+                                          "gone. Reregister Publisher..."));
+  ASSERT_EQ(publisher.Register(), 1);  // the restarted publisher
+  EXPECT_FALSE(service().CheckPubRegistrationPermitted(stream));
 }
 
 // A registration refreshes the heartbeat: the publisher that registered again at the edge of

@@ -66,12 +66,17 @@ bool VyxConnectionManager::CheckPublisherReregistration(const std::string& data_
     last_heartbeat = client->second;
   }
   const long long age = VyxHeartbeatClock::WholeSeconds(last_heartbeat, clock->now());
-  if (heartbeat_interval < age && age < heartbeat_timeout) {
+  if (age <= heartbeat_interval) return false;  // alive: one writer per stream
+  if (age < heartbeat_timeout) {
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Missed " + std::to_string(age / heartbeat_interval) +
                                      " heartbeats. Reregister Publisher...");
-    return true;
+  } else {
+    // Gone, whether or not the heartbeat check has dropped it yet.
+    LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: No heartbeat of the Publisher of " + data_stream_identifier +
+                                     " within the heartbeat time-out (the last one " + std::to_string(age) +
+                                     " s ago): it counts as gone. Reregister Publisher...");
   }
-  return false;
+  return true;
 }
 
 bool VyxConnectionManager::CheckStreamIdentifier(const std::string& data_stream_identifier, const std::string& where) {
@@ -149,7 +154,7 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
       LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterPublisher()");
       // The segment follows the rules of a publisher that left.
       StartFreeShmThread(record, data_stream_identifier, record->Advance());
-      return refuse(-1);
+      return refuse(RegistrationAnswer(e));
     }
     record->Advance();
   }

@@ -15,6 +15,7 @@
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
 #include "vyx/VyxMemoryManager.h"
+#include "vyx/VyxProducerConsumerBase.h"
 #include "vyx/VyxSegment.h"
 
 namespace vyx {
@@ -23,6 +24,12 @@ namespace {
 const int32_t MS_PER_SECOND = 1000;
 const auto SUBSCRIPTION_POLL = std::chrono::milliseconds(1);
 }  // namespace
+
+int32_t VyxConnectionManager::RegistrationAnswer(const std::exception& error) {
+  if (const auto* refused = dynamic_cast<const RegistrationRefused*>(&error)) return refused->answer;
+  if (dynamic_cast<const NoFreePortError*>(&error) != nullptr) return NO_FREE_PORT_ERROR;
+  return -1;
+}
 
 int32_t VyxConnectionManager::RegisterSubscriber(const std::string& subscriber_uuid,
                                                  const std::string& data_stream_identifier,
@@ -59,7 +66,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriber(std::string subscriber_uui
     made = std::make_shared<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
   } catch (const std::exception& e) {
     LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterLocalSubscriber()");
-    return -1;
+    return RegistrationAnswer(e);
   }
   made->AddUuid(subscriber_uuid, LOCAL);
   if (memory_manager->CheckIfShmExists(data_stream_identifier)) {
@@ -83,6 +90,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
   std::unique_lock<std::mutex> life_lock(record->lifecycle());
   std::shared_ptr<VyxClient> client;
   bool segment_created = false;
+  int32_t answer = -1;
   try {
     const int32_t checked =
         CheckPublisherUsingStream(data_stream_identifier, remote_broker_uri, subscriber_uuid, client);
@@ -92,6 +100,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
     return 1;
   } catch (const std::exception& e) {
     LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterLocalSubscriberRemote()");
+    answer = RegistrationAnswer(e);
   }
   // Failed: the uuid is taken back, a local copy made for it goes again, and a client that no
   // subscriber needs (an unreachable broker, for instance) goes too.
@@ -102,7 +111,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
     DeleteSegment(data_stream_identifier);
   }
   life_lock.unlock();
-  return -1;
+  return answer;
 }
 
 void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient>& client,
@@ -115,8 +124,8 @@ void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient
     const int32_t registered =
         client->RegisterRemoteSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline);
     if (registered != 1) {
-      throw std::runtime_error("VyxConnectionManager: Remote Broker refused the Subscriber (" +
-                               std::to_string(registered) + ")");
+      throw RegistrationRefused(registered, "VyxConnectionManager: Remote Broker refused the Subscriber (" +
+                                                std::to_string(registered) + ")");
     }
     LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Registered local Subscriber at remote Broker");
   };
@@ -135,7 +144,8 @@ void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient
   if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
     const int32_t created = CreateSegment(data_stream_identifier, max_data_sample_size, number_of_samples);
     if (created != 1) {
-      throw std::runtime_error("VyxConnectionManager: Error creating shared memory (" + std::to_string(created) + ")");
+      throw RegistrationRefused(created,
+                                "VyxConnectionManager: Error creating shared memory (" + std::to_string(created) + ")");
     }
     segment_created = true;
     memory_manager->get_memory_accessor(data_stream_identifier)
@@ -269,7 +279,7 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
       consumer = std::make_shared<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
     } catch (const std::exception& e) {
       LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterRemoteSubscriber()");
-      return -1;
+      return RegistrationAnswer(e);
     }
     streams.Visit(*record, [&](VyxStreamRecord& held) { held.consumer = consumer; });
   }

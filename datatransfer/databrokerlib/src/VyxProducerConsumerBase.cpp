@@ -78,7 +78,7 @@ int32_t VyxProducerConsumerBase::OpenOnFreePort(const std::function<bool(int32_t
   const std::string message =
       "VyxProducerConsumerBase: No free port between " + std::to_string(min_port) + " and " + std::to_string(max_port);
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, message);
-  throw std::runtime_error(message);
+  throw NoFreePortError(message);
 }
 
 }  // namespace vyx

@@ -152,6 +152,8 @@ int VyxDataPublisher::Register() {
       if (answer == MEMORY_ERROR) {
         Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Not enough memory available!");
         Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Max possible buffer size: " + std::to_string(possible));
+      } else if (answer == NO_FREE_PORT_ERROR) {
+        Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: The Broker has no free port left for the stream's data topic");
       } else if (number_of_samples > possible) {
         Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: A ring of " + std::to_string(number_of_samples) + " samples of " +
                                       std::to_string(max_data_sample_size) + " bytes exceeds the broker's limit of " +

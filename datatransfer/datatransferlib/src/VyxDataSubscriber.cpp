@@ -105,8 +105,9 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
     const int32_t answer =
         client->RegisterSubscriber(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline);
     if (answer != 1) {
-      PrintErrorMessage(answer);
-      return RegistrationFailed(answer, "the broker refused the subscriber (" + std::to_string(answer) + ")");
+      const std::string reason = PrintErrorMessage(answer);
+      return RegistrationFailed(answer, "the broker refused the subscriber (" + std::to_string(answer) + ")" +
+                                            (reason.empty() ? "" : ": " + reason));
     }
     registered = true;
     heartbeat_interval = client->get_heartbeat_interval();
@@ -160,15 +161,19 @@ void VyxDataSubscriber::LogSubscriberParameter() {
   Log(VyxLogger::VYX_DEBUG, "deadline [s]: " + std::to_string(deadline));
 }
 
-void VyxDataSubscriber::PrintErrorMessage(int result) {
+std::string VyxDataSubscriber::PrintErrorMessage(int result) {
+  std::string reason;
   if (result == STREAM_ID_ERROR) {
-    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Data stream identifier already in use!");
+    reason = "Data stream identifier already in use!";
   } else if (result == MEMORY_ERROR) {
-    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Not enough memory available!");
+    reason = "Not enough memory available!";
   } else if (result == REMOTE_BROKERS_ERROR) {
-    Log(VyxLogger::VYX_ERROR,
-        "VyxDataSubscriber: The local Broker receives from as many remote Brokers as it may. Subscriber refused");
+    reason = "The local Broker receives from as many remote Brokers as it may. Subscriber refused";
+  } else if (result == NO_FREE_PORT_ERROR) {
+    reason = "A Broker has no free port left in its range for the stream's topics. Subscriber refused";
   }
+  if (!reason.empty()) Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: " + reason);
+  return reason;
 }
 
 int VyxDataSubscriber::CreateAccessor() {

@@ -378,6 +378,15 @@ TEST_F(PublisherRegistration, NoSpaceReportsTheLargestPossibleBuffer) {
   EXPECT_TRUE(capture.contains("VyxDataPublisher: Max possible buffer size: 17"));
 }
 
+// A broker without a free port for the stream's data topic says so in its answer.
+TEST_F(PublisherRegistration, NoFreePortIsReported) {
+  EXPECT_CALL(broker.mock, RegisterPublisher("cam1", _, _, 4096, 4, false, "")).WillOnce(Return(-5));
+  EXPECT_EQ(Publisher(4096, 4)->RegisterPublisher(broker.Uri(), "cam1", false), -5);
+  EXPECT_TRUE(capture.contains("VyxDataPublisher: Error registering Publisher"));
+  EXPECT_TRUE(capture.contains("VyxDataPublisher: The Broker has no free port left for the stream's data topic"))
+      << capture.dump();
+}
+
 // A ring that the broker refuses for its size is explained with the broker's limit; a refusal
 // for another reason is not blamed on the ring.
 TEST_F(PublisherRegistration, RefusedRingIsExplainedByTheBrokersLimit) {
@@ -617,6 +626,10 @@ TEST_P(SubscriberRefusal, ReportsTheBrokersAnswer) {
   auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
   EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), "cam1", "rux.rr://otherhost:5002", 10), c.result);
   EXPECT_TRUE(capture.contains(c.message)) << capture.dump();
+  if (c.answer != 1) {  // the program's short reason carries the broker's
+    EXPECT_NE(subscriber->get_RegistrationFailure().find(std::string(c.message).substr(19)), std::string::npos)
+        << subscriber->get_RegistrationFailure();
+  }
   EXPECT_TRUE(
       capture.contains("VyxDataSubscriber: Remote Broker URI: "
                        "rux.rr://otherhost:5002/broker/Broker1"));
@@ -633,7 +646,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"},
                       RefusalCase{"RemoteBrokerLimit", true, -4, -4,
                                   "VyxDataSubscriber: The local Broker receives from as many remote Brokers as it "
-                                  "may. Subscriber refused"}),
+                                  "may. Subscriber refused"},
+                      RefusalCase{"NoFreePort", true, -5, -5,
+                                  "VyxDataSubscriber: A Broker has no free port left in its range for the stream's "
+                                  "topics. Subscriber refused"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param_info) { return param_info.param.name; });
 
 // A name outside the rule is refused before the broker is asked, with a message naming the rule

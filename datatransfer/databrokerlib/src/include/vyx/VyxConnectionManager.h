@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +102,11 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   int32_t UnregisterSubscribers();
   // Drops the subscriber whose heartbeat is missing.
   void SearchAndUnregSubscriber(std::string identifier);
+  // Drops the stream's publisher whose last heartbeat is `last_heartbeat`; nothing when it was
+  // heard of since, or registers again.
+  void DropPublisher(const std::string& data_stream_identifier, VyxHeartbeatClock::TimePoint last_heartbeat);
+  // Whether the stream's registered publisher may register again (anew, from another process
+  // too): its last heartbeat is more than one heartbeat interval old.
   bool CheckPublisherReregistration(const std::string& data_stream_identifier);
 
   // Publisher notices of a stream received from another broker.
@@ -215,6 +222,16 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // makes, faulted in before the stream flows (VyxBrokerHeap): otherwise the first samples wait
   // for them and the rings behind fill up.
   void PrefaultForwardedSamples(const std::string& data_stream_identifier) const;
+
+  // A registration refused with its answer (for instance the remote broker's).
+  class RegistrationRefused : public std::runtime_error {
+   public:
+    RegistrationRefused(int32_t refusal, const std::string& what) : std::runtime_error(what), answer(refusal) {}
+    const int32_t answer;
+  };
+  // The answer of a registration that failed with `error`: the refusal's own, NO_FREE_PORT_ERROR
+  // when a topic found no port, else -1.
+  static int32_t RegistrationAnswer(const std::exception& error);
 
   // Heartbeat record of a registration: now, also for an identifier already recorded.
   void RecordHeartbeat(const std::string& identifier);

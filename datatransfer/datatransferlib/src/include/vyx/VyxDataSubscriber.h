@@ -96,7 +96,8 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   void ReportStreamEvent(StreamEvent event);
   void Reregister();
   void LogSubscriberParameter();
-  void PrintErrorMessage(int result);
+  // Logs the reason of the broker's refusal `result`; returns it (empty for none).
+  std::string PrintErrorMessage(int result);
   // Ends the notification thread; false when none ran.
   bool EndNotificationThread();
   // Stops every thread of the object that reaches the broker or the ring.
