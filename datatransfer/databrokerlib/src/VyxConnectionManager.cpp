@@ -5,10 +5,12 @@
 #include <network/uri.hpp>
 #include <stdexcept>
 
+#include "quib/QuibException.h"
 #include "vyx/CaughtException.h"
 #include "vyx/ConfigurationFolder.h"
 #include "vyx/IniFile.h"
 #include "vyx/PeriodicThread.h"
+#include "vyx/UnknownClientReply.h"
 #include "vyx/VyxBrokerConfig.h"
 #include "vyx/VyxClient.h"
 #include "vyx/VyxDataConsumer.h"
@@ -196,7 +198,7 @@ void VyxConnectionManager::CheckHeartbeats() {
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Missing Heartbeat for client: " + identifier);
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Unregister client now...");
     if (streams.Producer(identifier)) {
-      UnregisterPublisher(identifier);
+      DropPublisher(identifier, client.second);
     } else {
       SearchAndUnregSubscriber(identifier);
     }
@@ -210,9 +212,17 @@ void VyxConnectionManager::CheckHeartbeats() {
 
 void VyxConnectionManager::UpdateHeartbeat(const std::string& identifier) {
   const auto now = clock->now();
-  std::lock_guard<std::mutex> lock(heartbeat_mutex);
-  auto it = heartbeats.find(identifier);
-  if (it != heartbeats.end()) it->second = now;
+  {
+    std::lock_guard<std::mutex> lock(heartbeat_mutex);
+    auto it = heartbeats.find(identifier);
+    if (it != heartbeats.end()) {
+      it->second = now;
+      return;
+    }
+  }
+  // The error reply tells a client that was dropped (its heartbeats came too late) to register
+  // again. Nothing is recorded.
+  throw tavo::quib::QuibException(UnknownClientReply(identifier));
 }
 
 void VyxConnectionManager::RecordHeartbeat(const std::string& identifier) {

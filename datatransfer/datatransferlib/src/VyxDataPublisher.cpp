@@ -317,6 +317,16 @@ void VyxDataPublisher::OnConnectionBack() {
   Reregister();
 }
 
+void VyxDataPublisher::OnRegistrationLost() {
+  std::lock_guard<std::mutex> lock(registration_mutex);
+  if (!registered || !memory_accessor) {
+    StopHeartbeat();
+    return;
+  }
+  Reregister();
+  if (!registered) StopHeartbeat();
+}
+
 void VyxDataPublisher::Reregister() {
   Log(VyxLogger::VYX_INFO, "VyxDataPublisher: Reregister at Broker...");
   // A refusal is final; an error (the broker's service not there yet, no reply) is retried.

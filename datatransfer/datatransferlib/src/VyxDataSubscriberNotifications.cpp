@@ -162,6 +162,15 @@ void VyxDataSubscriber::OnConnectionBack() {
   Reregister();
 }
 
+void VyxDataSubscriber::OnRegistrationLost() {
+  std::lock_guard<std::mutex> lock(registration_mutex);
+  if (!registered || !memory_accessor) {
+    StopHeartbeat();
+    return;
+  }
+  Reregister();
+}
+
 void VyxDataSubscriber::Reregister() {
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Reregister at Broker...");
   const RetryEnd end = RetryWhileConnected(NUM_RETRIES, [this] {

@@ -1,14 +1,21 @@
 // Publisher, subscriber and statistics client of this process against a vyxBroker process.
 #include <log4cplus/logger.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "TransferTestSupport.h"
+#include "vyx/VyxDataPublisher.h"
+#include "vyx/VyxDataSubscriber.h"
 #include "vyx/VyxDataTransferFactory.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxStatisticsClient.h"
@@ -178,6 +185,89 @@ TEST_F(TransferWithBroker, ReplyTimeIsLoweredBelowTheBrokerHeartbeatTimeout) {
   EXPECT_TRUE(capture.contains("heartbeat timeout [s]: 5"));
   EXPECT_TRUE(capture.contains("new reply time [s]: 4"));
 }
+
+// A publisher or subscriber whose heartbeat the test stops and starts again, as the heartbeat
+// of a process that was stopped for a while.
+template <class Client>
+class PausableHeartbeat : public Client {
+ public:
+  using Client::Client;
+  void PauseHeartbeat() { this->StopHeartbeat(); }
+  void ResumeHeartbeat(const std::string& identifier) { this->StartHeartbeat(1, identifier); }
+};
+
+// The identifier that a subscriber's heartbeat sends (its uuid), from its debug line.
+std::string SubscriberUuid(const LogCapture& capture) {
+  const std::string label = "subscriber_uuid: ";
+  for (const auto& message : capture.messages()) {
+    const size_t at = message.find(label);
+    if (at != std::string::npos) return message.substr(at + label.size());
+  }
+  return "";
+}
+
+// Writes a sample and announces it every 20 ms until destroyed.
+class Writing {
+ public:
+  explicit Writing(VyxDataPublisher& publisher)
+      : thread([this, &publisher] {
+          const std::vector<unsigned char> data(SAMPLE_SIZE, 3);
+          for (int id = 0; !stop; ++id) {
+            if (publisher.WriteData(id, data, {})) publisher.PublishData();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        }) {}
+  ~Writing() {
+    stop = true;
+    thread.join();
+  }
+
+ private:
+  std::atomic<bool> stop{false};
+  std::thread thread;
+};
+
+class DroppedByTheBroker : public TransferWithBroker, public ::testing::WithParamInterface<bool> {};
+
+// A client whose heartbeats stop for longer than the broker's time-out is dropped by the broker.
+// Once its heartbeats go out again, the broker's answer tells it so, and it registers again
+// (with a log line) while the stream goes on: the subscriber receives again.
+TEST_P(DroppedByTheBroker, ClientRegistersAgainAndTheSubscriberKeepsReceiving) {
+  const bool publisher_dropped = GetParam();
+  PausableHeartbeat<VyxDataPublisher> publisher(&logger);
+  publisher.SetBufferSize(SAMPLE_SIZE, 16);
+  ASSERT_EQ(publisher.RegisterPublisher(broker.Uri(), stream, false), 1) << capture.dump();
+  PausableHeartbeat<VyxDataSubscriber> subscriber(&logger);
+  ASSERT_EQ(subscriber.RegisterSubscriber(broker.Uri(), stream, "", 2), 1) << capture.dump();
+  std::atomic<int> received{0};
+  subscriber.connect([&] {
+    std::unique_ptr<DataSample> sample(subscriber.ReadData());
+    if (sample) ++received;
+  });
+  const std::string identifier = publisher_dropped ? stream : SubscriberUuid(capture);
+  ASSERT_FALSE(identifier.empty()) << capture.dump();
+  {
+    Writing writing(publisher);
+    ASSERT_TRUE(WaitUntil([&] { return received >= 3; })) << capture.dump();
+    publisher_dropped ? publisher.PauseHeartbeat() : subscriber.PauseHeartbeat();
+    ASSERT_TRUE(broker.WaitForOutput("Missing Heartbeat for client: " + identifier)) << broker.Output();
+    publisher_dropped ? publisher.ResumeHeartbeat(identifier) : subscriber.ResumeHeartbeat(identifier);
+    EXPECT_TRUE(capture.waitFor("VyxDataTransferLib: The Broker has dropped " + identifier +
+                                " (a heartbeat came too late): registering again"))
+        << capture.dump();
+    const std::string proceeding = publisher_dropped ? "VyxDataPublisher: proceeding" : "VyxDataSubscriber: proceeding";
+    ASSERT_TRUE(capture.waitFor(proceeding, seconds(20))) << capture.dump();
+    const int before = received;
+    EXPECT_TRUE(WaitUntil([&] { return received >= before + 5; })) << capture.dump() << broker.Output();
+  }
+  EXPECT_EQ(subscriber.UnregisterSubscriber(), 1);
+  EXPECT_EQ(publisher.UnregisterPublisher(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Client, DroppedByTheBroker, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                           return std::string(param_info.param ? "Publisher" : "Subscriber");
+                         });
 
 }  // namespace
 }  // namespace test

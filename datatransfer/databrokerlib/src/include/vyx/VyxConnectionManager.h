@@ -58,6 +58,7 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   void StopHeartbeat();
 
   // DataBrokerRegistration
+  // Raises an error reply (UnknownClientReply) for an identifier that has no registration here.
   void UpdateHeartbeat(const std::string& identifier) override;
   int32_t RegisterPublisher(const std::string& data_stream_identifier, int32_t latency, int32_t deadline,
                             int32_t max_data_sample_size, int32_t number_of_samples, bool compute_checksum,
@@ -146,6 +147,9 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
     std::unique_ptr<VyxStreamForwarder> forwarder;
   };
   static PublisherSide TakePublisherSide(VyxStreamRecord& record);
+  // UnregisterPublisher under the stream's lifecycle lock.
+  void UnregisterPublisherLocked(const std::shared_ptr<VyxStreamRecord>& record,
+                                 const std::string& data_stream_identifier);
 
   // Body of a segment-freeing thread: keeps the segment up to `timeout` seconds for the
   // publisher's return; `generation` is the stream's lifecycle generation at the publisher's

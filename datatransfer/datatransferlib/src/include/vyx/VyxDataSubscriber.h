@@ -25,7 +25,13 @@ class VyxStatisticsClient;
 
 // Subscribing side of the data-transfer library: registers at the broker of its host (through
 // it at a remote broker), reads the stream's ring with a reader thread and follows the broker's
-// notifications. Registers again by itself after a lost broker connection.
+// notifications. Registers again by itself after a lost broker connection, and when the broker
+// answers its heartbeat that it dropped the subscriber.
+//
+// Joining a stream: the notification subscription takes a moment to reach the broker, and what
+// the broker announces meanwhile does not arrive. The subscriber registers a second time once
+// it has subscribed, which the broker answers when the subscription is in place; then the
+// samples written so far count as announced, and a publisher that has left meanwhile as gone.
 //
 // Calling order: SetQoS, RegisterSubscriber (go on only after 1), connect with a slot that
 // calls ReadData, ... disconnect, UnregisterSubscriber, destruction. UnregisterSubscriber never
@@ -71,6 +77,11 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   void ReadIni();
   void OnConnectionLost() override;
   void OnConnectionBack() override;
+  // The broker dropped the subscriber: it registers again, as after a reconnection.
+  void OnRegistrationLost() override;
+  // Called when the subscriber, registered and reading, is about to subscribe to the stream's
+  // notifications (at each registration); does nothing.
+  virtual void BeforeNotificationSubscription() {}
 
   int32_t max_age_data_sample;
 
