@@ -23,6 +23,9 @@ namespace vyx {
 namespace {
 const int32_t MS_PER_SECOND = 1000;
 const auto SUBSCRIPTION_POLL = std::chrono::milliseconds(1);
+// A subscriber's registration that follows its subscription to the notifications waits this
+// long at most for the subscription to arrive (well within every client's reply time).
+const auto NOTIFICATION_SUBSCRIPTION_WAIT = std::chrono::milliseconds(1000);
 }  // namespace
 
 int32_t VyxConnectionManager::RegistrationAnswer(const std::exception& error) {
@@ -36,6 +39,13 @@ int32_t VyxConnectionManager::RegisterSubscriber(const std::string& subscriber_u
                                                  const std::string& remote_broker_uri, int32_t latency,
                                                  int32_t deadline) {
   if (!CheckStreamIdentifier(data_stream_identifier, "Subscriber")) return -1;
+  // A subscriber registered here registers again once it has subscribed to the stream's
+  // notifications: the answer comes when the notification topic has taken the subscription in,
+  // and every notice from then on reaches the subscriber.
+  if (IsLocalSubscriber(data_stream_identifier, subscriber_uuid)) {
+    AwaitNotificationSubscriptions(data_stream_identifier);
+    return 1;
+  }
   const int32_t answer = remote_broker_uri.empty()
                              ? RegisterLocalSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline)
                              : RegisterLocalSubscriberRemote(subscriber_uuid, data_stream_identifier, remote_broker_uri,
@@ -319,13 +329,40 @@ std::set<std::string> VyxConnectionManager::SubscribingBrokers(const VyxDataCons
 
 void VyxConnectionManager::AwaitDataTopicSubscriptions(const std::string& data_stream_identifier,
                                                        const VyxDataProducer& producer, std::size_t brokers) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply_time * MS_PER_SECOND / 2);
+  AwaitSubscriptions([&] { return producer.get_subscription_count(); }, brokers,
+                     std::chrono::milliseconds(reply_time * MS_PER_SECOND / 2),
+                     "Data topic of " + data_stream_identifier, "remote Brokers");
+}
+
+bool VyxConnectionManager::IsLocalSubscriber(const std::string& data_stream_identifier,
+                                             const std::string& subscriber_uuid) {
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (!consumer) return false;
+  const auto subscribers = consumer->get_subscribers();
+  const auto it = subscribers.find(subscriber_uuid);
+  return it != subscribers.end() && it->second == LOCAL;
+}
+
+void VyxConnectionManager::AwaitNotificationSubscriptions(const std::string& data_stream_identifier) {
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (!consumer) return;
+  const auto subscribers = consumer->get_subscribers();
+  const auto local = static_cast<std::size_t>(std::count_if(
+      subscribers.begin(), subscribers.end(), [](const auto& subscriber) { return subscriber.second == LOCAL; }));
+  AwaitSubscriptions([&] { return consumer->get_notification_subscription_count(); }, local,
+                     NOTIFICATION_SUBSCRIPTION_WAIT, "Notification topic of " + data_stream_identifier,
+                     "local Subscribers");
+}
+
+void VyxConnectionManager::AwaitSubscriptions(const std::function<std::optional<std::size_t>()>& count,
+                                              std::size_t wanted, std::chrono::milliseconds limit,
+                                              const std::string& topic, const std::string& subscribers) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   std::optional<std::size_t> subscriptions;
-  while ((subscriptions = producer.get_subscription_count()) && *subscriptions < brokers) {
+  while ((subscriptions = count()) && *subscriptions < wanted) {
     if (std::chrono::steady_clock::now() >= deadline) {
-      LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Data topic of " + data_stream_identifier + " has " +
-                                       std::to_string(*subscriptions) + " of " + std::to_string(brokers) +
-                                       " subscriptions of remote Brokers");
+      LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: " + topic + " has " + std::to_string(*subscriptions) +
+                                       " of " + std::to_string(wanted) + " subscriptions of " + subscribers);
       return;
     }
     std::this_thread::sleep_for(SUBSCRIPTION_POLL);

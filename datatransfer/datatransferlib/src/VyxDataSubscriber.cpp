@@ -141,14 +141,16 @@ bool VyxDataSubscriber::CheckPath() {
   return !remote_broker_uri.empty();
 }
 
+bool VyxDataSubscriber::PublisherExists() {
+  return remote_broker_uri.empty() ? client->CheckPublisherExists(data_stream_identifier)
+                                   : client->CheckRemotePublisherExists(remote_broker_uri, data_stream_identifier);
+}
+
 int VyxDataSubscriber::CheckPublisher() {
-  if (!remote_broker_uri.empty()) {
-    if (client->CheckRemotePublisherExists(remote_broker_uri, data_stream_identifier)) return 1;
-    Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: No remote Publisher for this data stream exists");
-    return -1;
-  }
-  if (client->CheckPublisherExists(data_stream_identifier)) return 1;
-  Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: No local Publisher for this data stream exists");
+  if (PublisherExists()) return 1;
+  Log(VyxLogger::VYX_WARN, remote_broker_uri.empty()
+                               ? "VyxDataSubscriber: No local Publisher for this data stream exists"
+                               : "VyxDataSubscriber: No remote Publisher for this data stream exists");
   return -1;
 }
 
@@ -188,11 +190,25 @@ int VyxDataSubscriber::CreateAccessor() {
   Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: VyxMemoryAccessor created");
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Start reading...");
   memory_accessor->StartReading();
+  FollowNotifications();
+  Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Subscriber registered");
+  return 1;
+}
+
+void VyxDataSubscriber::FollowNotifications() {
+  BeforeNotificationSubscription();
   const int32_t port = client->get_notification_port(data_stream_identifier);
   InitializeNotificationSubscriber(data_stream_identifier, port);
   StartNotificationSubscription();
-  Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Subscriber registered");
-  return 1;
+  // Answered once the broker's notification topic has the subscription: every notice from
+  // now on arrives. What was announced before may not have.
+  client->RegisterSubscriber(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline);
+  if (!PublisherExists()) {
+    Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: The Publisher left while the Subscriber joined");
+    memory_accessor->set_pub_unreg(true);
+    ReportStreamEvent(StreamEvent::PUBLISHER_LEFT);
+  }
+  memory_accessor->CountWrittenAsAnnounced();
 }
 
 boost::signals2::connection VyxDataSubscriber::connect(const slot_type& event_listener) {

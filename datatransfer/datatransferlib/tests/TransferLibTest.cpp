@@ -1,6 +1,7 @@
 // The transfer library's own rules, against an in-process broker service answered by a mock.
 #include <log4cplus/logger.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -568,10 +569,12 @@ TEST_F(WithRing, RefusedReregistrationEndsThePublishing) {
   EXPECT_EQ(publisher->UnregisterPublisher(), -1);
 }
 
+// Each registration is made twice: once to be registered, once more (answered when the
+// notification subscription is in place) after subscribing.
 TEST_F(WithRing, SubscriberRegistersAgainOnceTheBrokerServesAgain) {
   std::vector<std::string> uuids;
   EXPECT_CALL(broker.mock, RegisterSubscriber(_, stream, "", 10000, 10))
-      .Times(2)
+      .Times(4)
       .WillRepeatedly([&](const std::string& uuid, const std::string&, const std::string&, int32_t, int32_t) {
         uuids.push_back(uuid);
         return 1;
@@ -583,8 +586,8 @@ TEST_F(WithRing, SubscriberRegistersAgainOnceTheBrokerServesAgain) {
   RestartBroker("VyxDataSubscriber: Broker connection aborted", "thrown in VyxDataSubscriber: Reregister()");
   ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: proceeding", std::chrono::seconds(20))) << capture.dump();
   EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
-  ASSERT_EQ(uuids.size(), 2u);
-  EXPECT_EQ(uuids[0], uuids[1]);
+  ASSERT_EQ(uuids.size(), 4u);
+  EXPECT_EQ(std::count(uuids.begin(), uuids.end(), uuids[0]), 4);
 }
 
 // Subscriber against the fake broker.

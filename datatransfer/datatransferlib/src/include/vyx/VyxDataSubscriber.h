@@ -91,8 +91,13 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   void Init();
   void PrintConfigValues();
   bool CheckPath();
+  // Whether the stream's publisher is registered (at the remote broker for a remote stream).
+  bool PublisherExists();
   int CheckPublisher();
   int CreateAccessor();
+  // Subscribes to the stream's notifications and catches up with what the broker announced
+  // before the subscription was in place.
+  void FollowNotifications();
   void InitializeNotificationSubscriber(std::string stream_identifier, int32_t notification_port);
   // On the notification thread: opens the subscription (null when it cannot), and at the
   // thread's end waits for a notification being handled and closes it.
