@@ -4,6 +4,7 @@
 
 add_library(vyx-databroker SHARED
   src/VyxBrokerClient.cpp
+  src/VyxBrokerConfig.cpp
   src/VyxBrokerHeap.cpp
   src/VyxClient.cpp
   src/VyxConnectionManager.cpp

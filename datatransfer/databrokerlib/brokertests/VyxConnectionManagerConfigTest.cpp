@@ -90,7 +90,7 @@ TEST_P(IniRules, ValuesInEffectAndWarnings) {
 INSTANTIATE_TEST_SUITE_P(
     Table, IniRules,
     ::testing::Values(
-        IniCase{"valid", {2, 1000, 2, 3, 3}, {2, 1000, 2, 3, 3}, {}},
+        IniCase{"valid", {2, 1000, 2, 2, 3}, {2, 1000, 2, 2, 3}, {}},
         IniCase{"shm_timeout", {1, 1000, 6, 1, 10}, {10, 1000, 6, 1, 10}, {SHM}},
         IniCase{"waiting_time", {10, 999, 6, 1, 10}, {10, 1000, 6, 1, 10}, {WAIT}},
         IniCase{"reply_time", {10, 1000, 1, 1, 10}, {10, 1000, 6, 1, 10}, {REPLY}},
@@ -101,25 +101,78 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"timeout_reset_below_reply", {10, 1000, 12, 1, 2}, {10, 1000, 6, 1, 10}, {TIMEOUT, COMBINED}}),
     [](const ::testing::TestParamInfo<IniCase>& param_info) { return std::string(param_info.param.name); });
 
-TEST_F(ConfigTest, MissingFileGivesTheDefaults) {
-  VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://h:1/broker", dir.file("none.ini"));
-  EXPECT_TRUE(log.capture.contains("Error parsing ini file. Using default values!"));
+// The configuration folder's file may be missing: the defaults hold. A file that the broker's
+// -o option names must be there.
+TEST_F(ConfigTest, MissingFileGivesTheDefaultsUnlessItIsNamed) {
+  const char* saved = std::getenv("VYX_TRANSFERCONFIG_PATH");
+  const std::string previous = saved != nullptr ? saved : "";
+  ::setenv("VYX_TRANSFERCONFIG_PATH", dir.path().c_str(), 1);
+  { VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://h:1/broker", ""); }
+  EXPECT_TRUE(log.capture.contains(dir.file("databroker.ini") + ": No such file or directory. Using default values!"));
   ExpectSettings(log.capture, {10, 1000, 6, 1, 10});
+  try {
+    VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://h:1/broker", dir.file("none.ini"));
+    ADD_FAILURE() << "started without its named file";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), dir.file("none.ini") + ": No such file or directory");
+  }
+  if (saved != nullptr) {
+    ::setenv("VYX_TRANSFERCONFIG_PATH", previous.c_str(), 1);
+  } else {
+    ::unsetenv("VYX_TRANSFERCONFIG_PATH");
+  }
 }
 
-TEST_F(ConfigTest, MalformedFileGivesTheDefaults) {
-  auto service = ServiceFrom("[databroker\nshm_timeout=3\n");
-  EXPECT_TRUE(log.capture.contains("Error parsing ini file. Using default values!"));
-  ExpectSettings(log.capture, {10, 1000, 6, 1, 10});
+// A file that cannot be used as a whole, or a key whose value is no whole number or missing,
+// stops the broker with an error that names the file, the line or the key, and the value.
+TEST_F(ConfigTest, UnusableFileOrKeyStopsTheBroker) {
+  const std::string keys = "shm_timeout=10\nwaiting_time=1000\nheartbeat_interval=1\nheartbeat_timeout=10\n";
+  const struct {
+    std::string text;
+    std::string error;  // after the file's path
+  } table[] = {
+      {"[databroker\nshm_timeout=3\n", " line 1 ([databroker): unmatched '['"},
+      {"[databroker]\nreply_time 6\n" + keys, " line 2 (reply_time 6): '=' character not found in line"},
+      {"[databroker]\nreply_time=6\n" + keys + "reply_time=7\n", " line 7 (reply_time=7): duplicate key name"},
+      {"[databroker]\n" + keys, ": reply_time is missing"},
+      {"[databroker]\nreply_time=abc\n" + keys, ": reply_time = \"abc\" is not a whole number"},
+      {"[databroker]\nreply_time=10 ; comment\n" + keys, ": reply_time = \"10 ; comment\" is not a whole number"},
+      {"[databroker]\nreply_time=6\nshm_timeout=ten\nwaiting_time=1000\nheartbeat_interval=1\n"
+       "heartbeat_timeout=10\n",
+       ": shm_timeout = \"ten\" is not a whole number"},
+  };
+  for (const auto& row : table) {
+    try {
+      ServiceFrom(row.text);
+      ADD_FAILURE() << "started with " << row.text;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), dir.file("databroker.ini") + row.error);
+    }
+  }
 }
 
-TEST_F(ConfigTest, MissingOrNonIntegerKeyStopsTheBroker) {
-  EXPECT_ANY_THROW(
-      ServiceFrom("[databroker]\nshm_timeout=10\nwaiting_time=1000\nheartbeat_interval=1\n"
-                  "heartbeat_timeout=10\n"));
-  EXPECT_ANY_THROW(
-      ServiceFrom("[databroker]\nshm_timeout=ten\nwaiting_time=1000\nreply_time=6\nheartbeat_interval=1\n"
-                  "heartbeat_timeout=10\n"));
+// A client sends its heartbeat once per interval: an interval that is not below the time-out
+// would have it dropped between two heartbeats. Checked on the values in effect.
+TEST_F(ConfigTest, HeartbeatIntervalNotBelowTheTimeoutStopsTheBroker) {
+  const struct {
+    Settings file;
+    const char* error;  // empty: starts
+  } table[] = {
+      {{10, 1000, 2, 20, 5}, "heartbeat_interval = 20 s is not below heartbeat_timeout = 5 s"},
+      {{10, 1000, 2, 3, 3}, "heartbeat_interval = 3 s is not below heartbeat_timeout = 3 s"},
+      {{10, 1000, 2, 2, 3}, ""},
+      {{10, 1000, 2, 0, 3}, ""},  // heartbeats off
+      {{10, 1000, 2, 5, 2}, ""},  // the time-out is reset to 10 s first
+  };
+  for (const auto& row : table) {
+    try {
+      ServiceFrom(IniText(row.file));
+      EXPECT_STREQ(row.error, "") << IniText(row.file);
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), dir.file("databroker.ini") + ": " + row.error +
+                                           ": clients would be dropped between two of their heartbeats");
+    }
+  }
 }
 
 // A value above its key's maximum stops the broker at start with an error that names the file,
@@ -129,22 +182,22 @@ TEST_F(ConfigTest, ValueAboveItsMaximumStopsTheBroker) {
     Settings file;
     const char* error;
   } table[] = {
-      {{86401, 1000, 6, 1, 10}, "databroker.ini: shm_timeout = 86401 is above its maximum of 86400 s"},
-      {{10, 30001, 6, 1, 10}, "databroker.ini: waiting_time = 30001 is above its maximum of 30000 ms"},
-      {{10, 1000, 3601, 1, 10}, "databroker.ini: reply_time = 3601 is above its maximum of 3600 s"},
-      {{10, 1000, 6, 2147483647, 10}, "databroker.ini: heartbeat_interval = 2147483647 is above its maximum of 3600 s"},
-      {{10, 1000, 6, 1, 3601}, "databroker.ini: heartbeat_timeout = 3601 is above its maximum of 3600 s"},
+      {{86401, 1000, 6, 1, 10}, ": shm_timeout = 86401 is above its maximum of 86400 s"},
+      {{10, 30001, 6, 1, 10}, ": waiting_time = 30001 is above its maximum of 30000 ms"},
+      {{10, 1000, 3601, 1, 10}, ": reply_time = 3601 is above its maximum of 3600 s"},
+      {{10, 1000, 6, 2147483647, 10}, ": heartbeat_interval = 2147483647 is above its maximum of 3600 s"},
+      {{10, 1000, 6, 1, 3601}, ": heartbeat_timeout = 3601 is above its maximum of 3600 s"},
   };
   for (const auto& row : table) {
     try {
       ServiceFrom(IniText(row.file));
       ADD_FAILURE() << "started with " << IniText(row.file);
     } catch (const std::exception& e) {
-      EXPECT_EQ(std::string(e.what()), row.error);
+      EXPECT_EQ(std::string(e.what()), dir.file("databroker.ini") + row.error);
     }
   }
-  auto service = ServiceFrom(IniText({86400, 30000, 3599, 3600, 3600}));
-  ExpectSettings(log.capture, {86400, 30000, 3599, 3600, 3600});
+  auto service = ServiceFrom(IniText({86400, 30000, 3599, 3599, 3600}));
+  ExpectSettings(log.capture, {86400, 30000, 3599, 3599, 3600});
 }
 
 // The topics' port range is read by the stream endpoints, from the configuration folder; a port
@@ -157,8 +210,8 @@ TEST_F(ConfigTest, PortOutsideItsRangeStopsTheBroker) {
     int min_port, max_port;
     const char* error;  // empty: starts
   } table[] = {
-      {0, 100, "databroker.ini: min_port = 0 is outside its range 1 to 65535"},
-      {5100, 70000, "databroker.ini: max_port = 70000 is outside its range 1 to 65535"},
+      {0, 100, ": min_port = 0 is outside its range 1 to 65535"},
+      {5100, 70000, ": max_port = 70000 is outside its range 1 to 65535"},
       {65532, 65535, ""},
   };
   for (const auto& row : table) {
@@ -170,7 +223,7 @@ TEST_F(ConfigTest, PortOutsideItsRangeStopsTheBroker) {
       ServiceFrom(text);
       EXPECT_STREQ(row.error, "") << text;
     } catch (const std::exception& e) {
-      EXPECT_EQ(std::string(e.what()), row.error);
+      EXPECT_EQ(std::string(e.what()), dir.file("databroker.ini") + row.error);
     }
   }
   if (saved != nullptr) {

@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
+#include "quib/QuibException.h"
+#include "vyx/UnknownClientReply.h"
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/brokertest/ServiceFixture.h"
 
@@ -59,14 +62,17 @@ TEST_F(PublisherTest, SizeZeroIsRefusedAndNothingIsRecorded) {
   EXPECT_FALSE(SegmentExists(ShmId()));
 }
 
-// May the registered publisher register again, by the whole seconds since its heartbeat?
-TEST_F(PublisherTest, ReregistrationOnlyWithinTheHeartbeatWindow) {
+// May the registered publisher register again, by the whole seconds since its heartbeat? Not
+// while it is alive (its last heartbeat at most one interval old); once it has missed one, and
+// also once its heartbeat is as old as the time-out (10 s), before the heartbeat check drops it
+// (at 11 s): a publisher restarted then counts the old one as gone.
+TEST_F(PublisherTest, ReregistrationOnceAHeartbeatIsMissed) {
   TestPublisher publisher(service(), stream, 100, 2);
   ASSERT_EQ(publisher.Register(), 1);
   const struct {
     int age_s;
     bool permitted;
-  } table[] = {{0, false}, {1, false}, {2, true}, {9, true}};
+  } table[] = {{0, false}, {1, false}, {2, true}, {9, true}, {10, true}};
   int age = 0;
   for (const auto& row : table) {
     broker.clock->Advance(std::chrono::seconds(row.age_s - age));
@@ -74,6 +80,11 @@ TEST_F(PublisherTest, ReregistrationOnlyWithinTheHeartbeatWindow) {
     EXPECT_EQ(service().CheckPubRegistrationPermitted(stream), row.permitted) << row.age_s;
   }
   EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: Missed 9 heartbeats. Reregister Publisher..."));
+  EXPECT_TRUE(broker.log.capture.contains("VyxConnectionManager: No heartbeat of the Publisher of " + stream +
+                                          " within the heartbeat time-out (the last one 10 s ago): it counts as "
+                                          "gone. Reregister Publisher..."));
+  ASSERT_EQ(publisher.Register(), 1);  // the restarted publisher
+  EXPECT_FALSE(service().CheckPubRegistrationPermitted(stream));
 }
 
 // A registration refreshes the heartbeat: the publisher that registered again at the edge of
@@ -93,6 +104,33 @@ TEST_F(PublisherTest, ReregistrationRefreshesTheHeartbeat) {
   EXPECT_FALSE(broker.log.capture.contains("Missing Heartbeat for client: " + stream));
 }
 
+// The heartbeat check does not drop a publisher for its old heartbeat while it registers again
+// (here in the pause before its subscribers are told, long enough for a check): the
+// registration renews it.
+TEST(PublisherRegisteringAgain, IsNotDroppedForItsOldHeartbeat) {
+  BrokerIni ini = ServiceUnderTest::QuickIni();
+  ini.waiting_time = 5000;
+  ServiceUnderTest broker(ini);
+  const std::string stream = UniqueName("cam");
+  TestPublisher publisher(*broker.service, stream, 100, 2);
+  ASSERT_EQ(publisher.Register(), 1);
+  // A subscriber without heartbeats; its name sorts after the stream's, so the check that drops
+  // it has looked at the stream before.
+  const std::string witness = "~witness-" + UniqueName("uuid");
+  ASSERT_EQ(broker.service->RegisterSubscriber(witness, stream, "", 10000, 10), 1);
+  const std::string uri = broker.service->get_publishing_uri(stream);
+  broker.clock->Advance(10s);
+  const std::string segment_kept = "VyxConnectionManager: Shared memory already exists";
+  const int before = broker.log.capture.count(segment_kept);
+  auto registered = std::async(std::launch::async, [&] { return publisher.Register(uri); });
+  ASSERT_TRUE(WaitUntil([&] { return broker.log.capture.count(segment_kept) > before; }));
+  broker.clock->Advance(5s);  // 15 s since the publisher's last heartbeat
+  ASSERT_TRUE(broker.log.capture.waitFor("Missing Heartbeat for client: " + witness));
+  EXPECT_EQ(registered.get(), 1);
+  EXPECT_TRUE(broker.service->CheckPublisherExists(stream));
+  EXPECT_FALSE(broker.log.capture.contains("Missing Heartbeat for client: " + stream)) << broker.log.capture.dump();
+}
+
 TEST_F(PublisherTest, MissingHeartbeatUnregistersThePublisher) {
   TestPublisher publisher(service(), stream, 100, 2);
   ASSERT_EQ(publisher.Register(), 1);
@@ -110,7 +148,14 @@ TEST_F(PublisherTest, HeartbeatsKeepThePublisher) {
   const std::string witness = Witness();
   broker.clock->Advance(8s);
   service().UpdateHeartbeat(stream);
-  service().UpdateHeartbeat("never-registered");
+  // An identifier without registration is answered with an error reply that tells it so.
+  try {
+    service().UpdateHeartbeat("never-registered");
+    ADD_FAILURE() << "heartbeat of an unknown client accepted";
+  } catch (const tavo::quib::QuibException& e) {
+    EXPECT_STREQ(e.what(), "Unknown client: never-registered");
+    EXPECT_TRUE(IsUnknownClientReply(e));
+  }
   broker.clock->Advance(8s);  // 16 s after the registration, 8 s after the heartbeat
   ASSERT_TRUE(broker.log.capture.waitFor("Missing Heartbeat for client: " + witness));
   EXPECT_TRUE(service().CheckPublisherExists(stream));

@@ -2,10 +2,14 @@
 // connected brokers, the remote publisher check.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include "quib/LoadQuib.h"
 #include "vyx/VyxErrorCodes.h"
+#include "vyx/VyxPublisher.h"
 #include "vyx/brokertest/ServiceFixture.h"
 
 namespace vyx {
@@ -13,6 +17,7 @@ namespace test {
 namespace {
 
 using namespace std::chrono_literals;
+using tavo::vyx::datatransfer::NotificationSample;
 
 class SubscriberTest : public ::testing::Test {
  protected:
@@ -42,6 +47,34 @@ TEST_F(SubscriberTest, SubscribersShareTheStreamsNotificationTopic) {
   ASSERT_EQ(service().RegisterSubscriber(first, stream, "", 10000, 10), 1);  // known uuid
   EXPECT_EQ(service().get_notification_port(stream), port);
   EXPECT_EQ(service().get_statistics(stream)[1], "2");
+}
+
+// A subscriber registers a second time once it has subscribed to the stream's notifications:
+// the answer comes when the notification topic has taken the subscription in, so that a notice
+// published from then on reaches it.
+TEST_F(SubscriberTest, RegistrationAgainReturnsOnceTheNotificationTopicHasTheSubscription) {
+  TestPublisher publisher(service(), stream, 100, 2);
+  ASSERT_EQ(publisher.Register(), 1);
+  const std::string uuid = UniqueName("uuid");
+  ASSERT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
+  const int port = service().get_notification_port(stream);
+  const std::string topic = VyxPublisher::NotificationUri(stream, port);
+  ASSERT_EQ(VyxPublisher::SubscriptionCount(topic), std::optional<size_t>(0));
+  // The subscriber's own subscription, on its way to the topic.
+  const network::uri uri("rux.ps://127.0.0.1:" + std::to_string(port) + "/" + stream);
+  const auto subscriber = tavo::quib::loadQuibForUri(uri, {})->getQuib(uri)->getSubscriber<NotificationSample>(
+      uri, tavo::quib::ps::qos::QoSList(), {});
+  std::atomic<int> announced{0};
+  const auto subscription = subscriber->subscribeAsync(
+      tavo::quib::ps::DataEventFilter<NotificationSample>(),
+      [&](tavo::quib::ps::Subscriber<NotificationSample>&, const tavo::quib::ps::DataEvent<NotificationSample>& event) {
+        if (event.hasValidData() && event.getData()->getNotification_type() == NEW_DATA) ++announced;
+      });
+  ASSERT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
+  EXPECT_EQ(VyxPublisher::SubscriptionCount(topic), std::optional<size_t>(1));
+  publisher.Write(1, "frame");
+  EXPECT_TRUE(WaitUntil([&] { return announced == 1; }));
+  EXPECT_FALSE(broker.log.capture.contains("subscriptions of local Subscribers")) << broker.log.capture.dump();
 }
 
 TEST_F(SubscriberTest, FirstSubscriberWithoutSegmentIsRefused) {

@@ -14,6 +14,7 @@
 #include "vyx/VyxDataProducer.h"
 #include "vyx/VyxPublisher.h"
 #include "vyx/VyxUsedPorts.h"
+#include "vyx/VyxErrorCodes.h"
 #include "vyx/brokertest/ServiceFixture.h"
 #include "vyx/testsupport/TempDir.h"
 
@@ -128,8 +129,8 @@ TEST_F(PortRangeTest, MissingFileGivesTheDefaultRange) {
   VyxDataProducer placeholder(&log.logger);
   EXPECT_EQ(placeholder.get_min_port(), 5100);
   EXPECT_EQ(placeholder.get_max_port(), 5500);
-  EXPECT_TRUE(log.capture.contains("thrown in VyxProducerConsumerBase: ReadIni()"));
-  EXPECT_TRUE(log.capture.contains("Using default values!"));
+  EXPECT_TRUE(
+      log.capture.contains(empty.file("databroker.ini") + ": No such file or directory. Using default values!"));
 }
 
 TEST_F(PortRangeTest, FreePortSkipsTakenPorts) {
@@ -220,22 +221,31 @@ TEST_F(PortRangeTest, PortTakenAfterTheSearchGivesTheNextOne) {
   EXPECT_THROW(opener.OpenOnFreePort([](int32_t) { return false; }), std::runtime_error);
 }
 
-// No free port in the range: the registration fails with -1, and nothing is left behind.
+// No free port in the range: the registration is refused with NO_FREE_PORT_ERROR, the broker
+// names the range, and nothing is left behind.
 TEST_F(PortRangeTest, RegistrationFailsWithoutFreePort) {
   const int first = FreePortRange(4);
   UseRange(first, first + 3);
-  TakenPorts taken(first, 4);
-  ASSERT_EQ(taken.size(), 4u);
+  TakenPorts taken(first + 1, 3);  // the first one is for the publisher's data topic
+  ASSERT_EQ(taken.size(), 3u);
   const std::string port = std::to_string(FreePort());
   VyxMemoryManager memory_manager(&log.logger, port);
-  VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://127.0.0.1:1/broker",
-                               config->path() + "/none.ini");  // default settings
+  VyxConnectionManager service(&memory_manager, &log.logger, "rux.rr://127.0.0.1:1/broker", config->file());
   const std::string stream = UniqueName("cam");
-  EXPECT_EQ(service.RegisterPublisher(stream, 10000, 10, 100, 2, false, ""), -1);
-  EXPECT_TRUE(log.capture.contains("VyxProducerConsumerBase: No free port between " + std::to_string(first) + " and " +
-                                   std::to_string(first + 3)));
-  EXPECT_FALSE(service.CheckPublisherExists(stream));
-  EXPECT_TRUE(WaitUntil([&] { return !SegmentExists(service.get_shm_id(stream)); }));
+  ASSERT_EQ(service.RegisterPublisher(stream, 10000, 10, 100, 2, false, ""), 1);
+  const std::string no_free_port =
+      "VyxProducerConsumerBase: No free port between " + std::to_string(first) + " and " + std::to_string(first + 3);
+  EXPECT_EQ(service.RegisterSubscriber(UniqueName("uuid"), stream, "", 10000, 10), NO_FREE_PORT_ERROR);
+  EXPECT_TRUE(log.capture.contains(no_free_port));
+  EXPECT_EQ(service.get_notification_port(stream), -1);
+
+  log.capture.clear();
+  const std::string refused = UniqueName("cam");
+  EXPECT_EQ(service.RegisterPublisher(refused, 10000, 10, 100, 2, false, ""), NO_FREE_PORT_ERROR);
+  EXPECT_TRUE(log.capture.contains(no_free_port));
+  EXPECT_FALSE(service.CheckPublisherExists(refused));
+  EXPECT_TRUE(WaitUntil([&] { return !SegmentExists(service.get_shm_id(refused)); }));
+  EXPECT_EQ(service.UnregisterPublisher(stream), 1);
 }
 
 }  // namespace

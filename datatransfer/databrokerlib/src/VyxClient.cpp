@@ -6,6 +6,7 @@
 #include "quib/QuibException.h"
 #include "vyx/CaughtException.h"
 #include "vyx/PeriodicThread.h"
+#include "vyx/UnknownClientReply.h"
 #include "vyx/VyxBrokerClient.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxLogger.h"
@@ -118,13 +119,25 @@ void VyxClient::SendHeartbeats() {
   if (!connected_to_broker) return;
   std::lock_guard<std::mutex> subscribers(subscriber_mutex);
   for (const auto& subscriber : subscriber_map) {
-    try {
-      Remote().UpdateHeartbeat(subscriber.first);
-    } catch (const std::exception& e) {
-      LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: HeartbeatThread()");
-    }
+    if (joining.count(subscriber.first) == 0) SendHeartbeat(subscriber.first);
     // A uuid the re-registration could not register yet is retried here.
     if (pending.count(subscriber.first) > 0) TryReregisterLocked(subscriber.first);
+  }
+}
+
+void VyxClient::SendHeartbeat(const std::string& uuid) {
+  try {
+    Remote().UpdateHeartbeat(uuid);
+  } catch (const std::exception& e) {
+    if (!IsUnknownClientReply(e)) {
+      LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxClient: HeartbeatThread()");
+      return;
+    }
+    // Dropped there (a heartbeat came too late): registered again as after a reconnection.
+    if (pending.insert(uuid).second) {
+      Log(VyxLogger::VYX_WARN,
+          "VyxClient: The remote Broker has dropped Subscriber " + uuid + ": registering it again");
+    }
   }
 }
 
@@ -201,6 +214,7 @@ VyxClient::Attempt VyxClient::TryReregisterLocked(const std::string& uuid) {
     if (!Remote().CheckPublisherExists(it->second)) return Attempt::NO_PUBLISHER;
     if (Remote().RegisterRemoteSubscriber(broker_uri, uuid, it->second, LATENCY, DEADLINE) == 1) {
       pending.erase(uuid);
+      joining.erase(uuid);
       Log(VyxLogger::VYX_INFO, "VyxClient: proceeding");
       return Attempt::DONE;
     }
@@ -229,7 +243,7 @@ bool VyxClient::Pause(int seconds) {
 
 void VyxClient::AddUuid(std::string uuid, std::string dsi) {
   std::lock_guard<std::mutex> lock(subscriber_mutex);
-  subscriber_map.emplace(std::move(uuid), std::move(dsi));
+  if (subscriber_map.emplace(uuid, std::move(dsi)).second) joining.insert(std::move(uuid));
 }
 
 void VyxClient::UnregisterSubscriber(std::string uuid) {
@@ -244,6 +258,7 @@ void VyxClient::UnregisterSubscriber(std::string uuid) {
   }
   if (it != subscriber_map.end()) subscriber_map.erase(it);
   pending.erase(uuid);
+  joining.erase(uuid);
 }
 
 bool VyxClient::CheckIfEmpty() {
@@ -257,9 +272,12 @@ bool VyxClient::CheckPublisherExists(const std::string& data_stream_identifier) 
 
 int32_t VyxClient::RegisterRemoteSubscriber(const std::string& subscriber_uuid,
                                             const std::string& data_stream_identifier, int32_t latency_remote,
-                                            int32_t deadline_remote) const {
-  return Remote().RegisterRemoteSubscriber(broker_uri, subscriber_uuid, data_stream_identifier, latency_remote,
-                                           deadline_remote);
+                                            int32_t deadline_remote) {
+  const int32_t answer = Remote().RegisterRemoteSubscriber(broker_uri, subscriber_uuid, data_stream_identifier,
+                                                           latency_remote, deadline_remote);
+  std::lock_guard<std::mutex> lock(subscriber_mutex);
+  joining.erase(subscriber_uuid);
+  return answer;
 }
 
 std::string VyxClient::GetPublishingUri(const std::string& data_stream_identifier) const {

@@ -5,10 +5,12 @@
 #include <network/uri.hpp>
 #include <stdexcept>
 
+#include "quib/QuibException.h"
 #include "vyx/CaughtException.h"
 #include "vyx/ConfigurationFolder.h"
 #include "vyx/IniFile.h"
 #include "vyx/PeriodicThread.h"
+#include "vyx/UnknownClientReply.h"
 #include "vyx/VyxBrokerConfig.h"
 #include "vyx/VyxClient.h"
 #include "vyx/VyxDataConsumer.h"
@@ -113,9 +115,11 @@ void VyxConnectionManager::LoadDefaults() {
 std::string VyxConnectionManager::GetConfigPath() { return ConfigurationFolder(logger); }
 
 void VyxConnectionManager::ReadIni() {
-  if (config_file.empty()) config_file = ConfigurationFile(logger, BROKER_CONFIG_FILE);
-  const auto tree = ReadIniFile(logger, "VyxConnectionManager", config_file);
-  if (!tree) return;
+  // A file named by the broker's -o option must be there; the folder's may be missing.
+  const bool named = !config_file.empty();
+  if (!named) config_file = ConfigurationFile(logger, BROKER_CONFIG_FILE);
+  const auto file = ReadBrokerConfigFile(logger, "VyxConnectionManager", config_file, named);
+  if (!file) return;
   const SettingCheck checks[] = {
       {shm_timeout, configuration::SHM_TIMEOUT, "shm_timeout should be at least 2s! Reset to default value (10s)."},
       {waiting_time, configuration::WAITING_TIME,
@@ -127,13 +131,9 @@ void VyxConnectionManager::ReadIni() {
       {heartbeat_timeout, configuration::HEARTBEAT_TIMEOUT,
        "heartbeat_timeout should be at least 3s! Reset to default value (10s)."},
   };
-  // A missing key or a value that is no integer leaves the constructor: the broker stops. So
-  // does a value above its maximum.
-  for (const auto& check : checks) check.value = tree->get<int32_t>(check.key.path);
-  for (const auto& check : checks) {
-    const std::string refused = AboveMaximum(check.key, check.value);
-    if (!refused.empty()) throw std::runtime_error(refused);
-  }
+  // A key that is missing, not a whole number or above its maximum leaves the constructor: the
+  // broker stops.
+  for (const auto& check : checks) check.value = RequiredBrokerSetting(*file, check.key);
   for (const auto& check : checks) {
     if (check.value < check.key.minimum) {
       LogLine(VyxLogger::VYX_WARN, check.warning);
@@ -146,6 +146,14 @@ void VyxConnectionManager::ReadIni() {
             "(10s | 6s).");
     heartbeat_timeout = HEARTBEAT_TIMEOUT_DEFAULT;
     reply_time = REPLY_TIME_DEFAULT;
+  }
+  // A client's next heartbeat is due one interval after its last: it must come before the
+  // time-out, or the client is dropped between two of its heartbeats.
+  if (heartbeat_interval > 0 && heartbeat_interval >= heartbeat_timeout) {
+    throw std::runtime_error(
+        config_file + ": " + IniKeyName(configuration::HEARTBEAT_INTERVAL.path) + " = " +
+        std::to_string(heartbeat_interval) + " s is not below " + IniKeyName(configuration::HEARTBEAT_TIMEOUT.path) +
+        " = " + std::to_string(heartbeat_timeout) + " s: clients would be dropped between two of their heartbeats");
   }
 }
 
@@ -190,7 +198,7 @@ void VyxConnectionManager::CheckHeartbeats() {
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Missing Heartbeat for client: " + identifier);
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Unregister client now...");
     if (streams.Producer(identifier)) {
-      UnregisterPublisher(identifier);
+      DropPublisher(identifier, client.second);
     } else {
       SearchAndUnregSubscriber(identifier);
     }
@@ -204,9 +212,17 @@ void VyxConnectionManager::CheckHeartbeats() {
 
 void VyxConnectionManager::UpdateHeartbeat(const std::string& identifier) {
   const auto now = clock->now();
-  std::lock_guard<std::mutex> lock(heartbeat_mutex);
-  auto it = heartbeats.find(identifier);
-  if (it != heartbeats.end()) it->second = now;
+  {
+    std::lock_guard<std::mutex> lock(heartbeat_mutex);
+    auto it = heartbeats.find(identifier);
+    if (it != heartbeats.end()) {
+      it->second = now;
+      return;
+    }
+  }
+  // The error reply tells a client that was dropped (its heartbeats came too late) to register
+  // again. Nothing is recorded.
+  throw tavo::quib::QuibException(UnknownClientReply(identifier));
 }
 
 void VyxConnectionManager::RecordHeartbeat(const std::string& identifier) {

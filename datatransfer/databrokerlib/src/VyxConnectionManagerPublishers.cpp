@@ -1,6 +1,7 @@
 // Publisher side of the service: registration, publishing and forwarding, segment lifetime,
 // stream queries.
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -66,12 +67,17 @@ bool VyxConnectionManager::CheckPublisherReregistration(const std::string& data_
     last_heartbeat = client->second;
   }
   const long long age = VyxHeartbeatClock::WholeSeconds(last_heartbeat, clock->now());
-  if (heartbeat_interval < age && age < heartbeat_timeout) {
+  if (age <= heartbeat_interval) return false;  // alive: one writer per stream
+  if (age < heartbeat_timeout) {
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Missed " + std::to_string(age / heartbeat_interval) +
                                      " heartbeats. Reregister Publisher...");
-    return true;
+  } else {
+    // Gone, whether or not the heartbeat check has dropped it yet.
+    LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: No heartbeat of the Publisher of " + data_stream_identifier +
+                                     " within the heartbeat time-out (the last one " + std::to_string(age) +
+                                     " s ago): it counts as gone. Reregister Publisher...");
   }
-  return false;
+  return true;
 }
 
 bool VyxConnectionManager::CheckStreamIdentifier(const std::string& data_stream_identifier, const std::string& where) {
@@ -121,8 +127,23 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
       registered_before = held.publisher_registered;
       held.publisher_registered = true;
     });
+    // Not supervised until its registration is done: the heartbeat check does not drop it
+    // meanwhile, and nobody else registers it again.
+    std::optional<VyxHeartbeatClock::TimePoint> last_heartbeat;
+    {
+      std::lock_guard<std::mutex> lock(heartbeat_mutex);
+      const auto it = heartbeats.find(data_stream_identifier);
+      if (it != heartbeats.end()) {
+        last_heartbeat = it->second;
+        heartbeats.erase(it);
+      }
+    }
     const auto refuse = [&](int32_t result) {
       streams.Visit(*record, [&](VyxStreamRecord& held) { held.publisher_registered = registered_before; });
+      if (last_heartbeat) {
+        std::lock_guard<std::mutex> lock(heartbeat_mutex);
+        heartbeats.emplace(data_stream_identifier, *last_heartbeat);
+      }
       return result;
     };
     if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
@@ -149,7 +170,7 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
       LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterPublisher()");
       // The segment follows the rules of a publisher that left.
       StartFreeShmThread(record, data_stream_identifier, record->Advance());
-      return refuse(-1);
+      return refuse(RegistrationAnswer(e));
     }
     record->Advance();
   }
@@ -253,11 +274,29 @@ int32_t VyxConnectionManager::UnregisterPublisher(const std::string& data_stream
   if (!IsValidStreamIdentifier(data_stream_identifier)) return 1;  // never registered
   const auto record = streams.Get(data_stream_identifier);
   std::lock_guard<std::mutex> life_lock(record->lifecycle());
+  UnregisterPublisherLocked(record, data_stream_identifier);
+  return 1;
+}
+
+void VyxConnectionManager::DropPublisher(const std::string& data_stream_identifier,
+                                         VyxHeartbeatClock::TimePoint last_heartbeat) {
+  const auto record = streams.Get(data_stream_identifier);
+  std::lock_guard<std::mutex> life_lock(record->lifecycle());
+  {
+    std::lock_guard<std::mutex> lock(heartbeat_mutex);
+    const auto it = heartbeats.find(data_stream_identifier);
+    if (it == heartbeats.end() || it->second != last_heartbeat) return;  // heard of, or registering again
+  }
+  UnregisterPublisherLocked(record, data_stream_identifier);
+}
+
+void VyxConnectionManager::UnregisterPublisherLocked(const std::shared_ptr<VyxStreamRecord>& record,
+                                                     const std::string& data_stream_identifier) {
   // A refused publisher of a stream received from another broker cannot end it.
   if (CheckStreamIdInUse(data_stream_identifier)) {
     LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Data stream " + data_stream_identifier +
                                      " is received from a remote Broker. Unregistration ignored");
-    return 1;
+    return;
   }
   // Taken out together: an announcement from now on starts no forwarding.
   PublisherSide side;
@@ -283,7 +322,6 @@ int32_t VyxConnectionManager::UnregisterPublisher(const std::string& data_stream
   LogLine(VyxLogger::VYX_INFO,
           "VyxConnectionManager: Publisher unregistered for data stream " + data_stream_identifier);
   StartFreeShmThread(record, data_stream_identifier, record->Advance());
-  return 1;
 }
 
 void VyxConnectionManager::StartFreeShmThread(const std::shared_ptr<VyxStreamRecord>& record,

@@ -15,6 +15,7 @@
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryAccessor.h"
 #include "vyx/VyxMemoryManager.h"
+#include "vyx/VyxProducerConsumerBase.h"
 #include "vyx/VyxSegment.h"
 
 namespace vyx {
@@ -22,13 +23,29 @@ namespace vyx {
 namespace {
 const int32_t MS_PER_SECOND = 1000;
 const auto SUBSCRIPTION_POLL = std::chrono::milliseconds(1);
+// A subscriber's registration that follows its subscription to the notifications waits this
+// long at most for the subscription to arrive (well within every client's reply time).
+const auto NOTIFICATION_SUBSCRIPTION_WAIT = std::chrono::milliseconds(1000);
 }  // namespace
+
+int32_t VyxConnectionManager::RegistrationAnswer(const std::exception& error) {
+  if (const auto* refused = dynamic_cast<const RegistrationRefused*>(&error)) return refused->answer;
+  if (dynamic_cast<const NoFreePortError*>(&error) != nullptr) return NO_FREE_PORT_ERROR;
+  return -1;
+}
 
 int32_t VyxConnectionManager::RegisterSubscriber(const std::string& subscriber_uuid,
                                                  const std::string& data_stream_identifier,
                                                  const std::string& remote_broker_uri, int32_t latency,
                                                  int32_t deadline) {
   if (!CheckStreamIdentifier(data_stream_identifier, "Subscriber")) return -1;
+  // A subscriber registered here registers again once it has subscribed to the stream's
+  // notifications: the answer comes when the notification topic has taken the subscription in,
+  // and every notice from then on reaches the subscriber.
+  if (IsLocalSubscriber(data_stream_identifier, subscriber_uuid)) {
+    AwaitNotificationSubscriptions(data_stream_identifier);
+    return 1;
+  }
   const int32_t answer = remote_broker_uri.empty()
                              ? RegisterLocalSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline)
                              : RegisterLocalSubscriberRemote(subscriber_uuid, data_stream_identifier, remote_broker_uri,
@@ -59,7 +76,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriber(std::string subscriber_uui
     made = std::make_shared<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
   } catch (const std::exception& e) {
     LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterLocalSubscriber()");
-    return -1;
+    return RegistrationAnswer(e);
   }
   made->AddUuid(subscriber_uuid, LOCAL);
   if (memory_manager->CheckIfShmExists(data_stream_identifier)) {
@@ -83,6 +100,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
   std::unique_lock<std::mutex> life_lock(record->lifecycle());
   std::shared_ptr<VyxClient> client;
   bool segment_created = false;
+  int32_t answer = -1;
   try {
     const int32_t checked =
         CheckPublisherUsingStream(data_stream_identifier, remote_broker_uri, subscriber_uuid, client);
@@ -92,6 +110,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
     return 1;
   } catch (const std::exception& e) {
     LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterLocalSubscriberRemote()");
+    answer = RegistrationAnswer(e);
   }
   // Failed: the uuid is taken back, a local copy made for it goes again, and a client that no
   // subscriber needs (an unreachable broker, for instance) goes too.
@@ -102,7 +121,7 @@ int32_t VyxConnectionManager::RegisterLocalSubscriberRemote(std::string subscrib
     DeleteSegment(data_stream_identifier);
   }
   life_lock.unlock();
-  return -1;
+  return answer;
 }
 
 void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient>& client,
@@ -115,8 +134,8 @@ void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient
     const int32_t registered =
         client->RegisterRemoteSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline);
     if (registered != 1) {
-      throw std::runtime_error("VyxConnectionManager: Remote Broker refused the Subscriber (" +
-                               std::to_string(registered) + ")");
+      throw RegistrationRefused(registered, "VyxConnectionManager: Remote Broker refused the Subscriber (" +
+                                                std::to_string(registered) + ")");
     }
     LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Registered local Subscriber at remote Broker");
   };
@@ -135,7 +154,8 @@ void VyxConnectionManager::SubscribeRemoteStream(const std::shared_ptr<VyxClient
   if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
     const int32_t created = CreateSegment(data_stream_identifier, max_data_sample_size, number_of_samples);
     if (created != 1) {
-      throw std::runtime_error("VyxConnectionManager: Error creating shared memory (" + std::to_string(created) + ")");
+      throw RegistrationRefused(created,
+                                "VyxConnectionManager: Error creating shared memory (" + std::to_string(created) + ")");
     }
     segment_created = true;
     memory_manager->get_memory_accessor(data_stream_identifier)
@@ -269,7 +289,7 @@ int32_t VyxConnectionManager::RegisterRemoteSubscriber(const std::string& remote
       consumer = std::make_shared<VyxDataConsumer>(data_stream_identifier, latency, deadline, logger);
     } catch (const std::exception& e) {
       LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: RegisterRemoteSubscriber()");
-      return -1;
+      return RegistrationAnswer(e);
     }
     streams.Visit(*record, [&](VyxStreamRecord& held) { held.consumer = consumer; });
   }
@@ -309,13 +329,40 @@ std::set<std::string> VyxConnectionManager::SubscribingBrokers(const VyxDataCons
 
 void VyxConnectionManager::AwaitDataTopicSubscriptions(const std::string& data_stream_identifier,
                                                        const VyxDataProducer& producer, std::size_t brokers) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply_time * MS_PER_SECOND / 2);
+  AwaitSubscriptions([&] { return producer.get_subscription_count(); }, brokers,
+                     std::chrono::milliseconds(reply_time * MS_PER_SECOND / 2),
+                     "Data topic of " + data_stream_identifier, "remote Brokers");
+}
+
+bool VyxConnectionManager::IsLocalSubscriber(const std::string& data_stream_identifier,
+                                             const std::string& subscriber_uuid) {
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (!consumer) return false;
+  const auto subscribers = consumer->get_subscribers();
+  const auto it = subscribers.find(subscriber_uuid);
+  return it != subscribers.end() && it->second == LOCAL;
+}
+
+void VyxConnectionManager::AwaitNotificationSubscriptions(const std::string& data_stream_identifier) {
+  const auto consumer = streams.Consumer(data_stream_identifier);
+  if (!consumer) return;
+  const auto subscribers = consumer->get_subscribers();
+  const auto local = static_cast<std::size_t>(std::count_if(
+      subscribers.begin(), subscribers.end(), [](const auto& subscriber) { return subscriber.second == LOCAL; }));
+  AwaitSubscriptions([&] { return consumer->get_notification_subscription_count(); }, local,
+                     NOTIFICATION_SUBSCRIPTION_WAIT, "Notification topic of " + data_stream_identifier,
+                     "local Subscribers");
+}
+
+void VyxConnectionManager::AwaitSubscriptions(const std::function<std::optional<std::size_t>()>& count,
+                                              std::size_t wanted, std::chrono::milliseconds limit,
+                                              const std::string& topic, const std::string& subscribers) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   std::optional<std::size_t> subscriptions;
-  while ((subscriptions = producer.get_subscription_count()) && *subscriptions < brokers) {
+  while ((subscriptions = count()) && *subscriptions < wanted) {
     if (std::chrono::steady_clock::now() >= deadline) {
-      LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Data topic of " + data_stream_identifier + " has " +
-                                       std::to_string(*subscriptions) + " of " + std::to_string(brokers) +
-                                       " subscriptions of remote Brokers");
+      LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: " + topic + " has " + std::to_string(*subscriptions) +
+                                       " of " + std::to_string(wanted) + " subscriptions of " + subscribers);
       return;
     }
     std::this_thread::sleep_for(SUBSCRIPTION_POLL);

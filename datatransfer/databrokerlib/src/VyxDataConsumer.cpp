@@ -54,6 +54,10 @@ void VyxDataConsumer::CreateNotifier(int32_t latency, int32_t deadline) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "VyxDataConsumer: Notifier created.");
 }
 
+std::optional<std::size_t> VyxDataConsumer::get_notification_subscription_count() const {
+  return VyxPublisher::SubscriptionCount(VyxPublisher::NotificationUri(data_stream_identifier, notification_port));
+}
+
 void VyxDataConsumer::StartSubscription() {
   if (!data_subscriber) return;
   auto started = data_subscriber->subscribeAsync(

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "vyx/ConfigurationFolder.h"
-#include "vyx/IniFile.h"
 #include "vyx/VyxBrokerConfig.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxUsedPorts.h"
@@ -34,15 +33,14 @@ void VyxProducerConsumerBase::ReadIni() {
 
 VyxProducerConsumerBase::PortRange VyxProducerConsumerBase::ReadPortRange(VyxLogger* logger) {
   const PortRange defaults{MIN_PORT_DEFAULT, MAX_PORT_DEFAULT};
-  const auto tree = ReadIniFile(logger, "VyxProducerConsumerBase", ConfigurationFile(logger, BROKER_CONFIG_FILE),
-                                IniFailureReport::ALL_AS_EXCEPTION);
-  if (!tree) return defaults;
-  // A missing key or a value that is no integer leaves the constructor.
-  const PortRange range{tree->get<int32_t>(configuration::MIN_PORT.path),
-                        tree->get<int32_t>(configuration::MAX_PORT.path)};
+  const auto file =
+      ReadBrokerConfigFile(logger, "VyxProducerConsumerBase", ConfigurationFile(logger, BROKER_CONFIG_FILE), false);
+  if (!file) return defaults;
+  const PortRange range{RequiredWholeNumber(*file, configuration::MIN_PORT),
+                        RequiredWholeNumber(*file, configuration::MAX_PORT)};
   for (const auto& port : {std::make_pair(&configuration::MIN_PORT, range.min_port),
                            std::make_pair(&configuration::MAX_PORT, range.max_port)}) {
-    const std::string refused = OutsideRange(*port.first, port.second);
+    const std::string refused = OutsideRange(file->path, *port.first, port.second);
     if (!refused.empty()) throw std::runtime_error(refused);
   }
   if (range.max_port - range.min_port < MIN_RANGE) {
@@ -80,7 +78,7 @@ int32_t VyxProducerConsumerBase::OpenOnFreePort(const std::function<bool(int32_t
   const std::string message =
       "VyxProducerConsumerBase: No free port between " + std::to_string(min_port) + " and " + std::to_string(max_port);
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, message);
-  throw std::runtime_error(message);
+  throw NoFreePortError(message);
 }
 
 }  // namespace vyx

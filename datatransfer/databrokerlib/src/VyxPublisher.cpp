@@ -53,10 +53,14 @@ std::unique_ptr<VyxPublisher::DataPacketPublisher> VyxPublisher::CreatePublisher
                                                                       deadline, logger, "publisher");
 }
 
+std::string VyxPublisher::NotificationUri(const std::string& data_stream_identifier, int32_t notification_port) {
+  return ANY_HOST_PREFIX + std::to_string(notification_port) + "/" + data_stream_identifier;
+}
+
 std::unique_ptr<VyxPublisher::NotificationPublisher> VyxPublisher::CreateNotifier(
     const std::string& data_stream_identifier, int32_t notification_port, int32_t latency, int32_t deadline,
     VyxLogger* logger) {
-  const std::string uri = "rux.ps://*:" + std::to_string(notification_port) + "/" + data_stream_identifier;
+  const std::string uri = NotificationUri(data_stream_identifier, notification_port);
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "VyxPublisher: notification_uri: " + uri);
   auto notifier = CreateInstancePublisher<tavo::vyx::datatransfer::NotificationSample>(
       data_stream_identifier, uri, latency, deadline, logger, "notifier");

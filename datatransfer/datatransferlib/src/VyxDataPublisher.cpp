@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "VyxTransferConfig.h"
-#include "vyx/IniFile.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
@@ -73,10 +72,11 @@ void VyxDataPublisher::Init() {
 void VyxDataPublisher::LoadDefaults() { reply_time = configuration::TRANSFER_REPLY_TIME.default_value; }
 
 void VyxDataPublisher::ReadIni() {
-  const auto tree = ReadIniFile(logger, "VyxDataPublisher", GetConfigFilePath());
-  if (!tree) return;
-  ReadSetting(logger, *tree, configuration::TRANSFER_REPLY_TIME,
-              "reply_time should be at least 2s! Reset to default value (6s).", reply_time, configuration_error);
+  const auto file = ReadTransferConfigFile(logger, "VyxDataPublisher", GetConfigFilePath(), configuration_error);
+  if (file) {
+    ReadSetting(logger, *file, configuration::TRANSFER_REPLY_TIME,
+                "reply_time should be at least 2s! Reset to default value (6s).", reply_time, configuration_error);
+  }
   CheckConfiguration("VyxDataPublisher");
 }
 
@@ -152,6 +152,8 @@ int VyxDataPublisher::Register() {
       if (answer == MEMORY_ERROR) {
         Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Not enough memory available!");
         Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: Max possible buffer size: " + std::to_string(possible));
+      } else if (answer == NO_FREE_PORT_ERROR) {
+        Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: The Broker has no free port left for the stream's data topic");
       } else if (number_of_samples > possible) {
         Log(VyxLogger::VYX_ERROR, "VyxDataPublisher: A ring of " + std::to_string(number_of_samples) + " samples of " +
                                       std::to_string(max_data_sample_size) + " bytes exceeds the broker's limit of " +
@@ -313,6 +315,16 @@ void VyxDataPublisher::OnConnectionBack() {
     return;
   }
   Reregister();
+}
+
+void VyxDataPublisher::OnRegistrationLost() {
+  std::lock_guard<std::mutex> lock(registration_mutex);
+  if (!registered || !memory_accessor) {
+    StopHeartbeat();
+    return;
+  }
+  Reregister();
+  if (!registered) StopHeartbeat();
 }
 
 void VyxDataPublisher::Reregister() {

@@ -3,7 +3,6 @@
 
 #include "VyxTransferConfig.h"
 #include "VyxUuid.h"
-#include "vyx/IniFile.h"
 #include "vyx/PeriodicThread.h"
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxLogger.h"
@@ -48,13 +47,14 @@ void VyxDataSubscriber::LoadDefaults() {
 }
 
 void VyxDataSubscriber::ReadIni() {
-  const auto tree = ReadIniFile(logger, "VyxDataSubscriber", GetConfigFilePath());
-  if (!tree) return;
-  ReadSetting(logger, *tree, configuration::MAX_AGE_DATA_SAMPLE,
-              "max_age_data_sample should be at least 2000ms! Reset to default value (10000ms).", max_age_data_sample,
-              configuration_error);
-  ReadSetting(logger, *tree, configuration::TRANSFER_REPLY_TIME,
-              "reply_time should be at least 2s! Reset to default value (6s).", reply_time, configuration_error);
+  const auto file = ReadTransferConfigFile(logger, "VyxDataSubscriber", GetConfigFilePath(), configuration_error);
+  if (file) {
+    ReadSetting(logger, *file, configuration::MAX_AGE_DATA_SAMPLE,
+                "max_age_data_sample should be at least 2000ms! Reset to default value (10000ms).", max_age_data_sample,
+                configuration_error);
+    ReadSetting(logger, *file, configuration::TRANSFER_REPLY_TIME,
+                "reply_time should be at least 2s! Reset to default value (6s).", reply_time, configuration_error);
+  }
   CheckConfiguration("VyxDataSubscriber");
 }
 
@@ -105,8 +105,9 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
     const int32_t answer =
         client->RegisterSubscriber(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline);
     if (answer != 1) {
-      PrintErrorMessage(answer);
-      return RegistrationFailed(answer, "the broker refused the subscriber (" + std::to_string(answer) + ")");
+      const std::string reason = PrintErrorMessage(answer);
+      return RegistrationFailed(answer, "the broker refused the subscriber (" + std::to_string(answer) + ")" +
+                                            (reason.empty() ? "" : ": " + reason));
     }
     registered = true;
     heartbeat_interval = client->get_heartbeat_interval();
@@ -140,14 +141,16 @@ bool VyxDataSubscriber::CheckPath() {
   return !remote_broker_uri.empty();
 }
 
+bool VyxDataSubscriber::PublisherExists() {
+  return remote_broker_uri.empty() ? client->CheckPublisherExists(data_stream_identifier)
+                                   : client->CheckRemotePublisherExists(remote_broker_uri, data_stream_identifier);
+}
+
 int VyxDataSubscriber::CheckPublisher() {
-  if (!remote_broker_uri.empty()) {
-    if (client->CheckRemotePublisherExists(remote_broker_uri, data_stream_identifier)) return 1;
-    Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: No remote Publisher for this data stream exists");
-    return -1;
-  }
-  if (client->CheckPublisherExists(data_stream_identifier)) return 1;
-  Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: No local Publisher for this data stream exists");
+  if (PublisherExists()) return 1;
+  Log(VyxLogger::VYX_WARN, remote_broker_uri.empty()
+                               ? "VyxDataSubscriber: No local Publisher for this data stream exists"
+                               : "VyxDataSubscriber: No remote Publisher for this data stream exists");
   return -1;
 }
 
@@ -160,15 +163,19 @@ void VyxDataSubscriber::LogSubscriberParameter() {
   Log(VyxLogger::VYX_DEBUG, "deadline [s]: " + std::to_string(deadline));
 }
 
-void VyxDataSubscriber::PrintErrorMessage(int result) {
+std::string VyxDataSubscriber::PrintErrorMessage(int result) {
+  std::string reason;
   if (result == STREAM_ID_ERROR) {
-    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Data stream identifier already in use!");
+    reason = "Data stream identifier already in use!";
   } else if (result == MEMORY_ERROR) {
-    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Not enough memory available!");
+    reason = "Not enough memory available!";
   } else if (result == REMOTE_BROKERS_ERROR) {
-    Log(VyxLogger::VYX_ERROR,
-        "VyxDataSubscriber: The local Broker receives from as many remote Brokers as it may. Subscriber refused");
+    reason = "The local Broker receives from as many remote Brokers as it may. Subscriber refused";
+  } else if (result == NO_FREE_PORT_ERROR) {
+    reason = "A Broker has no free port left in its range for the stream's topics. Subscriber refused";
   }
+  if (!reason.empty()) Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: " + reason);
+  return reason;
 }
 
 int VyxDataSubscriber::CreateAccessor() {
@@ -183,11 +190,25 @@ int VyxDataSubscriber::CreateAccessor() {
   Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: VyxMemoryAccessor created");
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Start reading...");
   memory_accessor->StartReading();
+  FollowNotifications();
+  Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Subscriber registered");
+  return 1;
+}
+
+void VyxDataSubscriber::FollowNotifications() {
+  BeforeNotificationSubscription();
   const int32_t port = client->get_notification_port(data_stream_identifier);
   InitializeNotificationSubscriber(data_stream_identifier, port);
   StartNotificationSubscription();
-  Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Subscriber registered");
-  return 1;
+  // Answered once the broker's notification topic has the subscription: every notice from
+  // now on arrives. What was announced before may not have.
+  client->RegisterSubscriber(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline);
+  if (!PublisherExists()) {
+    Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: The Publisher left while the Subscriber joined");
+    memory_accessor->set_pub_unreg(true);
+    ReportStreamEvent(StreamEvent::PUBLISHER_LEFT);
+  }
+  memory_accessor->CountWrittenAsAnnounced();
 }
 
 boost::signals2::connection VyxDataSubscriber::connect(const slot_type& event_listener) {

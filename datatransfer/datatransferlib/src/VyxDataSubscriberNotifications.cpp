@@ -122,12 +122,20 @@ void VyxDataSubscriber::NotificationEvent(const ps::DataEvent<NotificationSample
         memory_accessor->set_pub_unreg(true);
         ReportStreamEvent(StreamEvent::PUBLISHER_LEFT);
         break;
-      case datatransfer::SHM_DEL:
+      case datatransfer::SHM_DEL: {
         Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: SHM_DEL notification received");
         memory_accessor->StopReading();
+        const VyxMemoryAccessor::WrittenRange unread = memory_accessor->get_written_unread();
+        if (unread.end > unread.begin) {
+          Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: Shared memory deleted before " +
+                                       std::to_string(unread.end - unread.begin) +
+                                       " written sample(s) were read (writer indices " + std::to_string(unread.begin) +
+                                       " to " + std::to_string(unread.end - 1) + ")");
+        }
         memory_accessor->CloseSharedMemory();
         ReportStreamEvent(StreamEvent::PUBLISHER_LEFT);
         break;
+      }
       default:
         Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: unknown NotificationType received");
         break;
@@ -162,6 +170,15 @@ void VyxDataSubscriber::OnConnectionBack() {
   Reregister();
 }
 
+void VyxDataSubscriber::OnRegistrationLost() {
+  std::lock_guard<std::mutex> lock(registration_mutex);
+  if (!registered || !memory_accessor) {
+    StopHeartbeat();
+    return;
+  }
+  Reregister();
+}
+
 void VyxDataSubscriber::Reregister() {
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Reregister at Broker...");
   const RetryEnd end = RetryWhileConnected(NUM_RETRIES, [this] {
@@ -178,9 +195,7 @@ void VyxDataSubscriber::Reregister() {
       // again: a NEW_DATA of a sample written before that point would make the reader count
       // one sample more than was written and run ahead of the writer.
       memory_accessor->Reattach();
-      const int32_t port = client->get_notification_port(data_stream_identifier);
-      InitializeNotificationSubscriber(data_stream_identifier, port);
-      StartNotificationSubscription();
+      FollowNotifications();
       Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: proceeding");
       ReportStreamEvent(StreamEvent::BROKER_BACK);
       return true;

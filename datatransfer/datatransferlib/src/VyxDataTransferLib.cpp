@@ -11,6 +11,7 @@
 #include "vyx/ConfigurationKeys.h"
 #include "vyx/PeriodicThread.h"
 #include "vyx/TaskThread.h"
+#include "vyx/UnknownClientReply.h"
 #include "vyx/VyxConstants.h"
 #include "vyx/VyxLogger.h"
 
@@ -153,6 +154,7 @@ void VyxDataTransferLib::StartHeartbeat(int32_t interval, std::string id) {
   heartbeat->Stop();
   heartbeat_interval = interval;
   identifier = std::move(id);
+  registration_lost = false;
   if (interval <= 0) {
     Log(VyxLogger::VYX_WARN, "VyxDataTransferLib: Heartbeat not activated!");
     return;
@@ -175,7 +177,14 @@ void VyxDataTransferLib::HeartbeatThread(const std::string& id) {
   try {
     client->UpdateHeartbeat(id);
   } catch (const std::exception& e) {
-    LogException(e.what(), "VyxDataTransferLib: HeartbeatThread()");
+    if (!IsUnknownClientReply(e)) {
+      LogException(e.what(), "VyxDataTransferLib: HeartbeatThread()");
+      return;
+    }
+    if (registration_lost.exchange(true)) return;
+    Log(VyxLogger::VYX_WARN,
+        "VyxDataTransferLib: The Broker has dropped " + id + " (a heartbeat came too late): registering again");
+    connection_thread->Post([this] { OnRegistrationLost(); });
   }
 }
 

@@ -1,6 +1,7 @@
 // The transfer library's own rules, against an in-process broker service answered by a mock.
 #include <log4cplus/logger.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -137,57 +138,85 @@ TEST_P(ConfigurationFile, SetsValuesOrKeepsDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ConfigurationFile,
     ::testing::Values(
-        IniCase{"Missing", nullptr, 6, 10000, "Error parsing ini file. Using default values!"},
-        IniCase{"NotIni", "[datatransferlib\nreply_time=9\n", 6, 10000,
-                "Error parsing ini file. Using default values!"},
+        IniCase{"Missing", nullptr, 6, 10000, "datatransferlib.ini: No such file or directory. Using default values!"},
         IniCase{"Values", "[datatransferlib]\nreply_time=9\nmax_age_data_sample=2500\n", 9, 2500, nullptr},
         IniCase{"ReplyTimeTooShort", "[datatransferlib]\nreply_time=1\n", 6, 10000,
                 "reply_time should be at least 2s! Reset to default value (6s)."},
         IniCase{"MaxAgeTooShort", "[datatransferlib]\nmax_age_data_sample=1999\nreply_time=3\n", 3, 10000,
                 "max_age_data_sample should be at least 2000ms! Reset to default value "
                 "(10000ms)."},
-        IniCase{"NotWholeNumbers", "[datatransferlib]\nreply_time=7.5\nmax_age_data_sample=3s\n", 6, 10000, nullptr},
         IniCase{"OtherSection", "[databroker]\nreply_time=9\n", 6, 10000, nullptr}),
     [](const ::testing::TestParamInfo<IniCase>& param_info) { return param_info.param.name; });
 
-// A value above its maximum is refused: the program learns it when it makes the publisher or
-// subscriber, and every registration is refused before the broker is asked.
-TEST_F(TransferLib, ValueAboveItsMaximumRefusesTheRegistration) {
-  FakeBroker broker;
-  EXPECT_CALL(broker.mock, CheckPubRegistrationPermitted(_)).Times(0);
-  EXPECT_CALL(broker.mock, CheckPublisherExists(_)).Times(0);
-  const struct {
-    const char* content;
-    const char* error;
-    bool publisher_refused;
-  } table[] = {
-      {"[datatransferlib]\nreply_time=3601\n", "datatransferlib.ini: reply_time = 3601 is above its maximum of 3600 s",
-       true},
-      {"[datatransferlib]\nmax_age_data_sample=86400001\n",
-       "datatransferlib.ini: max_age_data_sample = 86400001 is above its maximum of 86400000 ms", false},
-  };
-  for (const auto& row : table) {
-    WriteConfig(row.content);
+// A refused "datatransferlib.ini" (content) is refused with `error`: the program learns it when
+// it makes the subscriber and, when the publisher is refused as well (it reads the reply time
+// only), the publisher; every registration is refused before the broker is asked.
+class RefusedConfiguration : public TransferLib {
+ protected:
+  RefusedConfiguration() {
+    EXPECT_CALL(broker.mock, CheckPubRegistrationPermitted(_)).Times(0);
+    EXPECT_CALL(broker.mock, CheckPublisherExists(_)).Times(0);
+  }
+  void ExpectRefused(const std::string& content, const std::string& error, bool publisher_refused) {
+    SCOPED_TRACE(content);
+    WriteConfig(content);
     capture.clear();
     auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
-    const std::string refused = std::string(row.error) + "! Registration refused";
+    const std::string refused = error + "! Registration refused";
     EXPECT_TRUE(capture.contains("VyxDataSubscriber: " + refused)) << capture.dump();
     capture.clear();
     EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), "cam1", "", 10), -1);
     EXPECT_TRUE(capture.contains("VyxDataSubscriber: " + refused)) << capture.dump();
-    if (row.publisher_refused) {  // the publisher reads the reply time only
-      auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
-      publisher->SetBufferSize(16, 2);
-      capture.clear();
-      EXPECT_EQ(publisher->RegisterPublisher(broker.Uri(), "cam1", false), -1);
-      EXPECT_TRUE(capture.contains("VyxDataPublisher: " + refused)) << capture.dump();
-    }
+    capture.clear();
+    auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+    EXPECT_EQ(capture.contains("Registration refused"), publisher_refused) << capture.dump();
+    if (!publisher_refused) return;
+    publisher->SetBufferSize(16, 2);
+    capture.clear();
+    EXPECT_EQ(publisher->RegisterPublisher(broker.Uri(), "cam1", false), -1);
+    EXPECT_TRUE(capture.contains("VyxDataPublisher: " + refused)) << capture.dump();
   }
+
+  FakeBroker broker;
+  const std::string file = config.file("datatransferlib.ini");
+};
+
+// A value above its maximum is refused; the maximum itself is taken.
+TEST_F(RefusedConfiguration, ValueAboveItsMaximumRefusesTheRegistration) {
+  ExpectRefused("[datatransferlib]\nreply_time=3601\n", file + ": reply_time = 3601 is above its maximum of 3600 s",
+                true);
+  ExpectRefused("[datatransferlib]\nmax_age_data_sample=86400001\n",
+                file + ": max_age_data_sample = 86400001 is above its maximum of 86400000 ms", false);
   WriteConfig("[datatransferlib]\nreply_time=3600\nmax_age_data_sample=86400000\n");
   capture.clear();
   auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
   EXPECT_TRUE(capture.contains("max age data sample [ms]: 86400000")) << capture.dump();
   EXPECT_TRUE(capture.contains("reply time for QUIB clients [s]: 3600")) << capture.dump();
+}
+
+// A file that cannot be used as a whole, or a value that is not a whole number, is refused as
+// a value above its maximum is, with the reason naming the file and the line, or the key and
+// the value.
+TEST_F(RefusedConfiguration, UnusableFileOrValueRefusesTheRegistration) {
+  const struct {
+    const char* content;
+    std::string error;
+    bool publisher_refused;
+  } table[] = {
+      {"[datatransferlib\nreply_time=9\n", file + " line 1 ([datatransferlib): unmatched '['", true},
+      {"[datatransferlib]\nreply_time 9\n", file + " line 2 (reply_time 9): '=' character not found in line", true},
+      {"[datatransferlib]\nreply_time=3\nreply_time=4\n", file + " line 3 (reply_time=4): duplicate key name", true},
+      {"[datatransferlib]\nreply_time=abc\n", file + ": reply_time = \"abc\" is not a whole number", true},
+      {"[datatransferlib]\nreply_time=7.5\n", file + ": reply_time = \"7.5\" is not a whole number", true},
+      {"[datatransferlib]\nreply_time=10 ; s\n", file + ": reply_time = \"10 ; s\" is not a whole number", true},
+      {"[datatransferlib]\nreply_time=0x10\n", file + ": reply_time = \"0x10\" is not a whole number", true},
+      {"[datatransferlib]\nreply_time=99999999999999999999\n",
+       file + ": reply_time = \"99999999999999999999\" is not a whole number", true},
+      {"[datatransferlib]\nmax_age_data_sample=abc\nreply_time=3\n",
+       file + ": max_age_data_sample = \"abc\" is not a whole number", false},
+  };
+  for (const auto& row : table) ExpectRefused(row.content, row.error, row.publisher_refused);
+  EXPECT_TRUE(capture.contains("reply time for QUIB clients [s]: 3")) << capture.dump();  // the last row's
 }
 
 struct TimeoutCase {
@@ -348,6 +377,15 @@ TEST_F(PublisherRegistration, NoSpaceReportsTheLargestPossibleBuffer) {
   EXPECT_TRUE(capture.contains("VyxDataPublisher: Error registering Publisher"));
   EXPECT_TRUE(capture.contains("VyxDataPublisher: Not enough memory available!"));
   EXPECT_TRUE(capture.contains("VyxDataPublisher: Max possible buffer size: 17"));
+}
+
+// A broker without a free port for the stream's data topic says so in its answer.
+TEST_F(PublisherRegistration, NoFreePortIsReported) {
+  EXPECT_CALL(broker.mock, RegisterPublisher("cam1", _, _, 4096, 4, false, "")).WillOnce(Return(-5));
+  EXPECT_EQ(Publisher(4096, 4)->RegisterPublisher(broker.Uri(), "cam1", false), -5);
+  EXPECT_TRUE(capture.contains("VyxDataPublisher: Error registering Publisher"));
+  EXPECT_TRUE(capture.contains("VyxDataPublisher: The Broker has no free port left for the stream's data topic"))
+      << capture.dump();
 }
 
 // A ring that the broker refuses for its size is explained with the broker's limit; a refusal
@@ -531,10 +569,12 @@ TEST_F(WithRing, RefusedReregistrationEndsThePublishing) {
   EXPECT_EQ(publisher->UnregisterPublisher(), -1);
 }
 
+// Each registration is made twice: once to be registered, once more (answered when the
+// notification subscription is in place) after subscribing.
 TEST_F(WithRing, SubscriberRegistersAgainOnceTheBrokerServesAgain) {
   std::vector<std::string> uuids;
   EXPECT_CALL(broker.mock, RegisterSubscriber(_, stream, "", 10000, 10))
-      .Times(2)
+      .Times(4)
       .WillRepeatedly([&](const std::string& uuid, const std::string&, const std::string&, int32_t, int32_t) {
         uuids.push_back(uuid);
         return 1;
@@ -546,8 +586,8 @@ TEST_F(WithRing, SubscriberRegistersAgainOnceTheBrokerServesAgain) {
   RestartBroker("VyxDataSubscriber: Broker connection aborted", "thrown in VyxDataSubscriber: Reregister()");
   ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: proceeding", std::chrono::seconds(20))) << capture.dump();
   EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
-  ASSERT_EQ(uuids.size(), 2u);
-  EXPECT_EQ(uuids[0], uuids[1]);
+  ASSERT_EQ(uuids.size(), 4u);
+  EXPECT_EQ(std::count(uuids.begin(), uuids.end(), uuids[0]), 4);
 }
 
 // Subscriber against the fake broker.
@@ -589,6 +629,10 @@ TEST_P(SubscriberRefusal, ReportsTheBrokersAnswer) {
   auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
   EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), "cam1", "rux.rr://otherhost:5002", 10), c.result);
   EXPECT_TRUE(capture.contains(c.message)) << capture.dump();
+  if (c.answer != 1) {  // the program's short reason carries the broker's
+    EXPECT_NE(subscriber->get_RegistrationFailure().find(std::string(c.message).substr(19)), std::string::npos)
+        << subscriber->get_RegistrationFailure();
+  }
   EXPECT_TRUE(
       capture.contains("VyxDataSubscriber: Remote Broker URI: "
                        "rux.rr://otherhost:5002/broker/Broker1"));
@@ -605,7 +649,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"},
                       RefusalCase{"RemoteBrokerLimit", true, -4, -4,
                                   "VyxDataSubscriber: The local Broker receives from as many remote Brokers as it "
-                                  "may. Subscriber refused"}),
+                                  "may. Subscriber refused"},
+                      RefusalCase{"NoFreePort", true, -5, -5,
+                                  "VyxDataSubscriber: A Broker has no free port left in its range for the stream's "
+                                  "topics. Subscriber refused"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param_info) { return param_info.param.name; });
 
 // A name outside the rule is refused before the broker is asked, with a message naming the rule

@@ -1,14 +1,21 @@
 // Publisher, subscriber and statistics client of this process against a vyxBroker process.
 #include <log4cplus/logger.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "TransferTestSupport.h"
+#include "vyx/VyxDataPublisher.h"
+#include "vyx/VyxDataSubscriber.h"
 #include "vyx/VyxDataTransferFactory.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxStatisticsClient.h"
@@ -178,6 +185,215 @@ TEST_F(TransferWithBroker, ReplyTimeIsLoweredBelowTheBrokerHeartbeatTimeout) {
   EXPECT_TRUE(capture.contains("heartbeat timeout [s]: 5"));
   EXPECT_TRUE(capture.contains("new reply time [s]: 4"));
 }
+
+// A reader far behind when its publisher left still has samples to read when the broker deletes
+// the segment (after its time-out): it is told which ones it misses.
+TEST_F(TransferWithBroker, ReaderBehindAtTheSegmentsDeletionIsToldWhatItMisses) {
+  TestBrokerSettings settings = TransferBrokerSettings();
+  settings.shm_timeout = 2;
+  TransferBroker quick(settings);
+  ASSERT_TRUE(quick.Start()) << quick.Output();
+  setenv("VYX_TRANSFERCONFIG_PATH", quick.ConfigFolder().c_str(), 1);
+  auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+  publisher->SetBufferSize(SAMPLE_SIZE, 16);
+  ASSERT_EQ(publisher->RegisterPublisher(quick.Uri(), stream, false), 1) << capture.dump();
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  ASSERT_EQ(subscriber->RegisterSubscriber(quick.Uri(), stream, "", 1000), 1) << capture.dump();  // 1 sample/s
+  std::atomic<int> read{0};
+  subscriber->connect([&] {
+    std::unique_ptr<DataSample> sample(subscriber->ReadData());
+    if (sample) ++read;
+  });
+  for (int id = 0; id < 10; ++id) {
+    ASSERT_TRUE(publisher->WriteData(id, std::vector<unsigned char>(SAMPLE_SIZE, 1), {}));
+    publisher->PublishData();
+  }
+  EXPECT_EQ(publisher->UnregisterPublisher(), 1);
+  // Logged once the reader has stopped: no sample is read after it.
+  ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: Shared memory deleted before ", seconds(20))) << capture.dump();
+  const int missed = 10 - read;
+  ASSERT_GT(missed, 0);
+  EXPECT_TRUE(capture.contains("VyxDataSubscriber: Shared memory deleted before " + std::to_string(missed) +
+                               " written sample(s) were read (writer indices " + std::to_string(10 - missed) +
+                               " to 9)"))
+      << capture.dump();
+  EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
+}
+
+// A publisher or subscriber whose heartbeat the test stops and starts again, as the heartbeat
+// of a process that was stopped for a while.
+template <class Client>
+class PausableHeartbeat : public Client {
+ public:
+  using Client::Client;
+  void PauseHeartbeat() { this->StopHeartbeat(); }
+  void ResumeHeartbeat(const std::string& identifier) { this->StartHeartbeat(1, identifier); }
+};
+
+// The identifier that a subscriber's heartbeat sends (its uuid), from its debug line.
+std::string SubscriberUuid(const LogCapture& capture) {
+  const std::string label = "subscriber_uuid: ";
+  for (const auto& message : capture.messages()) {
+    const size_t at = message.find(label);
+    if (at != std::string::npos) return message.substr(at + label.size());
+  }
+  return "";
+}
+
+// Writes a sample and announces it every 20 ms until destroyed.
+class Writing {
+ public:
+  explicit Writing(VyxDataPublisher& publisher)
+      : thread([this, &publisher] {
+          const std::vector<unsigned char> data(SAMPLE_SIZE, 3);
+          for (int id = 0; !stop; ++id) {
+            if (publisher.WriteData(id, data, {})) publisher.PublishData();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        }) {}
+  ~Writing() {
+    stop = true;
+    thread.join();
+  }
+
+ private:
+  std::atomic<bool> stop{false};
+  std::thread thread;
+};
+
+class DroppedByTheBroker : public TransferWithBroker, public ::testing::WithParamInterface<bool> {};
+
+// A client whose heartbeats stop for longer than the broker's time-out is dropped by the broker.
+// Once its heartbeats go out again, the broker's answer tells it so, and it registers again
+// (with a log line) while the stream goes on: the subscriber receives again.
+TEST_P(DroppedByTheBroker, ClientRegistersAgainAndTheSubscriberKeepsReceiving) {
+  const bool publisher_dropped = GetParam();
+  PausableHeartbeat<VyxDataPublisher> publisher(&logger);
+  publisher.SetBufferSize(SAMPLE_SIZE, 16);
+  ASSERT_EQ(publisher.RegisterPublisher(broker.Uri(), stream, false), 1) << capture.dump();
+  PausableHeartbeat<VyxDataSubscriber> subscriber(&logger);
+  ASSERT_EQ(subscriber.RegisterSubscriber(broker.Uri(), stream, "", 2), 1) << capture.dump();
+  std::atomic<int> received{0};
+  subscriber.connect([&] {
+    std::unique_ptr<DataSample> sample(subscriber.ReadData());
+    if (sample) ++received;
+  });
+  const std::string identifier = publisher_dropped ? stream : SubscriberUuid(capture);
+  ASSERT_FALSE(identifier.empty()) << capture.dump();
+  {
+    Writing writing(publisher);
+    ASSERT_TRUE(WaitUntil([&] { return received >= 3; })) << capture.dump();
+    publisher_dropped ? publisher.PauseHeartbeat() : subscriber.PauseHeartbeat();
+    ASSERT_TRUE(broker.WaitForOutput("Missing Heartbeat for client: " + identifier)) << broker.Output();
+    publisher_dropped ? publisher.ResumeHeartbeat(identifier) : subscriber.ResumeHeartbeat(identifier);
+    EXPECT_TRUE(capture.waitFor("VyxDataTransferLib: The Broker has dropped " + identifier +
+                                " (a heartbeat came too late): registering again"))
+        << capture.dump();
+    const std::string proceeding = publisher_dropped ? "VyxDataPublisher: proceeding" : "VyxDataSubscriber: proceeding";
+    ASSERT_TRUE(capture.waitFor(proceeding, seconds(20))) << capture.dump();
+    const int before = received;
+    EXPECT_TRUE(WaitUntil([&] { return received >= before + 5; })) << capture.dump() << broker.Output();
+  }
+  EXPECT_EQ(subscriber.UnregisterSubscriber(), 1);
+  EXPECT_EQ(publisher.UnregisterPublisher(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Client, DroppedByTheBroker, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                           return std::string(param_info.param ? "Publisher" : "Subscriber");
+                         });
+
+// A subscriber that holds its joining step until the test lets it go on: registered and
+// reading, it has not subscribed to the stream's notifications yet.
+class HeldJoiningSubscriber : public VyxDataSubscriber {
+ public:
+  using VyxDataSubscriber::VyxDataSubscriber;
+  // Lets the joining step go on (once; later calls do nothing).
+  void Release() {
+    std::call_once(released, [this] { release.set_value(); });
+  }
+  std::promise<void> joining;
+
+ protected:
+  void BeforeNotificationSubscription() override {
+    if (held) return;
+    held = true;
+    joining.set_value();
+    release.get_future().wait();
+  }
+
+ private:
+  bool held = false;
+  std::promise<void> release;
+  std::once_flag released;
+};
+
+class JoiningSubscriber : public TransferWithBroker, public ::testing::WithParamInterface<bool> {};
+
+// The stream ends while a subscriber joins it: the broker announces the last samples (and the
+// publisher's leaving) before the subscriber's notification subscription is in place, so that
+// these announcements never reach it. It reads every sample written before the end all the
+// same, whether the publisher leaves or stays. A subscriber registered before witnesses that
+// the announcements have gone out.
+TEST_P(JoiningSubscriber, ReadsEverySampleWrittenBeforeTheEnd) {
+  const bool publisher_leaves = GetParam();
+  auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
+  publisher->SetBufferSize(SAMPLE_SIZE, 16);
+  ASSERT_EQ(publisher->RegisterPublisher(broker.Uri(), stream, false), 1) << capture.dump();
+  const auto write = [&](int id) {
+    ASSERT_TRUE(publisher->WriteData(id, std::vector<unsigned char>(SAMPLE_SIZE, 5), {}));
+    publisher->PublishData();
+  };
+  auto witness = VyxDataTransferFactory::CreateSubscriber(&logger);
+  ASSERT_EQ(witness->RegisterSubscriber(broker.Uri(), stream, "", 1), 1) << capture.dump();
+  std::atomic<int> witnessed{-1};
+  witness->connect([&] {
+    std::unique_ptr<DataSample> sample(witness->ReadData());
+    if (sample) witnessed = sample->sample_id;
+  });
+  write(0);
+  ASSERT_TRUE(WaitUntil([&] { return witnessed == 0; })) << capture.dump();
+
+  HeldJoiningSubscriber late(&logger);
+  std::mutex ids_mutex;
+  std::vector<int> ids;
+  auto registered =
+      std::async(std::launch::async, [&] { return late.RegisterSubscriber(broker.Uri(), stream, "", 1); });
+  // Released when the test ends early as well, before the registration's thread is waited for.
+  const std::unique_ptr<HeldJoiningSubscriber, void (*)(HeldJoiningSubscriber*)> releasing(
+      &late, [](HeldJoiningSubscriber* held) { held->Release(); });
+  ASSERT_EQ(late.joining.get_future().wait_for(seconds(20)), std::future_status::ready) << capture.dump();
+  const int last = 10;
+  for (int id = 1; id <= last; ++id) write(id);
+  ASSERT_TRUE(WaitUntil([&] { return witnessed == last; })) << capture.dump();
+  if (publisher_leaves) {
+    EXPECT_EQ(publisher->UnregisterPublisher(), 1);
+    ASSERT_TRUE(capture.waitFor("VyxDataSubscriber: PUB_UNREG notification received")) << capture.dump();
+  }
+  late.Release();
+  ASSERT_EQ(registered.get(), 1) << capture.dump();
+  late.connect([&] {
+    std::unique_ptr<DataSample> sample(late.ReadData());
+    std::lock_guard<std::mutex> lock(ids_mutex);
+    if (sample) ids.push_back(sample->sample_id);
+  });
+  const auto read = [&] {
+    std::lock_guard<std::mutex> lock(ids_mutex);
+    return ids;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return !read().empty() && read().back() == last; }, seconds(10))) << capture.dump();
+  std::vector<int> expected;
+  for (int id = 0; id <= last; ++id) expected.push_back(id);
+  EXPECT_EQ(read(), expected);
+  EXPECT_EQ(capture.contains("VyxDataSubscriber: The Publisher left while the Subscriber joined"), publisher_leaves);
+  EXPECT_EQ(late.UnregisterSubscriber(), 1);
+  EXPECT_EQ(witness->UnregisterSubscriber(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Publisher, JoiningSubscriber, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                           return std::string(param_info.param ? "Leaves" : "Stays");
+                         });
 
 }  // namespace
 }  // namespace test

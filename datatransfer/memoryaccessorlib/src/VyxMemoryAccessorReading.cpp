@@ -312,6 +312,26 @@ void VyxMemoryAccessor::EmitDataAvailable() {
 
 void VyxMemoryAccessor::set_pub_unreg(bool state) { pub_unreg = state; }
 
+void VyxMemoryAccessor::CountWrittenAsAnnounced() {
+  {
+    std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+    if (writer_index == nullptr) return;
+    AnnounceUpTo(writer_index->load());
+  }
+  reader_wakeup.notify_one();
+}
+
+VyxMemoryAccessor::WrittenRange VyxMemoryAccessor::get_written_unread() {
+  std::lock_guard<std::mutex> ring(circ_buffer_mutex);
+  WrittenRange range;
+  if (writer_index == nullptr) return range;
+  range.end = writer_index->load();
+  std::lock_guard<std::mutex> queue(packets_mutex);
+  range.begin = packets.empty() ? reader_index : packets.front().sequence;
+  range.begin = std::min(range.begin, range.end);
+  return range;
+}
+
 VyxMemoryAccessor::signal_t& VyxMemoryAccessor::DataAvailableSignal() { return data_available_signal; }
 
 bool VyxMemoryAccessor::get_data_available() {

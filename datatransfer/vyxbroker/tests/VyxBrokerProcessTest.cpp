@@ -102,12 +102,83 @@ INSTANTIATE_TEST_SUITE_P(
                         1,
                         "VyxBroker: EXCEPTION: no port in 1..65535 in URI rux.rr://127.0.0.1:99999/broker"},
         CommandLineCase{"unknown_scheme", {"abc.rr://127.0.0.1:1"}, 1, "VyxBroker: EXCEPTION: "},
-        CommandLineCase{"missing_key", {"<uri>", "-o", "<broken.ini>"}, 1, "VyxBroker: EXCEPTION: "},
+        CommandLineCase{"missing_key", {"<uri>", "-o", "<broken.ini>"}, 1, "broken.ini: reply_time is missing"},
         CommandLineCase{"above_maximum",
                         {"<uri>", "-o", "<huge.ini>"},
                         1,
-                        "databroker.ini: waiting_time = 100000000 is above its maximum of 30000 ms"}),
+                        "huge.ini: waiting_time = 100000000 is above its maximum of 30000 ms"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& param_info) { return param_info.param.name; });
+
+struct ConfigurationMistake {
+  const char* name;
+  std::string text;     // of the file; empty: no file
+  bool named;           // by -o; else the configuration folder's databroker.ini
+  std::string message;  // after the file's path
+};
+
+void PrintTo(const ConfigurationMistake& c, std::ostream* os) { *os << c.name; }
+
+class ConfigurationMistakes : public ::testing::TestWithParam<ConfigurationMistake> {};
+
+// The mistakes made in the broker's configuration file stop it at start, with exit status 1
+// and an error that names the file and the line, or the key and the value: the broker never
+// runs on settings other than the file's. A missing file in the configuration folder gives the
+// defaults (with a warning); a missing file that -o names is a mistake.
+TEST_P(ConfigurationMistakes, StopTheBrokerNamingTheFileTheKeyAndTheValue) {
+  const ConfigurationMistake& c = GetParam();
+  TempDir dir;
+  const std::string named = dir.file("vyx.ini");
+  if (c.named && !c.text.empty()) dir.write("vyx.ini", c.text);
+  const std::string uri = "rux.rr://127.0.0.1:" + std::to_string(FreePort());
+  TestBroker broker(FreeRange(), c.named ? std::vector<std::string>{uri, "-o", named} : std::vector<std::string>{uri});
+  const std::string folder_file = broker.ConfigFolder() + "/databroker.ini";
+  if (!c.named) std::ofstream(folder_file, std::ios::trunc) << c.text;
+  broker.Start();
+  EXPECT_EQ(broker.process().wait(20s), 1);
+  const std::string output = broker.process().output() + broker.process().errors();
+  const std::string error = "VyxBroker: EXCEPTION: " + (c.named ? named : folder_file) + c.message;
+  EXPECT_NE(output.find(error), std::string::npos) << error << "\n" << output;
+  EXPECT_EQ(output.find("Server ready"), std::string::npos) << output;
+}
+
+// The keys of a valid file but reply_time.
+const std::string OTHER_KEYS =
+    "shm_timeout=10\nwaiting_time=1000\nheartbeat_interval=1\nheartbeat_timeout=10\nmin_port=5100\nmax_port=5500\n";
+
+std::string WithReplyTime(const std::string& value) { return "[databroker]\nreply_time=" + value + "\n" + OTHER_KEYS; }
+
+std::string NotAWholeNumber(const std::string& value) {
+  return ": reply_time = \"" + value + "\" is not a whole number";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfigurationMistakes,
+    ::testing::Values(
+        ConfigurationMistake{"malformed_line", "[databroker]\nreply_time=6\nwaiting_time 3000\n" + OTHER_KEYS, true,
+                             " line 3 (waiting_time 3000): '=' character not found in line"},
+        ConfigurationMistake{"repeated_key", WithReplyTime("6") + "reply_time=7\n", true,
+                             " line 9 (reply_time=7): duplicate key name"},
+        ConfigurationMistake{"missing_named_file", "", true, ": No such file or directory"},
+        ConfigurationMistake{"word", WithReplyTime("abc"), true, NotAWholeNumber("abc")},
+        ConfigurationMistake{"comment_after_value", WithReplyTime("10 ; comment"), true,
+                             NotAWholeNumber("10 ; comment")},
+        ConfigurationMistake{"hexadecimal", WithReplyTime("0x10"), true, NotAWholeNumber("0x10")},
+        ConfigurationMistake{"fraction", WithReplyTime("10.5"), true, NotAWholeNumber("10.5")},
+        ConfigurationMistake{"beyond_32_bits", WithReplyTime("99999999999999999999"), true,
+                             NotAWholeNumber("99999999999999999999")},
+        ConfigurationMistake{"heartbeat_interval_over_its_timeout",
+                             "[databroker]\nreply_time=2\nshm_timeout=10\nwaiting_time=1000\nheartbeat_interval=20\n"
+                             "heartbeat_timeout=5\n",
+                             true,
+                             ": heartbeat_interval = 20 s is not below heartbeat_timeout = 5 s: clients would be "
+                             "dropped between two of their heartbeats"},
+        ConfigurationMistake{"malformed_folder_file", "[databroker\nreply_time=6\n", false,
+                             " line 1 ([databroker): unmatched '['"},
+        ConfigurationMistake{"folder_port_not_a_number",
+                             "[databroker]\nreply_time=6\nshm_timeout=10\nwaiting_time=1000\nheartbeat_interval=1\n"
+                             "heartbeat_timeout=10\nmin_port=abc\nmax_port=5500\n",
+                             false, ": min_port = \"abc\" is not a whole number"}),
+    [](const ::testing::TestParamInfo<ConfigurationMistake>& param_info) { return param_info.param.name; });
 
 class BrokerProcessTest : public ::testing::Test {
  protected:

@@ -2,47 +2,73 @@
 
 #include <boost/property_tree/ini_parser.hpp>
 
-#include "vyx/CaughtException.h"
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 #include "vyx/VyxLogger.h"
 
 namespace vyx {
 
 namespace {
 
-const char* const USING_DEFAULTS = "Using default values!";
+// Characters of a line quoted in a problem, at most.
+const size_t QUOTED_LINE_LENGTH = 80;
 
-void LogFailure(VyxLogger* logger, const std::string& reader, const std::exception& e) {
-  LogCaughtException(logger, VyxLogger::VYX_WARN, e, reader + ": ReadIni()");
-  VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, USING_DEFAULTS);
+// The text of line `number` (from 1) of the file, shortened; empty when there is none.
+std::string LineOf(const std::string& path, unsigned long number) {
+  std::ifstream stream(path);
+  std::string line;
+  for (unsigned long at = 1; at <= number; ++at) {
+    if (!std::getline(stream, line)) return "";
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > QUOTED_LINE_LENGTH) line = line.substr(0, QUOTED_LINE_LENGTH) + "...";
+  return line;
 }
 
 }  // namespace
 
-std::optional<boost::property_tree::ptree> ReadIniFile(VyxLogger* logger, const std::string& reader,
-                                                       const std::string& path, IniFailureReport report) {
+IniFile ReadIniFile(VyxLogger* logger, const std::string& reader, const std::string& path) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, reader + ": config file: " + path);
-  boost::property_tree::ptree tree;
-  try {
-    boost::property_tree::ini_parser::read_ini(path, tree);
-  } catch (const boost::property_tree::ini_parser_error& e) {
-    if (report == IniFailureReport::ALL_AS_EXCEPTION) {
-      LogFailure(logger, reader, e);
-    } else {
-      VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, std::string("Error parsing ini file. ") + USING_DEFAULTS);
-    }
-    return std::nullopt;
-  } catch (const std::exception& e) {
-    LogFailure(logger, reader, e);
-    return std::nullopt;
+  IniFile file;
+  file.path = path;
+  std::ifstream stream(path);
+  if (!stream) {
+    const int error = errno;
+    file.state = error == ENOENT ? IniFile::State::MISSING : IniFile::State::REFUSED;
+    file.problem = path + ": " + std::strerror(error);
+    return file;
   }
-  return tree;
+  try {
+    boost::property_tree::ini_parser::read_ini(stream, file.tree);
+  } catch (const boost::property_tree::ini_parser_error& e) {
+    file.state = IniFile::State::REFUSED;
+    file.tree.clear();
+    file.problem = path + " line " + std::to_string(e.line()) + " (" + LineOf(path, e.line()) + "): " + e.message();
+    return file;
+  }
+  file.state = IniFile::State::READ;
+  return file;
 }
 
-std::optional<int32_t> IniWholeNumber(const boost::property_tree::ptree& tree, const std::string& key) {
+std::string IniKeyName(const std::string& key) {
+  const auto dot = key.find('.');
+  return dot == std::string::npos ? key : key.substr(dot + 1);
+}
+
+IniNumber IniWholeNumber(const IniFile& file, const std::string& key) {
+  IniNumber number;
+  const auto text = file.tree.get_optional<std::string>(key);
+  if (!text) return number;
   // The translator refuses text that is not entirely a number in range.
-  const auto value = tree.get_optional<int32_t>(key);
-  if (!value) return std::nullopt;
-  return *value;
+  const auto value = file.tree.get_optional<int32_t>(key);
+  if (value) {
+    number.value = *value;
+  } else {
+    number.error = file.path + ": " + IniKeyName(key) + " = \"" + *text + "\" is not a whole number";
+  }
+  return number;
 }
 
 }  // namespace vyx

@@ -21,8 +21,8 @@ class VyxLogger;
 
 // The broker's client of one other broker: forwards the calls of the remote registration road,
 // keeps the registrations of this host's subscribers at the remote broker alive (heartbeat) and
-// registers them again after the connection came back. Its threads are joined by the
-// destructor.
+// registers them again after the connection came back, and when the remote broker answers a
+// heartbeat that it dropped the subscriber. Its threads are joined by the destructor.
 class VyxClient {
  public:
   VyxClient(std::string remote_broker, int32_t repl_time, int32_t hb_interval, int32_t hb_timeout, std::string broker,
@@ -31,7 +31,8 @@ class VyxClient {
   VyxClient(const VyxClient&) = delete;
   VyxClient& operator=(const VyxClient&) = delete;
 
-  // Lists a subscriber of this host (uuid -> stream); a listed uuid keeps its stream.
+  // Lists a subscriber of this host (uuid -> stream); a listed uuid keeps its stream. It has
+  // no heartbeat until its first RegisterRemoteSubscriber.
   void AddUuid(std::string uuid, std::string dsi);
   // Unregisters the subscriber at the remote broker (when connected) and forgets it.
   void UnregisterSubscriber(std::string uuid);
@@ -40,7 +41,7 @@ class VyxClient {
   // Calls of the remote broker; errors (time-out, error reply, no client) pass to the caller.
   bool CheckPublisherExists(const std::string& data_stream_identifier) const;
   int32_t RegisterRemoteSubscriber(const std::string& subscriber_uuid, const std::string& data_stream_identifier,
-                                   int32_t latency_remote, int32_t deadline_remote) const;
+                                   int32_t latency_remote, int32_t deadline_remote);
   std::string GetPublishingUri(const std::string& data_stream_identifier) const;
   int32_t get_max_data_sample_size(const std::string& data_stream_identifier) const;
   int32_t get_number_of_samples(const std::string& data_stream_identifier) const;
@@ -61,8 +62,10 @@ class VyxClient {
   // Asks the heartbeat thread to end; does not wait.
   void RequestHeartbeatStop();
   void StopHeartbeat();
-  // One heartbeat of every listed uuid to the remote broker.
+  // One heartbeat of every listed uuid to the remote broker (subscriber_mutex held for it).
   void SendHeartbeats();
+  // The heartbeat of one; a uuid the remote broker does not know becomes pending.
+  void SendHeartbeat(const std::string& uuid);
   void StartReregistration();
   void Reregister();
   void ReregisterPending();
@@ -79,6 +82,8 @@ class VyxClient {
   std::map<std::string, std::string> subscriber_map;
   // Listed uuids not (yet) registered again at the remote broker after a reconnection.
   std::set<std::string> pending;
+  // Listed uuids whose first registration at the remote broker is still to come.
+  std::set<std::string> joining;
   std::atomic<bool> connected_to_broker{false};
   std::string remote_broker_uri;
   std::string broker_uri;

@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +58,7 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   void StopHeartbeat();
 
   // DataBrokerRegistration
+  // Raises an error reply (UnknownClientReply) for an identifier that has no registration here.
   void UpdateHeartbeat(const std::string& identifier) override;
   int32_t RegisterPublisher(const std::string& data_stream_identifier, int32_t latency, int32_t deadline,
                             int32_t max_data_sample_size, int32_t number_of_samples, bool compute_checksum,
@@ -100,6 +103,11 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   int32_t UnregisterSubscribers();
   // Drops the subscriber whose heartbeat is missing.
   void SearchAndUnregSubscriber(std::string identifier);
+  // Drops the stream's publisher whose last heartbeat is `last_heartbeat`; nothing when it was
+  // heard of since, or registers again.
+  void DropPublisher(const std::string& data_stream_identifier, VyxHeartbeatClock::TimePoint last_heartbeat);
+  // Whether the stream's registered publisher may register again (anew, from another process
+  // too): its last heartbeat is more than one heartbeat interval old.
   bool CheckPublisherReregistration(const std::string& data_stream_identifier);
 
   // Publisher notices of a stream received from another broker.
@@ -139,6 +147,9 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
     std::unique_ptr<VyxStreamForwarder> forwarder;
   };
   static PublisherSide TakePublisherSide(VyxStreamRecord& record);
+  // UnregisterPublisher under the stream's lifecycle lock.
+  void UnregisterPublisherLocked(const std::shared_ptr<VyxStreamRecord>& record,
+                                 const std::string& data_stream_identifier);
 
   // Body of a segment-freeing thread: keeps the segment up to `timeout` seconds for the
   // publisher's return; `generation` is the stream's lifecycle generation at the publisher's
@@ -206,6 +217,15 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // subscription per subscribing broker: a broker subscribes before it registers here.
   void AwaitDataTopicSubscriptions(const std::string& data_stream_identifier, const VyxDataProducer& producer,
                                    std::size_t brokers);
+  // Whether the uuid is a subscriber of this host of the stream.
+  bool IsLocalSubscriber(const std::string& data_stream_identifier, const std::string& subscriber_uuid);
+  // Waits, at most a second, until the stream's notification topic has taken in one
+  // subscription per local subscriber.
+  void AwaitNotificationSubscriptions(const std::string& data_stream_identifier);
+  // Waits until `count` reaches `wanted`, at most `limit`; then the warning
+  // "<topic> has <n> of <wanted> subscriptions of <subscribers>".
+  void AwaitSubscriptions(const std::function<std::optional<std::size_t>()>& count, std::size_t wanted,
+                          std::chrono::milliseconds limit, const std::string& topic, const std::string& subscribers);
   // A consumer of the remote stream, subscribed and writing into the local copy.
   std::shared_ptr<VyxDataConsumer> CreateDataConsumer(const std::string& data_stream_identifier,
                                                       const std::string& remote_broker_uri, int32_t latency,
@@ -215,6 +235,16 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // makes, faulted in before the stream flows (VyxBrokerHeap): otherwise the first samples wait
   // for them and the rings behind fill up.
   void PrefaultForwardedSamples(const std::string& data_stream_identifier) const;
+
+  // A registration refused with its answer (for instance the remote broker's).
+  class RegistrationRefused : public std::runtime_error {
+   public:
+    RegistrationRefused(int32_t refusal, const std::string& what) : std::runtime_error(what), answer(refusal) {}
+    const int32_t answer;
+  };
+  // The answer of a registration that failed with `error`: the refusal's own, NO_FREE_PORT_ERROR
+  // when a topic found no port, else -1.
+  static int32_t RegistrationAnswer(const std::exception& error);
 
   // Heartbeat record of a registration: now, also for an identifier already recorded.
   void RecordHeartbeat(const std::string& identifier);

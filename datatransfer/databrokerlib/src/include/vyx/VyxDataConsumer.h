@@ -4,6 +4,7 @@
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,9 @@ class VyxDataConsumer : public VyxProducerConsumerBase {
   int32_t get_number_of_subscribers() const;
   int32_t get_number_of_remote_subscribers() const;
   std::map<std::string, SubscriberType> get_subscribers() const;
+  // Subscriptions that the notification topic has taken in so far; none when the middleware
+  // does not count them.
+  std::optional<std::size_t> get_notification_subscription_count() const;
 
   // Counters of the samples received from the remote broker.
   VyxStatistics get_statistics() const;

@@ -4,12 +4,20 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <stdexcept>
 
 #include "vyx/ConfigurationKeys.h"
 
 namespace vyx {
 
 class VyxLogger;
+
+// No port of the range is free for a topic ("VyxProducerConsumerBase: No free port between
+// <min> and <max>").
+class NoFreePortError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Common base of a stream's producer and consumer: reads the port range of the broker's
 // topics from "databroker.ini" and finds free ports in it.
@@ -34,8 +42,9 @@ class VyxProducerConsumerBase {
   int32_t get_max_port() const { return max_port; }
 
   // The topics' port range from the configuration folder's "databroker.ini": the defaults when
-  // the file cannot be read or the range is narrower than MIN_RANGE (with warnings); throws
-  // std::runtime_error for a missing or non-integer key and for a port outside 1 to 65535.
+  // there is no such file or the range is narrower than MIN_RANGE (with warnings); throws
+  // std::runtime_error, naming the file, for a file that is refused, a missing or non-integer
+  // key and a port outside 1 to 65535.
   struct PortRange {
     int32_t min_port;
     int32_t max_port;
@@ -50,7 +59,7 @@ class VyxProducerConsumerBase {
 
   // Opens a topic on a free port of the range: `open(port)` answers whether the topic could
   // be opened there (a port found free may have been taken since, by this or another process).
-  // Returns the port; throws std::runtime_error when the range has no free port left.
+  // Returns the port; throws NoFreePortError when the range has no free port left.
   int32_t OpenOnFreePort(const std::function<bool(int32_t)>& open) const;
 
   int32_t min_port = MIN_PORT_DEFAULT;

@@ -28,7 +28,9 @@ class VyxPublisher {
   static std::unique_ptr<DataPacketPublisher> CreatePublisher(const std::string& data_stream_identifier,
                                                               const std::string& publishing_uri, int32_t latency,
                                                               int32_t deadline, VyxLogger* logger);
-  // Notification topic of the stream at "rux.ps://*:<port>/<stream>"; null as above.
+  // "rux.ps://*:<port>/<stream>": the name of a stream's notification topic.
+  static std::string NotificationUri(const std::string& data_stream_identifier, int32_t notification_port);
+  // Notification topic of the stream at NotificationUri; null as above.
   static std::unique_ptr<NotificationPublisher> CreateNotifier(const std::string& data_stream_identifier,
                                                                int32_t notification_port, int32_t latency,
                                                                int32_t deadline, VyxLogger* logger);

@@ -16,7 +16,8 @@ class VyxMemoryAccessor;
 
 // Publishing side of the data-transfer library: registers one stream at a broker, writes its
 // samples into the stream's ring and announces them. Keeps a heartbeat while registered and
-// registers again by itself when the broker connection comes back.
+// registers again by itself when the broker connection comes back, and when the broker
+// answers its heartbeat that it dropped the stream.
 //
 // Calling order: SetQoS, SetBufferSize, RegisterPublisher (go on only after 1), set_topic_id,
 // per sample WriteData then PublishData, UnregisterPublisher, destruction.
@@ -61,6 +62,8 @@ class VyxDataPublisher : public VyxDataTransferLib {
   void ReadIni();
   void OnConnectionLost() override;
   void OnConnectionBack() override;
+  // The broker dropped the stream: it registers again, as after a reconnection.
+  void OnRegistrationLost() override;
 
   int topic_id;
 

@@ -25,7 +25,13 @@ class VyxStatisticsClient;
 
 // Subscribing side of the data-transfer library: registers at the broker of its host (through
 // it at a remote broker), reads the stream's ring with a reader thread and follows the broker's
-// notifications. Registers again by itself after a lost broker connection.
+// notifications. Registers again by itself after a lost broker connection, and when the broker
+// answers its heartbeat that it dropped the subscriber.
+//
+// Joining a stream: the notification subscription takes a moment to reach the broker, and what
+// the broker announces meanwhile does not arrive. The subscriber registers a second time once
+// it has subscribed, which the broker answers when the subscription is in place; then the
+// samples written so far count as announced, and a publisher that has left meanwhile as gone.
 //
 // Calling order: SetQoS, RegisterSubscriber (go on only after 1), connect with a slot that
 // calls ReadData, ... disconnect, UnregisterSubscriber, destruction. UnregisterSubscriber never
@@ -71,6 +77,11 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   void ReadIni();
   void OnConnectionLost() override;
   void OnConnectionBack() override;
+  // The broker dropped the subscriber: it registers again, as after a reconnection.
+  void OnRegistrationLost() override;
+  // Called when the subscriber, registered and reading, is about to subscribe to the stream's
+  // notifications (at each registration); does nothing.
+  virtual void BeforeNotificationSubscription() {}
 
   int32_t max_age_data_sample;
 
@@ -80,8 +91,13 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   void Init();
   void PrintConfigValues();
   bool CheckPath();
+  // Whether the stream's publisher is registered (at the remote broker for a remote stream).
+  bool PublisherExists();
   int CheckPublisher();
   int CreateAccessor();
+  // Subscribes to the stream's notifications and catches up with what the broker announced
+  // before the subscription was in place.
+  void FollowNotifications();
   void InitializeNotificationSubscriber(std::string stream_identifier, int32_t notification_port);
   // On the notification thread: opens the subscription (null when it cannot), and at the
   // thread's end waits for a notification being handled and closes it.
@@ -96,7 +112,8 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   void ReportStreamEvent(StreamEvent event);
   void Reregister();
   void LogSubscriberParameter();
-  void PrintErrorMessage(int result);
+  // Logs the reason of the broker's refusal `result`; returns it (empty for none).
+  std::string PrintErrorMessage(int result);
   // Ends the notification thread; false when none ran.
   bool EndNotificationThread();
   // Stops every thread of the object that reaches the broker or the ring.

@@ -78,6 +78,10 @@ class VyxDataTransferLib {
   // Handlers of connection changes, run on the object's connection thread.
   virtual void OnConnectionLost() {}
   virtual void OnConnectionBack() {}
+  // Handler, on the connection thread, of the broker's answer to a heartbeat that it holds no
+  // registration of the heartbeat's identifier (it dropped it: its heartbeats came too late).
+  // Run once until the heartbeat is started again.
+  virtual void OnRegistrationLost() {}
   // For a handler: runs `attempt` up to `attempts` times, 1 s apart, while the connection is
   // up and the handling is not being stopped. `attempt` returns true when it is done (also for
   // a final refusal) and false to be tried again.
@@ -106,8 +110,9 @@ class VyxDataTransferLib {
   std::mutex registration_mutex;
   VyxLogger* logger;
   VyxLogger* myLogger;
-  // Why "datatransferlib.ini" is refused (a value above its maximum); empty when it is not.
-  // Registrations are refused then.
+  // Why "datatransferlib.ini" is refused (a line that is no INI, a key given twice, a value that
+  // is not a whole number or above its maximum); empty when it is not. Registrations are
+  // refused then.
   std::string configuration_error;
 
  private:
@@ -125,6 +130,8 @@ class VyxDataTransferLib {
 
   std::mutex heartbeat_mutex;  // start and stop of the heartbeat thread
   std::unique_ptr<PeriodicThread> heartbeat;
+  // OnRegistrationLost is posted and its heartbeat has not been started again.
+  std::atomic<bool> registration_lost{false};
   std::unique_ptr<TaskThread> connection_thread;
 };
 

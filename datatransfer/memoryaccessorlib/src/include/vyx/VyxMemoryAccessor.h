@@ -112,6 +112,16 @@ class VyxMemoryAccessor {
   // Asks the reader thread to end and returns once it has. Not from a connected slot.
   void StopReading();
   void set_pub_unreg(bool state);
+  // Counts every sample written so far as announced (a reader whose announcements may have
+  // gone out before it listened); announcements of them that arrive later add nothing.
+  void CountWrittenAsAnnounced();
+  // The samples in the writer's count from the oldest one queued (or the next one to queue) up
+  // to the counter, exclusive: written and not read yet. Empty while closed.
+  struct WrittenRange {
+    int64_t begin = 0;
+    int64_t end = 0;
+  };
+  WrittenRange get_written_unread();
   signal_t& DataAvailableSignal();
   bool get_data_available();
   // Copies the oldest queued slot out and removes it from the queue. The record's sample is

@@ -11,26 +11,40 @@ namespace vyx {
 
 class VyxLogger;
 
-// Reading of the INI configuration files ("databroker.ini", "datatransferlib.ini", ...).
+// Reading of the INI configuration files ("databroker.ini", "datatransferlib.ini", ...). The
+// readers decide what a file that is missing or refused means for them.
 
-// How a failed read is reported.
-enum class IniFailureReport {
-  // A file that is missing or no INI: "Error parsing ini file. Using default values!"; any other
-  // failure as an exception (below).
-  PARSE_ERROR_APART,
-  // Every failure: "EXCEPTION: <what>", "thrown in <reader>: ReadIni()", "Using default values!".
-  ALL_AS_EXCEPTION,
+// A configuration file as read: its keys, or why there are none.
+struct IniFile {
+  enum class State {
+    READ,     // parsed: `tree` holds its keys
+    MISSING,  // no file at the path
+    REFUSED,  // not readable, a line that is no INI, or a key or section given twice
+  };
+  State state = State::MISSING;
+  std::string path;
+  boost::property_tree::ptree tree;
+  // MISSING and REFUSED: what is wrong, naming the file and, for a line, its number and text:
+  // "<path> line 3 (waiting_time 3000): '=' character not found in line".
+  std::string problem;
 };
 
-// Reads the INI file at `path` for `reader` (the class name in the messages), after the debug
-// line "<reader>: config file: <path>". The parsed file, or nothing with the warnings of
-// `report`; the caller then keeps its defaults.
-std::optional<boost::property_tree::ptree> ReadIniFile(VyxLogger* logger, const std::string& reader,
-                                                       const std::string& path,
-                                                       IniFailureReport report = IniFailureReport::PARSE_ERROR_APART);
+// Reads the INI file at `path` for `reader` (the class name in the debug line
+// "<reader>: config file: <path>"); logs nothing else.
+IniFile ReadIniFile(VyxLogger* logger, const std::string& reader, const std::string& path);
 
-// The key's value when it is present and entirely a whole number in the 32-bit range.
-std::optional<int32_t> IniWholeNumber(const boost::property_tree::ptree& tree, const std::string& key);
+// The whole number of a key ("<section>.<name>") of a file: none when the file lacks the key.
+struct IniNumber {
+  std::optional<int32_t> value;
+  // Why the key's text cannot be used, naming the file, the key and the text; empty otherwise.
+  std::string error;
+};
+// Text that is not entirely a whole number in the 32-bit range is an error:
+// "<path>: reply_time = \"abc\" is not a whole number".
+IniNumber IniWholeNumber(const IniFile& file, const std::string& key);
+
+// The key's name within its section ("databroker.reply_time" gives "reply_time").
+std::string IniKeyName(const std::string& key);
 
 }  // namespace vyx
 

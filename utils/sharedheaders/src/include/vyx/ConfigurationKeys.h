@@ -41,27 +41,28 @@ inline constexpr const ConfigurationKey* ALL[] = {&SHM_TIMEOUT,        &WAITING_
 
 namespace configuration_detail {
 // "<file>: <key> = <value> is ".
-inline std::string Subject(const ConfigurationKey& key, int32_t value) {
+inline std::string Subject(const std::string& file, const ConfigurationKey& key, int32_t value) {
   const char* dot = std::strchr(key.path, '.');
-  return std::string(key.file) + ": " + (dot != nullptr ? dot + 1 : key.path) + " = " + std::to_string(value) + " is ";
+  return file + ": " + (dot != nullptr ? dot + 1 : key.path) + " = " + std::to_string(value) + " is ";
 }
 inline std::string WithUnit(int32_t value, const ConfigurationKey& key) {
   return std::to_string(value) + (key.unit[0] != '\0' ? std::string(" ") + key.unit : std::string());
 }
 }  // namespace configuration_detail
 
-// Empty when `value` is at most the key's maximum; otherwise the error that refuses it, e.g.
-// "databroker.ini: waiting_time = 40000 is above its maximum of 30000 ms".
-inline std::string AboveMaximum(const ConfigurationKey& key, int32_t value) {
+// Empty when `value` is at most the key's maximum; otherwise the error that refuses it, naming
+// the file it was read from, e.g.
+// "/etc/vyx/databroker.ini: waiting_time = 40000 is above its maximum of 30000 ms".
+inline std::string AboveMaximum(const std::string& file, const ConfigurationKey& key, int32_t value) {
   if (value <= key.maximum) return "";
-  return configuration_detail::Subject(key, value) + "above its maximum of " +
+  return configuration_detail::Subject(file, key, value) + "above its maximum of " +
          configuration_detail::WithUnit(key.maximum, key);
 }
 
 // The same for a value outside the key's whole range ("... is outside its range 1 to 65535").
-inline std::string OutsideRange(const ConfigurationKey& key, int32_t value) {
+inline std::string OutsideRange(const std::string& file, const ConfigurationKey& key, int32_t value) {
   if (value >= key.minimum && value <= key.maximum) return "";
-  return configuration_detail::Subject(key, value) + "outside its range " + std::to_string(key.minimum) + " to " +
+  return configuration_detail::Subject(file, key, value) + "outside its range " + std::to_string(key.minimum) + " to " +
          configuration_detail::WithUnit(key.maximum, key);
 }
 
