@@ -1,6 +1,7 @@
 """Deleting objects from Python: shiboken2.delete frees that object alone, and an object whose
 native owner destroys it leaves a wrapper that says so."""
 import gc
+import os
 
 import pytest
 import shiboken2
@@ -11,7 +12,7 @@ from conftest import run_script
 
 SCRIPT_START = """
 import shiboken2
-from PySide2.QtWidgets import QApplication, QGraphicsView, QLabel, QWidget
+from PySide2.QtWidgets import QApplication, QDialog, QFrame, QGraphicsView, QLabel, QPushButton, QWidget
 app = QApplication([])
 import vyxWidgets as vw
 """
@@ -30,6 +31,17 @@ for round in range(25):
     assert not any(shiboken2.isValid(o) for o in objects), round
     assert QApplication.instance() is app, round
 """,
+    "shown-pyside2-widgets": """
+for round in range(25):
+    for cls in (QWidget, QLabel, QDialog, QGraphicsView, QPushButton, QFrame):
+        o = cls()
+        o.show()
+        o.close()
+        app.processEvents()
+        shiboken2.delete(o)
+        assert not shiboken2.isValid(o), (round, cls)
+        assert QApplication.instance() is app, (round, cls)
+""",
     "shown-factory-dialogs": """
 for round in range(30):
     for name in ("vyxColourmap", "vyxStatistic", "vyxCutValues"):
@@ -45,10 +57,19 @@ for round in range(30):
 }
 
 
-@pytest.mark.parametrize("interpreter", range(3))
+# The heap as it comes, in a few interpreters, and once a heap that sets the application bit of
+# every new wrapper: glibc fills each block it hands out with 0x10 (the inverted perturb byte) and
+# keeps no per-thread cache, whose blocks it would hand out unfilled.
+HEAPS = {
+    **{f"ordinary-{n}": {} for n in range(3)},
+    "new-blocks-filled": {"GLIBC_TUNABLES": "glibc.malloc.tcache_count=0:glibc.malloc.perturb=239"},
+}
+
+
+@pytest.mark.parametrize("heap", HEAPS.values(), ids=HEAPS.keys())
 @pytest.mark.parametrize("rounds", DELETE_ROUNDS.values(), ids=DELETE_ROUNDS.keys())
-def test_delete_frees_the_object_alone(rounds, interpreter):
-    result = run_script(SCRIPT_START + rounds + "print('end of script', flush=True)\n")
+def test_delete_frees_the_object_alone(rounds, heap):
+    result = run_script(SCRIPT_START + rounds + "print('end of script', flush=True)\n", env=dict(os.environ, **heap))
     assert result.returncode == 0, result.stderr
     assert "end of script" in result.stdout
 
