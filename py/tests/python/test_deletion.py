@@ -15,6 +15,16 @@ import shiboken2
 from PySide2.QtWidgets import QApplication, QDialog, QFrame, QGraphicsView, QLabel, QPushButton, QWidget
 app = QApplication([])
 import vyxWidgets as vw
+
+def show_close_and_delete(make, where):
+    o = make()
+    assert shiboken2.isValid(o), where
+    o.show()
+    o.close()
+    app.processEvents()
+    shiboken2.delete(o)
+    assert not shiboken2.isValid(o), where
+    assert QApplication.instance() is app, where
 """
 
 # Objects made and deleted round after round. Whether a delete went wrong depends on what the heap
@@ -34,25 +44,12 @@ for round in range(25):
     "shown-pyside2-widgets": """
 for round in range(25):
     for cls in (QWidget, QLabel, QDialog, QGraphicsView, QPushButton, QFrame):
-        o = cls()
-        o.show()
-        o.close()
-        app.processEvents()
-        shiboken2.delete(o)
-        assert not shiboken2.isValid(o), (round, cls)
-        assert QApplication.instance() is app, (round, cls)
+        show_close_and_delete(cls, (round, cls))
 """,
     "shown-factory-dialogs": """
 for round in range(30):
     for name in ("vyxColourmap", "vyxStatistic", "vyxCutValues"):
-        dialog = vw.VyxDialogFactory.createDialog(name)
-        assert shiboken2.isValid(dialog), (round, name)
-        dialog.show()
-        dialog.close()
-        app.processEvents()
-        shiboken2.delete(dialog)
-        assert not shiboken2.isValid(dialog), (round, name)
-        assert QApplication.instance() is app, (round, name)
+        show_close_and_delete(lambda: vw.VyxDialogFactory.createDialog(name), (round, name))
 """,
 }
 
