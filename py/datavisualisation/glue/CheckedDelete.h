@@ -9,6 +9,10 @@
 // alive); the interpreter then dies at the next widget or the next delete. Deleting an object a
 // second time reads freed memory.
 //
+// Shown without this module: valgrind reports shiboken2.delete of a plain QWidget branching on the
+// wrapper's uninitialised state, and where glibc fills each new block with 0x10, deleting PySide2
+// widgets alone tears the application down in the first round.
+//
 // The checked delete raises the module's RuntimeError for an object whose native object is gone
 // and clears the stray bit of any other object but the application before deleting it as before.
 

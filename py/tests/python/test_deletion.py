@@ -1,6 +1,7 @@
 """Deleting objects from Python: shiboken2.delete frees that object alone, and an object whose
 native owner destroys it leaves a wrapper that says so."""
 import gc
+import os
 
 import pytest
 import shiboken2
@@ -11,9 +12,19 @@ from conftest import run_script
 
 SCRIPT_START = """
 import shiboken2
-from PySide2.QtWidgets import QApplication, QGraphicsView, QLabel, QWidget
+from PySide2.QtWidgets import QApplication, QDialog, QFrame, QGraphicsView, QLabel, QPushButton, QWidget
 app = QApplication([])
 import vyxWidgets as vw
+
+def show_close_and_delete(make, where):
+    o = make()
+    assert shiboken2.isValid(o), where
+    o.show()
+    o.close()
+    app.processEvents()
+    shiboken2.delete(o)
+    assert not shiboken2.isValid(o), where
+    assert QApplication.instance() is app, where
 """
 
 # Objects made and deleted round after round. Whether a delete went wrong depends on what the heap
@@ -30,25 +41,32 @@ for round in range(25):
     assert not any(shiboken2.isValid(o) for o in objects), round
     assert QApplication.instance() is app, round
 """,
+    "shown-pyside2-widgets": """
+for round in range(25):
+    for cls in (QWidget, QLabel, QDialog, QGraphicsView, QPushButton, QFrame):
+        show_close_and_delete(cls, (round, cls))
+""",
     "shown-factory-dialogs": """
 for round in range(30):
     for name in ("vyxColourmap", "vyxStatistic", "vyxCutValues"):
-        dialog = vw.VyxDialogFactory.createDialog(name)
-        assert shiboken2.isValid(dialog), (round, name)
-        dialog.show()
-        dialog.close()
-        app.processEvents()
-        shiboken2.delete(dialog)
-        assert not shiboken2.isValid(dialog), (round, name)
-        assert QApplication.instance() is app, (round, name)
+        show_close_and_delete(lambda: vw.VyxDialogFactory.createDialog(name), (round, name))
 """,
 }
 
 
-@pytest.mark.parametrize("interpreter", range(3))
+# The heap as it comes, in a few interpreters, and once a heap that sets the application bit of
+# every new wrapper: glibc fills each block it hands out with 0x10 (the inverted perturb byte) and
+# keeps no per-thread cache, whose blocks it would hand out unfilled.
+HEAPS = {
+    **{f"ordinary-{n}": {} for n in range(3)},
+    "new-blocks-filled": {"GLIBC_TUNABLES": "glibc.malloc.tcache_count=0:glibc.malloc.perturb=239"},
+}
+
+
+@pytest.mark.parametrize("heap", HEAPS.values(), ids=HEAPS.keys())
 @pytest.mark.parametrize("rounds", DELETE_ROUNDS.values(), ids=DELETE_ROUNDS.keys())
-def test_delete_frees_the_object_alone(rounds, interpreter):
-    result = run_script(SCRIPT_START + rounds + "print('end of script', flush=True)\n")
+def test_delete_frees_the_object_alone(rounds, heap):
+    result = run_script(SCRIPT_START + rounds + "print('end of script', flush=True)\n", env=dict(os.environ, **heap))
     assert result.returncode == 0, result.stderr
     assert "end of script" in result.stdout
 
