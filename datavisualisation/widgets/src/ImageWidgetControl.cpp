@@ -108,7 +108,6 @@ void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
   if (d->logger_for_facade) {
     d->logger_for_facade = false;
     d->image_handling->set_logger(d->facade_loggers.back().get());
-    d->stream_attach->SetFacadeLogger(d->facade_loggers.back());
   }
   if (d->attach_abandoned) {
     d->attach_abandoned = false;
@@ -140,6 +139,8 @@ void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
 void VyxImageWidget::abandonAttach() {
   if (!attaching() || d->attach_abandoned) return;
   d->attach_abandoned = true;
+  // It ends soon; what follows it waits for its end (attachEnded).
+  d->stream_attach->Cancel();
   answerSourceCommand(d->attach_generation, "ERROR: cancelled");
   setConnectionStatus(d->attaching_stream, CONNECTION_DETACHED);
   showStreamNote(QString());

@@ -39,11 +39,10 @@ struct VyxImageWidget::Private {
   // Not owned; null logs nothing.
   vyx::VyxLogger* logger;
 
-  // Shared with a running attach, which a widget that goes away leaves to end on its own.
-  std::shared_ptr<vyx::ImageHandling> image_handling;
-  // The loggers the image handling was given: wrappers of the widget's logger that live as long as
-  // the image handling (an abandoned attach logs through them after the widget has gone); the last
-  // one is the current one.
+  std::unique_ptr<vyx::ImageHandling> image_handling;
+  // The loggers made for the image handling: wrappers of the widget's logger that live as long as
+  // the image handling (a running attach logs through the one it started with); the last one is
+  // the current one.
   std::vector<std::shared_ptr<vyx::VyxLogger>> facade_loggers;
   std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
   boost::signals2::connection image_connection;

@@ -223,7 +223,8 @@ class VyxImageWidget : public VyxWidget {
   void requestAttach(const QString& data_stream, std::uint64_t generation);
   void startAttach(const QString& data_stream, std::uint64_t generation);
   void attachEnded(bool attached, const std::string& failure);
-  // The running attach is dropped: a stream it attaches is detached when it ends.
+  // The running attach is dropped and cancelled: a stream it attached all the same is detached
+  // when it ends.
   void abandonAttach();
   void queueSource(const vyx_widgets::SourceRequest& request);
   void runQueuedSource();
