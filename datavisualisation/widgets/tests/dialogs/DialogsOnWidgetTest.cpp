@@ -890,6 +890,63 @@ TEST_F(DialogsOnWidget, TheSlitShownIsTheSlitTheDialogShows) {
   EXPECT_EQ(replies.size(), replied) << "no slit placed yet";
 }
 
+// Closing all dialogs ends the pending command's dialog as its Cancel does (what it changed goes
+// back) and leaves no Cancel behind: a dialog shown later by someone else keeps what is done in it.
+struct CloseAllCase {
+  const char* what;
+  const char* command;  // null: the dialog opened from the context menu
+  const QString* dialog;
+  std::function<void(VyxDialog*)> change;
+  // Whether a change stays, after the dialogs were closed or after the later Cancel.
+  std::function<bool()> stays;
+};
+
+TEST_F(DialogsOnWidget, ClosingAllDialogsLeavesNoCancelBehind) {
+  const auto draw_slit = [this](VyxDialog* d) {
+    if (view->GetDraw()->get_DrawMode().isEmpty()) Click(d, "Draw slit");
+    Drag(5, 5, 9, 15);
+  };
+  const auto slit_shown = [this] { return SceneElements<VyxGraphicalElementSlit>().size() == 1; };
+  const auto turn = [](VyxDialog* d) { Click(d, "Rotate +90°"); };
+  const auto turned = [this] { return facade->get_RotateFlag(); };
+  const CloseAllCase cases[] = {
+      {"slit command", "slit", &VYX_DIALOG_SLIT, draw_slit, slit_shown},
+      {"scale command", "scale_rotate_cut", &VYX_DIALOG_SCALEROTATECUT, turn, turned},
+      {"scale dialog from the menu", nullptr, &VYX_DIALOG_SCALEROTATECUT, turn, turned},
+  };
+  for (const CloseAllCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    VyxDialog* dialog = DialogNamed(*c.dialog);
+    const std::size_t replied = replies.size();
+    if (c.command != nullptr) {
+      EXPECT_TRUE(Run(c.command).empty());
+    } else {
+      OpenFromMenu(*c.dialog);
+    }
+    c.change(dialog);
+    ASSERT_TRUE(c.stays());
+    widget->CloseAllDialogs();
+    EXPECT_FALSE(dialog->isVisible());
+    if (c.command != nullptr) {
+      ASSERT_EQ(replies.size(), replied + 1);
+      EXPECT_EQ(replies.back(), "ERROR: cancelled");
+      EXPECT_FALSE(c.stays()) << "the command's dialog went back to what it showed first";
+    } else {
+      EXPECT_EQ(replies.size(), replied);
+      EXPECT_TRUE(c.stays()) << "closed, not cancelled";
+      widget->RotateImage(-90);
+    }
+
+    dialog->show();
+    c.change(dialog);
+    Click(dialog, "Cancel");
+    EXPECT_TRUE(c.stays()) << "nothing to go back to";
+    EXPECT_EQ(replies.size(), replied + (c.command != nullptr ? 1 : 0));
+    widget->AttachDataFile(QString::fromStdString(dir.file("star.fits")));
+    if (facade->get_RotateFlag()) widget->RotateImage(-90);
+  }
+}
+
 // The bias dialog's status line speaks of the slots as they are.
 TEST_F(DialogsOnWidget, TheBiasStatusFollowsTheSlots) {
   OpenFromMenu(VYX_DIALOG_BIAS);
