@@ -333,12 +333,15 @@ void VyxImageWidget::applyOrientation() {
   d->image_handling->set_FlipXFlag(flags.flip_x);
   d->image_handling->set_FlipYFlag(flags.flip_y);
   d->image_handling->ReprocessImage();
-  RenderNow();
+  RenderNow(false);
   placeMarks();
   emit UpdateFlipStatus(d->orientation->Horizontal(), d->orientation->Vertical());
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_ROTATE_BY_ANGLE, 90 * d->orientation->Quarters());
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ,
                                  QVariantList{d->orientation->Vertical(), d->orientation->Horizontal()});
+  // The image's axes now lie across the screen's the other way: the flip buttons swap their labels.
+  if ((d->orientation->Quarters() - d->applied_quarters) % 2 != 0) emit Swap();
+  d->applied_quarters = d->orientation->Quarters();
 }
 
 vyx_widgets::DisplayState VyxImageWidget::displayState() const {
@@ -354,12 +357,10 @@ vyx_widgets::DisplayState VyxImageWidget::displayState() const {
 }
 
 void VyxImageWidget::restoreDisplay(const vyx_widgets::DisplayState& state) {
-  const bool across = (state.orientation.Quarters() - d->orientation->Quarters()) % 2 != 0;
   if (!(state.orientation.Flags() == d->orientation->Flags() &&
         state.orientation.Quarters() == d->orientation->Quarters())) {
     *d->orientation = state.orientation;
     applyOrientation();
-    if (across) emit Swap();
   }
   if (state.auto_scale) {
     set_AutoScale(true);
@@ -382,7 +383,6 @@ void VyxImageWidget::RotateImage(int angle) {
     return;
   }
   applyOrientation();
-  if ((angle / 90) % 2 != 0) emit Swap();
 }
 
 void VyxImageWidget::FlipImage(bool horizontal, bool vertical) {

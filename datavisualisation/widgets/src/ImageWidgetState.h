@@ -59,6 +59,7 @@ struct VyxImageWidget::Private {
   int active_renderer;
 
   std::unique_ptr<vyx_widgets::Orientation> orientation;
+  int applied_quarters = 0;  // the quarter turns applyOrientation gave the image handling last
   std::unique_ptr<vyx_widgets::ScaleFactorList> scale_factors;
   double current_scale;
   QString current_scale_label;
@@ -139,6 +140,8 @@ struct VyxImageWidget::Private {
   bool awaiting_first_image;
   // Stream samples counted when the status last went to ATTACHED: RECEIVING needs a newer one.
   std::uint64_t samples_at_attached = 0;
+  // Stream samples counted at the last render.
+  std::uint64_t samples_rendered = 0;
   std::unique_ptr<vyx_widgets::StreamAttach> stream_attach;
   QString attaching_stream;
   std::uint64_t attach_generation = 0;

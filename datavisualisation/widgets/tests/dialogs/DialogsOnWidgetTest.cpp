@@ -851,6 +851,59 @@ TEST_F(DialogsOnWidget, MarksFollowTheImageAndGoWithIt) {
   EXPECT_EQ(DialogNamed(VYX_DIALOG_STATISTIC)->findChild<QLabel*>("npix")->text(), "-");
 }
 
+// A turn or a flip draws the marks where they lie now in one redraw (the graphics control is sent
+// the elements once) and computes none of their results again: their pixels are the same. Only a
+// change across the screen axes swaps the flip buttons, whoever turned the image.
+TEST_F(DialogsOnWidget, ATurnOrAFlipRedrawsTheMarksOnceAndComputesNothingAgain) {
+  const std::pair<const char*, const QString*> marks[] = {
+      {"distance", &VYX_DIALOG_DISTANCE}, {"statistics", &VYX_DIALOG_STATISTIC}, {"slit", &VYX_DIALOG_SLIT}};
+  for (const auto& [command, dialog] : marks) {
+    EXPECT_TRUE(Run(command).empty());
+    Drag(5, 5, 9, 15);
+    Click(DialogNamed(*dialog), "Confirm");
+  }
+  ASSERT_EQ(replies.size(), 3u);
+  OpenFromMenu(VYX_DIALOG_GRAPHICSCONTROL);
+  OpenFromMenu(VYX_DIALOG_STATISTIC);
+  QSignalSpy parameters(widget.get(), &VyxImageWidget::SetChangedDialogParameter);
+  QSignalSpy swaps(widget.get(), &VyxImageWidget::Swap);
+  const auto sent = [&parameters](const QString& key) {
+    int count = 0;
+    for (const QList<QVariant>& parameter : parameters) count += parameter.at(0).toString() == key ? 1 : 0;
+    return count;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> move;
+    int swaps;
+  } moves[] = {{"turn", [this] { widget->RotateImage(90); }, 1},
+               {"flip", [this] { widget->FlipImage(true, false); }, 0},
+               {"half turn", [this] { widget->RotateImage(180); }, 0},
+               {"turn by the scale dialog",
+                [this] {
+                  OpenFromMenu(VYX_DIALOG_SCALEROTATECUT);
+                  Click(DialogNamed(VYX_DIALOG_SCALEROTATECUT), "Rotate -90°");
+                },
+                1}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.what);
+    parameters.clear();
+    swaps.clear();
+    move.move();
+    EXPECT_EQ(sent(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST), 1);
+    for (const QString& result :
+         {VYX_DIALOG_PARAM_STATISTIC_VALUES, VYX_DIALOG_PARAM_DISTANCE_VALUES, VYX_DIALOG_PARAM_SLIT_VALUES}) {
+      EXPECT_EQ(sent(result), 0) << result.toStdString();
+    }
+    EXPECT_EQ(swaps.count(), move.swaps);
+    EXPECT_EQ(SceneElements<VyxGraphicalElementSlit>().size(), 1);
+  }
+  // The scale dialog's Cancel turns the image back: across the screen axes again.
+  swaps.clear();
+  Click(DialogNamed(VYX_DIALOG_SCALEROTATECUT), "Cancel");
+  EXPECT_EQ(swaps.count(), 1);
+}
+
 // The slit a dialog drew goes when it is cancelled; a confirmed one stays, shows when the dialog
 // opens again, and goes when the next slit command starts.
 TEST_F(DialogsOnWidget, TheSlitShownIsTheSlitTheDialogShows) {

@@ -201,13 +201,17 @@ class VyxImageWidget : public VyxWidget {
 
   void connectFacade();
   void disconnectFacade();
-  // Renders the facade's current image on the GUI thread (see RenderPending).
-  void RenderNow();
+  // Renders the facade's current image on the GUI thread (see RenderPending). values_changed false:
+  // only the orientation changed; unless a stream sample came meanwhile, the open dialogs' values
+  // stay as they are.
+  void RenderNow(bool values_changed = true);
   void replacePicture(VyxImageGraphicsItem* item);
   void emitViewChanged();
   void applyScale(double value, const QString& label);
   void fitToView();
   void setAutoScaleFlag(bool automatic);
+  // Gives the orientation to the image handling and shows it; Swap when the image's axes turned
+  // across the screen's.
   void applyOrientation();
   // Orientation, scale and cut levels, and going back to them.
   vyx_widgets::DisplayState displayState() const;
@@ -282,7 +286,11 @@ class VyxImageWidget : public VyxWidget {
   // The slit {x, y, width, height, angle} in image coordinates.
   void placeSlit(const QVariantMap& slit);
   void placeLine(vyx_widgets::InteractionMode mode, const QPointF& start, const QPointF& end);
-  void placeLineElement(const QPointF& start, const QPointF& end);
+  // The elements of the marks alone, in place of the kind's earlier one; the overlay is redrawn by
+  // the caller.
+  void drawStatisticBox(const QRect& window, const QRectF& scene_box);
+  void drawSlitBox(const QVariantMap& slit);
+  void drawLineElement(const QPointF& start, const QPointF& end);
   // -1 while the picture is mirrored (an odd number of flips), so that an angle on the image turns
   // the other way on the screen; else 1.
   double screenTurnSense() const;
