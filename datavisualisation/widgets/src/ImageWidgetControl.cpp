@@ -49,12 +49,17 @@ const StreamEventEffect STREAM_EVENT_EFFECTS[] = {
 
 }  // namespace
 
-void VyxImageWidget::setConnectionStatus(const QString& data_stream, ConnectionStatus status) {
+void VyxImageWidget::setConnectionStatus(ConnectionStatus status) {
   d->connection_status = status;
   if (status == CONNECTION_ATTACHED) d->samples_at_attached = d->bridge->samples.load();
-  emit CurrentConnectStatus(data_stream, status);
-  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NAME_DATA_STREAM, data_stream);
+  emit CurrentConnectStatus(d->current_stream, status);
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATUS_DATA_STREAM, int(status));
+}
+
+void VyxImageWidget::setCurrentStream(const QString& data_stream) {
+  if (data_stream == d->current_stream) return;
+  d->current_stream = data_stream;
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NAME_DATA_STREAM, data_stream);
 }
 
 void VyxImageWidget::showStreamNote(const QString& text) {
@@ -120,18 +125,18 @@ void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
     logText(vyx::VyxLogger::VYX_ERROR,
             QString::fromStdString("VyxImageWidget: Could not attach to data stream '" +
                                    vyx::LoggableText(data_stream.toStdString()) + "': " + vyx::LoggableText(reason)));
-    setConnectionStatus(data_stream, CONNECTION_DETACHED);
+    setConnectionStatus(CONNECTION_DETACHED);
     showStreamNote("Could not attach to " + noteText(data_stream) + ": " + QString::fromStdString(reason));
     answerSourceCommand(d->attach_generation,
                         "ERROR: Could not attach to data stream '" + data_stream.toStdString() + "': " + reason);
     return;
   }
-  d->current_stream = data_stream;
+  setCurrentStream(data_stream);
   d->current_file.clear();
   clearMarks();
   d->awaiting_first_image = true;
   d->bridge->stream_serial.fetch_add(1);
-  setConnectionStatus(data_stream, CONNECTION_ATTACHED);
+  setConnectionStatus(CONNECTION_ATTACHED);
   showStreamNote(QString());
   answerSourceCommand(d->attach_generation, "OK");
 }
@@ -142,7 +147,7 @@ void VyxImageWidget::abandonAttach() {
   // It ends soon; what follows it waits for its end (attachEnded).
   d->stream_attach->Cancel();
   answerSourceCommand(d->attach_generation, "ERROR: cancelled");
-  setConnectionStatus(d->attaching_stream, CONNECTION_DETACHED);
+  setConnectionStatus(CONNECTION_DETACHED);
   showStreamNote(QString());
 }
 
@@ -187,14 +192,11 @@ void VyxImageWidget::DetachStream() {
     }
   }
   if (d->current_stream.isEmpty()) return;
-  const QString detached = d->current_stream;
-  d->image_handling->DetachDataStream(detached.toStdString());
-  d->current_stream.clear();
+  d->image_handling->DetachDataStream(d->current_stream.toStdString());
+  setCurrentStream(QString());
   d->awaiting_first_image = false;
   d->bridge->stream_serial.fetch_add(1);
-  setConnectionStatus(detached, CONNECTION_DETACHED);
-  // No stream is shown any more.
-  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NAME_DATA_STREAM, QString());
+  setConnectionStatus(CONNECTION_DETACHED);
   showStreamNote(QString());
 }
 
@@ -207,7 +209,7 @@ void VyxImageWidget::StreamEventArrived(int event, quint64 serial) {
     logText(effect.severity, QString::fromStdString("VyxImageWidget: " + vyx::LoggableText(note.toStdString())));
     d->awaiting_first_image = true;
     if (effect.status >= 0 && effect.status != d->connection_status) {
-      setConnectionStatus(d->current_stream, static_cast<ConnectionStatus>(effect.status));
+      setConnectionStatus(static_cast<ConnectionStatus>(effect.status));
     }
     showStreamNote(note);
     return;

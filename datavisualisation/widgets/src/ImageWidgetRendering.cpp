@@ -77,7 +77,7 @@ void VyxImageWidget::RenderNow(bool values_changed) {
   // Receiving: a sample of the stream came since it was attached (or came back).
   if (d->awaiting_first_image && !d->current_stream.isEmpty() && d->bridge->samples.load() != d->samples_at_attached) {
     d->awaiting_first_image = false;
-    setConnectionStatus(d->current_stream, CONNECTION_RECEIVING);
+    setConnectionStatus(CONNECTION_RECEIVING);
     showStreamNote(QString());
   }
   if (snapshot->last_segment && d->last_segment_callback) d->last_segment_callback();

@@ -217,6 +217,34 @@ TEST_F(ImageWidgetStream, TheDataStreamDialogAttachesDetachesAndShowsTheState) {
   EXPECT_FALSE(dialog->isVisible());
 }
 
+// The data-stream field of the panel and of the dialog is written when the widget's stream changes
+// (attached, detached, a file loaded in its place), not when the stream's status does: what the user
+// types while the attached stream goes on to "receiving" stays.
+TEST_F(ImageWidgetStream, TextTypedWhileTheStreamGoesOnToReceivingStays) {
+  StartPublisher(100);
+  VyxDataStreamWidget panel;
+  QObject::connect(widget.get(), &VyxImageWidget::CurrentConnectStatus, &panel, &VyxDataStreamWidget::CurrentStatus);
+  auto* dialog = VyxDialogFactory::createDialog(VYX_DIALOG_DATASTREAM);
+  widget->InitializeDialogMap({{VYX_DIALOG_DATASTREAM, dialog}});
+  dialog->show();
+  const std::vector<QLineEdit*> fields{panel.findChild<QLineEdit*>("streamLineEdit"), dialog->findChild<QLineEdit*>()};
+  auto* status = dialog->findChild<QLabel*>("status");
+  const QString typed = "rux.rr://127.0.0.1:1 typed-meanwhile";
+  // The user starts typing once the stream is attached, before its first image is shown.
+  QObject::connect(widget.get(), &VyxImageWidget::CurrentConnectStatus, [&](QString, ConnectionStatus attached) {
+    if (attached != CONNECTION_ATTACHED) return;
+    for (QLineEdit* field : fields) {
+      EXPECT_EQ(field->text().toStdString(), AttachText().toStdString());
+      field->setText(typed);
+    }
+  });
+  widget->AttachDataStream(AttachText());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == "receiving"; }, 30000)) << status->text().toStdString();
+  for (QLineEdit* field : fields) EXPECT_EQ(field->text().toStdString(), typed.toStdString());
+  widget->DetachStream();
+  for (QLineEdit* field : fields) EXPECT_EQ(field->text().toStdString(), "") << "no stream is shown";
+}
+
 // The attach runs off the GUI thread: the call returns before its outcome, which comes as the
 // status, the reply and the reason in the note over the picture.
 TEST_F(ImageWidgetStream, TheAttachOutcomeFollowsTheCall) {

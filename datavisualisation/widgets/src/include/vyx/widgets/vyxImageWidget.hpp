@@ -160,6 +160,8 @@ class VyxImageWidget : public VyxWidget {
   void CancelRemoteCommand();
 
  signals:
+  // The status of the widget's stream and its name: empty when none is attached (also after an
+  // attach that failed); it changes only when another stream is attached or the stream detached.
   void CurrentConnectStatus(QString data_stream, ConnectionStatus status);
   void UpdateFlipStatus(bool horizontal, bool vertical);
   void Swap();
@@ -221,7 +223,10 @@ class VyxImageWidget : public VyxWidget {
   void loadDefaultBias();
   // Loads "path" or "path[n]"; the empty text, or the reply "ERROR: ..." that tells why not.
   std::string loadFile(const QString& file);
-  void setConnectionStatus(const QString& data_stream, ConnectionStatus status);
+  // The status of the widget's stream, with its name (empty when none is attached).
+  void setConnectionStatus(ConnectionStatus status);
+  // The stream shown (empty for none); the data-stream dialog is told when it changes.
+  void setCurrentStream(const QString& data_stream);
   // Sources while an attach runs (generation: the remote command waiting for the outcome, 0 for
   // none). An attach or a load asked for meanwhile waits until the running attach has ended.
   void requestAttach(const QString& data_stream, std::uint64_t generation);
