@@ -46,4 +46,7 @@ add_library(vyx_opentracing INTERFACE)
 target_link_libraries(vyx_opentracing INTERFACE ${OPENTRACING_LIBRARY})
 target_include_directories(vyx_opentracing INTERFACE ${OPENTRACING_INCLUDE_DIR})
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets)
+# Xlib: the real-window tests act on the windows of a viewer as a window manager would.
+find_package(X11)
+vyx_require(X11_FOUND "Xlib" libx11-dev)
 

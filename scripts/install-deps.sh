@@ -14,7 +14,7 @@ PACKAGES=(
   libcfitsio-dev wcslib-dev liburiparser-dev libopentracing-dev zlib1g-dev
   libpyside2-dev libshiboken2-dev shiboken2
   python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets
-  pybind11-dev python3-dev python3-pytest python3-numpy xvfb xauth
+  pybind11-dev python3-dev python3-pytest python3-numpy xvfb xauth libx11-dev
   libgtest-dev libgmock-dev libclang-common-14-dev clang-format
 )
 

@@ -3,6 +3,7 @@
 #include <log4cplus/appender.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/spi/loggingevent.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -36,7 +37,7 @@ class LogCapture::Appender : public log4cplus::Appender {
   void append(const log4cplus::spi::InternalLoggingEvent& event) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      lines_.push_back({event.getLogLevel(), event.getMessage()});
+      lines_.push_back({event.getLogLevel(), event.getMessage(), ::gettid()});
     }
     changed_.notify_all();
   }
@@ -76,6 +77,13 @@ int CountIn(const std::vector<CapturedLine>& lines, const std::string& text) {
 }  // namespace
 
 int LogCapture::count(const std::string& text) const { return CountIn(sink_->snapshot(), text); }
+
+pid_t LogCapture::threadOf(const std::string& text) const {
+  for (const auto& line : sink_->snapshot()) {
+    if (line.message.find(text) != std::string::npos) return line.thread;
+  }
+  return 0;
+}
 
 bool LogCapture::waitFor(const std::string& text, std::chrono::milliseconds timeout) const {
   return sink_->waitUntil(timeout, [&](const std::vector<CapturedLine>& lines) { return CountIn(lines, text) > 0; });

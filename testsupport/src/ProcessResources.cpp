@@ -38,6 +38,11 @@ bool ThreadSleeps(pid_t tid) {
   return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
 }
 
+bool ThreadExists(pid_t tid) {
+  std::error_code error;
+  return tid > 0 && std::filesystem::exists("/proc/self/task/" + std::to_string(tid), error);
+}
+
 std::chrono::nanoseconds ProcessCpuTime() {
   timespec now{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);

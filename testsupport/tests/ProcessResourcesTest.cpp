@@ -1,18 +1,22 @@
 #include "vyx/testsupport/ProcessResources.h"
 
 #include <gtest/gtest.h>
+#include <log4cplus/loggingmacros.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
+#include "vyx/testsupport/LogCapture.h"
 #include "vyx/testsupport/WaitUntil.h"
 
 namespace {
 
 using vyx::test::CurrentThreadId;
+using vyx::test::ThreadExists;
 using vyx::test::ThreadSleeps;
 using vyx::test::WaitUntil;
 
@@ -50,6 +54,26 @@ TEST(ThreadSleeps, WaitingThreadSleepsSpinningAndEndedOnesDoNot) {
   waiter.join();
   EXPECT_FALSE(ThreadSleeps(waiting));
   EXPECT_FALSE(ThreadSleeps(spinning));
+}
+
+// A line's thread is the one that logged it; that thread exists until it has ended.
+TEST(ThreadExists, TheLoggingThreadOfALineUntilItEnds) {
+  log4cplus::Logger logger = log4cplus::Logger::getInstance(LOG4CPLUS_TEXT("thread-of-line"));
+  vyx::test::LogCapture capture(logger);
+  std::promise<void> release;
+  std::thread logging([&, released = release.get_future()] {
+    LOG4CPLUS_INFO(logger, "from the other thread");
+    released.wait();
+  });
+  ASSERT_TRUE(capture.waitFor("from the other thread"));
+  const pid_t other = capture.threadOf("from the other thread");
+  EXPECT_NE(other, CurrentThreadId());
+  EXPECT_TRUE(ThreadExists(other));
+  EXPECT_TRUE(ThreadExists(CurrentThreadId()));
+  release.set_value();
+  logging.join();
+  EXPECT_FALSE(ThreadExists(other));
+  EXPECT_EQ(capture.threadOf("not logged"), 0);
 }
 
 }  // namespace

@@ -89,11 +89,7 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
   if (!CheckPath()) return RegistrationFailed(-1, "invalid broker URI");
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Broker URI: " + broker_uri);
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Remote Broker URI: " + remote_broker_uri);
-  {
-    auto statistics = std::make_unique<VyxStatisticsClient>(logger, broker_uri);
-    std::lock_guard<std::mutex> lock(statistics_mutex);
-    statistics_client = std::move(statistics);
-  }
+  if (BrokerClientClosed()) return RegistrationFailed(-1, "cancelled");
   const int connected = InitQUIB(broker_uri);
   if (connected != 1) return RegistrationFailed(connected, "the broker at " + broker_uri + " cannot be reached");
   // A reconnection handler waits until this registration has come to its end.
@@ -115,6 +111,11 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
     shm_id = client->get_shm_id(data_stream_identifier);
     const int created = CreateAccessor();
     if (created != 1) return RegistrationFailed(created, "the stream's shared memory cannot be read");
+    if (BrokerClientClosed()) return RegistrationFailed(-1, "cancelled");
+    // A client of its own, made once the broker has answered: it connects without a long wait.
+    auto statistics = std::make_unique<VyxStatisticsClient>(logger, broker_uri);
+    std::lock_guard<std::mutex> statistics_lock(statistics_mutex);
+    statistics_client = std::move(statistics);
     return created;
   } catch (const std::exception& e) {
     LogException(e.what(), "VyxDataSubscriber: RegisterSubscriber()");
@@ -123,9 +124,12 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
 }
 
 int VyxDataSubscriber::RegistrationFailed(int result, const std::string& reason) {
-  registration_failure = reason;
+  // A cancelled registration fails where its closed client made it fail.
+  registration_failure = BrokerClientClosed() ? "cancelled" : reason;
   return result;
 }
+
+void VyxDataSubscriber::CancelRegistration() { CloseBrokerClient(); }
 
 boost::signals2::connection VyxDataSubscriber::connectStreamEvents(const stream_event_slot_type& listener) {
   return stream_event_signal.connect(listener);

@@ -79,7 +79,8 @@ void VyxDataTransferLib::Log(int severity, const std::string& text) const {
 }
 
 void VyxDataTransferLib::LogException(const std::string& what, const std::string& where) const {
-  LogCaughtException(logger, VyxLogger::VYX_ERROR, what, where);
+  // What a closed client throws is what its closing was for.
+  LogCaughtException(logger, BrokerClientClosed() ? VyxLogger::VYX_DEBUG : VyxLogger::VYX_ERROR, what, where);
 }
 
 const std::string VyxDataTransferLib::VerifyPathInBrokerUri(std::string broker_uri) {
@@ -102,6 +103,23 @@ std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> VyxDataTran
   return NewClient<tavo::vyx::datatransfer::DataBrokerRegistrationSync>(broker_uri, reply_time);
 }
 
+void VyxDataTransferLib::SetClient(std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> new_client) {
+  std::lock_guard<std::mutex> lock(client_mutex);
+  client = std::move(new_client);
+  if (client && client_closed) client->close();
+}
+
+void VyxDataTransferLib::CloseBrokerClient() {
+  std::lock_guard<std::mutex> lock(client_mutex);
+  client_closed = true;
+  if (client) client->close();
+}
+
+bool VyxDataTransferLib::BrokerClientClosed() const {
+  std::lock_guard<std::mutex> lock(client_mutex);
+  return client_closed;
+}
+
 std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationAsync> VyxDataTransferLib::CreateAsyncClient(
     const std::string& broker_uri) const {
   return NewClient<tavo::vyx::datatransfer::DataBrokerRegistrationAsync>(broker_uri, reply_time);
@@ -114,22 +132,28 @@ int VyxDataTransferLib::InitQUIB(std::string broker_uri) {
   StopConnectionHandling();
   StopHeartbeat();
   try {
-    client = CreateClient(broker_uri);
+    SetClient(CreateClient(broker_uri));
     int32_t new_reply_time = reply_time;
     CheckHeartbeatTimeout(new_reply_time);
     if (new_reply_time != reply_time) {
       reply_time = new_reply_time;
-      client.reset();
-      client = CreateClient(broker_uri);
+      SetClient(nullptr);
+      SetClient(CreateClient(broker_uri));
     }
     auto connected = client->asyncConnect();
-    if (connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) == boost::future_status::ready) {
+    // A closed client fails the wait at once.
+    if (connected.wait_for(boost::chrono::seconds(WAIT_FOR_CONNECTION)) == boost::future_status::ready &&
+        !connected.has_exception()) {
       connected_to_broker = true;
       Log(VyxLogger::VYX_DEBUG, "VyxDataTransferLib: Broker connection established");
       return 1;
     }
     connected_to_broker = false;
-    Log(VyxLogger::VYX_ERROR, "VyxDataTransferLib: Broker connection failed");
+    if (BrokerClientClosed()) {
+      Log(VyxLogger::VYX_DEBUG, "VyxDataTransferLib: Broker client closed before it connected");
+    } else {
+      Log(VyxLogger::VYX_ERROR, "VyxDataTransferLib: Broker connection failed");
+    }
   } catch (const std::exception& e) {
     LogException(e.what(), "VyxDataTransferLib: InitQUIB()");
   }

@@ -699,6 +699,69 @@ TEST_F(SubscriberRegistration, OneNotificationThreadAtMost) {
   EXPECT_EQ(capture.count("Notification subscription stopped"), 2);
 }
 
+// A registration cancelled from another thread while it waits for the broker, or before it
+// starts, ends at once as cancelled; uncancelled, each wait below lasts two minutes.
+struct CancelCase {
+  const char* name;
+  bool broker_runs;   // false: nothing listens at the broker's port (the connection is waited for)
+  bool cancel_first;  // cancelled before the registration starts; else while the broker's answer
+                      // to a call (or the connection) is waited for
+};
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
+
+class CancelledRegistration : public SubscriberRegistration, public ::testing::WithParamInterface<CancelCase> {
+ protected:
+  CancelledRegistration() {
+    WriteConfig("[datatransferlib]\nreply_time=120\n");
+    ON_CALL(broker.mock, get_heartbeat_timeout()).WillByDefault(Return(3600));
+  }
+};
+
+TEST_P(CancelledRegistration, EndsAtOnceAsCancelled) {
+  const CancelCase& c = GetParam();
+  Gate gate;  // the broker's answer to the publisher check
+  std::atomic<bool> asked{false};
+  ON_CALL(broker.mock, CheckPublisherExists("cam1")).WillByDefault([&, opened = gate.opened](const std::string&) {
+    asked = true;
+    opened.wait();
+    return true;
+  });
+  if (c.cancel_first) EXPECT_CALL(broker.mock, CheckPublisherExists(_)).Times(0);
+  const std::string uri = c.broker_runs ? broker.Uri() : "rux.rr://127.0.0.1:" + std::to_string(FreePort());
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  if (c.cancel_first) subscriber->CancelRegistration();
+  std::atomic<pid_t> registering{0};
+  std::atomic<bool> returned{false};
+  auto registration = std::async(std::launch::async, [&] {
+    registering = CurrentThreadId();
+    const int result = subscriber->RegisterSubscriber(uri, "cam1", "", 10);
+    returned = true;
+    return result;
+  });
+  if (!c.cancel_first) {
+    ASSERT_TRUE(WaitUntil([&] {
+      return (c.broker_runs ? asked.load() : capture.contains("VyxDataSubscriber: Remote Broker URI")) &&
+             ThreadSleeps(registering);
+    })) << capture.dump();
+    subscriber->CancelRegistration();
+  }
+  EXPECT_TRUE(WaitUntil([&] { return returned.load(); }, std::chrono::seconds(60))) << "the wait goes on";
+  gate.Open();
+  EXPECT_EQ(registration.get(), -1);
+  EXPECT_EQ(subscriber->get_RegistrationFailure(), "cancelled");
+  EXPECT_FALSE(capture.contains("HeartbeatThread started"));
+  EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
+  // A later registration ends at once as well.
+  EXPECT_EQ(subscriber->RegisterSubscriber(uri, "cam1", "", 10), -1);
+  EXPECT_EQ(subscriber->get_RegistrationFailure(), "cancelled");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CancelledRegistration,
+                         ::testing::Values(CancelCase{"NoBrokerListens", false, false},
+                                           CancelCase{"UnansweredCall", true, false},
+                                           CancelCase{"BeforeTheStart", true, true}),
+                         [](const ::testing::TestParamInfo<CancelCase>& param_info) { return param_info.param.name; });
+
 // Statistics client against the fake broker.
 class StatisticsClient : public TransferLib {
  protected:

@@ -1,7 +1,7 @@
 // The standard viewer as a program on a real (virtual) X display: started on a FITS file and on a
 // live stream, the screen grabbed by vyxScreenshot shows the image, a marked block at its place in
 // its expected colour, and a colour bar that is not uniform. The screenshots are kept in the
-// test's working folder for a person to look at.
+// test's working folder for a person to look at. Its window closed while it attaches, it ends.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,9 +15,14 @@
 
 #include "ViewerTestSupport.h"
 #include "vyx/testsupport/FitsTestWriter.h"
+#include "vyx/testsupport/Loopback.h"
 #include "vyx/testsupport/QtOwnThreads.h"
 #include "vyx/testsupport/TestBroker.h"
 #include "vyx/testsupport/UniqueName.h"
+
+// After the project's headers: Xlib's macros (Status, None, Bool) clash with names in them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace vyx {
 namespace test {
@@ -41,6 +46,51 @@ class VirtualDisplay {
  private:
   ChildProcess server;
 };
+
+// Asks each shown top-level window of the process to close, as a window manager's close button
+// does (WM_DELETE_WINDOW); the number of windows asked.
+int CloseWindowsOf(const VirtualDisplay& virtual_display, pid_t pid) {
+  Display* display = XOpenDisplay(virtual_display.name.c_str());
+  if (display == nullptr) return 0;
+  const Atom pid_property = XInternAtom(display, "_NET_WM_PID", False);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  int asked = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count; ++i) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0;
+      unsigned long left = 0;
+      unsigned char* value = nullptr;
+      XWindowAttributes attributes;
+      const bool of_pid = XGetWindowProperty(display, children[i], pid_property, 0, 1, False, XA_CARDINAL, &type,
+                                             &format, &items, &left, &value) == Success &&
+                          items == 1 && *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid);
+      if (value != nullptr) XFree(value);
+      if (!of_pid || XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+          attributes.map_state != IsViewable) {
+        continue;
+      }
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = children[i];
+      event.xclient.message_type = protocols;
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(delete_window);
+      event.xclient.data.l[1] = CurrentTime;
+      XSendEvent(display, children[i], False, NoEventMask, &event);
+      ++asked;
+    }
+    XFree(children);
+  }
+  XCloseDisplay(display);
+  return asked;
+}
 
 // The image: 500 everywhere, one pixel 0 (so that the min/max cuts are 0 and 1000) and a block
 // of 1000 at x 9..24, y 5..20 (1-based, row 1 at the bottom) of a 64 x 48 image.
@@ -182,6 +232,23 @@ TEST(ViewerScreen, LiveStreamShowsTheMarkedBlock) {
   viewer.signal(SIGKILL);
   viewer.wait();
   publisher.stop();
+}
+
+// The window closed while an attach waits for a broker that does not answer: the viewer cancels the
+// attach and ends as a closed viewer does, with status 0, no thread of it left to run on after
+// main has returned.
+TEST(ViewerScreen, WindowClosedWhileAttachingEndsTheViewer) {
+  if (kQtOwnThreadsReported) GTEST_SKIP() << "Qt's D-Bus thread on an X display is not instrumented";
+  VirtualDisplay display;
+  const std::string nowhere = "rux.rr://127.0.0.1:" + std::to_string(FreePort());
+  ProgramLogConfig log_config;
+  ChildProcess viewer(ChildProcess::OutputDir() + "/vyxViewer", {"-s", nowhere + " stream"},
+                      log_config.Env(display.name));
+  ASSERT_TRUE(viewer.waitForOutput("VyxDataSubscriber: Remote Broker URI", seconds(60))) << viewer.errors();
+  ASSERT_TRUE(WaitUntil([&] { return CloseWindowsOf(display, viewer.pid()) > 0 || !viewer.running(); }, seconds(60)));
+  EXPECT_EQ(viewer.wait(seconds(120)), 0) << viewer.errors();
+  EXPECT_NE(viewer.errors().find("DataAcquisition: Attach cancelled: " + nowhere + " stream"), std::string::npos)
+      << viewer.errors();
 }
 
 }  // namespace

@@ -49,12 +49,17 @@ const StreamEventEffect STREAM_EVENT_EFFECTS[] = {
 
 }  // namespace
 
-void VyxImageWidget::setConnectionStatus(const QString& data_stream, ConnectionStatus status) {
+void VyxImageWidget::setConnectionStatus(ConnectionStatus status) {
   d->connection_status = status;
   if (status == CONNECTION_ATTACHED) d->samples_at_attached = d->bridge->samples.load();
-  emit CurrentConnectStatus(data_stream, status);
-  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NAME_DATA_STREAM, data_stream);
+  emit CurrentConnectStatus(d->current_stream, status);
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATUS_DATA_STREAM, int(status));
+}
+
+void VyxImageWidget::setCurrentStream(const QString& data_stream) {
+  if (data_stream == d->current_stream) return;
+  d->current_stream = data_stream;
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NAME_DATA_STREAM, data_stream);
 }
 
 void VyxImageWidget::showStreamNote(const QString& text) {
@@ -108,7 +113,6 @@ void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
   if (d->logger_for_facade) {
     d->logger_for_facade = false;
     d->image_handling->set_logger(d->facade_loggers.back().get());
-    d->stream_attach->SetFacadeLogger(d->facade_loggers.back());
   }
   if (d->attach_abandoned) {
     d->attach_abandoned = false;
@@ -121,18 +125,18 @@ void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
     logText(vyx::VyxLogger::VYX_ERROR,
             QString::fromStdString("VyxImageWidget: Could not attach to data stream '" +
                                    vyx::LoggableText(data_stream.toStdString()) + "': " + vyx::LoggableText(reason)));
-    setConnectionStatus(data_stream, CONNECTION_DETACHED);
+    setConnectionStatus(CONNECTION_DETACHED);
     showStreamNote("Could not attach to " + noteText(data_stream) + ": " + QString::fromStdString(reason));
     answerSourceCommand(d->attach_generation,
                         "ERROR: Could not attach to data stream '" + data_stream.toStdString() + "': " + reason);
     return;
   }
-  d->current_stream = data_stream;
+  setCurrentStream(data_stream);
   d->current_file.clear();
   clearMarks();
   d->awaiting_first_image = true;
   d->bridge->stream_serial.fetch_add(1);
-  setConnectionStatus(data_stream, CONNECTION_ATTACHED);
+  setConnectionStatus(CONNECTION_ATTACHED);
   showStreamNote(QString());
   answerSourceCommand(d->attach_generation, "OK");
 }
@@ -140,8 +144,10 @@ void VyxImageWidget::attachEnded(bool attached, const std::string& failure) {
 void VyxImageWidget::abandonAttach() {
   if (!attaching() || d->attach_abandoned) return;
   d->attach_abandoned = true;
+  // It ends soon; what follows it waits for its end (attachEnded).
+  d->stream_attach->Cancel();
   answerSourceCommand(d->attach_generation, "ERROR: cancelled");
-  setConnectionStatus(d->attaching_stream, CONNECTION_DETACHED);
+  setConnectionStatus(CONNECTION_DETACHED);
   showStreamNote(QString());
 }
 
@@ -186,14 +192,11 @@ void VyxImageWidget::DetachStream() {
     }
   }
   if (d->current_stream.isEmpty()) return;
-  const QString detached = d->current_stream;
-  d->image_handling->DetachDataStream(detached.toStdString());
-  d->current_stream.clear();
+  d->image_handling->DetachDataStream(d->current_stream.toStdString());
+  setCurrentStream(QString());
   d->awaiting_first_image = false;
   d->bridge->stream_serial.fetch_add(1);
-  setConnectionStatus(detached, CONNECTION_DETACHED);
-  // No stream is shown any more.
-  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_NAME_DATA_STREAM, QString());
+  setConnectionStatus(CONNECTION_DETACHED);
   showStreamNote(QString());
 }
 
@@ -206,7 +209,7 @@ void VyxImageWidget::StreamEventArrived(int event, quint64 serial) {
     logText(effect.severity, QString::fromStdString("VyxImageWidget: " + vyx::LoggableText(note.toStdString())));
     d->awaiting_first_image = true;
     if (effect.status >= 0 && effect.status != d->connection_status) {
-      setConnectionStatus(d->current_stream, static_cast<ConnectionStatus>(effect.status));
+      setConnectionStatus(static_cast<ConnectionStatus>(effect.status));
     }
     showStreamNote(note);
     return;
@@ -332,12 +335,15 @@ void VyxImageWidget::applyOrientation() {
   d->image_handling->set_FlipXFlag(flags.flip_x);
   d->image_handling->set_FlipYFlag(flags.flip_y);
   d->image_handling->ReprocessImage();
-  RenderNow();
+  RenderNow(false);
   placeMarks();
   emit UpdateFlipStatus(d->orientation->Horizontal(), d->orientation->Vertical());
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_ROTATE_BY_ANGLE, 90 * d->orientation->Quarters());
   emit SetChangedDialogParameter(VYX_DIALOG_PARAM_FLIP_STATES_VERT_HORZ,
                                  QVariantList{d->orientation->Vertical(), d->orientation->Horizontal()});
+  // The image's axes now lie across the screen's the other way: the flip buttons swap their labels.
+  if ((d->orientation->Quarters() - d->applied_quarters) % 2 != 0) emit Swap();
+  d->applied_quarters = d->orientation->Quarters();
 }
 
 vyx_widgets::DisplayState VyxImageWidget::displayState() const {
@@ -353,12 +359,10 @@ vyx_widgets::DisplayState VyxImageWidget::displayState() const {
 }
 
 void VyxImageWidget::restoreDisplay(const vyx_widgets::DisplayState& state) {
-  const bool across = (state.orientation.Quarters() - d->orientation->Quarters()) % 2 != 0;
   if (!(state.orientation.Flags() == d->orientation->Flags() &&
         state.orientation.Quarters() == d->orientation->Quarters())) {
     *d->orientation = state.orientation;
     applyOrientation();
-    if (across) emit Swap();
   }
   if (state.auto_scale) {
     set_AutoScale(true);
@@ -381,7 +385,6 @@ void VyxImageWidget::RotateImage(int angle) {
     return;
   }
   applyOrientation();
-  if ((angle / 90) % 2 != 0) emit Swap();
 }
 
 void VyxImageWidget::FlipImage(bool horizontal, bool vertical) {

@@ -133,6 +133,13 @@ void VyxImageWidget::InitializeDialogMap(const QMap<QString, VyxDialog*> in_dial
 }
 
 void VyxImageWidget::CloseAllDialogs() {
+  // The pending command's dialog ends as its Cancel ends it; the others keep what was done in them.
+  // Hidden, no dialog reports its end: none is left to go back to what it was shown with.
+  if (d->pending_generation != 0) {
+    const Private::Undo undo = d->cancel_undo.take(d->pending_dialog);
+    if (undo) undo();
+  }
+  d->cancel_undo.clear();
   cancelPendingCommand("ERROR: cancelled");
   for (VyxDialog* dialog : d->dialogs) {
     if (dialog != nullptr) dialog->hide();

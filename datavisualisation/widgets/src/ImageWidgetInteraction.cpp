@@ -75,10 +75,11 @@ void VyxImageWidget::placeMarks() {
     }
     return false;
   };
-  if (d->statistic_window && shown(VYX_OVERLAY_STAT_RECTANGLE)) placeStatistic(*d->statistic_window);
-  if (!d->placed_slit.isEmpty() && shown(VYX_OVERLAY_SLIT)) placeSlit(d->placed_slit);
+  // Their pixels stay: their results do too.
+  if (d->statistic_window && shown(VYX_OVERLAY_STAT_RECTANGLE)) drawStatisticBox(*d->statistic_window, QRectF());
+  if (!d->placed_slit.isEmpty() && shown(VYX_OVERLAY_SLIT)) drawSlitBox(d->placed_slit);
   if (d->measured_line && shown(VYX_OVERLAY_REF_LINE)) {
-    placeLineElement(imageToScene(d->measured_line->p1()), imageToScene(d->measured_line->p2()));
+    drawLineElement(imageToScene(d->measured_line->p1()), imageToScene(d->measured_line->p2()));
   }
   for (int i = 0; i < d->mark_crosses.size() && i < d->marked_points.size(); ++i) {
     if (removeElement(d->mark_crosses[i])) d->mark_crosses[i] = drawMarkCross(d->marked_points[i]);
@@ -279,6 +280,12 @@ void VyxImageWidget::SceneClicked(QPointF point) {
 
 void VyxImageWidget::placeStatistic(const QRect& window, const QRectF& scene_box) {
   d->statistic_window = window;
+  drawStatisticBox(window, scene_box);
+  redrawOverlay();
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues());
+}
+
+void VyxImageWidget::drawStatisticBox(const QRect& window, const QRectF& scene_box) {
   // Without a drawn box, the outline of the window's pixels.
   const QRectF box = scene_box.isNull() ? QRectF(imageToScene(QPointF(window.left(), window.top())),
                                                  imageToScene(QPointF(window.right() + 1, window.bottom() + 1)))
@@ -288,8 +295,6 @@ void VyxImageWidget::placeStatistic(const QRect& window, const QRectF& scene_box
   elements->RemoveElementsOfType(VYX_OVERLAY_STAT_RECTANGLE);
   elements->AddGraphicalElement(
       new VyxGraphicalElementStatRectangle(get_overlay_properties(), box.left(), box.top(), box.right(), box.bottom()));
-  redrawOverlay();
-  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_STATISTIC_VALUES, statisticValues());
 }
 
 double VyxImageWidget::screenTurnSense() const {
@@ -298,6 +303,12 @@ double VyxImageWidget::screenTurnSense() const {
 
 void VyxImageWidget::placeSlit(const QVariantMap& slit) {
   d->placed_slit = slit;
+  drawSlitBox(slit);
+  redrawOverlay();
+  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_SLIT_VALUES, d->placed_slit);
+}
+
+void VyxImageWidget::drawSlitBox(const QVariantMap& slit) {
   const double x = slit.value("x").toDouble();
   const double y = slit.value("y").toDouble();
   const double half_width = slit.value("width").toDouble() / 2.0;
@@ -311,21 +322,19 @@ void VyxImageWidget::placeSlit(const QVariantMap& slit) {
   elements->RemoveElementsOfType(VYX_OVERLAY_SLIT);
   elements->AddGraphicalElement(
       new VyxGraphicalElementSlit(properties, box.center().x(), box.center().y(), box.width(), box.height()));
-  redrawOverlay();
-  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_SLIT_VALUES, d->placed_slit);
 }
 
 void VyxImageWidget::placeLine(InteractionMode mode, const QPointF& start, const QPointF& end) {
-  placeLineElement(start, end);
+  drawLineElement(start, end);
+  redrawOverlay();
   measureLine(mode, QLineF(sceneToImage(start), sceneToImage(end)));
 }
 
-void VyxImageWidget::placeLineElement(const QPointF& start, const QPointF& end) {
+void VyxImageWidget::drawLineElement(const QPointF& start, const QPointF& end) {
   VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
   elements->RemoveElementsOfType(VYX_OVERLAY_REF_LINE);
   elements->AddGraphicalElement(
       new VyxGraphicalElementRefLine(get_overlay_properties(), start.x(), start.y(), end.x(), end.y()));
-  redrawOverlay();
 }
 
 void VyxImageWidget::measureLine(InteractionMode mode, const QLineF& line) {

@@ -45,12 +45,17 @@ void VyxImageWidget::RenderPending() {
   if (d->render_scheduler->TakeDue()) RenderNow();
 }
 
-void VyxImageWidget::RenderNow() {
+void VyxImageWidget::RenderNow(bool values_changed) {
   VyxRenderingPlugin* renderer = d->renderers.at(d->active_renderer).get();
-  // The open dialogs' values change with the image: read with it.
+  // The open dialogs' values change with the image: read with it, also when a stream sample came
+  // since the last render.
   QList<QPair<QString, QVariant>> dialog_values;
-  const std::optional<vyx_widgets::RenderSnapshot> snapshot = d->render_scheduler->Take(
-      *d->image_handling, *renderer, [this, &dialog_values] { dialog_values = openDialogsValues(); });
+  const std::optional<vyx_widgets::RenderSnapshot> snapshot =
+      d->render_scheduler->Take(*d->image_handling, *renderer, [this, values_changed, &dialog_values] {
+        const std::uint64_t samples = d->bridge->samples.load();
+        if (values_changed || samples != d->samples_rendered) dialog_values = openDialogsValues();
+        d->samples_rendered = samples;
+      });
   if (!snapshot) return;
   const double cut_low = snapshot->cut_low;
   const double cut_high = snapshot->cut_high;
@@ -72,7 +77,7 @@ void VyxImageWidget::RenderNow() {
   // Receiving: a sample of the stream came since it was attached (or came back).
   if (d->awaiting_first_image && !d->current_stream.isEmpty() && d->bridge->samples.load() != d->samples_at_attached) {
     d->awaiting_first_image = false;
-    setConnectionStatus(d->current_stream, CONNECTION_RECEIVING);
+    setConnectionStatus(CONNECTION_RECEIVING);
     showStreamNote(QString());
   }
   if (snapshot->last_segment && d->last_segment_callback) d->last_segment_callback();

@@ -39,11 +39,10 @@ struct VyxImageWidget::Private {
   // Not owned; null logs nothing.
   vyx::VyxLogger* logger;
 
-  // Shared with a running attach, which a widget that goes away leaves to end on its own.
-  std::shared_ptr<vyx::ImageHandling> image_handling;
-  // The loggers the image handling was given: wrappers of the widget's logger that live as long as
-  // the image handling (an abandoned attach logs through them after the widget has gone); the last
-  // one is the current one.
+  std::unique_ptr<vyx::ImageHandling> image_handling;
+  // The loggers made for the image handling: wrappers of the widget's logger that live as long as
+  // the image handling (a running attach logs through the one it started with); the last one is
+  // the current one.
   std::vector<std::shared_ptr<vyx::VyxLogger>> facade_loggers;
   std::shared_ptr<vyx_widgets::ReaderBridge> bridge;
   boost::signals2::connection image_connection;
@@ -60,6 +59,7 @@ struct VyxImageWidget::Private {
   int active_renderer;
 
   std::unique_ptr<vyx_widgets::Orientation> orientation;
+  int applied_quarters = 0;  // the quarter turns applyOrientation gave the image handling last
   std::unique_ptr<vyx_widgets::ScaleFactorList> scale_factors;
   double current_scale;
   QString current_scale_label;
@@ -140,6 +140,8 @@ struct VyxImageWidget::Private {
   bool awaiting_first_image;
   // Stream samples counted when the status last went to ATTACHED: RECEIVING needs a newer one.
   std::uint64_t samples_at_attached = 0;
+  // Stream samples counted at the last render.
+  std::uint64_t samples_rendered = 0;
   std::unique_ptr<vyx_widgets::StreamAttach> stream_attach;
   QString attaching_stream;
   std::uint64_t attach_generation = 0;

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -14,7 +12,6 @@ class QObject;
 
 namespace vyx {
 class ImageHandling;
-class VyxLogger;
 }  // namespace vyx
 
 namespace vyx_widgets {
@@ -30,8 +27,8 @@ struct SourceRequest {
 // Attaches an image handling to a data stream on a thread of its own: the registration at the
 // stream's broker may take many seconds (a broker that cannot be reached). While it runs, the
 // owner calls none of the image handling's stream operations (attach, detach, file loads,
-// set_logger) itself. One attach at a time. The attach shares the image handling and its logger,
-// so that an owner that goes away meanwhile can leave it running (Abandon).
+// set_logger) itself, except CancelAttach through Cancel. One attach at a time; none outlives
+// the object.
 class StreamAttach {
  public:
   struct Outcome {
@@ -40,35 +37,26 @@ class StreamAttach {
   };
   using Ended = std::function<void(const Outcome&)>;
 
-  StreamAttach(std::shared_ptr<vyx::ImageHandling> facade, std::shared_ptr<vyx::VyxLogger> facade_logger);
-  // Abandons a running attach.
+  // The image handling outlives the object.
+  explicit StreamAttach(vyx::ImageHandling& facade);
+  // Cancels a running attach and waits for its end; its ended call does not come.
   ~StreamAttach();
   StreamAttach(const StreamAttach&) = delete;
   StreamAttach& operator=(const StreamAttach&) = delete;
 
   // Starts attaching to data_stream ("<broker URI> <stream> [<remote broker URI>]"). ended runs
-  // on the thread of context once the attach is done, unless it was abandoned; Running is false
-  // from its start on.
+  // on the thread of context once the attach is done (posted: not when context has gone by
+  // then); Running is false from its start on.
   void Start(const QString& data_stream, QObject* context, Ended ended);
   bool Running() const { return worker.joinable(); }
   // Waits until a running attach is done; its ended call is then still to come.
   void Wait();
-  // Leaves a running attach to end on its own thread: it reports to nobody, detaches a stream it
-  // attached, and keeps the image handling and its logger until then.
-  void Abandon();
-  // The logger the image handling logs through; the running attach keeps the one it started with.
-  void SetFacadeLogger(std::shared_ptr<vyx::VyxLogger> logger) { facade_logger = std::move(logger); }
+  // Ends a running attach soon, not attached (failure "cancelled"), unless it has attached
+  // already; its ended call still comes. Does not wait.
+  void Cancel();
 
  private:
-  // What the attach and its owner share: whether the owner has left it.
-  struct Link {
-    std::mutex mutex;
-    bool abandoned = false;
-  };
-
-  std::shared_ptr<vyx::ImageHandling> facade;
-  std::shared_ptr<vyx::VyxLogger> facade_logger;
-  std::shared_ptr<Link> link;
+  vyx::ImageHandling& facade;
   std::thread worker;
 };
 

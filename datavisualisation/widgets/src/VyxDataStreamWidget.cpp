@@ -78,13 +78,10 @@ void VyxDataStreamWidget::SetDataStream(QString data_stream) {
 
 void VyxDataStreamWidget::CurrentStatus(QString data_stream, ConnectionStatus status) {
   showStatus(status, data_stream);
-  if (status != CONNECTION_DETACHED) {
-    attached_stream = data_stream;
-    SetDataStream(data_stream);
-  } else if (!attached_stream.isEmpty() && data_stream == attached_stream) {
-    attached_stream.clear();
-    SetDataStream(QString());
-  }
+  // Another status of the same stream leaves what is typed in the field.
+  if (data_stream == shown_stream) return;
+  shown_stream = data_stream;
+  SetDataStream(data_stream);
 }
 
 void VyxDataStreamWidget::showStatus(ConnectionStatus status, const QString& data_stream) {

@@ -42,7 +42,7 @@ QString colourMapFolder() {
 
 VyxImageWidget::Private::Private(VyxImageWidget* widget)
     : logger(nullptr),
-      image_handling(std::make_shared<vyx::ImageHandling>()),
+      image_handling(std::make_unique<vyx::ImageHandling>()),
       bridge(std::make_shared<vyx_widgets::ReaderBridge>()),
       render_scheduler(std::make_unique<vyx_widgets::RenderScheduler>(bridge)),
       scene(new QGraphicsScene(widget)),
@@ -74,7 +74,7 @@ VyxImageWidget::Private::Private(VyxImageWidget* widget)
 VyxImageWidget::Private::~Private() = default;
 
 VyxImageWidget::VyxImageWidget(QWidget* parent) : VyxWidget(parent), d(new Private(this)) {
-  d->stream_attach.reset(new vyx_widgets::StreamAttach(d->image_handling, nullptr));
+  d->stream_attach.reset(new vyx_widgets::StreamAttach(*d->image_handling));
   d->renderers[VYX_RENDERING_PLUGIN_HUX_IMAGES].reset(new VyxRenderingPluginHUXImages);
   d->view->setScene(d->scene);
   d->view->setBackgroundBrush(Qt::black);
@@ -110,9 +110,10 @@ VyxImageWidget::~VyxImageWidget() {
   CloseAllDialogs();
   for (int queued = d->queued_commands->exchange(0); queued > 0; --queued) reply("ERROR: cancelled");
   answerSourceCommand(d->source_generation, "ERROR: cancelled");
-  // A running attach is left to end on its own (a broker that does not answer may hold it for
-  // many seconds); it detaches what it attached and releases the image handling then.
-  d->stream_attach->Abandon();
+  // A running attach is cancelled and waited for: no thread uses the image handling, the
+  // middleware or the logger once the widget has gone.
+  d->stream_attach->Cancel();
+  d->stream_attach->Wait();
   disconnectFacade();
   if (!d->current_stream.isEmpty()) d->image_handling->DetachDataStream(d->current_stream.toStdString());
   d->image_handling.reset();
@@ -141,7 +142,6 @@ void VyxImageWidget::set_logger(vyx::VyxLogger* const in_logger) {
     d->logger_for_facade = true;  // handed over when the attach has ended
   } else {
     d->image_handling->set_logger(facade_logger.get());
-    d->stream_attach->SetFacadeLogger(facade_logger);
   }
   for (auto& entry : d->renderers) entry.second->set_logger(in_logger);
   loadDefaultBias();

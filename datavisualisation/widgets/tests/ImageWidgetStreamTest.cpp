@@ -18,6 +18,7 @@
 #include "ImageWidgetFixture.h"
 #include "dialogs/DialogTestParts.h"
 #include "vyx/testsupport/ChildProcess.h"
+#include "vyx/testsupport/ProcessResources.h"
 #include "vyx/testsupport/TestBroker.h"
 #include "vyx/testsupport/UniqueName.h"
 #include "vyx/widgets/vyxDataStreamWidget.hpp"
@@ -216,6 +217,34 @@ TEST_F(ImageWidgetStream, TheDataStreamDialogAttachesDetachesAndShowsTheState) {
   EXPECT_FALSE(dialog->isVisible());
 }
 
+// The data-stream field of the panel and of the dialog is written when the widget's stream changes
+// (attached, detached, a file loaded in its place), not when the stream's status does: what the user
+// types while the attached stream goes on to "receiving" stays.
+TEST_F(ImageWidgetStream, TextTypedWhileTheStreamGoesOnToReceivingStays) {
+  StartPublisher(100);
+  VyxDataStreamWidget panel;
+  QObject::connect(widget.get(), &VyxImageWidget::CurrentConnectStatus, &panel, &VyxDataStreamWidget::CurrentStatus);
+  auto* dialog = VyxDialogFactory::createDialog(VYX_DIALOG_DATASTREAM);
+  widget->InitializeDialogMap({{VYX_DIALOG_DATASTREAM, dialog}});
+  dialog->show();
+  const std::vector<QLineEdit*> fields{panel.findChild<QLineEdit*>("streamLineEdit"), dialog->findChild<QLineEdit*>()};
+  auto* status = dialog->findChild<QLabel*>("status");
+  const QString typed = "rux.rr://127.0.0.1:1 typed-meanwhile";
+  // The user starts typing once the stream is attached, before its first image is shown.
+  QObject::connect(widget.get(), &VyxImageWidget::CurrentConnectStatus, [&](QString, ConnectionStatus attached) {
+    if (attached != CONNECTION_ATTACHED) return;
+    for (QLineEdit* field : fields) {
+      EXPECT_EQ(field->text().toStdString(), AttachText().toStdString());
+      field->setText(typed);
+    }
+  });
+  widget->AttachDataStream(AttachText());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == "receiving"; }, 30000)) << status->text().toStdString();
+  for (QLineEdit* field : fields) EXPECT_EQ(field->text().toStdString(), typed.toStdString());
+  widget->DetachStream();
+  for (QLineEdit* field : fields) EXPECT_EQ(field->text().toStdString(), "") << "no stream is shown";
+}
+
 // The attach runs off the GUI thread: the call returns before its outcome, which comes as the
 // status, the reply and the reason in the note over the picture.
 TEST_F(ImageWidgetStream, TheAttachOutcomeFollowsTheCall) {
@@ -239,7 +268,7 @@ TEST_F(ImageWidgetStream, TheAttachOutcomeFollowsTheCall) {
 }
 
 // While an attach waits for a broker that does not answer, the GUI thread serves its events; a
-// load asked for meanwhile drops the attach and follows it.
+// load asked for meanwhile drops and cancels the attach and follows it.
 TEST_F(ImageWidgetStream, WhileAnAttachWaitsTheWidgetServesAndALoadFollows) {
   const std::string ramp = WriteImage("ramp.fits", 4, 3, Ramp(12));
   std::vector<std::string> replies;
@@ -259,10 +288,9 @@ TEST_F(ImageWidgetStream, WhileAnAttachWaitsTheWidgetServesAndALoadFollows) {
   EXPECT_EQ(replies, std::vector<std::string>{"ERROR: cancelled"}) << "the attach is dropped";
   ASSERT_EQ(status.count(), 1);
   EXPECT_EQ(status.last().at(1).value<ConnectionStatus>(), CONNECTION_DETACHED);
-  const int ticks_before = ticks;
   ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 2; }, 60000));
   EXPECT_EQ(replies.back(), "OK") << "loaded once the attach has ended";
-  EXPECT_GT(ticks, ticks_before + 100) << "the timer went on meanwhile";
+  EXPECT_TRUE(log.capture.contains("DataAcquisition: Attach cancelled")) << "the dropped attach is not waited out";
   widget->SelectNewScale("16");
   EXPECT_EQ(ShownPixel(4, 3, 3), Expected(11, 0, 11));
   EXPECT_EQ(status.count(), 1) << "nothing attached";
@@ -329,21 +357,24 @@ TEST_F(ImageWidgetStream, DetachAndDestroyWhileSamplesArrive) {
   }
 }
 
-// A widget destroyed while its attach waits for a broker that does not answer goes at once: the
-// attach is left to end on its own, with the image handling and the logger it needs, and detaches
-// nothing that the widget no longer shows. A remote command waiting for it is answered first.
-TEST_F(ImageWidgetStream, AWidgetGoesWithoutWaitingForItsAttach) {
+// A widget destroyed while its attach waits for a broker that does not answer cancels the attach
+// and waits for its end: once the destructor has returned, no thread of the widget uses the image
+// handling, the middleware or the logger. A remote command waiting for the attach is answered first.
+TEST_F(ImageWidgetStream, AWidgetEndsItsAttachBeforeItGoes) {
   auto attaching = std::make_unique<VyxImageWidget>();
   attaching->set_logger(&log.logger);
   std::vector<std::string> replies;
   attaching->remote_response_signal.connect([&](const std::string& text) { replies.push_back(text); });
   attaching->ProcessRemoteCommand("attach", {Nowhere(), stream});
-  ASSERT_TRUE(log.capture.waitFor("Attaching data stream"));
+  // Waiting for the broker, on the attach's thread.
+  ASSERT_TRUE(log.capture.waitFor("VyxDataSubscriber: Remote Broker URI"));
+  const pid_t attach_thread = log.capture.threadOf("VyxDataSubscriber: Remote Broker URI");
+  EXPECT_NE(attach_thread, vyx::test::CurrentThreadId());
   attaching.reset();
   EXPECT_EQ(replies, std::vector<std::string>{"ERROR: cancelled"});
-  const std::string ended = "An attach left running by its widget has ended";
-  EXPECT_FALSE(log.capture.contains(ended)) << "the widget waited for its attach";
-  EXPECT_TRUE(log.capture.waitFor(ended, 90s)) << log.capture.dump();
+  EXPECT_FALSE(vyx::test::ThreadExists(attach_thread)) << "the attach's thread has ended";
+  EXPECT_EQ(log.capture.threadOf("DataAcquisition: Attach cancelled: " + Nowhere() + " " + stream), attach_thread)
+      << log.capture.dump();
 }
 
 }  // namespace

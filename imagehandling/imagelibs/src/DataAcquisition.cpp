@@ -79,16 +79,27 @@ void DataAcquisition::AttachDataStream(std::string data_stream_id) {
   try {
     subscriber = VyxDataTransferFactory::CreateSubscriber(logger);
     subscriber->SetQoS(QOS_LATENCY, QOS_DEADLINE);
-    const int result = subscriber->RegisterSubscriber(broker_uri, stream_id, remote_broker_uri, READING_INTERVAL_MS);
-    if (result >= 0) {
+    beginRegistration(subscriber.get());
+    int result = -1;
+    try {
+      result = subscriber->RegisterSubscriber(broker_uri, stream_id, remote_broker_uri, READING_INTERVAL_MS);
+    } catch (...) {
+      endRegistration();
+      throw;
+    }
+    if (endRegistration()) {
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_INFO, "DataAcquisition: Attach cancelled: " + data_stream_id);
+      attach_failure = "cancelled";
+    } else if (result >= 0) {
       attached_to_stream = true;
       current_stream_id = data_stream_id;
       connection = subscriber->connect([this] { ProcessNewData(); });
       event_connection = subscriber->connectStreamEvents([this](StreamEvent event) { stream_event_signal(event); });
       return;
+    } else {
+      VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Error registering subscriber.");
+      attach_failure = subscriber->get_RegistrationFailure();
     }
-    VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Error registering subscriber.");
-    attach_failure = subscriber->get_RegistrationFailure();
   } catch (const std::exception& e) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, std::string("Exception: ") + e.what());
     attach_failure = e.what();
@@ -97,6 +108,29 @@ void DataAcquisition::AttachDataStream(std::string data_stream_id) {
   attached_to_stream = false;
   current_stream_id.clear();
   dropSubscriber();
+}
+
+void DataAcquisition::CancelAttach() {
+  std::lock_guard<std::mutex> lock(cancel_mutex);
+  attach_cancelled = true;
+  if (registering != nullptr) registering->CancelRegistration();
+}
+
+void DataAcquisition::AllowAttach() {
+  std::lock_guard<std::mutex> lock(cancel_mutex);
+  attach_cancelled = false;
+}
+
+void DataAcquisition::beginRegistration(VyxDataSubscriber* registering_subscriber) {
+  std::lock_guard<std::mutex> lock(cancel_mutex);
+  registering = registering_subscriber;
+  if (attach_cancelled) registering->CancelRegistration();
+}
+
+bool DataAcquisition::endRegistration() {
+  std::lock_guard<std::mutex> lock(cancel_mutex);
+  registering = nullptr;
+  return attach_cancelled;
 }
 
 // A subscriber that failed to register may still hold a heartbeat or a broker entry: it is

@@ -135,6 +135,14 @@ void ImageBuffer::DetachDataStream(std::string data_stream_id) {
   if (data_acquisition) data_acquisition->DetachDataStream(data_stream_id);
 }
 
+void ImageBuffer::CancelAttach() {
+  if (data_acquisition) data_acquisition->CancelAttach();
+}
+
+void ImageBuffer::AllowAttach() {
+  if (data_acquisition) data_acquisition->AllowAttach();
+}
+
 bool ImageBuffer::get_AttachedToStream() const { return data_acquisition && data_acquisition->get_AttachedToStream(); }
 
 std::string ImageBuffer::get_AttachFailure() const {

@@ -143,6 +143,10 @@ void ImageHandling::DetachDataStream(std::string data_stream_id) {
   state->image_buffer->DetachDataStream(data_stream_id);
 }
 
+void ImageHandling::CancelAttach() { state->image_buffer->CancelAttach(); }
+
+void ImageHandling::AllowAttach() { state->image_buffer->AllowAttach(); }
+
 bool ImageHandling::get_AttachedToStream() { return state->image_buffer->get_AttachedToStream(); }
 
 std::string ImageHandling::get_AttachFailure() { return state->image_buffer->get_AttachFailure(); }

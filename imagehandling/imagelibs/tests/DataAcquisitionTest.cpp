@@ -104,6 +104,25 @@ TEST_F(AcquisitionTest, RefusedRegistrationLeavesNoStream) {
   EXPECT_EQ(acquisition.get_CurrentStreamId(), "");
 }
 
+// A cancel holds for every attach that starts, until attaches are allowed again; a cancelled
+// attach reaches no broker and leaves no stream.
+TEST_F(AcquisitionTest, CancelledAttachesEndUntilAllowedAgain) {
+  DataAcquisition acquisition;
+  acquisition.set_logger(&log.logger);
+  const std::string text = broker.Uri() + " " + stream;
+  acquisition.CancelAttach();
+  for (int attach = 0; attach < 2; ++attach) {
+    acquisition.AttachDataStream(text);
+    EXPECT_FALSE(acquisition.get_AttachedToStream());
+    EXPECT_EQ(acquisition.get_AttachFailure(), "cancelled");
+  }
+  EXPECT_EQ(log.capture.count("DataAcquisition: Attach cancelled: " + text), 2);
+  EXPECT_FALSE(log.capture.contains("Broker connection established")) << log.capture.dump();
+  acquisition.AllowAttach();
+  acquisition.AttachDataStream(text);
+  EXPECT_EQ(acquisition.get_AttachFailure(), "no publisher of the stream " + stream);
+}
+
 TEST_F(AcquisitionTest, PublishedImageArrivesInTheBuffer) {
   publish();
   const std::string text = "  " + broker.Uri() + "   " + stream + "  ";

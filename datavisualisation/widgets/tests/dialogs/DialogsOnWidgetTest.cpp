@@ -851,6 +851,59 @@ TEST_F(DialogsOnWidget, MarksFollowTheImageAndGoWithIt) {
   EXPECT_EQ(DialogNamed(VYX_DIALOG_STATISTIC)->findChild<QLabel*>("npix")->text(), "-");
 }
 
+// A turn or a flip draws the marks where they lie now in one redraw (the graphics control is sent
+// the elements once) and computes none of their results again: their pixels are the same. Only a
+// change across the screen axes swaps the flip buttons, whoever turned the image.
+TEST_F(DialogsOnWidget, ATurnOrAFlipRedrawsTheMarksOnceAndComputesNothingAgain) {
+  const std::pair<const char*, const QString*> marks[] = {
+      {"distance", &VYX_DIALOG_DISTANCE}, {"statistics", &VYX_DIALOG_STATISTIC}, {"slit", &VYX_DIALOG_SLIT}};
+  for (const auto& [command, dialog] : marks) {
+    EXPECT_TRUE(Run(command).empty());
+    Drag(5, 5, 9, 15);
+    Click(DialogNamed(*dialog), "Confirm");
+  }
+  ASSERT_EQ(replies.size(), 3u);
+  OpenFromMenu(VYX_DIALOG_GRAPHICSCONTROL);
+  OpenFromMenu(VYX_DIALOG_STATISTIC);
+  QSignalSpy parameters(widget.get(), &VyxImageWidget::SetChangedDialogParameter);
+  QSignalSpy swaps(widget.get(), &VyxImageWidget::Swap);
+  const auto sent = [&parameters](const QString& key) {
+    int count = 0;
+    for (const QList<QVariant>& parameter : parameters) count += parameter.at(0).toString() == key ? 1 : 0;
+    return count;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> move;
+    int swaps;
+  } moves[] = {{"turn", [this] { widget->RotateImage(90); }, 1},
+               {"flip", [this] { widget->FlipImage(true, false); }, 0},
+               {"half turn", [this] { widget->RotateImage(180); }, 0},
+               {"turn by the scale dialog",
+                [this] {
+                  OpenFromMenu(VYX_DIALOG_SCALEROTATECUT);
+                  Click(DialogNamed(VYX_DIALOG_SCALEROTATECUT), "Rotate -90°");
+                },
+                1}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.what);
+    parameters.clear();
+    swaps.clear();
+    move.move();
+    EXPECT_EQ(sent(VYX_DIALOG_PARAM_GRAPHICSCONTROL_IDLIST), 1);
+    for (const QString& result :
+         {VYX_DIALOG_PARAM_STATISTIC_VALUES, VYX_DIALOG_PARAM_DISTANCE_VALUES, VYX_DIALOG_PARAM_SLIT_VALUES}) {
+      EXPECT_EQ(sent(result), 0) << result.toStdString();
+    }
+    EXPECT_EQ(swaps.count(), move.swaps);
+    EXPECT_EQ(SceneElements<VyxGraphicalElementSlit>().size(), 1);
+  }
+  // The scale dialog's Cancel turns the image back: across the screen axes again.
+  swaps.clear();
+  Click(DialogNamed(VYX_DIALOG_SCALEROTATECUT), "Cancel");
+  EXPECT_EQ(swaps.count(), 1);
+}
+
 // The slit a dialog drew goes when it is cancelled; a confirmed one stays, shows when the dialog
 // opens again, and goes when the next slit command starts.
 TEST_F(DialogsOnWidget, TheSlitShownIsTheSlitTheDialogShows) {
@@ -888,6 +941,63 @@ TEST_F(DialogsOnWidget, TheSlitShownIsTheSlitTheDialogShows) {
   EXPECT_TRUE(SceneElements<VyxGraphicalElementSlit>().empty()) << "a new slit starts";
   Click(dialog, "Confirm");
   EXPECT_EQ(replies.size(), replied) << "no slit placed yet";
+}
+
+// Closing all dialogs ends the pending command's dialog as its Cancel does (what it changed goes
+// back) and leaves no Cancel behind: a dialog shown later by someone else keeps what is done in it.
+struct CloseAllCase {
+  const char* what;
+  const char* command;  // null: the dialog opened from the context menu
+  const QString* dialog;
+  std::function<void(VyxDialog*)> change;
+  // Whether a change stays, after the dialogs were closed or after the later Cancel.
+  std::function<bool()> stays;
+};
+
+TEST_F(DialogsOnWidget, ClosingAllDialogsLeavesNoCancelBehind) {
+  const auto draw_slit = [this](VyxDialog* d) {
+    if (view->GetDraw()->get_DrawMode().isEmpty()) Click(d, "Draw slit");
+    Drag(5, 5, 9, 15);
+  };
+  const auto slit_shown = [this] { return SceneElements<VyxGraphicalElementSlit>().size() == 1; };
+  const auto turn = [](VyxDialog* d) { Click(d, "Rotate +90°"); };
+  const auto turned = [this] { return facade->get_RotateFlag(); };
+  const CloseAllCase cases[] = {
+      {"slit command", "slit", &VYX_DIALOG_SLIT, draw_slit, slit_shown},
+      {"scale command", "scale_rotate_cut", &VYX_DIALOG_SCALEROTATECUT, turn, turned},
+      {"scale dialog from the menu", nullptr, &VYX_DIALOG_SCALEROTATECUT, turn, turned},
+  };
+  for (const CloseAllCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    VyxDialog* dialog = DialogNamed(*c.dialog);
+    const std::size_t replied = replies.size();
+    if (c.command != nullptr) {
+      EXPECT_TRUE(Run(c.command).empty());
+    } else {
+      OpenFromMenu(*c.dialog);
+    }
+    c.change(dialog);
+    ASSERT_TRUE(c.stays());
+    widget->CloseAllDialogs();
+    EXPECT_FALSE(dialog->isVisible());
+    if (c.command != nullptr) {
+      ASSERT_EQ(replies.size(), replied + 1);
+      EXPECT_EQ(replies.back(), "ERROR: cancelled");
+      EXPECT_FALSE(c.stays()) << "the command's dialog went back to what it showed first";
+    } else {
+      EXPECT_EQ(replies.size(), replied);
+      EXPECT_TRUE(c.stays()) << "closed, not cancelled";
+      widget->RotateImage(-90);
+    }
+
+    dialog->show();
+    c.change(dialog);
+    Click(dialog, "Cancel");
+    EXPECT_TRUE(c.stays()) << "nothing to go back to";
+    EXPECT_EQ(replies.size(), replied + (c.command != nullptr ? 1 : 0));
+    widget->AttachDataFile(QString::fromStdString(dir.file("star.fits")));
+    if (facade->get_RotateFlag()) widget->RotateImage(-90);
+  }
 }
 
 // The bias dialog's status line speaks of the slots as they are.

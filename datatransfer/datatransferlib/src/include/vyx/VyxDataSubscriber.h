@@ -52,6 +52,10 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   int RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri, int32_t interval) override;
   // Why the last RegisterSubscriber failed, in a few words; empty after a success.
   const std::string& get_RegistrationFailure() const { return registration_failure; }
+  // Ends a RegisterSubscriber that runs on another thread soon, and every later one at once: it
+  // returns -1, its failure "cancelled". Closes the broker connection: for a subscriber that is
+  // not registered yet, which is then unregistered and destroyed. Thread-safe.
+  void CancelRegistration();
   // Connects a listener to the stream's events after the registration (publisher left or back,
   // broker connection lost or back); it runs on the notification or the connection thread.
   boost::signals2::connection connectStreamEvents(const stream_event_slot_type& listener);
@@ -108,6 +112,7 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   void NotificationEvent(const tavo::quib::ps::DataEvent<NotificationSample>& event);
   // True when the ring is open and read again.
   bool ReopenShm();
+  // Keeps the reason ("cancelled" after CancelRegistration) and returns result.
   int RegistrationFailed(int result, const std::string& reason);
   void ReportStreamEvent(StreamEvent event);
   void Reregister();

@@ -88,12 +88,18 @@ class VyxDataTransferLib {
   enum class RetryEnd { DONE, EXHAUSTED, ABANDONED };
   RetryEnd RetryWhileConnected(int32_t attempts, const std::function<bool()>& attempt);
 
+  // Closes the broker client from any thread, and every client InitQUIB makes from then on: a
+  // connection or a call that waits for the broker ends at once, failing. For a registration that
+  // is to end early; the object reaches its broker no more.
+  void CloseBrokerClient();
+  bool BrokerClientClosed() const;
+
   // False, after the error line "<who>: <why>! Registration refused", when the configuration
   // is refused.
   bool CheckConfiguration(const std::string& who) const;
 
   void Log(int severity, const std::string& text) const;
-  // "EXCEPTION: <what>" and "thrown in <where>", as errors.
+  // "EXCEPTION: <what>" and "thrown in <where>", as errors (debug lines once the client was closed).
   void LogException(const std::string& what, const std::string& where) const;
 
   int latency;
@@ -121,6 +127,8 @@ class VyxDataTransferLib {
   void HeartbeatThread(const std::string& id);
   std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> CreateClient(
       const std::string& broker_uri) const;
+  // Replaces the broker client (null: none); after CloseBrokerClient the new one is closed at once.
+  void SetClient(std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> new_client);
 
   std::string identifier;
   const std::string BROKER_PATH = "/broker/Broker1";
@@ -133,6 +141,8 @@ class VyxDataTransferLib {
   // OnRegistrationLost is posted and its heartbeat has not been started again.
   std::atomic<bool> registration_lost{false};
   std::unique_ptr<TaskThread> connection_thread;
+  mutable std::mutex client_mutex;  // the replacement of client and its closing by another thread
+  bool client_closed = false;
 };
 
 }  // namespace vyx

@@ -4,6 +4,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "vyx/SignalTypes.h"
@@ -36,6 +37,11 @@ class DataAcquisition {
   // stream is detached first; a failed registration leaves the object detached.
   virtual void AttachDataStream(std::string data_stream_id);
   virtual void DetachDataStream(std::string data_stream_id);
+  // From another thread: ends the AttachDataStream that runs soon, and every one that starts
+  // until AllowAttach, at once; each leaves the object detached, its failure "cancelled" (an owner
+  // that started an attach elsewhere cannot tell whether it has begun yet).
+  virtual void CancelAttach();
+  virtual void AllowAttach();
   virtual void ProcessNewData();
 
   virtual signal_t* DataAvailableSignal();
@@ -49,6 +55,10 @@ class DataAcquisition {
 
  private:
   void dropSubscriber();
+  // The subscriber whose registration CancelAttach ends, while it registers.
+  void beginRegistration(VyxDataSubscriber* registering_subscriber);
+  // True when the attach was cancelled meanwhile.
+  bool endRegistration();
 
   VyxLogger* logger;
   signal_t data_available_signal;
@@ -61,6 +71,9 @@ class DataAcquisition {
   std::string current_stream_id;
   boost::signals2::connection connection;
   boost::signals2::connection event_connection;
+  std::mutex cancel_mutex;  // attach_cancelled and registering
+  bool attach_cancelled = false;
+  VyxDataSubscriber* registering = nullptr;
 };
 
 // A new data acquisition, or null when the library was built without the data-transfer library.

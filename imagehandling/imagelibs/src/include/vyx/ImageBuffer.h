@@ -64,6 +64,9 @@ class ImageBuffer {
 
   void AttachDataStream(std::string data_stream_id);
   void DetachDataStream(std::string data_stream_id);
+  // See DataAcquisition.
+  void CancelAttach();
+  void AllowAttach();
   // Hands one sample to the buffer, as the acquisition does for every sample it reads: the
   // sample is checked, assembled into the next slot and released before the call returns.
   // Samples with inconsistent metadata or geometry are dropped with an error line.

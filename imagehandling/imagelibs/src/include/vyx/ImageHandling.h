@@ -111,6 +111,11 @@ class ImageHandling {
   // reached), so a caller with a user interface calls it from another thread.
   void AttachDataStream(std::string data_stream_id);
   void DetachDataStream(std::string data_stream_id);
+  // From another thread than the attach's: CancelAttach ends the AttachDataStream that runs soon,
+  // and every one that starts until AllowAttach at once; each leaves the stream detached, its
+  // failure "cancelled".
+  void CancelAttach();
+  void AllowAttach();
   bool get_AttachedToStream();
   // Why the last AttachDataStream failed, in a few words; empty after a success.
   std::string get_AttachFailure();

@@ -2,6 +2,7 @@
 #define VYX_TESTSUPPORT_LOG_CAPTURE_H
 
 #include <log4cplus/logger.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <memory>
@@ -14,6 +15,7 @@ namespace test {
 struct CapturedLine {
   int level;            // log4cplus level (10000 debug ... 50000 fatal, 0 trace)
   std::string message;  // the logged text, e.g. "VyxBroker - hello"
+  pid_t thread = 0;     // the kernel's id of the thread that logged it
 };
 
 // Attaches an appender to a log4cplus logger (the root logger by default) and keeps every
@@ -31,6 +33,8 @@ class LogCapture {
   // Number of captured lines whose message contains the text.
   int count(const std::string& text) const;
   bool contains(const std::string& text) const { return count(text) > 0; }
+  // The thread that logged the first line containing the text; 0 for none.
+  pid_t threadOf(const std::string& text) const;
   // Waits until a line containing the text arrives (lines logged by other threads).
   bool waitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   void clear();

@@ -12,6 +12,7 @@ namespace test {
 // cannot be read.
 int ThreadCount(pid_t pid = 0);
 int OpenDescriptorCount(pid_t pid = 0);
+
 // CPU time this process has used so far, all threads together (not wall time: a spinning thread
 // shows, a loaded machine does not).
 std::chrono::nanoseconds ProcessCpuTime();
@@ -22,6 +23,8 @@ pid_t CurrentThreadId();
 // condition or a read. False for a running thread and once it has ended. A test that must see
 // a call wait runs it on a thread and waits until that thread sleeps or the call returned.
 bool ThreadSleeps(pid_t tid);
+// Whether the thread of this process has not ended yet.
+bool ThreadExists(pid_t tid);
 
 }  // namespace test
 }  // namespace vyx

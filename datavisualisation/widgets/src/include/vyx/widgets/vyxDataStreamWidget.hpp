@@ -14,8 +14,9 @@ class VyxLogger;
 
 // The data stream of an image widget: an edit field "broker stream [remote]", Attach and Detach
 // buttons and a lamp for the stream's state (grey detached, yellow attached, green receiving). The
-// field shows the stream the image widget attached, however it was asked to, and is emptied when
-// that stream is detached (also for a file loaded instead); a failed attach keeps its text there.
+// field shows the image widget's stream (CurrentStatus's name) when it changes: the stream it
+// attached, however it was asked to, and nothing once that stream is detached (also for a file
+// loaded instead). A status of the same stream, or a failed attach, leaves the field's text.
 class VyxDataStreamWidget : public VyxWidget {
   Q_OBJECT
 
@@ -42,8 +43,8 @@ class VyxDataStreamWidget : public VyxWidget {
 
   QLineEdit* stream_edit;
   QLabel* lamp;
-  // The stream last reported attached; empty when none is.
-  QString attached_stream;
+  // The image widget's stream last reported; empty when none is attached.
+  QString shown_stream;
 };
 
 #endif

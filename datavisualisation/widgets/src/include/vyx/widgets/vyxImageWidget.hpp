@@ -160,6 +160,8 @@ class VyxImageWidget : public VyxWidget {
   void CancelRemoteCommand();
 
  signals:
+  // The status of the widget's stream and its name: empty when none is attached (also after an
+  // attach that failed); it changes only when another stream is attached or the stream detached.
   void CurrentConnectStatus(QString data_stream, ConnectionStatus status);
   void UpdateFlipStatus(bool horizontal, bool vertical);
   void Swap();
@@ -201,13 +203,17 @@ class VyxImageWidget : public VyxWidget {
 
   void connectFacade();
   void disconnectFacade();
-  // Renders the facade's current image on the GUI thread (see RenderPending).
-  void RenderNow();
+  // Renders the facade's current image on the GUI thread (see RenderPending). values_changed false:
+  // only the orientation changed; unless a stream sample came meanwhile, the open dialogs' values
+  // stay as they are.
+  void RenderNow(bool values_changed = true);
   void replacePicture(VyxImageGraphicsItem* item);
   void emitViewChanged();
   void applyScale(double value, const QString& label);
   void fitToView();
   void setAutoScaleFlag(bool automatic);
+  // Gives the orientation to the image handling and shows it; Swap when the image's axes turned
+  // across the screen's.
   void applyOrientation();
   // Orientation, scale and cut levels, and going back to them.
   vyx_widgets::DisplayState displayState() const;
@@ -217,13 +223,17 @@ class VyxImageWidget : public VyxWidget {
   void loadDefaultBias();
   // Loads "path" or "path[n]"; the empty text, or the reply "ERROR: ..." that tells why not.
   std::string loadFile(const QString& file);
-  void setConnectionStatus(const QString& data_stream, ConnectionStatus status);
+  // The status of the widget's stream, with its name (empty when none is attached).
+  void setConnectionStatus(ConnectionStatus status);
+  // The stream shown (empty for none); the data-stream dialog is told when it changes.
+  void setCurrentStream(const QString& data_stream);
   // Sources while an attach runs (generation: the remote command waiting for the outcome, 0 for
   // none). An attach or a load asked for meanwhile waits until the running attach has ended.
   void requestAttach(const QString& data_stream, std::uint64_t generation);
   void startAttach(const QString& data_stream, std::uint64_t generation);
   void attachEnded(bool attached, const std::string& failure);
-  // The running attach is dropped: a stream it attaches is detached when it ends.
+  // The running attach is dropped and cancelled: a stream it attached all the same is detached
+  // when it ends.
   void abandonAttach();
   void queueSource(const vyx_widgets::SourceRequest& request);
   void runQueuedSource();
@@ -281,7 +291,11 @@ class VyxImageWidget : public VyxWidget {
   // The slit {x, y, width, height, angle} in image coordinates.
   void placeSlit(const QVariantMap& slit);
   void placeLine(vyx_widgets::InteractionMode mode, const QPointF& start, const QPointF& end);
-  void placeLineElement(const QPointF& start, const QPointF& end);
+  // The elements of the marks alone, in place of the kind's earlier one; the overlay is redrawn by
+  // the caller.
+  void drawStatisticBox(const QRect& window, const QRectF& scene_box);
+  void drawSlitBox(const QVariantMap& slit);
+  void drawLineElement(const QPointF& start, const QPointF& end);
   // -1 while the picture is mirrored (an odd number of flips), so that an angle on the image turns
   // the other way on the screen; else 1.
   double screenTurnSense() const;
