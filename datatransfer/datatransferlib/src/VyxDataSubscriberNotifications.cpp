@@ -195,7 +195,7 @@ void VyxDataSubscriber::Reregister() {
       // again: a NEW_DATA of a sample written before that point would make the reader count
       // one sample more than was written and run ahead of the writer.
       memory_accessor->Reattach();
-      FollowNotifications();
+      if (FollowNotifications() != 1) return false;
       Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: proceeding");
       ReportStreamEvent(StreamEvent::BROKER_BACK);
       return true;

@@ -590,6 +590,24 @@ TEST_F(WithRing, SubscriberRegistersAgainOnceTheBrokerServesAgain) {
   EXPECT_EQ(std::count(uuids.begin(), uuids.end(), uuids[0]), 4);
 }
 
+// The subscriber's second registration, once it has subscribed to the notifications, is
+// answered too: a refusal (the broker had dropped the subscriber and registers it anew) fails
+// the registration, and the subscriber holds none to unregister.
+TEST_F(WithRing, SubscriberRefusedOnceSubscribedIsNotRegistered) {
+  EXPECT_CALL(broker.mock, RegisterSubscriber(_, stream, "", 10000, 10)).WillOnce(Return(1)).WillOnce(Return(-5));
+  EXPECT_CALL(broker.mock, UnregisterSubscriber(_, _)).Times(0);
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, "", 5), -5) << capture.dump();
+  EXPECT_TRUE(
+      capture.contains("VyxDataSubscriber: Registration after the notification subscription refused (-5): "
+                       "A Broker has no free port left"))
+      << capture.dump();
+  EXPECT_NE(subscriber->get_RegistrationFailure().find("follows the notification subscription (-5)"), std::string::npos)
+      << subscriber->get_RegistrationFailure();
+  EXPECT_FALSE(capture.contains("VyxDataSubscriber: Subscriber registered"));
+  EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
+}
+
 // Subscriber against the fake broker.
 class SubscriberRegistration : public TransferLib {
  protected:

@@ -95,9 +95,10 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   bool PublisherExists();
   int CheckPublisher();
   int CreateAccessor();
-  // Subscribes to the stream's notifications and catches up with what the broker announced
-  // before the subscription was in place.
-  void FollowNotifications();
+  // Subscribes to the stream's notifications, registers again (answered once the broker's
+  // topic has the subscription) and catches up with what the broker announced before the
+  // subscription was in place. The broker's answer: 1, or its refusal (logged).
+  int32_t FollowNotifications();
   void InitializeNotificationSubscriber(std::string stream_identifier, int32_t notification_port);
   // On the notification thread: opens the subscription (null when it cannot), and at the
   // thread's end waits for a notification being handled and closes it.
@@ -118,6 +119,8 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   bool EndNotificationThread();
   // Stops every thread of the object that reaches the broker or the ring.
   void StopThreads();
+  // The same but the connection handling: notifications, reader and heartbeat.
+  void StopReadingThreads();
 
   std::string registration_failure;
   boost::signals2::signal<void(StreamEvent)> stream_event_signal;
