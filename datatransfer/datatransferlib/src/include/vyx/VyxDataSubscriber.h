@@ -76,9 +76,9 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   void LoadDefaults();
   void ReadIni();
   void OnConnectionLost() override;
-  void OnConnectionBack() override;
-  // The broker dropped the subscriber: it registers again, as after a reconnection.
-  void OnRegistrationLost() override;
+  bool HoldsRegistration() const override;
+  RetryEnd Reregister() override;
+  std::string Name() const override { return "VyxDataSubscriber"; }
   // Called when the subscriber, registered and reading, is about to subscribe to the stream's
   // notifications (at each registration); does nothing.
   virtual void BeforeNotificationSubscription() {}
@@ -111,7 +111,6 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   bool ReopenShm();
   int RegistrationFailed(int result, const std::string& reason);
   void ReportStreamEvent(StreamEvent event);
-  void Reregister();
   void LogSubscriberParameter();
   // Logs the reason of the broker's refusal `result`; returns it (empty for none).
   std::string PrintErrorMessage(int result);
