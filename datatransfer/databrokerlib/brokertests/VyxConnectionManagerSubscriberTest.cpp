@@ -76,23 +76,40 @@ class NotificationSubscription {
 // The warning of a join whose subscription did not reach the notification topic in time.
 const char* const JOIN_WARNING = "VyxConnectionManager: Notification topic of ";
 
+// A published stream that local subscribers join: each registers, subscribes to the stream's
+// notifications and registers again.
+class JoinTest : public SubscriberTest {
+ protected:
+  void SetUp() override { ASSERT_EQ(publisher.Register(), 1); }
+  int32_t Register(const std::string& uuid) { return service().RegisterSubscriber(uuid, stream, "", 10000, 10); }
+  int Port() { return service().get_notification_port(stream); }
+  std::optional<size_t> Subscriptions() {
+    return VyxPublisher::SubscriptionCount(VyxPublisher::NotificationUri(stream, Port()));
+  }
+  // Once the second registration has returned: the topic counts `subscriptions`, the next
+  // notice reaches the subscription, and no join was warned of.
+  void ExpectJoined(NotificationSubscription& subscription, size_t subscriptions) {
+    EXPECT_EQ(Subscriptions(), std::optional<size_t>(subscriptions));
+    const int announced = subscription.announced;
+    publisher.Write(++written, "frame");
+    EXPECT_TRUE(WaitUntil([&] { return subscription.announced == announced + 1; }));
+    EXPECT_FALSE(broker.log.capture.contains(JOIN_WARNING)) << broker.log.capture.dump();
+  }
+
+  TestPublisher publisher{service(), stream, 100, 2};
+  int written = 0;
+};
+
 // A subscriber registers a second time once it has subscribed to the stream's notifications:
 // the answer comes when the notification topic has taken the subscription in, so that a notice
 // published from then on reaches it.
-TEST_F(SubscriberTest, RegistrationAgainReturnsOnceTheNotificationTopicHasTheSubscription) {
-  TestPublisher publisher(service(), stream, 100, 2);
-  ASSERT_EQ(publisher.Register(), 1);
+TEST_F(JoinTest, RegistrationAgainReturnsOnceTheNotificationTopicHasTheSubscription) {
   const std::string uuid = UniqueName("uuid");
-  ASSERT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
-  const int port = service().get_notification_port(stream);
-  const std::string topic = VyxPublisher::NotificationUri(stream, port);
-  ASSERT_EQ(VyxPublisher::SubscriptionCount(topic), std::optional<size_t>(0));
-  NotificationSubscription subscription(port, stream);
-  ASSERT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
-  EXPECT_EQ(VyxPublisher::SubscriptionCount(topic), std::optional<size_t>(1));
-  publisher.Write(1, "frame");
-  EXPECT_TRUE(WaitUntil([&] { return subscription.announced == 1; }));
-  EXPECT_FALSE(broker.log.capture.contains(JOIN_WARNING)) << broker.log.capture.dump();
+  ASSERT_EQ(Register(uuid), 1);
+  ASSERT_EQ(Subscriptions(), std::optional<size_t>(0));
+  NotificationSubscription subscription(Port(), stream);
+  ASSERT_EQ(Register(uuid), 1);
+  ExpectJoined(subscription, 1);
 }
 
 // What the stream's other local subscriber is doing while one joins.
@@ -110,38 +127,31 @@ struct JoinCase {
 
 void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
 
-class JoinBesideAnother : public SubscriberTest, public ::testing::WithParamInterface<JoinCase> {};
+class JoinBesideAnother : public JoinTest, public ::testing::WithParamInterface<JoinCase> {};
 
 // The second registration waits for the joining subscriber's own subscription only: whatever
 // the other subscriber does, it returns once the topic has taken that subscription in, without
 // a warning (nor the second that a wait for the other's would take).
 TEST_P(JoinBesideAnother, WaitsForItsOwnSubscriptionOnly) {
   const JoinCase& c = GetParam();
-  TestPublisher publisher(service(), stream, 100, 2);
-  ASSERT_EQ(publisher.Register(), 1);
   const std::string other = UniqueName("uuid");
-  ASSERT_EQ(service().RegisterSubscriber(other, stream, "", 10000, 10), 1);
-  const int port = service().get_notification_port(stream);
-  const std::string topic = VyxPublisher::NotificationUri(stream, port);
+  ASSERT_EQ(Register(other), 1);
   std::optional<NotificationSubscription> other_subscription;
   if (c.other != OtherSubscriber::JOINING) {
-    other_subscription.emplace(port, stream);
-    ASSERT_EQ(service().RegisterSubscriber(other, stream, "", 10000, 10), 1);
-    ASSERT_EQ(VyxPublisher::SubscriptionCount(topic), std::optional<size_t>(1));
+    other_subscription.emplace(Port(), stream);
+    ASSERT_EQ(Register(other), 1);
+    ASSERT_EQ(Subscriptions(), std::optional<size_t>(1));
   }
   if (c.other == OtherSubscriber::GONE) {
     other_subscription.reset();
-    ASSERT_TRUE(WaitUntil([&] { return VyxPublisher::SubscriptionCount(topic) == std::optional<size_t>(0); }));
+    ASSERT_TRUE(WaitUntil([&] { return Subscriptions() == std::optional<size_t>(0); }));
   }
 
   const std::string uuid = UniqueName("uuid");
-  ASSERT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
-  NotificationSubscription joining(port, stream);
-  ASSERT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
-  EXPECT_EQ(VyxPublisher::SubscriptionCount(topic), std::optional<size_t>(c.subscriptions));
-  publisher.Write(1, "frame");
-  EXPECT_TRUE(WaitUntil([&] { return joining.announced == 1; }));
-  EXPECT_FALSE(broker.log.capture.contains(JOIN_WARNING)) << broker.log.capture.dump();
+  ASSERT_EQ(Register(uuid), 1);
+  NotificationSubscription joining(Port(), stream);
+  ASSERT_EQ(Register(uuid), 1);
+  ExpectJoined(joining, c.subscriptions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Other, JoinBesideAnother,
@@ -153,32 +163,25 @@ INSTANTIATE_TEST_SUITE_P(Other, JoinBesideAnother,
 // A subscriber that has joined and registers again (its broker connection came back) is
 // registered again, its heartbeat recorded anew, and joins again: its next registration waits
 // for its new subscription.
-TEST_F(SubscriberTest, JoinedSubscriberRegisteringAgainIsRegisteredAndJoinsAgain) {
-  TestPublisher publisher(service(), stream, 100, 2);
-  ASSERT_EQ(publisher.Register(), 1);
+TEST_F(JoinTest, JoinedSubscriberRegisteringAgainIsRegisteredAndJoinsAgain) {
   const std::string uuid = UniqueName("uuid");
-  ASSERT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
-  const int port = service().get_notification_port(stream);
-  const std::string topic = VyxPublisher::NotificationUri(stream, port);
+  ASSERT_EQ(Register(uuid), 1);
   {
-    NotificationSubscription first(port, stream);
-    ASSERT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
+    NotificationSubscription first(Port(), stream);
+    ASSERT_EQ(Register(uuid), 1);
   }
   // Its connection lost, the subscription ended.
-  ASSERT_TRUE(WaitUntil([&] { return VyxPublisher::SubscriptionCount(topic) == std::optional<size_t>(0); }));
+  ASSERT_TRUE(WaitUntil([&] { return Subscriptions() == std::optional<size_t>(0); }));
   broker.clock->Advance(5s);
   const auto before = broker.clock->now();
-  ASSERT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
+  ASSERT_EQ(Register(uuid), 1);
   const auto heartbeat = service().LastHeartbeat(uuid);
   ASSERT_TRUE(heartbeat.has_value());
   EXPECT_GE(*heartbeat, before);
 
-  NotificationSubscription again(port, stream);
-  ASSERT_EQ(service().RegisterSubscriber(uuid, stream, "", 10000, 10), 1);
-  EXPECT_EQ(VyxPublisher::SubscriptionCount(topic), std::optional<size_t>(1));
-  publisher.Write(1, "frame");
-  EXPECT_TRUE(WaitUntil([&] { return again.announced == 1; }));
-  EXPECT_FALSE(broker.log.capture.contains(JOIN_WARNING)) << broker.log.capture.dump();
+  NotificationSubscription again(Port(), stream);
+  ASSERT_EQ(Register(uuid), 1);
+  ExpectJoined(again, 1);
   EXPECT_EQ(service().get_statistics(stream)[1], "1");
 }
 
