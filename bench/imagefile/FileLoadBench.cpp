@@ -1,7 +1,7 @@
 // Loads of FITS files as the viewer makes them, each next to the work it is measured against, in
 // the same run and alternately:
-//   - a 4096 x 4096 image (int16, int32, float32) into the image buffer, against a memcpy of the
-//     file's pixel bytes;
+//   - a 4096 x 4096 image (int16, int32, float32, int64) into the image buffer, against a memcpy
+//     of the file's pixel bytes;
 //   - the same file through the facade (ImageHandling::LoadFile), against the same image as a
 //     stream sample through buffer and facade;
 //   - header walks and mosaics of files of many small extensions.
@@ -40,6 +40,8 @@ struct PixelType {
 };
 
 const PixelType kTypes[] = {{"int16", 16, vyx::SINT16}, {"int32", 32, vyx::SINT32}, {"float32", -32, vyx::FLOAT32}};
+// Loaded from files only: no stream data type carries 64-bit integers (held as doubles).
+const PixelType kFileOnlyTypes[] = {{"int64", 64, vyx::FLOAT64}};
 
 // Pixel values that are not all alike, within each type's range.
 double valueAt(long long i, int bitpix) {
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
   std::printf("%lld x %lld images, median of %d alternating rounds, %u hardware threads, files in %s\n", kSize, kSize,
               rounds, std::thread::hardware_concurrency(), dir.path().c_str());
 
-  for (const PixelType& type : kTypes) {
+  const auto loadAgainstMemcpy = [&](const PixelType& type) {
     const std::string path = writeImage(dir, type);
     const std::size_t bytes = static_cast<std::size_t>(kSize * kSize) * (std::abs(type.bitpix) / 8);
     vyx::ImageBuffer buffer;
@@ -110,7 +112,9 @@ int main(int argc, char** argv) {
     buffer.LoadFile(path, 0);
     vyx::bench::PrintAgainstMemcpy(std::string("load ") + type.name, bytes, exactly,
                                    {[&] { buffer.LoadFile(path, 0); }});
-  }
+  };
+  for (const PixelType& type : kTypes) loadAgainstMemcpy(type);
+  for (const PixelType& type : kFileOnlyTypes) loadAgainstMemcpy(type);
 
   for (const PixelType& type : kTypes) {
     const std::string path = dir.file(std::string(type.name) + ".fits");

@@ -20,7 +20,7 @@ std::optional<IniFile> ReadBrokerConfigFile(VyxLogger* logger, const std::string
 int32_t RequiredWholeNumber(const IniFile& file, const ConfigurationKey& key) {
   const IniNumber number = IniWholeNumber(file, key.path);
   if (!number.error.empty()) throw std::runtime_error(number.error);
-  if (!number.value) throw std::runtime_error(file.path + ": " + IniKeyName(key.path) + " is missing");
+  if (!number.value) throw std::runtime_error(file.path + ": " + KeyName(key.path) + " is missing");
   return *number.value;
 }
 

@@ -150,10 +150,11 @@ void VyxConnectionManager::ReadIni() {
   // A client's next heartbeat is due one interval after its last: it must come before the
   // time-out, or the client is dropped between two of its heartbeats.
   if (heartbeat_interval > 0 && heartbeat_interval >= heartbeat_timeout) {
-    throw std::runtime_error(
-        config_file + ": " + IniKeyName(configuration::HEARTBEAT_INTERVAL.path) + " = " +
-        std::to_string(heartbeat_interval) + " s is not below " + IniKeyName(configuration::HEARTBEAT_TIMEOUT.path) +
-        " = " + std::to_string(heartbeat_timeout) + " s: clients would be dropped between two of their heartbeats");
+    const ConfigurationKey& interval = configuration::HEARTBEAT_INTERVAL;
+    const ConfigurationKey& timeout = configuration::HEARTBEAT_TIMEOUT;
+    throw std::runtime_error(SettingText(config_file, interval.path, WithUnit(heartbeat_interval, interval)) +
+                             " is not below " + SettingText(timeout.path, WithUnit(heartbeat_timeout, timeout)) +
+                             ": clients would be dropped between two of their heartbeats");
   }
 }
 

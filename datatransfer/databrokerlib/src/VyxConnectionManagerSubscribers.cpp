@@ -39,12 +39,17 @@ int32_t VyxConnectionManager::RegisterSubscriber(const std::string& subscriber_u
                                                  const std::string& remote_broker_uri, int32_t latency,
                                                  int32_t deadline) {
   if (!CheckStreamIdentifier(data_stream_identifier, "Subscriber")) return -1;
-  // A subscriber registered here registers again once it has subscribed to the stream's
-  // notifications: the answer comes when the notification topic has taken the subscription in,
-  // and every notice from then on reaches the subscriber.
-  if (IsLocalSubscriber(data_stream_identifier, subscriber_uuid)) {
-    AwaitNotificationSubscriptions(data_stream_identifier);
-    return 1;
+  // A local subscriber registers a second time once it has subscribed to the stream's
+  // notifications: that registration ends its join, and every notice from its answer on reaches
+  // the subscriber. Any other registration registers (a known uuid too: its connection came
+  // back, for instance) and starts a join.
+  if (const auto consumer = streams.Consumer(data_stream_identifier)) {
+    if (const auto join = consumer->TakeJoin(subscriber_uuid)) {
+      if (join->subscriptions) {
+        AwaitJoiningSubscription(data_stream_identifier, subscriber_uuid, *consumer, *join->subscriptions);
+      }
+      return 1;
+    }
   }
   const int32_t answer = remote_broker_uri.empty()
                              ? RegisterLocalSubscriber(subscriber_uuid, data_stream_identifier, latency, deadline)
@@ -329,44 +334,36 @@ std::set<std::string> VyxConnectionManager::SubscribingBrokers(const VyxDataCons
 
 void VyxConnectionManager::AwaitDataTopicSubscriptions(const std::string& data_stream_identifier,
                                                        const VyxDataProducer& producer, std::size_t brokers) {
-  AwaitSubscriptions([&] { return producer.get_subscription_count(); }, brokers,
-                     std::chrono::milliseconds(reply_time * MS_PER_SECOND / 2),
-                     "Data topic of " + data_stream_identifier, "remote Brokers");
+  const auto short_of = AwaitSubscriptions([&] { return producer.get_subscription_count(); }, brokers,
+                                           std::chrono::milliseconds(reply_time * MS_PER_SECOND / 2));
+  if (!short_of) return;
+  LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Data topic of " + data_stream_identifier + " has " +
+                                   std::to_string(*short_of) + " of " + std::to_string(brokers) +
+                                   " subscriptions of remote Brokers");
 }
 
-bool VyxConnectionManager::IsLocalSubscriber(const std::string& data_stream_identifier,
-                                             const std::string& subscriber_uuid) {
-  const auto consumer = streams.Consumer(data_stream_identifier);
-  if (!consumer) return false;
-  const auto subscribers = consumer->get_subscribers();
-  const auto it = subscribers.find(subscriber_uuid);
-  return it != subscribers.end() && it->second == LOCAL;
+void VyxConnectionManager::AwaitJoiningSubscription(const std::string& data_stream_identifier,
+                                                    const std::string& subscriber_uuid, const VyxDataConsumer& consumer,
+                                                    std::size_t at_registration) {
+  const auto short_of = AwaitSubscriptions([&] { return consumer.get_notification_subscription_count(); },
+                                           at_registration + 1, NOTIFICATION_SUBSCRIPTION_WAIT);
+  if (!short_of) return;
+  LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: Notification topic of " + data_stream_identifier +
+                                   " has taken in no subscription of the Subscriber with uuid " + subscriber_uuid +
+                                   " within " + std::to_string(NOTIFICATION_SUBSCRIPTION_WAIT.count()) + " ms (" +
+                                   std::to_string(*short_of) + " subscriptions, " + std::to_string(at_registration) +
+                                   " at its registration)");
 }
 
-void VyxConnectionManager::AwaitNotificationSubscriptions(const std::string& data_stream_identifier) {
-  const auto consumer = streams.Consumer(data_stream_identifier);
-  if (!consumer) return;
-  const auto subscribers = consumer->get_subscribers();
-  const auto local = static_cast<std::size_t>(std::count_if(
-      subscribers.begin(), subscribers.end(), [](const auto& subscriber) { return subscriber.second == LOCAL; }));
-  AwaitSubscriptions([&] { return consumer->get_notification_subscription_count(); }, local,
-                     NOTIFICATION_SUBSCRIPTION_WAIT, "Notification topic of " + data_stream_identifier,
-                     "local Subscribers");
-}
-
-void VyxConnectionManager::AwaitSubscriptions(const std::function<std::optional<std::size_t>()>& count,
-                                              std::size_t wanted, std::chrono::milliseconds limit,
-                                              const std::string& topic, const std::string& subscribers) {
+std::optional<std::size_t> VyxConnectionManager::AwaitSubscriptions(
+    const std::function<std::optional<std::size_t>()>& count, std::size_t wanted, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::optional<std::size_t> subscriptions;
   while ((subscriptions = count()) && *subscriptions < wanted) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      LogLine(VyxLogger::VYX_WARN, "VyxConnectionManager: " + topic + " has " + std::to_string(*subscriptions) +
-                                       " of " + std::to_string(wanted) + " subscriptions of " + subscribers);
-      return;
-    }
+    if (std::chrono::steady_clock::now() >= deadline) return subscriptions;
     std::this_thread::sleep_for(SUBSCRIPTION_POLL);
   }
+  return std::nullopt;
 }
 
 int32_t VyxConnectionManager::UnregisterSubscriber(const std::string& data_stream_identifier,

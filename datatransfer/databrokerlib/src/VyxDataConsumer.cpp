@@ -154,13 +154,25 @@ void VyxDataConsumer::PublishNotification(tavo::vyx::datatransfer::NotificationT
 }
 
 void VyxDataConsumer::AddUuid(const std::string& uuid, SubscriberType type) {
+  const Join join{type == LOCAL ? get_notification_subscription_count() : std::nullopt};
   std::lock_guard<std::mutex> lock(subscriber_mutex);
   subscriber_map.emplace(uuid, type);
+  if (type == LOCAL) joining[uuid] = join;
 }
 
 void VyxDataConsumer::RemoveUuid(const std::string& uuid) {
   std::lock_guard<std::mutex> lock(subscriber_mutex);
   subscriber_map.erase(uuid);
+  joining.erase(uuid);
+}
+
+std::optional<VyxDataConsumer::Join> VyxDataConsumer::TakeJoin(const std::string& uuid) {
+  std::lock_guard<std::mutex> lock(subscriber_mutex);
+  const auto it = joining.find(uuid);
+  if (it == joining.end()) return std::nullopt;
+  const Join join = it->second;
+  joining.erase(it);
+  return join;
 }
 
 int32_t VyxDataConsumer::get_number_of_subscribers() const {

@@ -307,30 +307,12 @@ void VyxDataPublisher::OnConnectionLost() {
   StopHeartbeat();
 }
 
-void VyxDataPublisher::OnConnectionBack() {
-  std::lock_guard<std::mutex> lock(registration_mutex);
-  // Only a registration this object holds comes back, and only with an open ring.
-  if (!registered || !memory_accessor) {
-    Log(VyxLogger::VYX_DEBUG, "VyxDataPublisher: Broker connection back, no registration to renew");
-    return;
-  }
-  Reregister();
-}
+bool VyxDataPublisher::HoldsRegistration() const { return registered && memory_accessor; }
 
-void VyxDataPublisher::OnRegistrationLost() {
-  std::lock_guard<std::mutex> lock(registration_mutex);
-  if (!registered || !memory_accessor) {
-    StopHeartbeat();
-    return;
-  }
-  Reregister();
-  if (!registered) StopHeartbeat();
-}
-
-void VyxDataPublisher::Reregister() {
+VyxDataTransferLib::RetryEnd VyxDataPublisher::Reregister() {
   Log(VyxLogger::VYX_INFO, "VyxDataPublisher: Reregister at Broker...");
   // A refusal is final; an error (the broker's service not there yet, no reply) is retried.
-  RetryWhileConnected(REREGISTER_ATTEMPTS, [this] {
+  return RetryWhileConnected(REREGISTER_ATTEMPTS, [this] {
     try {
       const int32_t answer = client->RegisterPublisher(data_stream_identifier, latency, deadline, max_data_sample_size,
                                                        number_of_samples, compute_checksum, publishing_uri);

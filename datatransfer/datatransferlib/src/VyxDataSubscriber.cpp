@@ -65,6 +65,10 @@ void VyxDataSubscriber::PrintConfigValues() {
 
 void VyxDataSubscriber::StopThreads() {
   StopConnectionHandling();
+  StopReadingThreads();
+}
+
+void VyxDataSubscriber::StopReadingThreads() {
   EndNotificationThread();
   if (memory_accessor) memory_accessor->StopReading();
   StopHeartbeat();
@@ -111,12 +115,24 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
     shm_id = client->get_shm_id(data_stream_identifier);
     const int created = CreateAccessor();
     if (created != 1) return RegistrationFailed(created, "the stream's shared memory cannot be read");
+    const int32_t joined = FollowNotifications();
+    if (joined != 1) {
+      // The broker has registered the subscriber anew and refused it (it had dropped it
+      // meanwhile): it holds no registration.
+      registered = false;
+      StopReadingThreads();
+      const std::string refused = "the broker refused the registration that follows the notification subscription";
+      return RegistrationFailed(joined, refused + " (" + std::to_string(joined) + ")");
+    }
     if (BrokerClientClosed()) return RegistrationFailed(-1, "cancelled");
-    // A client of its own, made once the broker has answered: it connects without a long wait.
-    auto statistics = std::make_unique<VyxStatisticsClient>(logger, broker_uri);
-    std::lock_guard<std::mutex> statistics_lock(statistics_mutex);
-    statistics_client = std::move(statistics);
-    return created;
+    {
+      // A client of its own, made once the broker has answered: it connects without a long wait.
+      auto statistics = std::make_unique<VyxStatisticsClient>(logger, broker_uri);
+      std::lock_guard<std::mutex> statistics_lock(statistics_mutex);
+      statistics_client = std::move(statistics);
+    }
+    Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Subscriber registered");
+    return 1;
   } catch (const std::exception& e) {
     LogException(e.what(), "VyxDataSubscriber: RegisterSubscriber()");
     return RegistrationFailed(-1, e.what());
@@ -194,25 +210,31 @@ int VyxDataSubscriber::CreateAccessor() {
   Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: VyxMemoryAccessor created");
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Start reading...");
   memory_accessor->StartReading();
-  FollowNotifications();
-  Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Subscriber registered");
   return 1;
 }
 
-void VyxDataSubscriber::FollowNotifications() {
+int32_t VyxDataSubscriber::FollowNotifications() {
   BeforeNotificationSubscription();
   const int32_t port = client->get_notification_port(data_stream_identifier);
   InitializeNotificationSubscriber(data_stream_identifier, port);
   StartNotificationSubscription();
   // Answered once the broker's notification topic has the subscription: every notice from
   // now on arrives. What was announced before may not have.
-  client->RegisterSubscriber(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline);
+  const int32_t answer =
+      client->RegisterSubscriber(subscriber_uuid, data_stream_identifier, remote_broker_uri, latency, deadline);
+  if (answer != 1) {
+    const std::string reason = PrintErrorMessage(answer);
+    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: Registration after the notification subscription refused (" +
+                                  std::to_string(answer) + ")" + (reason.empty() ? "" : ": " + reason));
+    return answer;
+  }
   if (!PublisherExists()) {
     Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: The Publisher left while the Subscriber joined");
     memory_accessor->set_pub_unreg(true);
     ReportStreamEvent(StreamEvent::PUBLISHER_LEFT);
   }
   memory_accessor->CountWrittenAsAnnounced();
+  return 1;
 }
 
 boost::signals2::connection VyxDataSubscriber::connect(const slot_type& event_listener) {

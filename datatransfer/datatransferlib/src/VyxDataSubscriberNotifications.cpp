@@ -160,26 +160,9 @@ void VyxDataSubscriber::OnConnectionLost() {
   ReportStreamEvent(StreamEvent::BROKER_LOST);
 }
 
-void VyxDataSubscriber::OnConnectionBack() {
-  std::lock_guard<std::mutex> lock(registration_mutex);
-  // Only a registration this object holds comes back, and only with an open ring.
-  if (!registered || !memory_accessor) {
-    Log(VyxLogger::VYX_DEBUG, "VyxDataSubscriber: Broker connection back, no registration to renew");
-    return;
-  }
-  Reregister();
-}
+bool VyxDataSubscriber::HoldsRegistration() const { return registered && memory_accessor; }
 
-void VyxDataSubscriber::OnRegistrationLost() {
-  std::lock_guard<std::mutex> lock(registration_mutex);
-  if (!registered || !memory_accessor) {
-    StopHeartbeat();
-    return;
-  }
-  Reregister();
-}
-
-void VyxDataSubscriber::Reregister() {
+VyxDataTransferLib::RetryEnd VyxDataSubscriber::Reregister() {
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Reregister at Broker...");
   const RetryEnd end = RetryWhileConnected(NUM_RETRIES, [this] {
     try {
@@ -195,7 +178,7 @@ void VyxDataSubscriber::Reregister() {
       // again: a NEW_DATA of a sample written before that point would make the reader count
       // one sample more than was written and run ahead of the writer.
       memory_accessor->Reattach();
-      FollowNotifications();
+      if (FollowNotifications() != 1) return false;
       Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: proceeding");
       ReportStreamEvent(StreamEvent::BROKER_BACK);
       return true;
@@ -209,6 +192,7 @@ void VyxDataSubscriber::Reregister() {
         "VyxDataSubscriber: Reregistration failed. Please check the publisher and restart the "
         "subscriber.");
   }
+  return end;
 }
 
 }  // namespace vyx

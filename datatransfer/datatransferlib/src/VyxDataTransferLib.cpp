@@ -212,6 +212,25 @@ void VyxDataTransferLib::HeartbeatThread(const std::string& id) {
   }
 }
 
+void VyxDataTransferLib::OnConnectionBack() { RenewRegistration("Broker connection back"); }
+
+void VyxDataTransferLib::OnRegistrationLost() { RenewRegistration("Registration dropped by the Broker"); }
+
+void VyxDataTransferLib::RenewRegistration(const std::string& occasion) {
+  std::lock_guard<std::mutex> lock(registration_mutex);
+  if (!HoldsRegistration()) {
+    Log(VyxLogger::VYX_DEBUG, Name() + ": " + occasion + ", no registration to renew");
+    StopHeartbeat();
+    return;
+  }
+  const RetryEnd end = Reregister();
+  // Lost again, or being stopped: the next reconnection starts over.
+  if (end == RetryEnd::ABANDONED || (end == RetryEnd::DONE && HoldsRegistration())) return;
+  // No heartbeat for a registration that the broker does not hold: its answers would go unheard.
+  StopHeartbeat();
+  Log(VyxLogger::VYX_ERROR, Name() + ": Registration not renewed, heartbeat stopped");
+}
+
 void VyxDataTransferLib::RegisterConnectionListener() {
   connection_listener = client->registerConnectionListener([this](bool connected) {
     connected_to_broker = connected;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,9 +17,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <quib/QuibException.h>
+
 #include "FakeBroker.h"
 #include "TransferTestSupport.h"
 #include "VyxUuid.h"
+#include "vyx/UnknownClientReply.h"
+#include "vyx/VyxDataPublisher.h"
+#include "vyx/VyxDataSubscriber.h"
 #include "vyx/VyxDataTransferFactory.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/VyxMemoryManager.h"
@@ -589,6 +595,84 @@ TEST_F(WithRing, SubscriberRegistersAgainOnceTheBrokerServesAgain) {
   ASSERT_EQ(uuids.size(), 4u);
   EXPECT_EQ(std::count(uuids.begin(), uuids.end(), uuids[0]), 4);
 }
+
+// The subscriber's second registration, once it has subscribed to the notifications, is
+// answered too: a refusal (the broker had dropped the subscriber and registers it anew) fails
+// the registration, and the subscriber holds none to unregister.
+TEST_F(WithRing, SubscriberRefusedOnceSubscribedIsNotRegistered) {
+  EXPECT_CALL(broker.mock, RegisterSubscriber(_, stream, "", 10000, 10)).WillOnce(Return(1)).WillOnce(Return(-5));
+  EXPECT_CALL(broker.mock, UnregisterSubscriber(_, _)).Times(0);
+  auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+  EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, "", 5), -5) << capture.dump();
+  EXPECT_TRUE(
+      capture.contains("VyxDataSubscriber: Registration after the notification subscription refused (-5): "
+                       "A Broker has no free port left"))
+      << capture.dump();
+  EXPECT_NE(subscriber->get_RegistrationFailure().find("follows the notification subscription (-5)"), std::string::npos)
+      << subscriber->get_RegistrationFailure();
+  EXPECT_FALSE(capture.contains("VyxDataSubscriber: Subscriber registered"));
+  EXPECT_EQ(subscriber->UnregisterSubscriber(), 1);
+}
+
+// A client whose heartbeat the test can see running.
+template <class Client>
+class ObservedHeartbeat : public Client {
+ public:
+  using Client::Client;
+  bool HeartbeatActive() const { return this->heartbeat_active; }
+};
+
+struct LostRegistrationCase {
+  const char* name;
+  bool publisher;
+  bool refused;  // the broker refuses the re-registration; else its calls fail
+};
+void PrintTo(const LostRegistrationCase& c, std::ostream* out) { *out << c.name; }
+
+class LostRegistration : public WithRing, public ::testing::WithParamInterface<LostRegistrationCase> {};
+
+// The broker answers the heartbeat that it has dropped the client, and the client cannot
+// register again: as after a lost connection, its heartbeat stops, with a log line, rather
+// than go on with every answer unheard.
+TEST_P(LostRegistration, EndsTheHeartbeatWithALogLine) {
+  const LostRegistrationCase& c = GetParam();
+  ON_CALL(broker.mock, UpdateHeartbeat(_)).WillByDefault([](const std::string& identifier) {
+    throw tavo::quib::QuibException(UnknownClientReply(identifier));
+  });
+  // Every re-registration is refused, or its call fails.
+  const auto again = [&c](const auto&...) -> int32_t {
+    if (c.refused) return -1;
+    throw std::runtime_error("no service");
+  };
+  std::unique_ptr<ObservedHeartbeat<VyxDataPublisher>> publisher;
+  std::unique_ptr<ObservedHeartbeat<VyxDataSubscriber>> subscriber;
+  if (c.publisher) {
+    EXPECT_CALL(broker.mock, RegisterPublisher(stream, _, _, _, _, _, _)).WillOnce(Return(1)).WillRepeatedly(again);
+    publisher = std::make_unique<ObservedHeartbeat<VyxDataPublisher>>(&logger);
+    publisher->SetBufferSize(16, 2);
+    ASSERT_EQ(publisher->RegisterPublisher(broker.Uri(), stream, false), 1) << capture.dump();
+  } else {
+    EXPECT_CALL(broker.mock, RegisterSubscriber(_, stream, _, _, _))
+        .WillOnce(Return(1))
+        .WillOnce(Return(1))
+        .WillRepeatedly(again);
+    subscriber = std::make_unique<ObservedHeartbeat<VyxDataSubscriber>>(&logger);
+    ASSERT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, "", 5), 1) << capture.dump();
+  }
+  const std::string name = c.publisher ? "VyxDataPublisher" : "VyxDataSubscriber";
+  ASSERT_TRUE(capture.waitFor(name + ": Registration not renewed, heartbeat stopped", std::chrono::seconds(30)))
+      << capture.dump();
+  EXPECT_FALSE(c.publisher ? publisher->HeartbeatActive() : subscriber->HeartbeatActive());
+  EXPECT_EQ(capture.contains("VyxDataSubscriber: Reregistration failed. Please check the publisher"), !c.publisher);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LostRegistration,
+                         ::testing::Values(LostRegistrationCase{"PublisherRefused", true, true},
+                                           LostRegistrationCase{"PublisherFailing", true, false},
+                                           LostRegistrationCase{"SubscriberRefused", false, true}),
+                         [](const ::testing::TestParamInfo<LostRegistrationCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 // Subscriber against the fake broker.
 class SubscriberRegistration : public TransferLib {

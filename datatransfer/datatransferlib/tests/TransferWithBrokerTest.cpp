@@ -227,7 +227,7 @@ class PausableHeartbeat : public Client {
  public:
   using Client::Client;
   void PauseHeartbeat() { this->StopHeartbeat(); }
-  void ResumeHeartbeat(const std::string& identifier) { this->StartHeartbeat(1, identifier); }
+  void ResumeHeartbeat(const std::string& client_id) { this->StartHeartbeat(1, client_id); }
 };
 
 // The identifier that a subscriber's heartbeat sends (its uuid), from its debug line.

@@ -91,7 +91,7 @@ struct VyxImageWidget::Private {
     const char* menu_text;
     void (*open)(VyxImageWidget& widget);
     void (*state)(const VyxImageWidget& widget, DialogState& state);
-    Undo (*undo)(VyxImageWidget& widget);
+    Undo (*undo)(VyxImageWidget& widget) = nullptr;
   };
   // Null for a name without an entry.
   static const DialogEntry* DialogEntryOf(const QString& name);

@@ -17,6 +17,7 @@
 
 #include "HeaderKeys.h"
 #include "ImageLimits.h"
+#include "vyx/ExactIntegers.h"
 #include "vyx/HuxHandles.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/imageError.h"
@@ -52,15 +53,23 @@ struct CellLoad {
   static void visit(void* context, hux_size i, hux_image* image) { static_cast<CellLoad*>(context)->place(i, image); }
 };
 
-// True when every value of an integer HDU (header BITPIX or, tile-compressed, ZBITPIX, with its
-// BZERO and BSCALE) is a float exactly: within 2^24 of zero.
-bool IntegersFitFloat(const hux_propertylist* header) {
+// The largest magnitude a value of an integer HDU can have (header BITPIX or, tile-compressed,
+// ZBITPIX, with its BZERO and BSCALE); 0 for a real one.
+double LargestIntegerMagnitude(const hux_propertylist* header) {
   const int bitpix = HeaderInt(header, hux_propertylist_has(header, "ZBITPIX") ? "ZBITPIX" : "BITPIX");
-  const double largest = bitpix == 8 ? 255.0 : bitpix == 16 ? 32768.0 : 2147483648.0;
+  const double largest = bitpix == 8    ? 255.0
+                         : bitpix == 16 ? 32768.0
+                         : bitpix == 32 ? 2147483648.0
+                         : bitpix == 64 ? 9223372036854775808.0
+                                        : 0.0;
+  if (largest == 0.0) return 0.0;
   const double bzero = hux_propertylist_has(header, "BZERO") ? hux_propertylist_get_double(header, "BZERO") : 0.0;
   const double bscale = hux_propertylist_has(header, "BSCALE") ? hux_propertylist_get_double(header, "BSCALE") : 1.0;
-  return std::fabs(bzero) + std::fabs(bscale) * largest <= 16777216.0;
+  return std::fabs(bzero) + std::fabs(bscale) * largest;
 }
+
+// True when every value of an integer HDU is a float exactly: within 2^24 of zero.
+bool IntegersFitFloat(const hux_propertylist* header) { return LargestIntegerMagnitude(header) <= FLOAT_INTEGERS; }
 
 // The pixel type of a mosaic: int when every cell is int; else float when the int cells' values
 // are floats exactly too; else double.
@@ -81,18 +90,6 @@ class MosaicType {
   bool wide = false;
   bool integers_fit_float = true;
 };
-
-// Largest magnitude up to which every integer is a double exactly.
-const double DOUBLE_INTEGERS = 9007199254740992.0;  // 2^53
-
-// The first defined pixel of a double image beyond 2^53 in magnitude; 0 when there is none.
-double FirstBeyondDoubleIntegers(const hux_image* image) {
-  if (hux_image_get_type(image) != HUX_TYPE_DOUBLE) return 0.0;
-  const double* pixels = hux_image_get_data_double_const(image);
-  const double* end = pixels + hux_image_get_size_x(image) * hux_image_get_size_y(image);
-  const double* found = std::find_if(pixels, end, [](double v) { return std::fabs(v) >= DOUBLE_INTEGERS; });
-  return found != end ? *found : 0.0;
-}
 
 }  // namespace
 
@@ -131,6 +128,12 @@ bool DataFile::OpenFile(const std::string& filename, int position) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                              "Error opening data file: " + file_name + " : " + load_error);
     return false;
+  }
+  const std::string stamp = file_name + '\n' + std::to_string(info.st_size) + '\n' +
+                            std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+  if (stamp != scanned_file) {
+    scanned_file = stamp;
+    rounding_scans.clear();
   }
 
   HuxFitsIndexPtr headers(hux_fits_index_load(file_name.c_str()));
@@ -267,13 +270,19 @@ bool DataFile::sizeAllowed(std::int64_t width, std::int64_t height) {
   return false;
 }
 
-void DataFile::warnOfRoundedIntegers(const hux_image* image, int hdu) {
+void DataFile::warnOfRoundedIntegers(const hux_image* image, int hdu, int plane) {
+  if (hux_image_get_type(image) != HUX_TYPE_DOUBLE) return;
   const hux_propertylist* header = index ? hux_fits_index_get_header(index.get(), hdu) : nullptr;
-  if (header == nullptr || GetHuxImageBitPix(header) <= 0) return;
-  const double beyond = FirstBeyondDoubleIntegers(image);
-  if (beyond == 0.0) return;
+  if (header == nullptr || LargestIntegerMagnitude(header) < DOUBLE_INTEGERS) return;
+  RoundingScan& scan = rounding_scans[hdu];
+  if (scan.warned || !scan.planes.insert(plane).second) return;
+  const double* pixels = hux_image_get_data_double_const(image);
+  const double* end = pixels + hux_image_get_size_x(image) * hux_image_get_size_y(image);
+  const double* beyond = FirstBeyondDoubleIntegers(pixels, end);
+  if (beyond == end) return;
+  scan.warned = true;
   char value[32];
-  std::snprintf(value, sizeof value, "%.17g", beyond);
+  std::snprintf(value, sizeof value, "%.17g", *beyond);
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
                            "DataFile: HDU " + std::to_string(hdu) + " of file " + file_name +
                                " holds integers beyond 2^53 (such as " + value +
@@ -288,7 +297,7 @@ hux_image* DataFile::LoadImage(int plane_number) {
   if (image == nullptr) {
     failLoad(GetHuxErrorMessage());
   } else {
-    warnOfRoundedIntegers(image, file_position);
+    warnOfRoundedIntegers(image, file_position, plane_number);
   }
   return image;
 }
@@ -301,7 +310,7 @@ hux_type DataFile::get_ImageType() const {
 bool DataFile::LoadImageInto(hux_image* image, int plane_number) {
   load_error.clear();
   if (hux_fits_index_load_image_into(index.get(), image, plane_number, file_position) == HUX_ERROR_NONE) {
-    warnOfRoundedIntegers(image, file_position);
+    warnOfRoundedIntegers(image, file_position, plane_number);
     return true;
   }
   failLoad(GetHuxErrorMessage());
@@ -415,7 +424,7 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
   bool complete = true;
   const std::vector<hux_size> hdus(usable.begin(), usable.end());
   CellLoad load{[&](hux_size j, hux_image* cell) {
-    complete &= placeMosaicCell(mosaic.get(), HuxOwned(cell), usable[static_cast<std::size_t>(j)],
+    complete &= placeMosaicCell(mosaic.get(), HuxOwned(cell), usable[static_cast<std::size_t>(j)], plane_number,
                                 static_cast<std::int64_t>(j) * cell_width, cell_width, cell_height);
   }};
   hux_fits_index_load_each(index.get(), hux_image_get_type(mosaic.get()), plane_number, hdus.data(),
@@ -423,12 +432,12 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
   return complete ? mosaic.release() : nullptr;
 }
 
-// Copies the image of HDU hdu, loaded in the mosaic's type (null when it did not load), centred
-// into its cell, whose left column is x0 (from 0).
-bool DataFile::placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, std::int64_t x0, std::int64_t cell_width,
-                               std::int64_t cell_height) {
+// Copies plane `plane` of HDU hdu, loaded in the mosaic's type (null when it did not load),
+// centred into its cell, whose left column is x0 (from 0).
+bool DataFile::placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, int plane, std::int64_t x0,
+                               std::int64_t cell_width, std::int64_t cell_height) {
   if (cell != nullptr) {
-    warnOfRoundedIntegers(cell.get(), hdu);
+    warnOfRoundedIntegers(cell.get(), hdu, plane);
     const std::int64_t x = x0 + (cell_width - hux_image_get_size_x(cell.get())) / 2 + 1;
     const std::int64_t y = (cell_height - hux_image_get_size_y(cell.get())) / 2 + 1;
     if (hux_image_copy(mosaic, cell.get(), x, y) == HUX_ERROR_NONE) return true;

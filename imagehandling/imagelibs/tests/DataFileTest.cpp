@@ -316,6 +316,24 @@ TEST_F(DataFileTest, MosaicOfAPlaneThatTheImagesLackIsNull) {
   EXPECT_TRUE(log.capture.contains("Error copying HUX image of HDU 2: "));
 }
 
+// BITPIX 64 values as they stand in a file: big-endian, 8 bytes each.
+std::string Int64Bytes(const std::vector<int64_t>& values) {
+  std::string data;
+  for (int64_t v : values) {
+    for (int shift = 56; shift >= 0; shift -= 8) data += static_cast<char>((static_cast<uint64_t>(v) >> shift) & 0xff);
+  }
+  return data;
+}
+
+// A BITPIX 64 file of `planes` planes of 2 x 1 pixels (an image for one plane) holding `values`.
+void WriteInt64File(const std::string& path, const std::vector<int64_t>& values, int planes = 1) {
+  std::vector<std::string> cards = {test::FitsCard("SIMPLE", "T"), test::FitsCard("BITPIX", "64"),
+                                    test::FitsCard("NAXIS", planes > 1 ? "3" : "2"), test::FitsCard("NAXIS1", "2"),
+                                    test::FitsCard("NAXIS2", "1")};
+  if (planes > 1) cards.push_back(test::FitsCard("NAXIS3", std::to_string(planes)));
+  test::WriteFitsBytes(path, test::FitsHeader(cards) + test::FitsData(Int64Bytes(values)));
+}
+
 // Integers beyond 2^53 read as doubles, rounded: a load says so, naming one of them; values
 // within 2^53 and real files load without a word.
 struct RoundingCase {
@@ -330,15 +348,8 @@ class RoundedIntegersTest : public DataFileTest, public ::testing::WithParamInte
 
 TEST_P(RoundedIntegersTest, AreReportedWhenLoaded) {
   const RoundingCase& c = GetParam();
-  std::string data;
-  for (int64_t v : c.stored) {
-    for (int shift = 56; shift >= 0; shift -= 8) data += static_cast<char>((static_cast<uint64_t>(v) >> shift) & 0xff);
-  }
   const std::string path = files.dir.file("integers.fits");
-  test::WriteFitsBytes(path, test::FitsHeader({test::FitsCard("SIMPLE", "T"), test::FitsCard("BITPIX", "64"),
-                                               test::FitsCard("NAXIS", "2"), test::FitsCard("NAXIS1", "2"),
-                                               test::FitsCard("NAXIS2", "1")}) +
-                                 test::FitsData(data));
+  WriteInt64File(path, c.stored);
   ASSERT_TRUE(file.OpenFile(path, 0)) << log.capture.dump();
   ImagePtr image = HuxOwned(file.LoadImage(0));
   ASSERT_NE(image, nullptr) << log.capture.dump();
@@ -349,10 +360,14 @@ TEST_P(RoundedIntegersTest, AreReportedWhenLoaded) {
   } else {
     EXPECT_TRUE(log.capture.contains(line + " (such as " + c.warning + ")")) << log.capture.dump();
   }
-  // A reused image is refilled with the same warning.
+  // Said once per file and HDU: a reused image, and the file opened again as each step of the
+  // viewer opens it, load without a second warning.
   log.capture.clear();
   ASSERT_TRUE(file.LoadImageInto(image.get(), 0));
-  EXPECT_EQ(log.capture.contains(line), *c.warning != '\0');
+  ASSERT_TRUE(file.OpenFile(path, 0));
+  image = HuxOwned(file.LoadImage(0));
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(log.capture.contains(line)) << log.capture.dump();
 }
 
 const RoundingCase ROUNDING_CASES[] = {
@@ -365,6 +380,38 @@ INSTANTIATE_TEST_SUITE_P(Files, RoundedIntegersTest, ::testing::ValuesIn(ROUNDIN
                          [](const ::testing::TestParamInfo<RoundingCase>& param_info) {
                            return param_info.param.name;
                          });
+
+// The planes of a cube are looked at as they are loaded: the first plane beyond 2^53 warns, once
+// for the HDU; another file warns on its own, and so does the same file written anew.
+TEST_F(DataFileTest, RoundedIntegersOfACubeAreReportedOncePerFileAndHDU) {
+  const std::string path = files.dir.file("cube.fits");
+  const int64_t beyond = (int64_t{1} << 60) + 1;
+  WriteInt64File(path, {1, 2, 3, 4, beyond, 6}, 3);
+  const std::string line = "DataFile: HDU 0 of file " + path + " holds integers beyond 2^53";
+  const auto load = [&](const std::string& name, int plane) {
+    ASSERT_TRUE(file.OpenFile(name, 0)) << log.capture.dump();
+    ImagePtr image = HuxOwned(file.LoadImage(plane));
+    ASSERT_NE(image, nullptr) << log.capture.dump();
+  };
+  load(path, 0);
+  load(path, 1);
+  EXPECT_EQ(log.capture.count(line), 0) << log.capture.dump();
+  load(path, 2);
+  EXPECT_EQ(log.capture.count(line), 1) << log.capture.dump();
+  for (int plane : {0, 1, 2, 2}) load(path, plane);
+  EXPECT_EQ(log.capture.count(line), 1) << log.capture.dump();
+
+  const std::string other = files.dir.file("other.fits");
+  WriteInt64File(other, {beyond, 1});
+  load(other, 0);
+  EXPECT_EQ(log.capture.count("DataFile: HDU 0 of file " + other + " holds integers beyond 2^53"), 1);
+
+  std::vector<int64_t> longer(2 * 200, 1);  // written anew, a block longer
+  longer[0] = beyond;
+  WriteInt64File(path, longer, 200);
+  load(path, 0);
+  EXPECT_EQ(log.capture.count(line), 2) << log.capture.dump();
+}
 
 }  // namespace
 }  // namespace vyx

@@ -112,7 +112,9 @@ TEST_P(HostileFileTest, RefusedWithItsReasonWithinAFixedMemoryBudget) {
   EXPECT_LT(grown, 4 * static_cast<long long>(c.bytes.size()) + (32LL << 20));
   // The files have no world coordinates; that is no reason for a refusal.
   for (const test::CapturedLine& line : log.capture.lines()) {
-    if (line.level >= log4cplus::ERROR_LOG_LEVEL) EXPECT_EQ(line.message.find("world coordinates"), std::string::npos);
+    if (line.level >= log4cplus::ERROR_LOG_LEVEL) {
+      EXPECT_EQ(line.message.find("world coordinates"), std::string::npos);
+    }
   }
   EXPECT_FALSE(loaded);
   EXPECT_EQ(signals, 0);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "vyx/ExactIntegers.h"
 #include "vyx/SaturatingConversion.h"
 #include "vyx/simulator/ElementType.h"
 #include "vyx/simulator/LittleEndian.h"
@@ -16,10 +17,6 @@ namespace vyx {
 namespace simulator {
 
 namespace {
-
-// Largest magnitudes up to which every integer is a float and a double exactly.
-const double FLOAT_INTEGERS = 16777216.0;           // 2^24
-const double DOUBLE_INTEGERS = 9007199254740992.0;  // 2^53
 
 struct IntegerType {
   PixelEncoding encoding;
@@ -86,8 +83,8 @@ PixelEncoding EncodingOfPixels(const hux_image* image) {
 bool WithinDoubleIntegers(const hux_image* image) {
   if (hux_image_get_type(image) != HUX_TYPE_DOUBLE) return true;
   const double* pixels = hux_image_get_data_double_const(image);
-  const hux_size count = hux_image_get_size_x(image) * hux_image_get_size_y(image);
-  return std::all_of(pixels, pixels + count, [](double v) { return std::isnan(v) || std::fabs(v) < DOUBLE_INTEGERS; });
+  const double* end = pixels + hux_image_get_size_x(image) * hux_image_get_size_y(image);
+  return FirstBeyondDoubleIntegers(pixels, end) == end;
 }
 
 bool IsRejected(const hux_binary* mask, size_t i) { return mask != nullptr && mask[i] == HUX_BINARY_1; }

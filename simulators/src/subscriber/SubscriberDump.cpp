@@ -2,8 +2,10 @@
 #include <vyx/VyxEncDecImage3D.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <system_error>
+#include <type_traits>
 
 #include "SubscriberTexts.h"
 #include "vyx/ImageBuffer.h"
@@ -12,6 +14,7 @@
 #include "vyx/VyxSubscriberSimulator.h"
 #include "vyx/imageIO.h"
 #include "vyx/simulator/DumpFile.h"
+#include "vyx/simulator/ElementType.h"
 #include "vyx/HuxHandles.h"
 #include "vyx/simulator/SampleShape.h"
 
@@ -19,25 +22,37 @@ namespace vyx {
 
 namespace {
 
-// The FITS element type of a data type: BITPIX as the stream's elements, unsigned ones with the
-// BZERO that FITS readers expect (32768, 2147483648).
+// The FITS element type a dump writes for a stream's element type: BITPIX as the elements,
+// unsigned ones with the BZERO that FITS readers expect (32768, 2147483648).
+template <class Element>
+struct FitsFileType;
+template <>
+struct FitsFileType<uint8_t> : std::integral_constant<hux_type, HUX_TYPE_UCHAR> {};
+template <>
+struct FitsFileType<int16_t> : std::integral_constant<hux_type, HUX_TYPE_SHORT> {};
+template <>
+struct FitsFileType<uint16_t> : std::integral_constant<hux_type, HUX_TYPE_USHORT> {};
+template <>
+struct FitsFileType<int32_t> : std::integral_constant<hux_type, HUX_TYPE_INT> {};
+template <>
+struct FitsFileType<uint32_t> : std::integral_constant<hux_type, HUX_TYPE_UINT> {};
+template <>
+struct FitsFileType<float> : std::integral_constant<hux_type, HUX_TYPE_FLOAT> {};
+template <>
+struct FitsFileType<double> : std::integral_constant<hux_type, HUX_TYPE_DOUBLE> {};
+
 hux_type FileTypeOf(uint32_t data_type) {
-  switch (data_type) {
-    case UINT8:
-      return HUX_TYPE_UCHAR;
-    case SINT16:
-      return HUX_TYPE_SHORT;
-    case UINT16:
-      return HUX_TYPE_USHORT;
-    case SINT32:
-      return HUX_TYPE_INT;
-    case UINT32:
-      return HUX_TYPE_UINT;
-    case FLOAT32:
-      return HUX_TYPE_FLOAT;
-    default:
-      return HUX_TYPE_DOUBLE;
-  }
+  hux_type type = HUX_TYPE_INVALID;
+  simulator::WithElementType(data_type, [&type](auto element) { type = FitsFileType<decltype(element)>::value; });
+  return type;
+}
+
+// "signed integer", "unsigned integer", "float" or "double".
+template <class Element>
+const char* ElementWords() {
+  if constexpr (std::is_same<Element, float>::value) return "float";
+  if constexpr (std::is_floating_point<Element>::value) return "double";
+  return std::is_signed<Element>::value ? "signed integer" : "unsigned integer";
 }
 
 }  // namespace
@@ -97,32 +112,15 @@ hux_image* VyxSubscriberSimulator::createNewImageFromDataSample(DataSample* samp
   const std::string prefix = "Create HUX image from sample data (";
   Log(VyxLogger::VYX_INFO, prefix + std::to_string(bytes_per_pixel) + " byte/pixel)");
   uint8_t* bytes = sample->data.data();
-  *wrapped = data_type == SINT32 || data_type == FLOAT32 || data_type == FLOAT64;
-  switch (data_type) {
-    case UINT8:
-      Log(VyxLogger::VYX_INFO, prefix + "1 byte/pixel unsigned integer)");
-      return CreateHuxImage(number_pixels_x, number_pixels_y, bytes);
-    case SINT16:
-      Log(VyxLogger::VYX_INFO, prefix + "2 byte/pixel signed integer)");
-      return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<int16_t*>(bytes));
-    case SINT32:
-      Log(VyxLogger::VYX_INFO, prefix + "4 byte/pixel signed integer)");
-      return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<const int32_t*>(bytes));
-    case FLOAT32:
-      Log(VyxLogger::VYX_INFO, prefix + "4 byte/pixel float)");
-      return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<const float*>(bytes));
-    case FLOAT64:
-      Log(VyxLogger::VYX_INFO, prefix + "8 byte/pixel double)");
-      return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<const double*>(bytes));
-    case UINT16:
-      Log(VyxLogger::VYX_INFO, prefix + "2 byte/pixel unsigned integer)");
-      return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<const uint16_t*>(bytes));
-    case UINT32:
-      Log(VyxLogger::VYX_INFO, prefix + "4 byte/pixel unsigned integer)");
-      return CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<const uint32_t*>(bytes));
-    default:
-      return nullptr;
-  }
+  hux_image* image = nullptr;
+  simulator::WithElementType(data_type, [&](auto element) {
+    using Element = decltype(element);
+    Log(VyxLogger::VYX_INFO, prefix + std::to_string(sizeof(Element)) + " byte/pixel " + ElementWords<Element>() + ")");
+    // CreateHuxImage wraps int32, float and double data as it is; it copies the others.
+    *wrapped = std::is_same<Element, int32_t>::value || std::is_floating_point<Element>::value;
+    image = CreateHuxImage(number_pixels_x, number_pixels_y, reinterpret_cast<Element*>(bytes));
+  });
+  return image;
 }
 
 void VyxSubscriberSimulator::SaveDump(const hux_image* image, hux_propertylist* header, hux_type file_type,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "vyx/ConfigurationKeys.h"
 #include "vyx/VyxLogger.h"
 
 namespace vyx {
@@ -52,11 +53,6 @@ IniFile ReadIniFile(VyxLogger* logger, const std::string& reader, const std::str
   return file;
 }
 
-std::string IniKeyName(const std::string& key) {
-  const auto dot = key.find('.');
-  return dot == std::string::npos ? key : key.substr(dot + 1);
-}
-
 IniNumber IniWholeNumber(const IniFile& file, const std::string& key) {
   IniNumber number;
   const auto text = file.tree.get_optional<std::string>(key);
@@ -66,7 +62,7 @@ IniNumber IniWholeNumber(const IniFile& file, const std::string& key) {
   if (value) {
     number.value = *value;
   } else {
-    number.error = file.path + ": " + IniKeyName(key) + " = \"" + *text + "\" is not a whole number";
+    number.error = SettingText(file.path, key, "\"" + *text + "\"") + " is not a whole number";
   }
   return number;
 }

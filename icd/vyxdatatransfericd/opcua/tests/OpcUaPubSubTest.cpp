@@ -7,7 +7,10 @@
 #include <ScriptedUaServer.h>
 
 #include <quib/QuibException.h>
+#include <quib/opcua/OpcUaQuib.h>
+#include <quib/opcua/OpcUaUriHelper.h>
 #include <quib/opcua/util/OpcUaClient.h>
+#include <vyx/testsupport/Loopback.h>
 #include <vyx/testsupport/WaitUntil.h>
 
 #include <gtest/gtest.h>
@@ -335,6 +338,27 @@ TEST_F(OpcUaPubSub, RefusedSessionFailsPublishesAndSubscriberCreation) {
       }
       EXPECT_EQ(log.count(refused), 1) << log.dump();
     }
+  }
+}
+
+// A subscriber on a connection that has been closed (the process's connection to the server,
+// which every user of it shares) is not created, in either read mode: the failure is logged
+// and thrown with its reason.
+TEST_F(OpcUaPubSub, ClosedConnectionFailsSubscriberCreationWithItsReason) {
+  // Nothing listens there: the connection is this test's alone.
+  const std::string uri = topicUri(::vyx::test::FreePort(), "Notif", 2);
+  const auto opcua = std::dynamic_pointer_cast<quib::OpcUaQuib>(quibFor(uri));
+  ASSERT_NE(opcua, nullptr);
+  const auto connection = opcua->getClient(quib::util::OpcUaUriHelper::endpointOf(network::uri(uri)), {});
+  connection->close();
+  for (bool polling : {true, false}) {
+    SCOPED_TRACE(polling ? "polling" : "monitoring");
+    quib::opcua::test::QuibLogLines log;
+    const std::string failed = "subscriber of " + uri + " failed: BadConnectionClosed: connection closed";
+    EXPECT_EQ(
+        FailureOf([&] { quibFor(uri)->getSubscriber<NotificationSample>(network::uri(uri), {}, readMode(polling)); }),
+        failed);
+    EXPECT_EQ(log.count(failed), 1) << log.dump();
   }
 }
 

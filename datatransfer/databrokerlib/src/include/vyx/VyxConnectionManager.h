@@ -217,15 +217,15 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // subscription per subscribing broker: a broker subscribes before it registers here.
   void AwaitDataTopicSubscriptions(const std::string& data_stream_identifier, const VyxDataProducer& producer,
                                    std::size_t brokers);
-  // Whether the uuid is a subscriber of this host of the stream.
-  bool IsLocalSubscriber(const std::string& data_stream_identifier, const std::string& subscriber_uuid);
-  // Waits, at most a second, until the stream's notification topic has taken in one
-  // subscription per local subscriber.
-  void AwaitNotificationSubscriptions(const std::string& data_stream_identifier);
-  // Waits until `count` reaches `wanted`, at most `limit`; then the warning
-  // "<topic> has <n> of <wanted> subscriptions of <subscribers>".
-  void AwaitSubscriptions(const std::function<std::optional<std::size_t>()>& count, std::size_t wanted,
-                          std::chrono::milliseconds limit, const std::string& topic, const std::string& subscribers);
+  // Waits, at most a second, until the stream's notification topic has taken in more than the
+  // `at_registration` subscriptions it had when the joining subscriber registered (one more:
+  // its own, as a rule).
+  void AwaitJoiningSubscription(const std::string& data_stream_identifier, const std::string& subscriber_uuid,
+                                const VyxDataConsumer& consumer, std::size_t at_registration);
+  // Waits until `count` reaches `wanted`, at most `limit`: the count when the time ran out;
+  // none when it was reached or is not counted.
+  static std::optional<std::size_t> AwaitSubscriptions(const std::function<std::optional<std::size_t>()>& count,
+                                                       std::size_t wanted, std::chrono::milliseconds limit);
   // A consumer of the remote stream, subscribed and writing into the local copy.
   std::shared_ptr<VyxDataConsumer> CreateDataConsumer(const std::string& data_stream_identifier,
                                                       const std::string& remote_broker_uri, int32_t latency,

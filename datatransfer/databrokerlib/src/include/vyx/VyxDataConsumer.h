@@ -4,8 +4,8 @@
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 
@@ -54,8 +54,17 @@ class VyxDataConsumer : public VyxProducerConsumerBase {
   // Publishes the notification to the subscribers of this host.
   void Notify(NotificationType type) override;
 
+  // A LOCAL subscriber's registration starts its join (again, for a known uuid).
   void AddUuid(const std::string& uuid, SubscriberType type);
   void RemoveUuid(const std::string& uuid);
+  // A local subscriber joins from its registration until the registration that follows its
+  // subscription to the notification topic. Recorded meanwhile: the subscriptions the topic
+  // had at its registration (none when the middleware does not count them).
+  struct Join {
+    std::optional<std::size_t> subscriptions;
+  };
+  // The uuid's join, ended; none when it is not joining.
+  std::optional<Join> TakeJoin(const std::string& uuid);
   int32_t get_number_of_subscribers() const;
   int32_t get_number_of_remote_subscribers() const;
   std::map<std::string, SubscriberType> get_subscribers() const;
@@ -105,7 +114,8 @@ class VyxDataConsumer : public VyxProducerConsumerBase {
   mutable std::mutex subscriber_mutex;
   mutable std::mutex statistics_mutex;
   std::map<std::string, SubscriberType> subscriber_map;
-  std::mutex subscription_mutex;  // guards subscription
+  std::map<std::string, Join> joining;  // under subscriber_mutex
+  std::mutex subscription_mutex;        // guards subscription
   std::unique_ptr<tavo::quib::ps::Subscription> subscription;
   std::mutex notifier_mutex;  // vyx_notification_sample is shared by Notify and the receiver
   std::unique_ptr<VyxPublisher::NotificationPublisher> notifier;

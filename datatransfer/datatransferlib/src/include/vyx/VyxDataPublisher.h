@@ -61,9 +61,9 @@ class VyxDataPublisher : public VyxDataTransferLib {
   void LoadDefaults();
   void ReadIni();
   void OnConnectionLost() override;
-  void OnConnectionBack() override;
-  // The broker dropped the stream: it registers again, as after a reconnection.
-  void OnRegistrationLost() override;
+  bool HoldsRegistration() const override;
+  RetryEnd Reregister() override;
+  std::string Name() const override { return "VyxDataPublisher"; }
 
   int topic_id;
 
@@ -74,7 +74,6 @@ class VyxDataPublisher : public VyxDataTransferLib {
   void PrintConfigValues();
   void PrintParameters();
   int Register();
-  void Reregister();
   void CreateAccessor();
   // The client of the calls sent without waiting; none when it does not connect.
   void OpenCallsInFlight();

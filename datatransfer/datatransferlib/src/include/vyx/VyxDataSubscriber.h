@@ -80,9 +80,9 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   void LoadDefaults();
   void ReadIni();
   void OnConnectionLost() override;
-  void OnConnectionBack() override;
-  // The broker dropped the subscriber: it registers again, as after a reconnection.
-  void OnRegistrationLost() override;
+  bool HoldsRegistration() const override;
+  RetryEnd Reregister() override;
+  std::string Name() const override { return "VyxDataSubscriber"; }
   // Called when the subscriber, registered and reading, is about to subscribe to the stream's
   // notifications (at each registration); does nothing.
   virtual void BeforeNotificationSubscription() {}
@@ -99,9 +99,10 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   bool PublisherExists();
   int CheckPublisher();
   int CreateAccessor();
-  // Subscribes to the stream's notifications and catches up with what the broker announced
-  // before the subscription was in place.
-  void FollowNotifications();
+  // Subscribes to the stream's notifications, registers again (answered once the broker's
+  // topic has the subscription) and catches up with what the broker announced before the
+  // subscription was in place. The broker's answer: 1, or its refusal (logged).
+  int32_t FollowNotifications();
   void InitializeNotificationSubscriber(std::string stream_identifier, int32_t notification_port);
   // On the notification thread: opens the subscription (null when it cannot), and at the
   // thread's end waits for a notification being handled and closes it.
@@ -115,7 +116,6 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   // Keeps the reason ("cancelled" after CancelRegistration) and returns result.
   int RegistrationFailed(int result, const std::string& reason);
   void ReportStreamEvent(StreamEvent event);
-  void Reregister();
   void LogSubscriberParameter();
   // Logs the reason of the broker's refusal `result`; returns it (empty for none).
   std::string PrintErrorMessage(int result);
@@ -123,6 +123,8 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   bool EndNotificationThread();
   // Stops every thread of the object that reaches the broker or the ring.
   void StopThreads();
+  // The same but the connection handling: notifications, reader and heartbeat.
+  void StopReadingThreads();
 
   std::string registration_failure;
   boost::signals2::signal<void(StreamEvent)> stream_event_signal;

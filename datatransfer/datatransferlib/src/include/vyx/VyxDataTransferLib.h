@@ -75,18 +75,27 @@ class VyxDataTransferLib {
   // Removes the listener and ends the connection handling; a handler that runs is waited for.
   // Not from a handler.
   void StopConnectionHandling();
-  // Handlers of connection changes, run on the object's connection thread.
+  // Handlers of connection changes, run on the object's connection thread. A connection that
+  // comes back renews the registration the object holds.
   virtual void OnConnectionLost() {}
-  virtual void OnConnectionBack() {}
+  virtual void OnConnectionBack();
   // Handler, on the connection thread, of the broker's answer to a heartbeat that it holds no
-  // registration of the heartbeat's identifier (it dropped it: its heartbeats came too late).
-  // Run once until the heartbeat is started again.
-  virtual void OnRegistrationLost() {}
+  // registration of the heartbeat's identifier (it dropped it: its heartbeats came too late):
+  // renews the registration. Run once until the heartbeat is started again.
+  virtual void OnRegistrationLost();
   // For a handler: runs `attempt` up to `attempts` times, 1 s apart, while the connection is
   // up and the handling is not being stopped. `attempt` returns true when it is done (also for
   // a final refusal) and false to be tried again.
   enum class RetryEnd { DONE, EXHAUSTED, ABANDONED };
   RetryEnd RetryWhileConnected(int32_t attempts, const std::function<bool()>& attempt);
+  // Whether the object holds a registration that the broker may have lost (registered, with
+  // its ring); none here.
+  virtual bool HoldsRegistration() const { return false; }
+  // Registers again at the broker with RetryWhileConnected, (re)starting the heartbeat; a
+  // refusal for good ends with DONE and HoldsRegistration() false.
+  virtual RetryEnd Reregister() { return RetryEnd::DONE; }
+  // The class's name at the start of its log lines.
+  virtual std::string Name() const { return "VyxDataTransferLib"; }
 
   // Closes the broker client from any thread, and every client InitQUIB makes from then on: a
   // connection or a call that waits for the broker ends at once, failing. For a registration that
@@ -125,6 +134,9 @@ class VyxDataTransferLib {
   void Init(VyxLogger* vyx_logger);
   // One tick of the heartbeat thread: UpdateHeartbeat(id).
   void HeartbeatThread(const std::string& id);
+  // Registers again when the object holds a registration. The heartbeat stops when it does not,
+  // and when the registration could not be renewed (logged), as after a lost connection.
+  void RenewRegistration(const std::string& occasion);
   std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> CreateClient(
       const std::string& broker_uri) const;
   // Replaces the broker client (null: none); after CloseBrokerClient the new one is closed at once.

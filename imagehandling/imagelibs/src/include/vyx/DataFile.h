@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,11 +95,12 @@ class DataFile {
   void recordPrimaryHDU(const hux_propertylist* header);
   void recordExtensions(const hux_fits_index* headers);
   const hux_propertylist* openedHeader() const;
-  bool placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, std::int64_t x0, std::int64_t cell_width,
-                       std::int64_t cell_height);
-  // Warns when an image of HDU hdu holds integers beyond 2^53, which a double holds rounded
-  // (BITPIX 64, or 32 scaled that far).
-  void warnOfRoundedIntegers(const hux_image* image, int hdu);
+  bool placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, int plane, std::int64_t x0,
+                       std::int64_t cell_width, std::int64_t cell_height);
+  // Warns when plane `plane` of HDU hdu, loaded into `image`, holds integers beyond 2^53, which
+  // a double holds rounded (BITPIX 64, or 32 scaled that far): once per file and HDU, each
+  // plane looked at once.
+  void warnOfRoundedIntegers(const hux_image* image, int hdu, int plane);
   void failLoad(const std::string& reason);
   void logHeaderError(const std::string& reason);
   bool sizeAllowed(std::int64_t width, std::int64_t height);
@@ -123,6 +126,14 @@ class DataFile {
   std::list<int> invalid_image_hdus;
   HuxFitsIndexPtr index;  // the headers and data positions found by the last successful OpenFile
   std::string load_error;
+  // The HDUs of the file opened last (as long as it is the same file, unchanged: path, size
+  // and modification time in scanned_file) whose planes were looked at for rounded integers.
+  struct RoundingScan {
+    bool warned = false;
+    std::set<int> planes;  // looked at, before the warning
+  };
+  std::string scanned_file;
+  std::map<int, RoundingScan> rounding_scans;
 };
 
 }  // namespace vyx

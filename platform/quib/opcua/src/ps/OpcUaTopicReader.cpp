@@ -54,6 +54,13 @@ util::SourceTime newestTime(const std::vector<ua::DataValue>& values) {
   return anySource ? source : server;
 }
 
+// Logs why a subscriber is not created and throws it as Failure.
+template <class Failure>
+[[noreturn]] void failCreation(const std::string& why) {
+  util::writeLog(log::Severity::Error, "OPC UA " + why);
+  boost::throw_exception(Failure(why));
+}
+
 }  // namespace
 
 struct OpcUaTopicReader::Reader : std::enable_shared_from_this<Reader> {
@@ -215,16 +222,16 @@ void OpcUaTopicReader::startReading(SampleHandler handler) {
         });
   }
   // The server's refusal of the session, or with the session there of the subscription, fails
-  // the creation.
+  // the creation; so does a connection that failed otherwise (closed).
   auto session = m_client->asyncConnect();
   session.wait_for(boost::chrono::milliseconds(util::callSubmitTimeoutMs(m_properties)));
   if (session.has_exception()) {
     try {
       session.get();
     } catch (const RefusedException& e) {
-      const std::string refusal = "subscriber of " + m_topic + " refused: " + e.what();
-      util::writeLog(log::Severity::Error, "OPC UA " + refusal);
-      boost::throw_exception(RefusedException(refusal));
+      failCreation<RefusedException>("subscriber of " + m_topic + " refused: " + e.what());
+    } catch (const std::exception& e) {
+      failCreation<QuibException>("subscriber of " + m_topic + " failed: " + e.what());
     }
   }
   if (reader->subscription && m_client->isConnected()) {

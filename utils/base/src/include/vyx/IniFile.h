@@ -43,9 +43,6 @@ struct IniNumber {
 // "<path>: reply_time = \"abc\" is not a whole number".
 IniNumber IniWholeNumber(const IniFile& file, const std::string& key);
 
-// The key's name within its section ("databroker.reply_time" gives "reply_time").
-std::string IniKeyName(const std::string& key);
-
 }  // namespace vyx
 
 #endif

@@ -2,7 +2,6 @@
 #define VYX_CONFIGURATION_KEYS_H
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace vyx {
@@ -39,14 +38,30 @@ inline constexpr const ConfigurationKey* ALL[] = {&SHM_TIMEOUT,        &WAITING_
                                                   &MAX_PORT,           &TRANSFER_REPLY_TIME, &MAX_AGE_DATA_SAMPLE};
 }  // namespace configuration
 
+// The key's name within its section: "databroker.reply_time" gives "reply_time".
+inline std::string KeyName(const std::string& path) {
+  const auto dot = path.find('.');
+  return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+
+// A setting as its file writes it, `value` as given: "reply_time = 10"; with the file,
+// "/etc/vyx/databroker.ini: reply_time = 10".
+inline std::string SettingText(const std::string& path, const std::string& value) {
+  return KeyName(path) + " = " + value;
+}
+inline std::string SettingText(const std::string& file, const std::string& path, const std::string& value) {
+  return file + ": " + SettingText(path, value);
+}
+
+// A value of the key with its unit: "30000 ms", "5100" (a port).
+inline std::string WithUnit(int32_t value, const ConfigurationKey& key) {
+  return std::to_string(value) + (key.unit[0] != '\0' ? std::string(" ") + key.unit : std::string());
+}
+
 namespace configuration_detail {
 // "<file>: <key> = <value> is ".
 inline std::string Subject(const std::string& file, const ConfigurationKey& key, int32_t value) {
-  const char* dot = std::strchr(key.path, '.');
-  return file + ": " + (dot != nullptr ? dot + 1 : key.path) + " = " + std::to_string(value) + " is ";
-}
-inline std::string WithUnit(int32_t value, const ConfigurationKey& key) {
-  return std::to_string(value) + (key.unit[0] != '\0' ? std::string(" ") + key.unit : std::string());
+  return SettingText(file, key.path, std::to_string(value)) + " is ";
 }
 }  // namespace configuration_detail
 
@@ -55,15 +70,14 @@ inline std::string WithUnit(int32_t value, const ConfigurationKey& key) {
 // "/etc/vyx/databroker.ini: waiting_time = 40000 is above its maximum of 30000 ms".
 inline std::string AboveMaximum(const std::string& file, const ConfigurationKey& key, int32_t value) {
   if (value <= key.maximum) return "";
-  return configuration_detail::Subject(file, key, value) + "above its maximum of " +
-         configuration_detail::WithUnit(key.maximum, key);
+  return configuration_detail::Subject(file, key, value) + "above its maximum of " + WithUnit(key.maximum, key);
 }
 
 // The same for a value outside the key's whole range ("... is outside its range 1 to 65535").
 inline std::string OutsideRange(const std::string& file, const ConfigurationKey& key, int32_t value) {
   if (value >= key.minimum && value <= key.maximum) return "";
   return configuration_detail::Subject(file, key, value) + "outside its range " + std::to_string(key.minimum) + " to " +
-         configuration_detail::WithUnit(key.maximum, key);
+         WithUnit(key.maximum, key);
 }
 
 }  // namespace vyx

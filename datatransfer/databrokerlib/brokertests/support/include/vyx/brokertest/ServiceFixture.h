@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "quib/LoadQuib.h"
@@ -58,6 +59,13 @@ class InspectableService : public VyxConnectionManager {
   int HeartbeatCount(const std::string& identifier) {
     std::lock_guard<std::mutex> lock(heartbeat_count_mutex);
     return heartbeat_counts[identifier];
+  }
+  // The time of the client's last heartbeat as recorded; none when there is no record.
+  std::optional<VyxHeartbeatClock::TimePoint> LastHeartbeat(const std::string& identifier) {
+    std::lock_guard<std::mutex> lock(heartbeat_mutex);
+    const auto it = heartbeats.find(identifier);
+    if (it == heartbeats.end()) return std::nullopt;
+    return it->second;
   }
 
  private:

@@ -34,10 +34,11 @@ class OpcUaTopicReader : public OpcUaPubSubBase {
 
   // Starts reading (the handler runs until close()). Waits for the session up to the call
   // submit time-out ("opc.asyncCallSubmitTimeoutMs"): a server that refuses it fails the start
-  // with RefusedException "subscriber of <topic> refused: <refusal>". In monitoring mode, when
-  // the session is active, waits for the server to create the subscription and throws
-  // QuibException with what it refused. Both are logged too; later refusals, after a
-  // reconnection, are logged only.
+  // with RefusedException "subscriber of <topic> refused: <refusal>", a connection that failed
+  // otherwise (closed) with QuibException "subscriber of <topic> failed: <reason>". In
+  // monitoring mode, when the session is active, waits for the server to create the
+  // subscription and throws QuibException with what it refused. All are logged too; later
+  // refusals, after a reconnection, are logged only.
   void startReading(SampleHandler handler);
   // Stops reading and waits for a handler call running on another thread.
   void close() override;
