@@ -71,7 +71,7 @@ void VyxImageWidget::placeMarks() {
   // A mark whose element was deleted stays gone.
   auto shown = [this](VyxOverlayType kind) {
     for (VyxGraphicalElement* element : *d->overlay->GetGraphicalOverlay()->GetListOfGraphicalElements()) {
-      if (element->type() - QGraphicsItem::UserType == kind) return true;
+      if (element->GetType() == kind) return true;
     }
     return false;
   };
