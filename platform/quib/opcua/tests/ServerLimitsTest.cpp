@@ -1,6 +1,7 @@
 // The connection against node-opcua peers configured the way plants run them: a session limit,
 // short security-token lifetimes, no security None, no anonymous users.
 #include "OpcUaPeer.h"
+#include "Refusal.h"
 #include "ua/Services.h"
 
 #include <quib/QuibException.h>
@@ -18,6 +19,7 @@ namespace opcua {
 namespace {
 
 using namespace std::chrono_literals;
+using test::refusalOf;
 using util::OpcUaClient;
 
 // A method of the peer without arguments, called with the given reply time.
@@ -26,22 +28,6 @@ ua::CallResponse callWithoutArguments(OpcUaClient& client, const std::string& ob
   const ua::CallMethodRequest request{
       ua::NodeId::stringId(1, object), ua::NodeId::stringId(1, object + "." + method), {}};
   return client.callMethodsAsync(&request, 1, std::chrono::steady_clock::now() + 5s, replyTimeMs).get();
-}
-
-// The text of the RefusedException that the future holds once ready (within a minute).
-template <class T>
-std::string refusalOf(future<T>& f) {
-  if (f.wait_for(boost::chrono::seconds(60)) != boost::future_status::ready) {
-    return "still waiting";
-  }
-  try {
-    f.get();
-  } catch (const RefusedException& e) {
-    return e.what();
-  } catch (const std::exception& e) {
-    return std::string("not refused: ") + e.what();
-  }
-  return "no failure";
 }
 
 // The server refuses the session for our security or our identity. Once an attempt learns it,
@@ -53,10 +39,15 @@ TEST(OpcUaServerLimits, RefusedSessionFailsWhatWaitsForItByName) {
     test::OpcUaPeerSettings settings;
     std::string refusal;
   };
+  // The server refuses the session itself, or lists only endpoints that the client cannot use.
   Case cases[] = {{"SignAndEncrypt only", {}, "BadSecurityModeRejected"},
-                  {"no anonymous users", {}, "BadIdentityTokenInvalid"}};
+                  {"lists only Sign endpoints", {}, "BadSecurityModeRejected: no endpoint of security None"},
+                  {"lists only SignAndEncrypt endpoints", {}, "BadSecurityModeRejected: no endpoint of security None"},
+                  {"no anonymous users", {}, "BadIdentityTokenInvalid: no anonymous endpoint of security None"}};
   cases[0].settings.signAndEncryptOnly = true;
-  cases[1].settings.anonymousRefused = true;
+  cases[1].settings.listedSecurity = "Sign";
+  cases[2].settings.listedSecurity = "SignAndEncrypt";
+  cases[3].settings.anonymousRefused = true;
   const ua::CallMethodRequest request{
       ua::NodeId::stringId(1, "Broker"), ua::NodeId::stringId(1, "Broker.get_heartbeat_interval"), {}};
   for (const Case& c : cases) {

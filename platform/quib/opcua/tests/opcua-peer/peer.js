@@ -9,6 +9,10 @@
 //   --max-subscriptions-per-session <n>   subscriptions of one session
 //   --token-lifetime <ms>                 lifetime of the secure channel's security tokens
 //   --sign-and-encrypt                    only endpoints of mode SignAndEncrypt (Basic256Sha256)
+//   --listed-security <Sign|SignAndEncrypt>
+//                                         the None channel and the session are served (as for
+//                                         discovery), but CreateSession lists only endpoints of
+//                                         that mode (Basic256Sha256)
 //   --no-anonymous                        no anonymous users: user name and password only
 "use strict";
 const ua = require("node-opcua");
@@ -40,6 +44,20 @@ const tokenLifetime = option("--token-lifetime");
 const flag = (name) => process.argv.includes(name);
 const signAndEncrypt = flag("--sign-and-encrypt");
 const anonymous = !flag("--no-anonymous");
+const listedAt = process.argv.indexOf("--listed-security");
+const listed = listedAt > 0 ? process.argv[listedAt + 1] : undefined;
+if (listed !== undefined && listed !== "Sign" && listed !== "SignAndEncrypt") {
+  console.error("--listed-security takes Sign or SignAndEncrypt");
+  process.exit(2);
+}
+const listedMode = listed && ua.MessageSecurityMode[listed];
+// Endpoints of security None (also behind --listed-security, hidden from CreateSession below)
+// and of one secure mode.
+const secureMode = signAndEncrypt ? ua.MessageSecurityMode.SignAndEncrypt : listedMode || undefined;
+const none = !signAndEncrypt;
+const securityModes = [...(none ? [ua.MessageSecurityMode.None] : []), ...(secureMode ? [secureMode] : [])];
+const securityPolicies = [...(none ? [ua.SecurityPolicy.None] : []),
+  ...(secureMode ? [ua.SecurityPolicy.Basic256Sha256] : [])];
 const certificates = (folder) =>
   new ua.OPCUACertificateManager({ rootFolder: folder, automaticallyAcceptUnknownCertificate: true });
 
@@ -129,8 +147,8 @@ function addInterface(ns, name, ops, answer) {
     allowAnonymous: anonymous,
     // No user is known: a server without anonymous access refuses every session.
     ...(anonymous ? {} : { userManager: { isValidUser: () => false } }),
-    securityPolicies: [signAndEncrypt ? ua.SecurityPolicy.Basic256Sha256 : ua.SecurityPolicy.None],
-    securityModes: [signAndEncrypt ? ua.MessageSecurityMode.SignAndEncrypt : ua.MessageSecurityMode.None],
+    securityPolicies,
+    securityModes,
     serverCertificateManager: certificates(pki),
     userCertificateManager: certificates(pki + "/users"),
     ...(Object.keys(capabilities).length > 0 ? { serverCapabilities: capabilities } : {}),
@@ -171,6 +189,15 @@ function addInterface(ns, name, ops, answer) {
         userAccessLevel: ua.makeAccessLevelFlag("CurrentRead | CurrentWrite"),
         value: new ua.Variant({ dataType: dataType(t), arrayType: ua.VariantArrayType.Scalar, value: initial(t) }),
       });
+    });
+  }
+
+  if (listedMode) {
+    // Before the answer is encoded: its endpoint list loses those of security None.
+    server.on("response", (response) => {
+      if (response instanceof ua.CreateSessionResponse) {
+        response.serverEndpoints = response.serverEndpoints.filter((e) => e.securityMode !== ua.MessageSecurityMode.None);
+      }
     });
   }
 
