@@ -14,6 +14,9 @@
 //                                         discovery), but CreateSession lists only endpoints of
 //                                         that mode (Basic256Sha256)
 //   --no-anonymous                        no anonymous users: user name and password only
+//   --ignore-message-limits               answers of any size and chunk count, in chunks of
+//                                         8 KiB: the client's MaxMessageSize and MaxChunkCount
+//                                         are not honoured
 "use strict";
 const ua = require("node-opcua");
 const DT = ua.DataType;
@@ -58,6 +61,14 @@ const none = !signAndEncrypt;
 const securityModes = [...(none ? [ua.MessageSecurityMode.None] : []), ...(secureMode ? [secureMode] : [])];
 const securityPolicies = [...(none ? [ua.SecurityPolicy.None] : []),
   ...(secureMode ? [ua.SecurityPolicy.Basic256Sha256] : [])];
+// The smallest buffers (node-opcua sends in chunks of the ACK's ReceiveBufferSize), no limit of
+// chunks, and node-opcua's largest message.
+const ignoringMessageLimits = () => ({
+  receiveBufferSize: 8192,
+  sendBufferSize: 8192,
+  maxMessageSize: 128 * 1024 * 1024,
+  maxChunkCount: 0,
+});
 const certificates = (folder) =>
   new ua.OPCUACertificateManager({ rootFolder: folder, automaticallyAcceptUnknownCertificate: true });
 
@@ -122,7 +133,7 @@ function addObject(ns, name) {
   return ns.addObject({ browseName: name, nodeId: "s=" + name, organizedBy: ns.addressSpace.rootFolder.objects });
 }
 
-// Methods "<name>.<op>"; each call is logged and answered by answer(op, out, index, echo).
+// Methods "<name>.<op>"; each call is logged and answered by answer(op, out, index, echo, reply, inputs).
 function addInterface(ns, name, ops, answer) {
   const object = addObject(ns, name);
   ops.forEach(([op, inputs, output], index) => {
@@ -135,7 +146,7 @@ function addInterface(ns, name, ops, answer) {
     method.bindMethod((inputArguments, context, callback) => {
       const echo = `${op}(${inputArguments.map(show).join(",")})`;
       console.log("CALL " + echo);
-      answer(op, output, index, echo, (result) => callback(null, result));
+      answer(op, output, index, echo, (result) => callback(null, result), inputArguments);
     });
   });
 }
@@ -153,6 +164,7 @@ function addInterface(ns, name, ops, answer) {
     userCertificateManager: certificates(pki + "/users"),
     ...(Object.keys(capabilities).length > 0 ? { serverCapabilities: capabilities } : {}),
     ...(tokenLifetime !== undefined ? { defaultSecureTokenLifetime: tokenLifetime } : {}),
+    ...(flag("--ignore-message-limits") ? { transportSettings: { adjustTransportLimits: ignoringMessageLimits } } : {}),
   });
   await server.initialize();
   const ns = server.engine.addressSpace.getOwnNamespace();
@@ -176,6 +188,9 @@ function addInterface(ns, name, ops, answer) {
     }
   });
   addInterface(ns, "Viewer", VIEWER_OPS, (op, out, index, echo, reply) => reply(good([variant("String", echo)])));
+  // Answers a String of as many bytes as its first command argument names: HandleRemoteCommand(w, c, ["<n>"]).
+  addInterface(ns, "Sized", VIEWER_OPS, (op, out, index, echo, reply, inputs) =>
+    reply(good([variant("String", "x".repeat(Number(inputs[2].value[0])))])));
 
   for (const [topic, types] of Object.entries(TOPICS)) {
     const object = addObject(ns, topic);
