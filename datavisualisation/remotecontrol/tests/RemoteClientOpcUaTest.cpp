@@ -87,6 +87,21 @@ TEST_F(RemoteClientOpcUaTest, ServerRefusingAnonymousUsersFailsTheStart) {
   EXPECT_THAT(result.err, Not(HasSubstr("Server connection established")));
 }
 
+// An answer over the client's limits from a server that does not keep to them is a refused
+// command, named by the status (not a time-out).
+TEST_F(RemoteClientOpcUaTest, AnswerOverTheClientsLimitsIsRefusedByName) {
+  OpcUaPeerSettings settings;
+  settings.messageLimitsIgnored = true;  // it answers in chunks of 8 KiB
+  OpcUaPeer sized(settings);
+  const ClientRun result = Run(ServerUri(sized, "ns=1;s=Sized,ns=1;s=Sized.HandleRemoteCommand"),
+                               {"-c", "answer", "-a", "34000000", "-t", "3600"});
+  EXPECT_EQ(VyxRemoteClient::EXIT_REFUSED, result.status) << result.err;
+  EXPECT_EQ(runner.configurationLine() + RESPONSE +
+                "Command refused: BadResponseTooLarge: response over the client's limit of 4096 chunks\n" + STOPPED,
+            result.out);
+  EXPECT_THAT(result.err, Not(HasSubstr("unknown request")));
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace vyx

@@ -53,8 +53,12 @@ bool OpcUaPeer::start() {
       args.insert(args.end(), {name, std::to_string(value)});
     }
   }
+  if (!settings_.listedSecurity.empty()) {
+    args.insert(args.end(), {"--listed-security", settings_.listedSecurity});
+  }
   const std::pair<const char*, bool> switches[] = {{"--sign-and-encrypt", settings_.signAndEncryptOnly},
-                                                   {"--no-anonymous", settings_.anonymousRefused}};
+                                                   {"--no-anonymous", settings_.anonymousRefused},
+                                                   {"--ignore-message-limits", settings_.messageLimitsIgnored}};
   for (const auto& [name, on] : switches) {
     if (on) {
       args.push_back(name);

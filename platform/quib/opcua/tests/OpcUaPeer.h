@@ -20,6 +20,10 @@ struct OpcUaPeerSettings {
   int tokenLifetimeMs = 0;
   bool signAndEncryptOnly = false;  // no endpoint of security None
   bool anonymousRefused = false;    // user name and password only
+  // "Sign" or "SignAndEncrypt": the None channel and the session are served, but CreateSession
+  // lists only endpoints of that mode.
+  std::string listedSecurity{};
+  bool messageLimitsIgnored = false;  // answers over the client's MaxMessageSize or MaxChunkCount
 };
 
 // The node-opcua test server (tests/opcua-peer/peer.js) on 127.0.0.1 and a free port, with its

@@ -1,6 +1,9 @@
 // The connection against node-opcua peers configured the way plants run them: a session limit,
-// short security-token lifetimes, no security None, no anonymous users.
+// short security-token lifetimes, no security None (or none listed), no anonymous users, and
+// answers that ignore the client's message limits.
 #include "OpcUaPeer.h"
+#include "QuibLogLines.h"
+#include "Refusal.h"
 #include "ua/Services.h"
 
 #include <quib/QuibException.h>
@@ -18,6 +21,7 @@ namespace opcua {
 namespace {
 
 using namespace std::chrono_literals;
+using test::refusalOf;
 using util::OpcUaClient;
 
 // A method of the peer without arguments, called with the given reply time.
@@ -26,22 +30,6 @@ ua::CallResponse callWithoutArguments(OpcUaClient& client, const std::string& ob
   const ua::CallMethodRequest request{
       ua::NodeId::stringId(1, object), ua::NodeId::stringId(1, object + "." + method), {}};
   return client.callMethodsAsync(&request, 1, std::chrono::steady_clock::now() + 5s, replyTimeMs).get();
-}
-
-// The text of the RefusedException that the future holds once ready (within a minute).
-template <class T>
-std::string refusalOf(future<T>& f) {
-  if (f.wait_for(boost::chrono::seconds(60)) != boost::future_status::ready) {
-    return "still waiting";
-  }
-  try {
-    f.get();
-  } catch (const RefusedException& e) {
-    return e.what();
-  } catch (const std::exception& e) {
-    return std::string("not refused: ") + e.what();
-  }
-  return "no failure";
 }
 
 // The server refuses the session for our security or our identity. Once an attempt learns it,
@@ -53,10 +41,15 @@ TEST(OpcUaServerLimits, RefusedSessionFailsWhatWaitsForItByName) {
     test::OpcUaPeerSettings settings;
     std::string refusal;
   };
+  // The server refuses the session itself, or lists only endpoints that the client cannot use.
   Case cases[] = {{"SignAndEncrypt only", {}, "BadSecurityModeRejected"},
-                  {"no anonymous users", {}, "BadIdentityTokenInvalid"}};
+                  {"lists only Sign endpoints", {}, "BadSecurityModeRejected: no endpoint of security None"},
+                  {"lists only SignAndEncrypt endpoints", {}, "BadSecurityModeRejected: no endpoint of security None"},
+                  {"no anonymous users", {}, "BadIdentityTokenInvalid: no anonymous endpoint of security None"}};
   cases[0].settings.signAndEncryptOnly = true;
-  cases[1].settings.anonymousRefused = true;
+  cases[1].settings.listedSecurity = "Sign";
+  cases[2].settings.listedSecurity = "SignAndEncrypt";
+  cases[3].settings.anonymousRefused = true;
   const ua::CallMethodRequest request{
       ua::NodeId::stringId(1, "Broker"), ua::NodeId::stringId(1, "Broker.get_heartbeat_interval"), {}};
   for (const Case& c : cases) {
@@ -72,6 +65,70 @@ TEST(OpcUaServerLimits, RefusedSessionFailsWhatWaitsForItByName) {
     auto reconnect = client->asyncConnect();
     EXPECT_EQ(refusalOf(reconnect), refusalOf(connected));
     EXPECT_FALSE(client->isConnected());
+  }
+}
+
+// The peer's "Sized" remote control, answering a String of `bytes` bytes.
+future<ua::CallResponse> callForAnswerOf(OpcUaClient& client, std::size_t bytes, std::int64_t replyTimeMs) {
+  const std::string widget = "w", command = "answer", length = std::to_string(bytes);
+  const ua::String texts[] = {ua::viewOf(widget), ua::viewOf(command), ua::viewOf(length)};
+  const ua::CallMethodRequest request{
+      ua::NodeId::stringId(1, "Sized"),
+      ua::NodeId::stringId(1, "Sized.HandleRemoteCommand"),
+      {ua::Variant::scalarOf(ua::types::String, &texts[0]), ua::Variant::scalarOf(ua::types::String, &texts[1]),
+       ua::Variant::arrayOf(ua::types::String, &texts[2], 1)}};
+  return client.callMethodsAsync(&request, 1, std::chrono::steady_clock::now() + 20s, replyTimeMs);
+}
+
+// A server that does not honour the client's MaxMessageSize and MaxChunkCount: the answer past
+// either fails its request as soon as it crosses the limit, by the limit's name (its reply time
+// is an hour away); the rest of that answer is dropped quietly and the same connection serves
+// the next request.
+TEST(OpcUaServerLimits, AnswerOverTheClientsLimitsFailsItsRequestNamingTheLimit) {
+  struct Case {
+    const char* name;
+    util::OpcUaClientSettings settings;
+    std::size_t answerBytes;
+    std::string refusal;
+  };
+  // The peer sends chunks of 8 KiB: 4096 of them hold about 32 MiB.
+  Case cases[] = {
+      {"more than 4096 chunks", {}, 34000000, "BadResponseTooLarge: response over the client's limit of 4096 chunks"},
+      {"more than 64 MiB (no chunk limit)",
+       {},
+       68000000,
+       "BadResponseTooLarge: response over the client's limit of 67108864 bytes"},
+      {"more chunks than a lower limit",
+       {},
+       200000,
+       "BadResponseTooLarge: response over the client's limit of 3 chunks"},
+      {"more bytes than a lower limit",
+       {},
+       200000,
+       "BadResponseTooLarge: response over the client's limit of 100000 bytes"},
+  };
+  cases[1].settings.maxChunkCount = 0;
+  cases[2].settings.maxChunkCount = 3;
+  cases[3].settings.maxMessageSize = 100000;
+  test::OpcUaPeerSettings ignoringLimits;
+  ignoringLimits.messageLimitsIgnored = true;
+  test::OpcUaPeer peer(ignoringLimits);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::QuibLogLines log;
+    // The peer answers nothing else while it builds tens of MB (seconds on a loaded machine).
+    util::OpcUaClientSettings settings = c.settings;
+    settings.keepAliveAnswer = 60s;
+    auto client = OpcUaClient::create(peer.endpoint(), settings);
+    std::atomic<int> losses{0};
+    const rr::ListenerRegistration registration = client->addConnectionCallback([&](bool up) { losses += up ? 0 : 1; });
+    auto oversized = callForAnswerOf(*client, c.answerBytes, 3600 * 1000);
+    EXPECT_EQ(refusalOf(oversized), c.refusal) << log.dump();
+    const ua::CallResponse next = callForAnswerOf(*client, 5, 60000).get();
+    ASSERT_EQ(next.results.size(), 1u);
+    EXPECT_EQ(next.results[0].statusCode, ua::STATUS_GOOD);
+    EXPECT_EQ(losses.load(), 0);
+    EXPECT_EQ(log.count("unknown request"), 0) << log.dump();
   }
 }
 

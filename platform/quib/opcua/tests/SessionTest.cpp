@@ -1,6 +1,7 @@
 // Secure channel and session behaviour of the connection against the scripted server.
 #include "HexBytes.h"
 #include "PeerNodes.h"
+#include "Refusal.h"
 #include "ScriptedUaServer.h"
 
 #include <quib/QuibException.h>
@@ -198,20 +199,35 @@ TEST(UaSession, AnonymousPolicyIsTakenFromTheFirstSuitableEndpoint) {
   struct Case {
     std::string name;
     std::vector<ua::EndpointDescription> endpoints;
-    std::string policy;  // empty: no session
+    std::string policy;  // empty: no session, the refusal instead
+    std::string refusal;
   };
+  const std::string https = "http://opcfoundation.org/UA-Profile/Transport/https-uabinary";
+  const std::string noNone = "BadSecurityModeRejected: no endpoint of security None over UA-TCP (";
+  const std::string noAnonymous = "BadIdentityTokenInvalid: no anonymous endpoint of security None";
   const std::vector<Case> cases = {
-      {"None with anonymous", {endpoint(1, none, {{"anonymous", 0}})}, "anonymous"},
-      {"only Sign", {endpoint(2, basic, {{"anonymous", 0}})}, ""},
-      {"None without anonymous", {endpoint(1, none, {{"user", 1}})}, ""},
+      {"None with anonymous", {endpoint(1, none, {{"anonymous", 0}})}, "anonymous", ""},
+      {"only Sign", {endpoint(2, basic, {{"anonymous", 0}})}, "", noNone + "its endpoints: Sign)"},
+      {"only Sign and SignAndEncrypt",
+       {endpoint(2, basic, {{"anonymous", 0}}), endpoint(3, basic, {{"anonymous", 0}}),
+        endpoint(2, basic, {{"user", 1}})},
+       "",
+       noNone + "its endpoints: Sign, SignAndEncrypt)"},
+      {"None only over another transport",
+       {endpoint(1, none, {{"https", 0}}, https)},
+       "",
+       noNone + "its endpoints: None over another transport)"},
+      {"no endpoints", {}, "", noNone + "it lists no endpoints)"},
+      {"None without anonymous", {endpoint(1, none, {{"user", 1}}), endpoint(2, basic, {{"a", 0}})}, "", noAnonymous},
       {"anonymous on the second None endpoint",
        {endpoint(1, none, {{"user", 1}}), endpoint(3, basic, {{"a-signed", 0}}),
         endpoint(1, none, {{"u", 1}, {"a-2", 0}}), endpoint(1, none, {{"a-3", 0}})},
-       "a-2"},
+       "a-2",
+       ""},
       {"other transport skipped",
-       {endpoint(1, none, {{"https", 0}}, "http://opcfoundation.org/UA-Profile/Transport/https-uabinary"),
-        endpoint(1, none, {{"tcp", 0}})},
-       "tcp"},
+       {endpoint(1, none, {{"https", 0}}, https), endpoint(1, none, {{"tcp", 0}})},
+       "tcp",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,9 +235,11 @@ TEST(UaSession, AnonymousPolicyIsTakenFromTheFirstSuitableEndpoint) {
     server.endpoints = c.endpoints;
     auto client = OpcUaClient::create(server.endpoint(), quickSettings());
     if (c.policy.empty()) {
-      // A second session attempt: the first one chose no policy.
+      // A second session attempt: the first one chose no policy, and named why.
       ASSERT_TRUE(server.waitFor([&] { return countOf(server.requests(), ua::CreateSessionRequest::ENCODING_ID) >= 2; },
                                  5000ms));
+      auto connected = client->asyncConnect();
+      EXPECT_EQ(test::refusalOf(connected), c.refusal);
       EXPECT_TRUE(server.activatedPolicyIds().empty());
       EXPECT_FALSE(client->isConnected());
     } else {

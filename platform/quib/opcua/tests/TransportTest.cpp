@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tavo {
 namespace quib {
 namespace opcua {
@@ -160,6 +162,62 @@ TEST(UaTransport, InterleavedAbortedAndOversizedResponses) {
   EXPECT_EQ(afterBig[0].failure->status, status::BadResponseTooLarge);
   EXPECT_EQ(afterBig[1].requestId, 5u);
   EXPECT_EQ(afterBig[1].body->size(), 10u);
+}
+
+// As the connection drives it: a request waits until its message (or failure) is delivered.
+// An answer over either limit fails its request once, naming the limit; the rest of it is
+// discarded as that answer's (not as a chunk of an unknown request) up to its final chunk, and
+// the next answer arrives.
+TEST(UaTransport, ResponseOverTheLimitsFailsItsRequestNamingTheLimit) {
+  const SendLimits limits{CHUNK, 0, 0, 0};
+  struct Case {
+    const char* name;
+    std::uint32_t maxMessageSize;
+    std::uint32_t maxChunkCount;
+    std::size_t bodySize;
+    std::string reason;
+    std::size_t discarded;  // its chunks after the one that crossed the limit
+  };
+  const std::string overBytes = "response over the client's limit of " + std::to_string(2 * BODY_PER_CHUNK) + " bytes";
+  const Case cases[] = {
+      {"more chunks", 1u << 20, 3, 5 * BODY_PER_CHUNK, "response over the client's limit of 3 chunks", 1},
+      {"more bytes", 2 * BODY_PER_CHUNK, 64, 5 * BODY_PER_CHUNK, overBytes, 2},
+      {"more bytes in its last chunk", 2 * BODY_PER_CHUNK, 64, 2 * BODY_PER_CHUNK + 1, overBytes, 0},
+      {"more bytes in a single chunk", 100, 64, 101, "response over the client's limit of 100 bytes", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Channel channel;
+    channel.reassembler = Reassembler(c.maxMessageSize, c.maxChunkCount);
+    std::set<std::uint32_t> awaiting{4, 5};
+    std::vector<ReceivedMessage> delivered;
+    std::size_t discardedAfterFailure = 0;
+    auto stream = channel.writer.frame(MessageType::Message, 4, pattern(c.bodySize), limits);
+    const auto next = channel.writer.frame(MessageType::Message, 5, pattern(10), limits);
+    stream.insert(stream.end(), next.begin(), next.end());
+    for (const Bytes& chunk : stream) {
+      ReceivedChunk received = channel.reader.parse(parseChunkHeader(chunk.data(), CHUNK), chunk);
+      const std::uint32_t id = received.requestId;
+      if (awaiting.count(id) == 0) {
+        EXPECT_TRUE(channel.reassembler.discards(id));
+        ++discardedAfterFailure;
+      }
+      if (auto m = channel.reassembler.add(std::move(received), awaiting.count(id) != 0)) {
+        awaiting.erase(m->requestId);
+        delivered.push_back(*m);
+      }
+    }
+    ASSERT_EQ(delivered.size(), 2u);
+    ASSERT_TRUE(delivered[0].failure);
+    EXPECT_EQ(delivered[0].requestId, 4u);
+    EXPECT_EQ(delivered[0].failure->status, status::BadResponseTooLarge);
+    EXPECT_EQ(delivered[0].failure->reason, c.reason);
+    EXPECT_EQ(delivered[1].requestId, 5u);
+    EXPECT_EQ(*delivered[1].body, pattern(10));
+    EXPECT_EQ(discardedAfterFailure, c.discarded);
+    EXPECT_FALSE(channel.reassembler.discards(4));
+    EXPECT_EQ(channel.reassembler.heldBytes(), 0u);
+  }
 }
 
 TEST(UaTransport, FramingErrorsDropTheStream) {

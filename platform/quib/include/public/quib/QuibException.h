@@ -28,8 +28,8 @@ class IllegalStateException : public QuibException {
   explicit IllegalStateException(const std::string& message) : QuibException(message) {}
 };
 
-// The server answered with a refusal: an error reply, a bad status of the call, or its refusal
-// of the session the request needs. The request reached it; waiting longer changes nothing.
+// The server refused (an error reply, a bad status of the call, its refusal of the session the
+// request needs) or answered over the client's limits. It got the request; waiting changes nothing.
 class RefusedException : public QuibException {
  public:
   explicit RefusedException(const std::string& message) : QuibException(message) {}

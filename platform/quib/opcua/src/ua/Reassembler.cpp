@@ -17,6 +17,11 @@ ReceivedMessage failed(const ReceivedChunk& chunk, TransportFailure failure) {
   return message;
 }
 
+TransportFailure tooLarge(std::uint32_t limit, const char* unit) {
+  return TransportFailure{status::BadResponseTooLarge,
+                          "response over the client's limit of " + std::to_string(limit) + " " + unit};
+}
+
 }  // namespace
 
 Reassembler::Reassembler(std::uint32_t maxMessageSize, std::uint32_t maxChunkCount, std::size_t maxOpen,
@@ -39,15 +44,14 @@ void Reassembler::drop(std::uint32_t requestId) {
 std::optional<ReceivedMessage> Reassembler::add(ReceivedChunk&& chunk, bool awaited) {
   const std::uint32_t id = chunk.requestId;
   const bool last = chunk.chunkType != ChunkType::Intermediate;
-  if (!awaited) {
-    drop(id);
-    dropping_.erase(id);
-    return std::nullopt;
-  }
-  if (dropping_.count(id) != 0) {
+  if (discards(id)) {  // its request has failed: it no longer waits
     if (last) {
       dropping_.erase(id);
     }
+    return std::nullopt;
+  }
+  if (!awaited) {
+    drop(id);
     return std::nullopt;
   }
   if (chunk.chunkType == ChunkType::Abort) {
@@ -57,7 +61,7 @@ std::optional<ReceivedMessage> Reassembler::add(ReceivedChunk&& chunk, bool awai
   auto it = open_.find(id);
   if (it == open_.end() && last) {  // a message of one chunk
     if (maxMessageSize_ != 0 && chunk.payload.size() > maxMessageSize_) {
-      return failed(chunk, TransportFailure{status::BadResponseTooLarge, "response too large"});
+      return failed(chunk, tooLarge(maxMessageSize_, "bytes"));
     }
     ReceivedMessage message;
     message.type = chunk.type;
@@ -74,13 +78,18 @@ std::optional<ReceivedMessage> Reassembler::add(ReceivedChunk&& chunk, bool awai
   }
   Open& collecting = it->second;
   ++collecting.chunks;
-  if ((maxChunkCount_ != 0 && collecting.chunks > maxChunkCount_) ||
-      (maxMessageSize_ != 0 && collecting.body.size() + chunk.payload.size() > maxMessageSize_)) {
+  std::optional<TransportFailure> over;
+  if (maxChunkCount_ != 0 && collecting.chunks > maxChunkCount_) {
+    over = tooLarge(maxChunkCount_, "chunks");
+  } else if (maxMessageSize_ != 0 && collecting.body.size() + chunk.payload.size() > maxMessageSize_) {
+    over = tooLarge(maxMessageSize_, "bytes");
+  }
+  if (over) {
     drop(id);
     if (!last) {
       dropping_.insert(id);
     }
-    return failed(chunk, TransportFailure{status::BadResponseTooLarge, "response too large"});
+    return failed(chunk, std::move(*over));
   }
   if (!last) {
     if (held_ + chunk.payload.size() > maxHeldBytes_) {

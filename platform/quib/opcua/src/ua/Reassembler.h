@@ -24,10 +24,14 @@ struct ReceivedMessage {
 };
 
 // Puts the chunks of each response together until its final chunk, holding a bounded amount:
-// - chunks of a request that is not awaited (never sent, or given up) are dropped at once,
-//   with what was held for it;
-// - a response past maxMessageSize or maxChunkCount fails its request with
-//   BadResponseTooLarge, and its further chunks are dropped;
+// - a response past maxChunkCount or maxMessageSize fails its request at once with
+//   BadResponseTooLarge naming the limit ("response over the client's limit of 4096 chunks",
+//   "... of 67108864 bytes"). Its further chunks are dropped quietly up to its final or abort
+//   chunk, though its request no longer waits. The channel stays usable: such a server kept
+//   the framing and the sequence, only the message is more than we hold (a server that keeps
+//   to our limits aborts it itself), and closing would fail every other request in flight;
+// - chunks of any other request that is not awaited (never sent, or given up) are dropped at
+//   once, with what was held for it;
 // - more than maxOpen responses in collection, or more than maxHeldBytes held in all, throw
 //   UaError BadTcpMessageTooLarge: the connection must be dropped.
 // An abort chunk fails its request with the chunk's status and reason.
@@ -40,6 +44,8 @@ class Reassembler {
               std::size_t maxHeldBytes = 0);
   // `awaited`: whether the chunk's request still waits for its response.
   std::optional<ReceivedMessage> add(ReceivedChunk&& chunk, bool awaited);
+  // Whether the request's response failed over the limits and its further chunks are dropped.
+  bool discards(std::uint32_t requestId) const { return dropping_.count(requestId) != 0; }
   // Bytes of the responses in collection.
   std::size_t heldBytes() const { return held_; }
 

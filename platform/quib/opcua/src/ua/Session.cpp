@@ -11,23 +11,69 @@ namespace ua {
 
 namespace {
 
-// The anonymous policy id of the first endpoint with security None over UA-TCP binary.
-std::optional<std::string> anonymousPolicy(const std::vector<EndpointDescription>& endpoints) {
+bool isBinary(const EndpointDescription& e) {
+  return !e.transportProfileUri || e.transportProfileUri->empty() || *e.transportProfileUri == BINARY_TRANSPORT_PROFILE;
+}
+
+bool isSecurityNone(const EndpointDescription& e) {
+  return e.securityMode == MessageSecurityMode::None && e.securityPolicyUri == std::string(SECURITY_POLICY_NONE) &&
+         isBinary(e);
+}
+
+std::string modeName(MessageSecurityMode mode) {
+  switch (mode) {
+    case MessageSecurityMode::None:
+      return "None";
+    case MessageSecurityMode::Sign:
+      return "Sign";
+    case MessageSecurityMode::SignAndEncrypt:
+      return "SignAndEncrypt";
+    default:
+      return "Invalid";
+  }
+}
+
+// What the endpoints offer, each kind once, in the order listed: "its endpoints: Sign,
+// SignAndEncrypt", "... None over another transport", or "it lists no endpoints".
+std::string endpointsOffered(const std::vector<EndpointDescription>& endpoints) {
+  std::vector<std::string> kinds;  // at most eight: four modes, over UA-TCP or not
   for (const EndpointDescription& e : endpoints) {
-    const bool none =
-        e.securityMode == MessageSecurityMode::None && e.securityPolicyUri == std::string(SECURITY_POLICY_NONE);
-    const bool binary =
-        !e.transportProfileUri || e.transportProfileUri->empty() || *e.transportProfileUri == BINARY_TRANSPORT_PROFILE;
-    if (!none || !binary) {
+    const std::string kind = modeName(e.securityMode) + (isBinary(e) ? "" : " over another transport");
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+      kinds.push_back(kind);
+    }
+  }
+  if (kinds.empty()) {
+    return "it lists no endpoints";
+  }
+  std::string text = "its endpoints: ";
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + kinds[i];
+  }
+  return text;
+}
+
+// The anonymous policy id of the first endpoint of security None over UA-TCP binary that has
+// one. Throws UaError BadSecurityModeRejected when the server offers no such endpoint,
+// BadIdentityTokenInvalid when none of them takes anonymous users.
+std::string anonymousPolicy(const std::vector<EndpointDescription>& endpoints) {
+  bool noneOffered = false;
+  for (const EndpointDescription& e : endpoints) {
+    if (!isSecurityNone(e)) {
       continue;
     }
+    noneOffered = true;
     for (const UserTokenPolicy& p : e.userIdentityTokens) {
       if (p.tokenType == UserTokenType::Anonymous) {
         return p.policyId.value_or(std::string());
       }
     }
   }
-  return std::nullopt;
+  if (!noneOffered) {
+    throw UaError(status::BadSecurityModeRejected,
+                  "no endpoint of security None over UA-TCP (" + endpointsOffered(endpoints) + ")");
+  }
+  throw UaError(status::BadIdentityTokenInvalid, "no anonymous endpoint of security None");
 }
 
 }  // namespace
@@ -53,12 +99,8 @@ ActivateSessionRequest Session::created(const CreateSessionResponse& response) {
       response.revisedSessionTimeout > 0 ? response.revisedSessionTimeout : settings_.requestedTimeoutMs;
   keepAliveIdle_ =
       std::min(settings_.keepAliveMaxIdle, std::chrono::milliseconds(static_cast<std::int64_t>(revised / 3)));
-  const std::optional<std::string> policy = anonymousPolicy(response.serverEndpoints);
-  if (!policy) {
-    throw UaError(status::BadIdentityTokenInvalid, "no anonymous endpoint of security None");
-  }
   ActivateSessionRequest activate;
-  activate.userIdentityToken = toExtensionObject(AnonymousIdentityToken{*policy});
+  activate.userIdentityToken = toExtensionObject(AnonymousIdentityToken{anonymousPolicy(response.serverEndpoints)});
   return activate;
 }
 

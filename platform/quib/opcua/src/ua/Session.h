@@ -32,8 +32,9 @@ class Session {
 
   CreateSessionRequest createRequest() const;
   // Settles CreateSession's answer and returns ActivateSession with the anonymous policy of the
-  // first endpoint of security None over UA-TCP binary; throws UaError BadIdentityTokenInvalid
-  // when no endpoint offers one.
+  // first endpoint of security None over UA-TCP binary that has one; throws UaError
+  // BadSecurityModeRejected when the server lists no such endpoint (only Sign or
+  // SignAndEncrypt), BadIdentityTokenInvalid when none of them takes anonymous users.
   ActivateSessionRequest created(const CreateSessionResponse& response);
   // Throws UaError with a bad service result of ActivateSession's answer.
   void activated(const ActivateSessionResponse& response) const;

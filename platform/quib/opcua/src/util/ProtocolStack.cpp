@@ -137,7 +137,7 @@ void ProtocolStack::read() {
       if (chunk.type == ua::MessageType::Message) {
         channel_.checkToken(chunk.tokenId, sentWith, Clock::now());
       }
-      if (!sentWith && !std::exchange(unknownLogged, true)) {
+      if (!sentWith && !reassembler.discards(chunk.requestId) && !std::exchange(unknownLogged, true)) {
         writeLog(log::Severity::Warn, "OPC UA connection to " + endpoint_ + ": dropped a chunk of unknown request " +
                                           std::to_string(chunk.requestId) +
                                           " (never sent, or given up; logged once per connection)");
@@ -160,8 +160,10 @@ void ProtocolStack::dispatch(const ua::ReceivedMessage& message) {
     return;  // given up meanwhile
   }
   if (message.failure) {
-    events_.deliver(*p, nullptr,
-                    failure<QuibException>(ua::UaError(message.failure->status, message.failure->reason).what()));
+    // The server's abort of its answer, or an answer over our limits: the request was answered,
+    // waiting longer changes nothing. The connection's own requests see the status.
+    const ua::UaError error(message.failure->status, message.failure->reason);
+    events_.deliver(*p, nullptr, p->internal ? boost::copy_exception(error) : failure<RefusedException>(error.what()));
     return;
   }
   const ResponseCheck check = checkResponse(message.body);

@@ -9,7 +9,14 @@
 //   --max-subscriptions-per-session <n>   subscriptions of one session
 //   --token-lifetime <ms>                 lifetime of the secure channel's security tokens
 //   --sign-and-encrypt                    only endpoints of mode SignAndEncrypt (Basic256Sha256)
+//   --listed-security <Sign|SignAndEncrypt>
+//                                         the None channel and the session are served (as for
+//                                         discovery), but CreateSession lists only endpoints of
+//                                         that mode (Basic256Sha256)
 //   --no-anonymous                        no anonymous users: user name and password only
+//   --ignore-message-limits               answers of any size and chunk count, in chunks of
+//                                         8 KiB: the client's MaxMessageSize and MaxChunkCount
+//                                         are not honoured
 "use strict";
 const ua = require("node-opcua");
 const DT = ua.DataType;
@@ -40,6 +47,28 @@ const tokenLifetime = option("--token-lifetime");
 const flag = (name) => process.argv.includes(name);
 const signAndEncrypt = flag("--sign-and-encrypt");
 const anonymous = !flag("--no-anonymous");
+const listedAt = process.argv.indexOf("--listed-security");
+const listed = listedAt > 0 ? process.argv[listedAt + 1] : undefined;
+if (listed !== undefined && listed !== "Sign" && listed !== "SignAndEncrypt") {
+  console.error("--listed-security takes Sign or SignAndEncrypt");
+  process.exit(2);
+}
+const listedMode = listed && ua.MessageSecurityMode[listed];
+// Endpoints of security None (also behind --listed-security, hidden from CreateSession below)
+// and of one secure mode.
+const secureMode = signAndEncrypt ? ua.MessageSecurityMode.SignAndEncrypt : listedMode || undefined;
+const none = !signAndEncrypt;
+const securityModes = [...(none ? [ua.MessageSecurityMode.None] : []), ...(secureMode ? [secureMode] : [])];
+const securityPolicies = [...(none ? [ua.SecurityPolicy.None] : []),
+  ...(secureMode ? [ua.SecurityPolicy.Basic256Sha256] : [])];
+// The smallest buffers (node-opcua sends in chunks of the ACK's ReceiveBufferSize), no limit of
+// chunks, and node-opcua's largest message.
+const ignoringMessageLimits = () => ({
+  receiveBufferSize: 8192,
+  sendBufferSize: 8192,
+  maxMessageSize: 128 * 1024 * 1024,
+  maxChunkCount: 0,
+});
 const certificates = (folder) =>
   new ua.OPCUACertificateManager({ rootFolder: folder, automaticallyAcceptUnknownCertificate: true });
 
@@ -104,7 +133,7 @@ function addObject(ns, name) {
   return ns.addObject({ browseName: name, nodeId: "s=" + name, organizedBy: ns.addressSpace.rootFolder.objects });
 }
 
-// Methods "<name>.<op>"; each call is logged and answered by answer(op, out, index, echo).
+// Methods "<name>.<op>"; each call is logged and answered by answer(op, out, index, echo, reply, inputs).
 function addInterface(ns, name, ops, answer) {
   const object = addObject(ns, name);
   ops.forEach(([op, inputs, output], index) => {
@@ -117,7 +146,7 @@ function addInterface(ns, name, ops, answer) {
     method.bindMethod((inputArguments, context, callback) => {
       const echo = `${op}(${inputArguments.map(show).join(",")})`;
       console.log("CALL " + echo);
-      answer(op, output, index, echo, (result) => callback(null, result));
+      answer(op, output, index, echo, (result) => callback(null, result), inputArguments);
     });
   });
 }
@@ -129,12 +158,13 @@ function addInterface(ns, name, ops, answer) {
     allowAnonymous: anonymous,
     // No user is known: a server without anonymous access refuses every session.
     ...(anonymous ? {} : { userManager: { isValidUser: () => false } }),
-    securityPolicies: [signAndEncrypt ? ua.SecurityPolicy.Basic256Sha256 : ua.SecurityPolicy.None],
-    securityModes: [signAndEncrypt ? ua.MessageSecurityMode.SignAndEncrypt : ua.MessageSecurityMode.None],
+    securityPolicies,
+    securityModes,
     serverCertificateManager: certificates(pki),
     userCertificateManager: certificates(pki + "/users"),
     ...(Object.keys(capabilities).length > 0 ? { serverCapabilities: capabilities } : {}),
     ...(tokenLifetime !== undefined ? { defaultSecureTokenLifetime: tokenLifetime } : {}),
+    ...(flag("--ignore-message-limits") ? { transportSettings: { adjustTransportLimits: ignoringMessageLimits } } : {}),
   });
   await server.initialize();
   const ns = server.engine.addressSpace.getOwnNamespace();
@@ -158,6 +188,9 @@ function addInterface(ns, name, ops, answer) {
     }
   });
   addInterface(ns, "Viewer", VIEWER_OPS, (op, out, index, echo, reply) => reply(good([variant("String", echo)])));
+  // Answers a String of as many bytes as its first command argument names: HandleRemoteCommand(w, c, ["<n>"]).
+  addInterface(ns, "Sized", VIEWER_OPS, (op, out, index, echo, reply, inputs) =>
+    reply(good([variant("String", "x".repeat(Number(inputs[2].value[0])))])));
 
   for (const [topic, types] of Object.entries(TOPICS)) {
     const object = addObject(ns, topic);
@@ -171,6 +204,15 @@ function addInterface(ns, name, ops, answer) {
         userAccessLevel: ua.makeAccessLevelFlag("CurrentRead | CurrentWrite"),
         value: new ua.Variant({ dataType: dataType(t), arrayType: ua.VariantArrayType.Scalar, value: initial(t) }),
       });
+    });
+  }
+
+  if (listedMode) {
+    // Before the answer is encoded: its endpoint list loses those of security None.
+    server.on("response", (response) => {
+      if (response instanceof ua.CreateSessionResponse) {
+        response.serverEndpoints = response.serverEndpoints.filter((e) => e.securityMode !== ua.MessageSecurityMode.None);
+      }
     });
   }
 

@@ -49,7 +49,10 @@ struct OpcUaClientSettings {
 // reply time + 200 ms with TimeoutException "BadTimeout: no response within <n> ms". A lost
 // connection fails what was sent with QuibException "BadConnectionClosed: connection to
 // <endpoint> lost". A ServiceFault fails its request with RefusedException, the status name;
-// session faults fail it with QuibException and take the lost-connection path.
+// so does the server's abort of its answer, and an answer over the client's maxChunkCount or
+// maxMessageSize as soon as it crosses it ("BadResponseTooLarge: response over the client's
+// limit of <n> chunks" or "... bytes"; the rest of that answer is dropped, the connection
+// stays). Session faults fail it with QuibException and take the lost-connection path.
 // Futures complete on the connection's completion thread; connection callbacks run on its
 // notifier thread. Thread-safe.
 class SubscriptionSet;
