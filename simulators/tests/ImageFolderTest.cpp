@@ -7,6 +7,8 @@
 #include <vyx/VyxEncDecImage3D.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -159,6 +161,96 @@ INSTANTIATE_TEST_SUITE_P(Files, KeptValuesFolder,
                                            KeptCase{"ShortsWithBlank", 16, 0.0, true, FLOAT32, 4, -32, ""},
                                            KeptCase{"IntsWithBlank", 32, 0.0, true, FLOAT64, 8, -64, ""}),
                          [](const ::testing::TestParamInfo<KeptCase>& param_info) { return param_info.param.name; });
+
+// A BITPIX 64 file whose stored values BZERO (and BLANK) bring into range; `refusal` names why a
+// file with physical values beyond 2^53 is not published.
+struct LongCase {
+  const char* name;
+  std::vector<std::string> cards;
+  std::function<int64_t(int64_t)> stored;  // of the pixel's index
+  const char* refusal;                     // empty: published as FLOAT64
+};
+
+void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
+
+class LongFolder : public ::testing::TestWithParam<LongCase> {};
+
+// Each physical value arrives exactly, as a FITS reader that does its own arithmetic on the
+// stored integers finds it, in the samples and in the subscriber's dumps; values a double cannot
+// hold refuse the file, with the reason, before anything is published.
+TEST_P(LongFolder, ArrivesExactlyOrIsRefused) {
+  const LongCase& c = GetParam();
+  TestBroker broker{SimulatorBrokerSettings()};
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+  TempDir files("vyx-sim-images");
+  TempDir dumps("vyx-sim-dumps");
+  const long long width = 13;
+  const long long height = 7;
+  std::vector<int64_t> stored;
+  for (int64_t i = 0; i < width * height; ++i) stored.push_back(c.stored(i));
+  const std::string path = files.file("long.fits");
+  WriteFitsInt64Image(path, {width, height}, stored, c.cards);
+  const std::string stream = UniqueName("long");
+  auto publisher = StartFolderPublisher(broker, stream, files.path());
+  if (*c.refusal != '\0') {
+    EXPECT_EQ(publisher->wait(seconds(60)), 1) << AllOutput(*publisher);
+    const std::string output = AllOutput(*publisher);
+    EXPECT_NE(output.find("Image " + path +
+                          " (BITPIX 64, BZERO 9223372036854775808) cannot be published unchanged: " + c.refusal),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("Metadata time"), std::string::npos) << output;
+    EXPECT_THROW(IndependentInt64Physical(path), std::runtime_error);
+    return;
+  }
+  const std::vector<double> physical = IndependentInt64Physical(path);
+  ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
+  auto subscriber = StartProgram("vyxSubscriberSimulator",
+                                 {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()}, &broker);
+  StreamReader reader(broker, stream);
+  ASSERT_TRUE(reader.ok());
+  ASSERT_TRUE(reader.WaitForSamples(2));
+  for (const auto& sample : reader.Samples()) {
+    VyxEncDecImage3D decoder;
+    ASSERT_EQ(decoder.Decode(sample->meta_data_length, sample->meta_data), 1);
+    EXPECT_EQ(decoder.get_data_type(), FLOAT64);
+    ASSERT_EQ(decoder.get_number_pixels_x() * decoder.get_number_pixels_y(), physical.size());
+    ASSERT_GE(sample->data.size(), physical.size() * 8);
+    EXPECT_TRUE(SameValues(ElementValues(sample->data.data(), FLOAT64, physical.size()), physical));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 2; })) << AllOutput(*subscriber);
+  Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
+  Interrupt(*publisher, "VyxPublisherSimulator stopped");
+  for (const std::string& name : FilesIn(dumps.path())) {
+    SCOPED_TRACE(name);
+    const FitsPixels dump = ReadFitsPixels(dumps.file(name));
+    EXPECT_EQ(dump.bitpix, -64);
+    EXPECT_TRUE(SameValues(dump.values, physical));
+  }
+}
+
+const int64_t UNSIGNED_OFFSET = INT64_MIN;  // stored = physical - 2^63
+const int64_t TWO_TO_THE_60 = int64_t{1} << 60;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LongFolder,
+    ::testing::Values(LongCase{"UnsignedViaBzero",
+                               {FitsCard("BZERO", "9223372036854775808")},
+                               [](int64_t i) { return UNSIGNED_OFFSET + (i * 11) % 1001; },
+                               ""},
+                      LongCase{"NearTwoToTheSixtyWithNegativeBzero",
+                               {FitsCard("BZERO", "-1152921504606846976")},
+                               [](int64_t i) { return TWO_TO_THE_60 + (i * 37) % 5000 - 2500; },
+                               ""},
+                      LongCase{"UnsignedWithBlank",
+                               {FitsCard("BZERO", "9223372036854775808"), FitsCard("BLANK", "-9223372036854775801")},
+                               [](int64_t i) { return i % 10 == 3 ? UNSIGNED_OFFSET + 7 : UNSIGNED_OFFSET + i * 1000; },
+                               ""},
+                      LongCase{"BeyondTwoToTheFiftyThree",
+                               {FitsCard("BZERO", "9223372036854775808")},
+                               [](int64_t i) { return UNSIGNED_OFFSET + (i == 50 ? (int64_t{1} << 53) + 1 : i); },
+                               "physical pixel values beyond 2^53"}),
+    [](const ::testing::TestParamInfo<LongCase>& param_info) { return param_info.param.name; });
 
 // Sky position of pixel (x, y) by a header's TAN projection, by the gnomonic formulas
 //   ra = ra0 + atan2(xi, cos dec0 - eta sin dec0), dec = atan2(eta cos dec0 + sin dec0, hypot(...)),

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                             FitsData(std::string("\x40\0\0\0\0\0\0\x01", 8)));
                      return d.path();
                    },
-                   {"Image <folder>/big.fits (BITPIX 64) cannot be published unchanged: pixel values "
+                   {"Image <folder>/big.fits (BITPIX 64) cannot be published unchanged: physical pixel values "
                     "beyond 2^53 are rounded",
                     "Quit VyxPublisherSimulator"},
                    {"Metadata time"}}));

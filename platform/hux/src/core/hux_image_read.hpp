@@ -17,6 +17,8 @@ struct ImageLayout {
   long long axes[kMaxAxes] = {0};
   double bzero = 0.0;
   double bscale = 1.0;
+  bool wholeBzero = false;  // BZERO written as a whole number within 64 bits: exactly this
+  long long bzeroWhole = 0;
   bool hasBlank = false;  // integer data only
   long long blank = 0;
   long long dataStart = 0;  // byte offset of the data in the file
