@@ -85,6 +85,51 @@ INSTANTIATE_TEST_SUITE_P(Bitpix, ImageFolderRoad, ::testing::Values(8, 16, 32, -
                                                        : "Bitpix" + std::to_string(param_info.param);
                          });
 
+// A cube publishes its first plane, and the publisher says so once for the file, naming it and
+// its planes; an image of two axes goes without that word.
+TEST(ImageFolderCube, PublishesTheFirstPlaneAndSaysSoOnce) {
+  TestBroker broker{SimulatorBrokerSettings()};
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+  TempDir files("vyx-sim-images");
+  TempDir dumps("vyx-sim-dumps");
+  FitsImage cube;
+  cube.bitpix = 16;
+  cube.axes = {8, 4, 3};
+  cube.values = Ramp(8 * 4 * 3, -40, 1);
+  const std::string cube_path = files.file("cube.fits");
+  WriteFitsImage(cube_path, cube);
+  FitsImage flat = cube;
+  flat.axes = {5, 2};
+  flat.values = Ramp(10, 7, 3);
+  WriteFitsImage(files.file("flat.fits"), flat);
+  const std::vector<double> first_plane(cube.values.begin(), cube.values.begin() + 8 * 4);
+
+  const std::string stream = UniqueName("cube");
+  auto publisher = StartFolderPublisher(broker, stream, files.path());
+  ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
+  auto subscriber = StartProgram("vyxSubscriberSimulator",
+                                 {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()}, &broker);
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 4; })) << AllOutput(*subscriber);
+  Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
+  Interrupt(*publisher, "VyxPublisherSimulator stopped");
+
+  size_t cubes = 0;
+  for (const std::string& name : FilesIn(dumps.path())) {
+    const FitsPixels dump = ReadFitsPixels(dumps.file(name));
+    if (dump.width != 8) continue;
+    ++cubes;
+    EXPECT_EQ(dump.height, 4) << name;
+    EXPECT_EQ(dump.values, first_plane) << name;
+  }
+  EXPECT_GE(cubes, 1u);
+  const std::string output = AllOutput(*publisher);
+  EXPECT_EQ(CountLines(output, "WARN - VyxPublisherSimulator - Image " + cube_path +
+                                   " holds 3 planes: only its first plane is published"),
+            1)
+      << output;
+  EXPECT_EQ(CountLines(output, "planes: only"), 1) << output;
+}
+
 // A file of one pixel format with its expected stream data type and dump format.
 struct KeptCase {
   const char* name;
