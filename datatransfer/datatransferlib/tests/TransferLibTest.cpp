@@ -135,6 +135,7 @@ TEST_P(ConfigurationFile, SetsValuesOrKeepsDefaults) {
   } else {
     EXPECT_FALSE(capture.contains("should be at least")) << capture.dump();
     EXPECT_FALSE(capture.contains("Using default values!")) << capture.dump();
+    EXPECT_FALSE(capture.contains("ignored")) << capture.dump();
   }
   capture.clear();
   auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
@@ -151,7 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"MaxAgeTooShort", "[datatransferlib]\nmax_age_data_sample=1999\nreply_time=3\n", 3, 10000,
                 "max_age_data_sample should be at least 2000ms! Reset to default value "
                 "(10000ms)."},
-        IniCase{"OtherSection", "[databroker]\nreply_time=9\n", 6, 10000, nullptr}),
+        IniCase{"OtherSection", "[databroker]\nreply_time=9\n", 6, 10000,
+                "datatransferlib.ini line 2: reply_time in [databroker] is ignored: datatransferlib.ini is read in "
+                "[datatransferlib] only"},
+        IniCase{"MisspeltKey", "[datatransferlib]\nreply_time=9\nmax_age_data_sampel=2500\n", 9, 10000,
+                "datatransferlib.ini line 3: max_age_data_sampel in [datatransferlib] is no setting of "
+                "datatransferlib.ini; ignored"},
+        IniCase{"ByteOrderMark", "\xEF\xBB\xBF[datatransferlib]\nreply_time=9\nmax_age_data_sample=2500\n", 9, 2500,
+                nullptr}),
     [](const ::testing::TestParamInfo<IniCase>& param_info) { return param_info.param.name; });
 
 // A refused "datatransferlib.ini" (content) is refused with `error`: the program learns it when
@@ -218,6 +226,10 @@ TEST_F(RefusedConfiguration, UnusableFileOrValueRefusesTheRegistration) {
       {"[datatransferlib]\nreply_time=0x10\n", file + ": reply_time = \"0x10\" is not a whole number", true},
       {"[datatransferlib]\nreply_time=99999999999999999999\n",
        file + ": reply_time = \"99999999999999999999\" is not a whole number", true},
+      {"reply_time=9\n[datatransferlib]\n",
+       file + " line 1: reply_time = 9 stands above the first section, where it is not read: write it under "
+              "[datatransferlib]",
+       true},
       {"[datatransferlib]\nmax_age_data_sample=abc\nreply_time=3\n",
        file + ": max_age_data_sample = \"abc\" is not a whole number", false},
   };
