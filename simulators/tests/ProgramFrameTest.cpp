@@ -130,7 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"vyxPublisherSimulator",
                                       {"-b", "<broker>", "-v", "10", "-u", "0"},
                                       1,
-                                      "VyxDataPublisher: Error: Buffer size not set correctly"}));
+                                      "VyxDataPublisher: Error: Buffer size not set correctly"},
+                      CommandLineCase{"vyxSubscriberSimulator",
+                                      {"-b", "<broker>", "-r", "<broker>"},
+                                      1,
+                                      "/broker/Broker1 itself: name as remote Broker the other Broker that "
+                                      "publishes the stream, or none for a stream published here"}));
 
 struct FolderCase {
   const char* name;

@@ -19,6 +19,7 @@
 
 #include <quib/QuibException.h>
 
+#include "BrokerEndpoint.h"
 #include "FakeBroker.h"
 #include "TransferTestSupport.h"
 #include "VyxUuid.h"
@@ -101,6 +102,28 @@ INSTANTIATE_TEST_SUITE_P(
                       UriCase{"NoPort", "rux.rr://host", "", true}, UriCase{"Empty", "", "", false},
                       UriCase{"NoColon", "5001", "5001/broker/Broker1", false}),
     [](const ::testing::TestParamInfo<UriCase>& param_info) { return param_info.param.name; });
+
+// Two broker URIs reach one broker when scheme and port agree and their hosts share an address.
+TEST(BrokerEndpoint, SameWhenSchemePortAndAnAddressAgree) {
+  const struct {
+    const char* first;
+    const char* second;
+    bool same;
+  } cases[] = {
+      {"rux.rr://127.0.0.1:5001", "rux.rr://127.0.0.1:5001/broker/Broker1", true},
+      {"rux.rr://127.0.0.1:5001/broker/Broker1", "rux.rr://localhost:05001/broker/Broker1", true},
+      {"rux.rr://[::1]:5001", "rux.rr://[0:0::1]:5001", true},
+      {"rux.rr://127.0.0.1:5001", "rux.rr://127.0.0.1:5002", false},
+      {"rux.rr://127.0.0.1:5001", "rux.rr://127.0.0.2:5001", false},
+      {"rux.rr://127.0.0.1:5001", "opc.rr://127.0.0.1:5001", false},
+      {"rux.rr://127.0.0.1", "rux.rr://127.0.0.1", false},
+      {"rux.rr://127.0.0.1:5001", "5001", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameBrokerEndpoint(c.first, c.second), c.same) << c.first << " " << c.second;
+    EXPECT_EQ(SameBrokerEndpoint(c.second, c.first), c.same) << c.second << " " << c.first;
+  }
+}
 
 TEST_F(TransferLib, ConfigFileFollowsTheEnvironmentOrTheDefaultFolder) {
   OpenTransferLib lib(&logger);
@@ -741,7 +764,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusalCase{"NoRemotePublisher", false, 1, -1,
                                   "VyxDataSubscriber: No remote Publisher for this data stream exists"},
                       RefusalCase{"PublishedLocally", true, -3, -3,
-                                  "VyxDataSubscriber: Data stream identifier already in use!"},
+                                  "VyxDataSubscriber: Data stream identifier already in use! The local Broker has a "
+                                  "Publisher of its own for cam1 and takes no stream of that name from a remote "
+                                  "Broker"},
                       RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"},
                       RefusalCase{"RemoteBrokerLimit", true, -4, -4,
                                   "VyxDataSubscriber: The local Broker receives from as many remote Brokers as it "
