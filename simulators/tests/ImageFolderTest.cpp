@@ -130,6 +130,51 @@ TEST(ImageFolderCube, PublishesTheFirstPlaneAndSaysSoOnce) {
   EXPECT_EQ(CountLines(output, "planes: only"), 1) << output;
 }
 
+// How a folder's values travel: the samples' element type and the dumps' format.
+struct Carried {
+  uint32_t data_type;
+  uint32_t bytes_per_pixel;
+  int dump_bitpix;
+  const char* dump_bzero;  // empty: none
+};
+
+// Publishes the folder and reads the stream in this process and with a dumping subscriber
+// simulator: every sample holds the physical values (NaN for an undefined pixel) as the element
+// type given, and every dump gives them back to a FITS reader.
+void ExpectFolderArrives(const TestBroker& broker, const std::string& folder, const std::vector<double>& physical,
+                         const Carried& carried) {
+  TempDir dumps("vyx-sim-dumps");
+  const std::string stream = UniqueName("kept");
+  auto publisher = StartFolderPublisher(broker, stream, folder);
+  ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
+  auto subscriber = StartProgram("vyxSubscriberSimulator",
+                                 {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()}, &broker);
+  StreamReader reader(broker, stream);
+  ASSERT_TRUE(reader.ok());
+  ASSERT_TRUE(reader.WaitForSamples(2));
+  for (const auto& sample : reader.Samples()) {
+    VyxEncDecImage3D decoder;
+    ASSERT_EQ(decoder.Decode(sample->meta_data_length, sample->meta_data), 1);
+    // The values as the sample's own data type gives them, then the type chosen.
+    ASSERT_EQ(decoder.get_number_pixels_x() * decoder.get_number_pixels_y(), physical.size());
+    ASSERT_GE(sample->data.size(), physical.size() * decoder.get_bytes_per_pixel());
+    EXPECT_TRUE(SameValues(ElementValues(sample->data.data(), decoder.get_data_type(), physical.size()), physical));
+    EXPECT_EQ(decoder.get_data_type(), carried.data_type);
+    EXPECT_EQ(decoder.get_bytes_per_pixel(), carried.bytes_per_pixel);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 2; })) << AllOutput(*subscriber);
+  Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
+  Interrupt(*publisher, "VyxPublisherSimulator stopped");
+
+  for (const std::string& name : FilesIn(dumps.path())) {
+    SCOPED_TRACE(name);
+    const FitsPixels dump = ReadFitsPixels(dumps.file(name));
+    EXPECT_EQ(dump.bitpix, carried.dump_bitpix);
+    EXPECT_EQ(ReadFitsKeyword(dumps.file(name), "BZERO"), carried.dump_bzero);
+    EXPECT_TRUE(SameValues(dump.values, physical));
+  }
+}
+
 // A file of one pixel format with its expected stream data type and dump format.
 struct KeptCase {
   const char* name;
@@ -153,7 +198,6 @@ TEST_P(KeptValuesFolder, SamplesAndDumpsHoldTheFilesValues) {
   TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   TempDir files("vyx-sim-images");
-  TempDir dumps("vyx-sim-dumps");
   // The pattern's values over the whole stored range, given scaled by the file.
   FitsImage image = simulator::PatternImage({c.bitpix, 0.0}, 40, 30);
   image.bzero = c.bzero;
@@ -167,35 +211,7 @@ TEST_P(KeptValuesFolder, SamplesAndDumpsHoldTheFilesValues) {
   WriteFitsImage(path, image);
   const std::vector<double> physical = ReadFitsPixels(path).values;
 
-  const std::string stream = UniqueName("kept");
-  auto publisher = StartFolderPublisher(broker, stream, files.path());
-  ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
-  auto subscriber = StartProgram("vyxSubscriberSimulator",
-                                 {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()}, &broker);
-  StreamReader reader(broker, stream);
-  ASSERT_TRUE(reader.ok());
-  ASSERT_TRUE(reader.WaitForSamples(2));
-  for (const auto& sample : reader.Samples()) {
-    VyxEncDecImage3D decoder;
-    ASSERT_EQ(decoder.Decode(sample->meta_data_length, sample->meta_data), 1);
-    // The values as the sample's own data type gives them, then the type chosen.
-    ASSERT_EQ(decoder.get_number_pixels_x() * decoder.get_number_pixels_y(), physical.size());
-    ASSERT_GE(sample->data.size(), physical.size() * decoder.get_bytes_per_pixel());
-    EXPECT_TRUE(SameValues(ElementValues(sample->data.data(), decoder.get_data_type(), physical.size()), physical));
-    EXPECT_EQ(decoder.get_data_type(), c.data_type);
-    EXPECT_EQ(decoder.get_bytes_per_pixel(), c.bytes_per_pixel);
-  }
-  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 2; })) << AllOutput(*subscriber);
-  Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
-  Interrupt(*publisher, "VyxPublisherSimulator stopped");
-
-  for (const std::string& name : FilesIn(dumps.path())) {
-    SCOPED_TRACE(name);
-    const FitsPixels dump = ReadFitsPixels(dumps.file(name));
-    EXPECT_EQ(dump.bitpix, c.dump_bitpix);
-    EXPECT_EQ(ReadFitsKeyword(dumps.file(name), "BZERO"), c.dump_bzero);
-    EXPECT_TRUE(SameValues(dump.values, physical));
-  }
+  ExpectFolderArrives(broker, files.path(), physical, {c.data_type, c.bytes_per_pixel, c.dump_bitpix, c.dump_bzero});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, KeptValuesFolder,
@@ -228,16 +244,16 @@ TEST_P(LongFolder, ArrivesExactlyOrIsRefused) {
   TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   TempDir files("vyx-sim-images");
-  TempDir dumps("vyx-sim-dumps");
   const long long width = 13;
   const long long height = 7;
   std::vector<int64_t> stored;
   for (int64_t i = 0; i < width * height; ++i) stored.push_back(c.stored(i));
   const std::string path = files.file("long.fits");
   WriteFitsInt64Image(path, {width, height}, stored, c.cards);
-  const std::string stream = UniqueName("long");
-  auto publisher = StartFolderPublisher(broker, stream, files.path());
-  if (*c.refusal != '\0') {
+  if (*c.refusal == '\0') {
+    ExpectFolderArrives(broker, files.path(), IndependentInt64Physical(path), {FLOAT64, 8, -64, ""});
+  } else {
+    auto publisher = StartFolderPublisher(broker, UniqueName("long"), files.path());
     EXPECT_EQ(publisher->wait(seconds(60)), 1) << AllOutput(*publisher);
     const std::string output = AllOutput(*publisher);
     EXPECT_NE(output.find("Image " + path +
@@ -246,31 +262,6 @@ TEST_P(LongFolder, ArrivesExactlyOrIsRefused) {
         << output;
     EXPECT_EQ(output.find("Metadata time"), std::string::npos) << output;
     EXPECT_THROW(IndependentInt64Physical(path), std::runtime_error);
-    return;
-  }
-  const std::vector<double> physical = IndependentInt64Physical(path);
-  ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
-  auto subscriber = StartProgram("vyxSubscriberSimulator",
-                                 {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()}, &broker);
-  StreamReader reader(broker, stream);
-  ASSERT_TRUE(reader.ok());
-  ASSERT_TRUE(reader.WaitForSamples(2));
-  for (const auto& sample : reader.Samples()) {
-    VyxEncDecImage3D decoder;
-    ASSERT_EQ(decoder.Decode(sample->meta_data_length, sample->meta_data), 1);
-    EXPECT_EQ(decoder.get_data_type(), FLOAT64);
-    ASSERT_EQ(decoder.get_number_pixels_x() * decoder.get_number_pixels_y(), physical.size());
-    ASSERT_GE(sample->data.size(), physical.size() * 8);
-    EXPECT_TRUE(SameValues(ElementValues(sample->data.data(), FLOAT64, physical.size()), physical));
-  }
-  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 2; })) << AllOutput(*subscriber);
-  Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
-  Interrupt(*publisher, "VyxPublisherSimulator stopped");
-  for (const std::string& name : FilesIn(dumps.path())) {
-    SCOPED_TRACE(name);
-    const FitsPixels dump = ReadFitsPixels(dumps.file(name));
-    EXPECT_EQ(dump.bitpix, -64);
-    EXPECT_TRUE(SameValues(dump.values, physical));
   }
 }
 
