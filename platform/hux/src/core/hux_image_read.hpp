@@ -46,7 +46,8 @@ bool imageLayoutOf(const hux_propertylist* header, long long dataStart, long lon
                    const char* where);
 
 // Reads plane pnum (from 0) into image, whose size is the plane's; values are converted to the
-// image's pixel type (integers rounded and saturated). Undefined pixels (BLANK, NaN) read as 0 in
+// image's pixel type (integers rounded and saturated). 64-bit values with integer BZERO and BSCALE
+// are scaled in integers: each physical value is exact until it is rounded to the pixel type. Undefined pixels (BLANK, NaN) read as 0 in
 // an int image and as NaN in a real one and are rejected; other marks of the image are cleared.
 // Large planes are read by several threads at once.
 bool readImagePlane(int descriptor, const ImageLayout& layout, long long pnum, hux_image* image, const char* where);
