@@ -1,7 +1,7 @@
 // Loads of FITS files as the viewer makes them, each next to the work it is measured against, in
 // the same run and alternately:
-//   - a 4096 x 4096 image (int16, int32, float32, int64) into the image buffer, against a memcpy
-//     of the file's pixel bytes;
+//   - a 4096 x 4096 image (int16, int32, float32, int64, and unsigned 64-bit as BITPIX 64 with
+//     BZERO 2^63) into the image buffer, against a memcpy of the file's pixel bytes;
 //   - the same file through the facade (ImageHandling::LoadFile), against the same image as a
 //     stream sample through buffer and facade;
 //   - header walks and mosaics of files of many small extensions.
@@ -10,6 +10,7 @@
 //   imagefile-bench [rounds]
 #include <hux/hux.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -115,6 +116,20 @@ int main(int argc, char** argv) {
   };
   for (const PixelType& type : kTypes) loadAgainstMemcpy(type);
   for (const PixelType& type : kFileOnlyTypes) loadAgainstMemcpy(type);
+  {
+    // Physical values 0 ... 30010, stored as value - 2^63: each is scaled by BZERO when loaded.
+    std::vector<int64_t> stored(static_cast<std::size_t>(kSize * kSize));
+    for (long long i = 0; i < kSize * kSize; ++i) {
+      stored[static_cast<std::size_t>(i)] = INT64_MIN + static_cast<int64_t>(valueAt(i, 16) + 15000);
+    }
+    const std::string path = dir.file("uint64.fits");
+    vyx::test::WriteFitsInt64Image(path, {kSize, kSize}, stored, {vyx::test::FitsCard("BZERO", "9223372036854775808")});
+    vyx::ImageBuffer buffer;
+    buffer.LoadFile(path, 0);
+    buffer.LoadFile(path, 0);
+    vyx::bench::PrintAgainstMemcpy("load uint64", stored.size() * sizeof(int64_t), exactly,
+                                   {[&] { buffer.LoadFile(path, 0); }});
+  }
 
   for (const PixelType& type : kTypes) {
     const std::string path = dir.file(std::string(type.name) + ".fits");

@@ -7,6 +7,8 @@
 #include <vyx/VyxEncDecImage3D.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -83,6 +85,96 @@ INSTANTIATE_TEST_SUITE_P(Bitpix, ImageFolderRoad, ::testing::Values(8, 16, 32, -
                                                        : "Bitpix" + std::to_string(param_info.param);
                          });
 
+// A cube publishes its first plane, and the publisher says so once for the file, naming it and
+// its planes; an image of two axes goes without that word.
+TEST(ImageFolderCube, PublishesTheFirstPlaneAndSaysSoOnce) {
+  TestBroker broker{SimulatorBrokerSettings()};
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+  TempDir files("vyx-sim-images");
+  TempDir dumps("vyx-sim-dumps");
+  FitsImage cube;
+  cube.bitpix = 16;
+  cube.axes = {8, 4, 3};
+  cube.values = Ramp(8 * 4 * 3, -40, 1);
+  const std::string cube_path = files.file("cube.fits");
+  WriteFitsImage(cube_path, cube);
+  FitsImage flat = cube;
+  flat.axes = {5, 2};
+  flat.values = Ramp(10, 7, 3);
+  WriteFitsImage(files.file("flat.fits"), flat);
+  const std::vector<double> first_plane(cube.values.begin(), cube.values.begin() + 8 * 4);
+
+  const std::string stream = UniqueName("cube");
+  auto publisher = StartFolderPublisher(broker, stream, files.path());
+  ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
+  auto subscriber = StartProgram("vyxSubscriberSimulator",
+                                 {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()}, &broker);
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 4; })) << AllOutput(*subscriber);
+  Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
+  Interrupt(*publisher, "VyxPublisherSimulator stopped");
+
+  size_t cubes = 0;
+  for (const std::string& name : FilesIn(dumps.path())) {
+    const FitsPixels dump = ReadFitsPixels(dumps.file(name));
+    if (dump.width != 8) continue;
+    ++cubes;
+    EXPECT_EQ(dump.height, 4) << name;
+    EXPECT_EQ(dump.values, first_plane) << name;
+  }
+  EXPECT_GE(cubes, 1u);
+  const std::string output = AllOutput(*publisher);
+  EXPECT_EQ(CountLines(output, "WARN - VyxPublisherSimulator - Image " + cube_path +
+                                   " holds 3 planes: only its first plane is published"),
+            1)
+      << output;
+  EXPECT_EQ(CountLines(output, "planes: only"), 1) << output;
+}
+
+// How a folder's values travel: the samples' element type and the dumps' format.
+struct Carried {
+  uint32_t data_type;
+  uint32_t bytes_per_pixel;
+  int dump_bitpix;
+  const char* dump_bzero;  // empty: none
+};
+
+// Publishes the folder and reads the stream in this process and with a dumping subscriber
+// simulator: every sample holds the physical values (NaN for an undefined pixel) as the element
+// type given, and every dump gives them back to a FITS reader.
+void ExpectFolderArrives(const TestBroker& broker, const std::string& folder, const std::vector<double>& physical,
+                         const Carried& carried) {
+  TempDir dumps("vyx-sim-dumps");
+  const std::string stream = UniqueName("kept");
+  auto publisher = StartFolderPublisher(broker, stream, folder);
+  ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
+  auto subscriber = StartProgram("vyxSubscriberSimulator",
+                                 {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()}, &broker);
+  StreamReader reader(broker, stream);
+  ASSERT_TRUE(reader.ok());
+  ASSERT_TRUE(reader.WaitForSamples(2));
+  for (const auto& sample : reader.Samples()) {
+    VyxEncDecImage3D decoder;
+    ASSERT_EQ(decoder.Decode(sample->meta_data_length, sample->meta_data), 1);
+    // The values as the sample's own data type gives them, then the type chosen.
+    ASSERT_EQ(decoder.get_number_pixels_x() * decoder.get_number_pixels_y(), physical.size());
+    ASSERT_GE(sample->data.size(), physical.size() * decoder.get_bytes_per_pixel());
+    EXPECT_TRUE(SameValues(ElementValues(sample->data.data(), decoder.get_data_type(), physical.size()), physical));
+    EXPECT_EQ(decoder.get_data_type(), carried.data_type);
+    EXPECT_EQ(decoder.get_bytes_per_pixel(), carried.bytes_per_pixel);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 2; })) << AllOutput(*subscriber);
+  Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
+  Interrupt(*publisher, "VyxPublisherSimulator stopped");
+
+  for (const std::string& name : FilesIn(dumps.path())) {
+    SCOPED_TRACE(name);
+    const FitsPixels dump = ReadFitsPixels(dumps.file(name));
+    EXPECT_EQ(dump.bitpix, carried.dump_bitpix);
+    EXPECT_EQ(ReadFitsKeyword(dumps.file(name), "BZERO"), carried.dump_bzero);
+    EXPECT_TRUE(SameValues(dump.values, physical));
+  }
+}
+
 // A file of one pixel format with its expected stream data type and dump format.
 struct KeptCase {
   const char* name;
@@ -106,7 +198,6 @@ TEST_P(KeptValuesFolder, SamplesAndDumpsHoldTheFilesValues) {
   TestBroker broker{SimulatorBrokerSettings()};
   ASSERT_TRUE(broker.Start()) << broker.Output();
   TempDir files("vyx-sim-images");
-  TempDir dumps("vyx-sim-dumps");
   // The pattern's values over the whole stored range, given scaled by the file.
   FitsImage image = simulator::PatternImage({c.bitpix, 0.0}, 40, 30);
   image.bzero = c.bzero;
@@ -120,35 +211,7 @@ TEST_P(KeptValuesFolder, SamplesAndDumpsHoldTheFilesValues) {
   WriteFitsImage(path, image);
   const std::vector<double> physical = ReadFitsPixels(path).values;
 
-  const std::string stream = UniqueName("kept");
-  auto publisher = StartFolderPublisher(broker, stream, files.path());
-  ASSERT_TRUE(publisher->waitForOutput("Metadata time: ", seconds(60))) << AllOutput(*publisher);
-  auto subscriber = StartProgram("vyxSubscriberSimulator",
-                                 {"-b", broker.Uri(), "-s", stream, "-p", "1", "-f", dumps.path()}, &broker);
-  StreamReader reader(broker, stream);
-  ASSERT_TRUE(reader.ok());
-  ASSERT_TRUE(reader.WaitForSamples(2));
-  for (const auto& sample : reader.Samples()) {
-    VyxEncDecImage3D decoder;
-    ASSERT_EQ(decoder.Decode(sample->meta_data_length, sample->meta_data), 1);
-    // The values as the sample's own data type gives them, then the type chosen.
-    ASSERT_EQ(decoder.get_number_pixels_x() * decoder.get_number_pixels_y(), physical.size());
-    ASSERT_GE(sample->data.size(), physical.size() * decoder.get_bytes_per_pixel());
-    EXPECT_TRUE(SameValues(ElementValues(sample->data.data(), decoder.get_data_type(), physical.size()), physical));
-    EXPECT_EQ(decoder.get_data_type(), c.data_type);
-    EXPECT_EQ(decoder.get_bytes_per_pixel(), c.bytes_per_pixel);
-  }
-  ASSERT_TRUE(WaitUntil([&] { return FilesIn(dumps.path()).size() >= 2; })) << AllOutput(*subscriber);
-  Interrupt(*subscriber, "VyxSubscriberSimulator stopped");
-  Interrupt(*publisher, "VyxPublisherSimulator stopped");
-
-  for (const std::string& name : FilesIn(dumps.path())) {
-    SCOPED_TRACE(name);
-    const FitsPixels dump = ReadFitsPixels(dumps.file(name));
-    EXPECT_EQ(dump.bitpix, c.dump_bitpix);
-    EXPECT_EQ(ReadFitsKeyword(dumps.file(name), "BZERO"), c.dump_bzero);
-    EXPECT_TRUE(SameValues(dump.values, physical));
-  }
+  ExpectFolderArrives(broker, files.path(), physical, {c.data_type, c.bytes_per_pixel, c.dump_bitpix, c.dump_bzero});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, KeptValuesFolder,
@@ -159,6 +222,71 @@ INSTANTIATE_TEST_SUITE_P(Files, KeptValuesFolder,
                                            KeptCase{"ShortsWithBlank", 16, 0.0, true, FLOAT32, 4, -32, ""},
                                            KeptCase{"IntsWithBlank", 32, 0.0, true, FLOAT64, 8, -64, ""}),
                          [](const ::testing::TestParamInfo<KeptCase>& param_info) { return param_info.param.name; });
+
+// A BITPIX 64 file whose stored values BZERO (and BLANK) bring into range; `refusal` names why a
+// file with physical values beyond 2^53 is not published.
+struct LongCase {
+  const char* name;
+  std::vector<std::string> cards;
+  std::function<int64_t(int64_t)> stored;  // of the pixel's index
+  const char* refusal;                     // empty: published as FLOAT64
+};
+
+void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
+
+class LongFolder : public ::testing::TestWithParam<LongCase> {};
+
+// Each physical value arrives exactly, as a FITS reader that does its own arithmetic on the
+// stored integers finds it, in the samples and in the subscriber's dumps; values a double cannot
+// hold refuse the file, with the reason, before anything is published.
+TEST_P(LongFolder, ArrivesExactlyOrIsRefused) {
+  const LongCase& c = GetParam();
+  TestBroker broker{SimulatorBrokerSettings()};
+  ASSERT_TRUE(broker.Start()) << broker.Output();
+  TempDir files("vyx-sim-images");
+  const long long width = 13;
+  const long long height = 7;
+  std::vector<int64_t> stored;
+  for (int64_t i = 0; i < width * height; ++i) stored.push_back(c.stored(i));
+  const std::string path = files.file("long.fits");
+  WriteFitsInt64Image(path, {width, height}, stored, c.cards);
+  if (*c.refusal == '\0') {
+    ExpectFolderArrives(broker, files.path(), IndependentInt64Physical(path), {FLOAT64, 8, -64, ""});
+  } else {
+    auto publisher = StartFolderPublisher(broker, UniqueName("long"), files.path());
+    EXPECT_EQ(publisher->wait(seconds(60)), 1) << AllOutput(*publisher);
+    const std::string output = AllOutput(*publisher);
+    EXPECT_NE(output.find("Image " + path +
+                          " (BITPIX 64, BZERO 9223372036854775808) cannot be published unchanged: " + c.refusal),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("Metadata time"), std::string::npos) << output;
+    EXPECT_THROW(IndependentInt64Physical(path), std::runtime_error);
+  }
+}
+
+const int64_t UNSIGNED_OFFSET = INT64_MIN;  // stored = physical - 2^63
+const int64_t TWO_TO_THE_60 = int64_t{1} << 60;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LongFolder,
+    ::testing::Values(LongCase{"UnsignedViaBzero",
+                               {FitsCard("BZERO", "9223372036854775808")},
+                               [](int64_t i) { return UNSIGNED_OFFSET + (i * 11) % 1001; },
+                               ""},
+                      LongCase{"NearTwoToTheSixtyWithNegativeBzero",
+                               {FitsCard("BZERO", "-1152921504606846976")},
+                               [](int64_t i) { return TWO_TO_THE_60 + (i * 37) % 5000 - 2500; },
+                               ""},
+                      LongCase{"UnsignedWithBlank",
+                               {FitsCard("BZERO", "9223372036854775808"), FitsCard("BLANK", "-9223372036854775801")},
+                               [](int64_t i) { return i % 10 == 3 ? UNSIGNED_OFFSET + 7 : UNSIGNED_OFFSET + i * 1000; },
+                               ""},
+                      LongCase{"BeyondTwoToTheFiftyThree",
+                               {FitsCard("BZERO", "9223372036854775808")},
+                               [](int64_t i) { return UNSIGNED_OFFSET + (i == 50 ? (int64_t{1} << 53) + 1 : i); },
+                               "physical pixel values beyond 2^53"}),
+    [](const ::testing::TestParamInfo<LongCase>& param_info) { return param_info.param.name; });
 
 // Sky position of pixel (x, y) by a header's TAN projection, by the gnomonic formulas
 //   ra = ra0 + atan2(xi, cos dec0 - eta sin dec0), dec = atan2(eta cos dec0 + sin dec0, hypot(...)),

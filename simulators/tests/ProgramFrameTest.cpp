@@ -54,24 +54,40 @@ TEST_P(CommandLine, EndsWithItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, CommandLine,
-    ::testing::Values(
-        CommandLineCase{"vyxPublisherSimulator", {"--help"}, 0, "Usage:"},
-        CommandLineCase{"vyxSubscriberSimulator", {"-h"}, 0, "Usage:"},
-        CommandLineCase{"vyxPublisherSimulator", {"-b", "rux.rr://127.0.0.1:1"}, 2, "Error:"},
-        CommandLineCase{"vyxSubscriberSimulator", {"-s", "x", "-m"}, 2, "Error:"},
-        CommandLineCase{"vyxPublisherSimulator", {"-h", "--no-such-option"}, 2, "Error: "},
-        CommandLineCase{"vyxSubscriberSimulator", {"-h", "--no-such-option"}, 2, "Error: "},
-        CommandLineCase{"vyxPublisherSimulator",
-                        {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "-5"},
-                        2,
-                        "Error: the interval must not be negative (-v -5)"},
-        CommandLineCase{"vyxSubscriberSimulator",
-                        {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "-1"},
-                        2,
-                        "Error: the interval must not be negative (-v -1)"},
-        CommandLineCase{
-            "vyxPublisherSimulator", {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "10", "-m", "8"}, 2, ""},
-        CommandLineCase{"vyxSubscriberSimulator", {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-m", "0"}, 2, ""}));
+    ::testing::Values(CommandLineCase{"vyxPublisherSimulator", {"--help"}, 0, "Usage:"},
+                      CommandLineCase{"vyxSubscriberSimulator", {"-h"}, 0, "Usage:"},
+                      CommandLineCase{"vyxPublisherSimulator", {"-b", "rux.rr://127.0.0.1:1"}, 2, "Error:"},
+                      CommandLineCase{"vyxSubscriberSimulator", {"-s", "x", "-m"}, 2, "Error:"},
+                      CommandLineCase{"vyxPublisherSimulator", {"-h", "--no-such-option"}, 2, "Error: "},
+                      CommandLineCase{"vyxSubscriberSimulator", {"-h", "--no-such-option"}, 2, "Error: "},
+                      CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "-5"},
+                                      2,
+                                      "Error: --interval (-v) -5 is below its minimum of 0\n"},
+                      CommandLineCase{"vyxSubscriberSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "-1"},
+                                      2,
+                                      "Error: --interval (-v) -1 is below its minimum of 0\n"},
+                      CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "10", "-m", "8"},
+                                      2,
+                                      "Error: --mode (-m) 8 is outside its range 1 to 7\n"},
+                      CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "10", "-m", "0"},
+                                      2,
+                                      "Error: --mode (-m) 0 is outside its range 1 to 7\n"},
+                      CommandLineCase{"vyxPublisherSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-v", "10", "-m", "-1"},
+                                      2,
+                                      "Error: --mode (-m) -1 is outside its range 1 to 7\n"},
+                      CommandLineCase{"vyxSubscriberSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-m", "4"},
+                                      2,
+                                      "Error: --mode (-m) 4 is outside its range 1 to 3\n"},
+                      CommandLineCase{"vyxSubscriberSimulator",
+                                      {"-b", "rux.rr://127.0.0.1:1", "-s", "x", "-m", "0"},
+                                      2,
+                                      "Error: --mode (-m) 0 is outside its range 1 to 3\n"}));
 
 // Values that only the start of a mode can check: the broker's port, the ring the broker
 // refuses. The program ends with the reason; the broker keeps no segment of the stream.
@@ -114,7 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"vyxPublisherSimulator",
                                       {"-b", "<broker>", "-v", "10", "-u", "0"},
                                       1,
-                                      "VyxDataPublisher: Error: Buffer size not set correctly"}));
+                                      "VyxDataPublisher: Error: Buffer size not set correctly"},
+                      CommandLineCase{"vyxSubscriberSimulator",
+                                      {"-b", "<broker>", "-r", "<broker>"},
+                                      1,
+                                      "/broker/Broker1 itself: name as remote Broker the other Broker that "
+                                      "publishes the stream, or none for a stream published here"}));
 
 struct FolderCase {
   const char* name;
@@ -210,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                             FitsData(std::string("\x40\0\0\0\0\0\0\x01", 8)));
                      return d.path();
                    },
-                   {"Image <folder>/big.fits (BITPIX 64) cannot be published unchanged: pixel values "
+                   {"Image <folder>/big.fits (BITPIX 64) cannot be published unchanged: physical pixel values "
                     "beyond 2^53 are rounded",
                     "Quit VyxPublisherSimulator"},
                    {"Metadata time"}}));

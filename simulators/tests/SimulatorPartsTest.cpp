@@ -230,15 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FitsEncoding, Bitpix64BeyondDoubleIntegersIsRefused) {
   TempDir dir("vyx-sim-enc");
   const auto write = [&](const std::string& name, int64_t value) {
-    std::string data;
-    for (int64_t v : {int64_t{1}, value}) {
-      for (int shift = 56; shift >= 0; shift -= 8)
-        data += static_cast<char>((static_cast<uint64_t>(v) >> shift) & 0xff);
-    }
     const std::string path = dir.file(name);
-    WriteFitsBytes(path, FitsHeader({FitsCard("SIMPLE", "T"), FitsCard("BITPIX", "64"), FitsCard("NAXIS", "2"),
-                                     FitsCard("NAXIS1", "2"), FitsCard("NAXIS2", "1")}) +
-                             FitsData(data));
+    WriteFitsInt64Image(path, {2, 1}, {1, value});
     return path;
   };
   hux_init(HUX_INIT_DEFAULT);

@@ -150,6 +150,61 @@ std::string ReadFitsKeyword(const std::string& path, const std::string& name) {
   return status == 0 ? value : std::string();
 }
 
+namespace {
+
+using Wide = __int128;
+
+// A keyword's whole number as written ("-1152921504606846976"), `missing` when there is none.
+Wide WholeKeyword(const std::string& path, const std::string& name, Wide missing) {
+  const std::string text = ReadFitsKeyword(path, name);
+  if (text.empty()) return missing;
+  size_t at = text.find_first_not_of(' ');
+  const bool negative = text[at] == '-';
+  if (text[at] == '-' || text[at] == '+') ++at;
+  Wide value = 0;
+  for (; at < text.size() && text[at] != ' '; ++at) {
+    if (text[at] < '0' || text[at] > '9') throw std::runtime_error(name + " = " + text + " is no whole number");
+    value = value * 10 + (text[at] - '0');
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::vector<double> IndependentInt64Physical(const std::string& path) {
+  fitsfile* file = nullptr;
+  int status = 0;
+  if (fits_open_diskfile(&file, path.c_str(), READONLY, &status) != 0) throw std::runtime_error("cannot open " + path);
+  int bitpix = 0;
+  int naxis = 0;
+  long axes[2] = {0, 0};
+  fits_get_img_param(file, 2, &bitpix, &naxis, axes, &status);
+  std::vector<LONGLONG> stored(static_cast<size_t>(axes[0] * (naxis > 1 ? axes[1] : 1)));
+  fits_set_bscale(file, 1.0, 0.0, &status);
+  int any_null = 0;
+  LONGLONG no_check = 0;
+  fits_read_img(file, TLONGLONG, 1, static_cast<LONGLONG>(stored.size()), &no_check, stored.data(), &any_null, &status);
+  int close_status = 0;
+  fits_close_file(file, &close_status);
+  if (status != 0 || bitpix != 64) throw std::runtime_error("cannot read BITPIX 64 values of " + path);
+  const Wide bzero = WholeKeyword(path, "BZERO", 0);
+  const Wide bscale = WholeKeyword(path, "BSCALE", 1);
+  const bool has_blank = !ReadFitsKeyword(path, "BLANK").empty();
+  const Wide blank = WholeKeyword(path, "BLANK", 0);
+  const Wide largest = Wide{1} << 53;
+  std::vector<double> physical;
+  for (LONGLONG value : stored) {
+    if (has_blank && value == blank) {
+      physical.push_back(std::numeric_limits<double>::quiet_NaN());
+      continue;
+    }
+    const Wide exact = Wide{value} * bscale + bzero;
+    if (exact > largest || exact < -largest) throw std::runtime_error(path + " holds values beyond 2^53");
+    physical.push_back(static_cast<double>(static_cast<int64_t>(exact)));
+  }
+  return physical;
+}
+
 std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ignored;

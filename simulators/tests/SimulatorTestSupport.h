@@ -69,6 +69,11 @@ struct FitsPixels {
 FitsPixels ReadFitsPixels(const std::string& path);
 // A keyword's value text as cfitsio reads it, empty when missing.
 std::string ReadFitsKeyword(const std::string& path, const std::string& name);
+// The physical values of a BITPIX 64 primary image worked out here, apart from any code under
+// test: cfitsio reads the stored integers with its own scaling off, and stored * BSCALE + BZERO
+// is taken in 128-bit integers from the keywords' texts (whole numbers); a stored BLANK gives
+// NaN. Throws when a physical value lies beyond 2^53, where a double would round it.
+std::vector<double> IndependentInt64Physical(const std::string& path);
 
 // The first count elements of sample data of a DataType (UINT8 ... UINT32) as numbers.
 std::vector<double> ElementValues(const unsigned char* data, uint32_t data_type, size_t count);

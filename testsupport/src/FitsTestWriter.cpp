@@ -281,5 +281,24 @@ void WriteFitsBytes(const std::string& path, const std::string& bytes) {
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
+std::string FitsInt64Bytes(const std::vector<int64_t>& stored) {
+  std::string data;
+  data.reserve(stored.size() * 8);
+  for (int64_t v : stored) {
+    for (int shift = 56; shift >= 0; shift -= 8) data += static_cast<char>((static_cast<uint64_t>(v) >> shift) & 0xff);
+  }
+  return data;
+}
+
+void WriteFitsInt64Image(const std::string& path, const std::vector<long long>& axes,
+                         const std::vector<int64_t>& stored, const std::vector<std::string>& cards) {
+  std::vector<std::string> header = {FitsCard("SIMPLE", "T"), FitsCard("BITPIX", "64"),
+                                     FitsCard("NAXIS", std::to_string(axes.size()))};
+  for (size_t i = 0; i < axes.size(); ++i)
+    header.push_back(FitsCard("NAXIS" + std::to_string(i + 1), std::to_string(axes[i])));
+  header.insert(header.end(), cards.begin(), cards.end());
+  WriteFitsBytes(path, FitsHeader(header) + FitsData(FitsInt64Bytes(stored)));
+}
+
 }  // namespace test
 }  // namespace vyx

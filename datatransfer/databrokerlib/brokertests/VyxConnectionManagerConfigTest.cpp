@@ -134,6 +134,8 @@ TEST_F(ConfigTest, UnusableFileOrKeyStopsTheBroker) {
       {"[databroker\nshm_timeout=3\n", " line 1 ([databroker): unmatched '['"},
       {"[databroker]\nreply_time 6\n" + keys, " line 2 (reply_time 6): '=' character not found in line"},
       {"[databroker]\nreply_time=6\n" + keys + "reply_time=7\n", " line 7 (reply_time=7): duplicate key name"},
+      {"shm_timeout=3\n[databroker]\nreply_time=6\n" + keys,
+       " line 1: shm_timeout = 3 stands above the first section, where it is not read: write it under [databroker]"},
       {"[databroker]\n" + keys, ": reply_time is missing"},
       {"[databroker]\nreply_time=abc\n" + keys, ": reply_time = \"abc\" is not a whole number"},
       {"[databroker]\nreply_time=10 ; comment\n" + keys, ": reply_time = \"10 ; comment\" is not a whole number"},
@@ -149,6 +151,25 @@ TEST_F(ConfigTest, UnusableFileOrKeyStopsTheBroker) {
       EXPECT_EQ(std::string(e.what()), dir.file("databroker.ini") + row.error);
     }
   }
+}
+
+// A file that an editor began with a UTF-8 byte-order mark is read as without it. Keys that no
+// reader uses are named with the file and the line as warnings, and the broker starts on the
+// settings of the file.
+TEST_F(ConfigTest, ByteOrderMarkIsSkippedAndUnusedKeysAreNamed) {
+  const std::string text =
+      "\xEF\xBB\xBF" + IniText({12, 2000, 4, 2, 9}) + "max_age_data_sampel=5000\n[dtl]\nreply_time=9\n";
+  auto service = ServiceFrom(text);
+  ExpectSettings(log.capture, {12, 2000, 4, 2, 9});
+  const std::string file = dir.file("databroker.ini");
+  EXPECT_EQ(log.capture.count(file + " line 7: max_age_data_sampel in [databroker] is no setting of databroker.ini; "
+                                     "ignored"),
+            1)
+      << log.capture.dump();
+  EXPECT_EQ(log.capture.count(file + " line 9: reply_time in [dtl] is ignored: databroker.ini is read in "
+                                     "[databroker] only"),
+            1)
+      << log.capture.dump();
 }
 
 // A client sends its heartbeat once per interval: an interval that is not below the time-out

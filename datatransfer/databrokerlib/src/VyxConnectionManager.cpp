@@ -8,6 +8,7 @@
 #include "quib/QuibException.h"
 #include "vyx/CaughtException.h"
 #include "vyx/ConfigurationFolder.h"
+#include "vyx/ConfigurationValue.h"
 #include "vyx/IniFile.h"
 #include "vyx/PeriodicThread.h"
 #include "vyx/UnknownClientReply.h"
@@ -120,6 +121,9 @@ void VyxConnectionManager::ReadIni() {
   if (!named) config_file = ConfigurationFile(logger, BROKER_CONFIG_FILE);
   const auto file = ReadBrokerConfigFile(logger, "VyxConnectionManager", config_file, named);
   if (!file) return;
+  const UnusedSettings unused = FindUnusedSettings(*file, BROKER_CONFIG_FILE);
+  for (const std::string& warning : unused.warnings) LogLine(VyxLogger::VYX_WARN, warning);
+  if (!unused.error.empty()) throw std::runtime_error(unused.error);
   const SettingCheck checks[] = {
       {shm_timeout, configuration::SHM_TIMEOUT, "shm_timeout should be at least 2s! Reset to default value (10s)."},
       {waiting_time, configuration::WAITING_TIME,

@@ -1,6 +1,7 @@
 // Subscriber: construction, registration, reading, statistics and unregistration.
 #include "vyx/VyxDataSubscriber.h"
 
+#include "BrokerEndpoint.h"
 #include "VyxTransferConfig.h"
 #include "VyxUuid.h"
 #include "vyx/PeriodicThread.h"
@@ -93,6 +94,13 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
   if (!CheckPath()) return RegistrationFailed(-1, "invalid broker URI");
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Broker URI: " + broker_uri);
   Log(VyxLogger::VYX_INFO, "VyxDataSubscriber: Remote Broker URI: " + remote_broker_uri);
+  if (!remote_broker_uri.empty() && SameBrokerEndpoint(broker_uri, remote_broker_uri)) {
+    Log(VyxLogger::VYX_ERROR, "VyxDataSubscriber: The remote Broker " + remote_broker_uri + " is the local Broker " +
+                                  broker_uri +
+                                  " itself: name as remote Broker the other Broker that publishes the stream, or "
+                                  "none for a stream published here");
+    return RegistrationFailed(-1, "the remote broker is the local broker itself");
+  }
   if (BrokerClientClosed()) return RegistrationFailed(-1, "cancelled");
   const int connected = InitQUIB(broker_uri);
   if (connected != 1) return RegistrationFailed(connected, "the broker at " + broker_uri + " cannot be reached");
@@ -187,6 +195,11 @@ std::string VyxDataSubscriber::PrintErrorMessage(int result) {
   std::string reason;
   if (result == STREAM_ID_ERROR) {
     reason = "Data stream identifier already in use!";
+    // Asked for a remote stream, the local broker refuses it for a publisher of its own.
+    if (!remote_broker_uri.empty()) {
+      reason += " The local Broker has a Publisher of its own for " + data_stream_identifier +
+                " and takes no stream of that name from a remote Broker";
+    }
   } else if (result == MEMORY_ERROR) {
     reason = "Not enough memory available!";
   } else if (result == REMOTE_BROKERS_ERROR) {

@@ -6,6 +6,7 @@
 
 #include <quib/Quib.hpp>
 
+#include "VyxTransferConfig.h"
 #include "vyx/CaughtException.h"
 #include "vyx/ConfigurationFolder.h"
 #include "vyx/ConfigurationKeys.h"
@@ -18,7 +19,6 @@
 namespace vyx {
 
 namespace {
-const char* const CONFIG_FILE = "datatransferlib.ini";
 const int64_t MS_PER_SECOND = 1000;
 
 template <class Client>
@@ -96,7 +96,7 @@ const std::string VyxDataTransferLib::VerifyPathInBrokerUri(std::string broker_u
   return "";
 }
 
-const std::string VyxDataTransferLib::GetConfigFilePath() { return ConfigurationFile(logger, CONFIG_FILE); }
+const std::string VyxDataTransferLib::GetConfigFilePath() { return ConfigurationFile(logger, TRANSFER_CONFIG_FILE); }
 
 std::unique_ptr<tavo::vyx::datatransfer::DataBrokerRegistrationSync> VyxDataTransferLib::CreateClient(
     const std::string& broker_uri) const {

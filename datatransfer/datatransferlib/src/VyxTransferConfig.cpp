@@ -13,8 +13,13 @@ std::optional<IniFile> ReadTransferConfigFile(VyxLogger* logger, const std::stri
                                               std::string& refused) {
   IniFile file = ReadIniFile(logger, reader, path);
   switch (file.state) {
-    case IniFile::State::READ:
-      return file;
+    case IniFile::State::READ: {
+      const UnusedSettings unused = FindUnusedSettings(file, TRANSFER_CONFIG_FILE);
+      for (const std::string& warning : unused.warnings) VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, warning);
+      if (unused.error.empty()) return file;
+      Refuse(unused.error, refused);
+      break;
+    }
     case IniFile::State::MISSING:
       VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN, file.problem + ". Using default values!");
       break;

@@ -12,13 +12,18 @@ namespace vyx {
 
 class VyxLogger;
 
+// The configuration file of publishers and subscribers in the configuration folder
+// (ConfigurationFolder.h).
+const char* const TRANSFER_CONFIG_FILE = "datatransferlib.ini";
+
 // The settings of "datatransferlib.ini". What refuses the file or one of its values is
 // appended to `refused` ("; " between two): the publisher or subscriber then refuses every
 // registration, naming it.
 
 // The file at `path`, read for `reader`. Nothing when it is missing (the defaults stay, after
 // the warning "<path>: No such file or directory. Using default values!") or refused (a line
-// that is no INI, a key given twice: the problem names the file and the line).
+// that is no INI, a key given twice, a setting above the first section: the problem names the
+// file and the line). Keys that no reader uses are logged as warnings.
 std::optional<IniFile> ReadTransferConfigFile(VyxLogger* logger, const std::string& reader, const std::string& path,
                                               std::string& refused);
 

@@ -19,6 +19,7 @@
 
 #include <quib/QuibException.h>
 
+#include "BrokerEndpoint.h"
 #include "FakeBroker.h"
 #include "TransferTestSupport.h"
 #include "VyxUuid.h"
@@ -102,6 +103,28 @@ INSTANTIATE_TEST_SUITE_P(
                       UriCase{"NoColon", "5001", "5001/broker/Broker1", false}),
     [](const ::testing::TestParamInfo<UriCase>& param_info) { return param_info.param.name; });
 
+// Two broker URIs reach one broker when scheme and port agree and their hosts share an address.
+TEST(BrokerEndpoint, SameWhenSchemePortAndAnAddressAgree) {
+  const struct {
+    const char* first;
+    const char* second;
+    bool same;
+  } cases[] = {
+      {"rux.rr://127.0.0.1:5001", "rux.rr://127.0.0.1:5001/broker/Broker1", true},
+      {"rux.rr://127.0.0.1:5001/broker/Broker1", "rux.rr://localhost:05001/broker/Broker1", true},
+      {"rux.rr://[::1]:5001", "rux.rr://[0:0::1]:5001", true},
+      {"rux.rr://127.0.0.1:5001", "rux.rr://127.0.0.1:5002", false},
+      {"rux.rr://127.0.0.1:5001", "rux.rr://127.0.0.2:5001", false},
+      {"rux.rr://127.0.0.1:5001", "opc.rr://127.0.0.1:5001", false},
+      {"rux.rr://127.0.0.1", "rux.rr://127.0.0.1", false},
+      {"rux.rr://127.0.0.1:5001", "5001", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameBrokerEndpoint(c.first, c.second), c.same) << c.first << " " << c.second;
+    EXPECT_EQ(SameBrokerEndpoint(c.second, c.first), c.same) << c.second << " " << c.first;
+  }
+}
+
 TEST_F(TransferLib, ConfigFileFollowsTheEnvironmentOrTheDefaultFolder) {
   OpenTransferLib lib(&logger);
   EXPECT_EQ(lib.GetConfigFilePath(), config.path() + "/datatransferlib.ini");
@@ -135,6 +158,7 @@ TEST_P(ConfigurationFile, SetsValuesOrKeepsDefaults) {
   } else {
     EXPECT_FALSE(capture.contains("should be at least")) << capture.dump();
     EXPECT_FALSE(capture.contains("Using default values!")) << capture.dump();
+    EXPECT_FALSE(capture.contains("ignored")) << capture.dump();
   }
   capture.clear();
   auto publisher = VyxDataTransferFactory::CreatePublisher(&logger);
@@ -151,7 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"MaxAgeTooShort", "[datatransferlib]\nmax_age_data_sample=1999\nreply_time=3\n", 3, 10000,
                 "max_age_data_sample should be at least 2000ms! Reset to default value "
                 "(10000ms)."},
-        IniCase{"OtherSection", "[databroker]\nreply_time=9\n", 6, 10000, nullptr}),
+        IniCase{"OtherSection", "[databroker]\nreply_time=9\n", 6, 10000,
+                "datatransferlib.ini line 2: reply_time in [databroker] is ignored: datatransferlib.ini is read in "
+                "[datatransferlib] only"},
+        IniCase{"MisspeltKey", "[datatransferlib]\nreply_time=9\nmax_age_data_sampel=2500\n", 9, 10000,
+                "datatransferlib.ini line 3: max_age_data_sampel in [datatransferlib] is no setting of "
+                "datatransferlib.ini; ignored"},
+        IniCase{"ByteOrderMark", "\xEF\xBB\xBF[datatransferlib]\nreply_time=9\nmax_age_data_sample=2500\n", 9, 2500,
+                nullptr}),
     [](const ::testing::TestParamInfo<IniCase>& param_info) { return param_info.param.name; });
 
 // A refused "datatransferlib.ini" (content) is refused with `error`: the program learns it when
@@ -218,6 +249,10 @@ TEST_F(RefusedConfiguration, UnusableFileOrValueRefusesTheRegistration) {
       {"[datatransferlib]\nreply_time=0x10\n", file + ": reply_time = \"0x10\" is not a whole number", true},
       {"[datatransferlib]\nreply_time=99999999999999999999\n",
        file + ": reply_time = \"99999999999999999999\" is not a whole number", true},
+      {"reply_time=9\n[datatransferlib]\n",
+       file + " line 1: reply_time = 9 stands above the first section, where it is not read: write it under "
+              "[datatransferlib]",
+       true},
       {"[datatransferlib]\nmax_age_data_sample=abc\nreply_time=3\n",
        file + ": max_age_data_sample = \"abc\" is not a whole number", false},
   };
@@ -729,7 +764,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusalCase{"NoRemotePublisher", false, 1, -1,
                                   "VyxDataSubscriber: No remote Publisher for this data stream exists"},
                       RefusalCase{"PublishedLocally", true, -3, -3,
-                                  "VyxDataSubscriber: Data stream identifier already in use!"},
+                                  "VyxDataSubscriber: Data stream identifier already in use! The local Broker has a "
+                                  "Publisher of its own for cam1 and takes no stream of that name from a remote "
+                                  "Broker"},
                       RefusalCase{"NoSpace", true, -2, -2, "VyxDataSubscriber: Not enough memory available!"},
                       RefusalCase{"RemoteBrokerLimit", true, -4, -4,
                                   "VyxDataSubscriber: The local Broker receives from as many remote Brokers as it "

@@ -155,7 +155,33 @@ TEST_F(TransferWithBroker, StreamPublishedHereCannotBeTakenFromARemoteBroker) {
 
   auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
   EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, other.Uri(), 5), -3);
-  EXPECT_TRUE(capture.contains("VyxDataSubscriber: Data stream identifier already in use!"));
+  EXPECT_TRUE(
+      capture.contains("VyxDataSubscriber: Data stream identifier already in use! The local Broker has a "
+                       "Publisher of its own for " +
+                       stream + " and takes no stream of that name from a remote Broker"))
+      << capture.dump();
+}
+
+// A remote broker that is the local broker itself, however its URI spells it, is refused with
+// that mistake before the broker is asked.
+TEST_F(TransferWithBroker, RemoteBrokerThatIsTheLocalOneIsRefusedBeforeRegistering) {
+  auto publisher = RegisteredPublisher();
+  const std::string port = broker.Uri().substr(broker.Uri().rfind(':') + 1);
+  for (const std::string& remote :
+       {broker.Uri(), "rux.rr://localhost:" + port, broker.Uri() + "/broker/Broker1", "rux.rr://127.0.0.1:0" + port}) {
+    SCOPED_TRACE(remote);
+    capture.clear();
+    auto subscriber = VyxDataTransferFactory::CreateSubscriber(&logger);
+    EXPECT_EQ(subscriber->RegisterSubscriber(broker.Uri(), stream, remote, 5), -1);
+    EXPECT_EQ(subscriber->get_RegistrationFailure(), "the remote broker is the local broker itself");
+    EXPECT_TRUE(capture.contains("VyxDataSubscriber: The remote Broker "));
+    EXPECT_TRUE(capture.contains(" is the local Broker " + broker.Uri() +
+                                 "/broker/Broker1 itself: name as remote Broker the other Broker that publishes the "
+                                 "stream, or none for a stream published here"))
+        << capture.dump();
+    EXPECT_FALSE(capture.contains("already in use")) << capture.dump();
+  }
+  EXPECT_EQ(broker.Output().find("Local Subscriber with uuid"), std::string::npos) << broker.Output();
 }
 
 TEST_F(TransferWithBroker, DestroyedSubscriberStopsItsHeartbeat) {

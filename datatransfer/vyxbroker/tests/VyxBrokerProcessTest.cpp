@@ -172,6 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
                              true,
                              ": heartbeat_interval = 20 s is not below heartbeat_timeout = 5 s: clients would be "
                              "dropped between two of their heartbeats"},
+        ConfigurationMistake{"setting_above_the_first_section", "reply_time=6\n" + WithReplyTime("6"), true,
+                             " line 1: reply_time = 6 stands above the first section, where it is not read: write it "
+                             "under [databroker]"},
         ConfigurationMistake{"malformed_folder_file", "[databroker\nreply_time=6\n", false,
                              " line 1 ([databroker): unmatched '['"},
         ConfigurationMistake{"folder_port_not_a_number",

@@ -316,30 +316,23 @@ TEST_F(DataFileTest, MosaicOfAPlaneThatTheImagesLackIsNull) {
   EXPECT_TRUE(log.capture.contains("Error copying HUX image of HDU 2: "));
 }
 
-// BITPIX 64 values as they stand in a file: big-endian, 8 bytes each.
-std::string Int64Bytes(const std::vector<int64_t>& values) {
-  std::string data;
-  for (int64_t v : values) {
-    for (int shift = 56; shift >= 0; shift -= 8) data += static_cast<char>((static_cast<uint64_t>(v) >> shift) & 0xff);
-  }
-  return data;
-}
-
-// A BITPIX 64 file of `planes` planes of 2 x 1 pixels (an image for one plane) holding `values`.
-void WriteInt64File(const std::string& path, const std::vector<int64_t>& values, int planes = 1) {
-  std::vector<std::string> cards = {test::FitsCard("SIMPLE", "T"), test::FitsCard("BITPIX", "64"),
-                                    test::FitsCard("NAXIS", planes > 1 ? "3" : "2"), test::FitsCard("NAXIS1", "2"),
-                                    test::FitsCard("NAXIS2", "1")};
-  if (planes > 1) cards.push_back(test::FitsCard("NAXIS3", std::to_string(planes)));
-  test::WriteFitsBytes(path, test::FitsHeader(cards) + test::FitsData(Int64Bytes(values)));
+// A BITPIX 64 file of `planes` planes of 2 x 1 pixels (an image for one plane) holding `values`,
+// with further header cards (BZERO, ...).
+void WriteInt64File(const std::string& path, const std::vector<int64_t>& values, int planes = 1,
+                    const std::vector<std::string>& cards = {}) {
+  test::WriteFitsInt64Image(path, planes > 1 ? std::vector<long long>{2, 1, planes} : std::vector<long long>{2, 1},
+                            values, cards);
 }
 
 // Integers beyond 2^53 read as doubles, rounded: a load says so, naming one of them; values
-// within 2^53 and real files load without a word.
+// within 2^53 and real files load without a word. The physical values count, however BZERO
+// brings the stored ones into range.
 struct RoundingCase {
   const char* name;
   std::vector<int64_t> stored;  // BITPIX 64 values, written as they stand
   const char* warning;          // empty: none
+  std::vector<std::string> cards = {};
+  std::vector<double> physical = {};  // empty: the stored values
 };
 
 void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.name; }
@@ -349,11 +342,12 @@ class RoundedIntegersTest : public DataFileTest, public ::testing::WithParamInte
 TEST_P(RoundedIntegersTest, AreReportedWhenLoaded) {
   const RoundingCase& c = GetParam();
   const std::string path = files.dir.file("integers.fits");
-  WriteInt64File(path, c.stored);
+  WriteInt64File(path, c.stored, 1, c.cards);
   ASSERT_TRUE(file.OpenFile(path, 0)) << log.capture.dump();
   ImagePtr image = HuxOwned(file.LoadImage(0));
   ASSERT_NE(image, nullptr) << log.capture.dump();
-  EXPECT_EQ(at(image.get(), 1, 1), static_cast<double>(c.stored[0]));
+  EXPECT_EQ(at(image.get(), 1, 1), c.physical.empty() ? static_cast<double>(c.stored[0]) : c.physical[0]);
+  EXPECT_EQ(at(image.get(), 2, 1), c.physical.empty() ? static_cast<double>(c.stored[1]) : c.physical[1]);
   const std::string line = "DataFile: HDU 0 of file " + path + " holds integers beyond 2^53";
   if (*c.warning == '\0') {
     EXPECT_FALSE(log.capture.contains(line)) << log.capture.dump();
@@ -374,6 +368,21 @@ const RoundingCase ROUNDING_CASES[] = {
     {"Beyond", {(int64_t{1} << 62) + 1, 5}, "4.6116860184273879e+18"},
     {"NegativeBeyond", {7, -(int64_t{1} << 53) - 1}, "-9007199254740992"},
     {"Within", {(int64_t{1} << 53) - 1, -(int64_t{1} << 53) + 1}, ""},
+    {"UnsignedWithin",
+     {INT64_MIN + 999, INT64_MIN + 1000},
+     "",
+     {test::FitsCard("BZERO", "9223372036854775808")},
+     {999, 1000}},
+    {"OffsetWithin",
+     {(int64_t{1} << 60) + 3, (int64_t{1} << 60) - 3},
+     "",
+     {test::FitsCard("BZERO", "-1152921504606846976")},
+     {3, -3}},
+    {"UnsignedBeyond",
+     {INT64_MIN + 5, INT64_MIN + (int64_t{1} << 53) + 1},
+     "9007199254740992",
+     {test::FitsCard("BZERO", "9223372036854775808")},
+     {5, 9007199254740992.0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, RoundedIntegersTest, ::testing::ValuesIn(ROUNDING_CASES),

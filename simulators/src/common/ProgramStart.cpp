@@ -27,12 +27,5 @@ bool ParseCommandLine(CommandLineParser& parser, VyxLogger& logger, int argc, ch
   return true;
 }
 
-bool RefuseNegativeInterval(int interval, int* exit_status) {
-  if (interval >= 0) return true;
-  CommandLineParser::ReportError("the interval must not be negative (-v " + std::to_string(interval) + ")");
-  *exit_status = EXIT_USAGE;
-  return false;
-}
-
 }  // namespace simulator
 }  // namespace vyx

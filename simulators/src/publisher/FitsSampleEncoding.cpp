@@ -114,10 +114,11 @@ void AppendConverted(const Source* pixels, const hux_binary* rejected, size_t co
   WithElementType(data_type, [&](auto element) { AppendAs<decltype(element)>(pixels, rejected, count, out); });
 }
 
-// A keyword's number as a header shows it: "-128", "32768", "0.5".
+// A keyword's number as a header shows it: "-128", "32768", "9223372036854775808", "0.5".
 std::string NumberText(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.15g", value);
+  const bool whole = IsInteger(value) && std::fabs(value) < 1e20;
+  std::snprintf(text, sizeof text, whole ? "%.0f" : "%.15g", value);
   return text;
 }
 
@@ -144,7 +145,8 @@ FileEncoding EncodingOf(const hux_propertylist* header, const hux_image* image) 
   if (largest <= FLOAT_INTEGERS) return {{4, FLOAT32}, std::string()};
   if (largest <= DOUBLE_INTEGERS || WithinDoubleIntegers(image)) return {{8, FLOAT64}, std::string()};
   return {{8, FLOAT64},
-          "pixel values beyond 2^53 are rounded in double precision; no data type carries them unchanged"};
+          "physical pixel values beyond 2^53 are rounded in double precision; no data type carries them "
+          "unchanged"};
 }
 
 std::string PixelFormatText(const hux_propertylist* header) {

@@ -79,6 +79,22 @@ void CdFromCdeltAndPc(const hux_propertylist* header, ::WcsInformation& wcs) {
   }
 }
 
+// Planes of the primary image: the product of its axes from the third on (saturated); 1 for an
+// image of one or two axes.
+long long PlaneCount(const hux_propertylist* header) {
+  const long long axes =
+      hux_propertylist_has(header, "NAXIS") != 0 ? hux_propertylist_get_long_long(header, "NAXIS") : 0;
+  long long planes = 1;
+  for (long long axis = 3; axis <= axes; ++axis) {
+    const std::string name = "NAXIS" + std::to_string(axis);
+    const long long length =
+        hux_propertylist_has(header, name.c_str()) != 0 ? hux_propertylist_get_long_long(header, name.c_str()) : 0;
+    if (length <= 0) return 0;
+    planes = planes > LLONG_MAX / length ? LLONG_MAX : planes * length;
+  }
+  return planes;
+}
+
 std::string TextOrEmpty(const hux_propertylist* header, const char* name) {
   if (hux_propertylist_has(header, name) == 0) return std::string();
   const char* text = hux_propertylist_get_string(header, name);
@@ -160,6 +176,11 @@ bool VyxPublisherSimulator::LoadHeaders(const std::vector<std::string>& files,
       Log(VyxLogger::VYX_WARN, "Could not load property list from data file " + path);
       Log(VyxLogger::VYX_WARN, publisher_texts::QUIT);
       return false;
+    }
+    const long long planes = PlaneCount(header.get());
+    if (planes > 1) {
+      Log(VyxLogger::VYX_WARN,
+          "Image " + path + " holds " + std::to_string(planes) + " planes: only its first plane is published");
     }
     headers.push_back(std::move(header));
   }

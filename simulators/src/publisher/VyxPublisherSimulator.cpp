@@ -58,8 +58,7 @@ bool VyxPublisherSimulator::Init(int argc, char** argv) {
   parser_builder = std::make_unique<CommandLineParserBuilder>();
   CommandLineParser parser = parser_builder->buildPublisherParser(broker_uri, data_stream, interval, buffer_size,
                                                                   image_folder, mode, checksum);
-  return simulator::ParseCommandLine(parser, *logger, argc, argv, &exit_status) &&
-         simulator::RefuseNegativeInterval(interval, &exit_status);
+  return simulator::ParseCommandLine(parser, *logger, argc, argv, &exit_status);
 }
 
 int VyxPublisherSimulator::Run() {

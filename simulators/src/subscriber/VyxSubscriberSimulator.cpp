@@ -79,8 +79,7 @@ bool VyxSubscriberSimulator::Init(int argc, char** argv) {
   parser_builder = std::make_unique<CommandLineParserBuilder>();
   CommandLineParser parser = parser_builder->buildSubscriberParser(
       broker_uri, data_stream, reading_interval, remote_broker_uri, mode, statistics, dump_data, dump_folder);
-  const bool go_on = simulator::ParseCommandLine(parser, *logger, argc, argv, &exit_status) &&
-                     simulator::RefuseNegativeInterval(reading_interval, &exit_status);
+  const bool go_on = simulator::ParseCommandLine(parser, *logger, argc, argv, &exit_status);
   if (go_on) busy.store(false);
   StartImageLibrary();
   image_library_started = true;

@@ -1,5 +1,6 @@
 #include "vyx/CommandLineParser.h"
 
+#include <climits>
 #include <exception>
 #include <iostream>
 
@@ -15,6 +16,27 @@ const unsigned DESCRIPTION_LENGTH = LINE_LENGTH / 2;
 
 po::options_description Group(const std::string& caption) {
   return po::options_description(caption, LINE_LENGTH, DESCRIPTION_LENGTH);
+}
+
+// The option as a user writes it, from its table name: "mode,m" gives "--mode (-m)".
+std::string OptionText(const std::string& name) {
+  const size_t comma = name.find(',');
+  if (comma == std::string::npos) return "--" + name;
+  return "--" + name.substr(0, comma) + " (-" + name.substr(comma + 1) + ")";
+}
+
+// A whole-number option whose value must lie from `low` to `high` (INT_MAX: no upper bound).
+// A value outside is refused when the command line is parsed, naming the option, the value and
+// its range: "--mode (-m) 9 is outside its range 1 to 7", "--interval (-v) -5 is below its minimum of 0".
+po::typed_value<int>* WholeNumberIn(int& variable, const char* name, int low, int high) {
+  const std::string option = OptionText(name);
+  return po::value<int>(&variable)->notifier([option, low, high](int value) {
+    if (value >= low && value <= high) return;
+    const std::string subject = option + " " + std::to_string(value) + " is ";
+    throw po::error(high == INT_MAX
+                        ? subject + "below its minimum of " + std::to_string(low)
+                        : subject + "outside its range " + std::to_string(low) + " to " + std::to_string(high));
+  });
 }
 }  // namespace
 
@@ -86,9 +108,9 @@ void CommandLineParser::setOptions(std::string& broker, std::string& data_stream
   group.add_options()("broker,b", po::value<std::string>(&broker)->required(),
                       "The URI of the broker (e.g. rux.rr://127.0.0.1:5001).")(
       "datastream,s", po::value<std::string>(&data_stream)->required(), "Stream to connect to.")(
-      "interval,v", po::value<int>(&interval)->default_value(10), "Reading interval (ms).")(
+      "interval,v", WholeNumberIn(interval, "interval,v", 0, INT_MAX)->default_value(10), "Reading interval (ms).")(
       "remote,r", po::value<std::string>(&remote_broker), "Remote broker to connect to.")(
-      "mode,m", po::value<int>(&mode)->default_value(1),
+      "mode,m", WholeNumberIn(mode, "mode,m", 1, 3)->default_value(1),
       "Mode of the simulator: 1 - image 2 - oscilloscope 3 - multi dimensional array.")(
       "statistics,a", po::value<bool>(&statistics)->default_value(false), "Enable statistic output.")(
       "dump_data,p", po::value<bool>(&dump_data)->default_value(false), "Enable dumping of data as FITS files.")(
@@ -111,11 +133,11 @@ void CommandLineParser::setOptions(std::string& broker, std::string& data_stream
   group.add_options()("broker,b", po::value<std::string>(&broker)->required(),
                       "The URI of the broker (e.g. rux.rr://127.0.0.1:5001).")(
       "datastream,s", po::value<std::string>(&data_stream)->required(), "Stream to connect to.")(
-      "interval,v", po::value<int>(&interval)->required(), "Publishing interval (ms).")(
+      "interval,v", WholeNumberIn(interval, "interval,v", 0, INT_MAX)->required(), "Publishing interval (ms).")(
       "buffer_size,u", po::value<int>(&buffer_size)->default_value(4), "Size of the buffer.")(
       "image_folder,i", po::value<std::string>(&image_folder)->default_value("."),
       "The path to the folder containing the images.")(
-      "mode,m", po::value<int>(&mode)->default_value(1),
+      "mode,m", WholeNumberIn(mode, "mode,m", 1, 7)->default_value(1),
       "Mode of the simulator: 1 - image 2 - oscilloscope 3 - multi dimensional array 4 - "
       "configurable map 5 - chunked images 6 - uint16 data stream 7 - uint32 data stream.")(
       "checksum,c", po::value<bool>(&checksum)->default_value(true), "Turns the computation of the checksum on.");

@@ -298,6 +298,39 @@ TEST(PublisherParser, Table) {
   }
 }
 
+// A range-checked option's value outside its range is refused with the option, the value and
+// the range; the bounds themselves are taken.
+TEST(SimulatorParsers, RefuseValuesOutsideTheirRangeNamingOptionValueAndRange) {
+  const struct {
+    bool publisher;
+    std::vector<std::string> args;
+    const char* error;  // empty: accepted
+  } cases[] = {
+      {true, {"b", "s", "100", "-m", "9"}, "Error: --mode (-m) 9 is outside its range 1 to 7\n"},
+      {true, {"b", "s", "100", "-m", "0"}, "Error: --mode (-m) 0 is outside its range 1 to 7\n"},
+      {true, {"b", "s", "100", "--mode", "-1"}, "Error: --mode (-m) -1 is outside its range 1 to 7\n"},
+      {true, {"b", "s", "-v", "-1"}, "Error: --interval (-v) -1 is below its minimum of 0\n"},
+      {true, {"b", "s", "0", "-m", "7"}, ""},
+      {true, {"b", "s", "0", "-m", "1"}, ""},
+      {false, {"b", "s", "-m", "4"}, "Error: --mode (-m) 4 is outside its range 1 to 3\n"},
+      {false, {"b", "s", "-v", "-2147483648"}, "Error: --interval (-v) -2147483648 is below its minimum of 0\n"},
+      {false, {"b", "s", "-m", "3", "-v", "0"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::string broker, stream, remote, folder;
+    int interval = 0, buffer = 0, mode = 0;
+    bool flag = false, dump = false;
+    vyx::CommandLineParserBuilder builder;
+    const Outcome o =
+        c.publisher
+            ? Parse(builder.buildPublisherParser(broker, stream, interval, buffer, folder, mode, flag), c.args)
+            : Parse(builder.buildSubscriberParser(broker, stream, interval, remote, mode, flag, dump, folder), c.args);
+    EXPECT_EQ(o.err, c.error);
+    EXPECT_EQ(o.result, *c.error == '\0' ? 0 : -1);
+  }
+}
+
 TEST(ParserHelp, ListsOptionsInTableOrderWithCaptions) {
   std::string b, s, r, f;
   int v = 0, m = 0;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -84,6 +85,12 @@ T undefinedValue() {
   }
 }
 
+// Integers that hold every stored * BSCALE + BZERO of 64-bit values and integer BZERO and BSCALE
+// within the limits below.
+using Wide = __int128;
+constexpr double kLargestIntegerZero = 18446744073709551616.0;  // 2^64
+constexpr double kLargestIntegerScale = 9223372036854775808.0;  // 2^63
+
 struct Scaling {
   bool scaled = false;
   double bzero = 0.0;
@@ -92,7 +99,25 @@ struct Scaling {
   long long blank = 0;
   bool shortOffset = false;  // 16-bit values plus an integer offset (BZERO) stay within int
   int offset = 0;
+  // Integer BZERO and BSCALE: 64-bit values are scaled in integers, each physical value rounded
+  // once, to the pixel type (a double cannot hold every stored value near 2^63).
+  bool integerScaling = false;
+  Wide integerZero = 0;
+  Wide integerScale = 1;
 };
+
+// An exact integer as a pixel: rounded to nearest for a real pixel, saturated for an int one.
+template <typename T>
+T pixelOfInteger(Wide value) {
+  if constexpr (std::is_integral_v<T>) {
+    return value < std::numeric_limits<T>::min()   ? std::numeric_limits<T>::min()
+           : value > std::numeric_limits<T>::max() ? std::numeric_limits<T>::max()
+                                                   : static_cast<T>(value);
+  } else {
+    const int64_t narrow = static_cast<int64_t>(value);
+    return narrow == value ? static_cast<T>(narrow) : static_cast<T>(value);  // the common case converts fast
+  }
+}
 
 template <typename S>
 bool isUndefined(S stored, const Scaling& scaling) {
@@ -121,6 +146,18 @@ bool decodeValues(unsigned char* raw, T* out, long long n, const Scaling& scalin
     }
   }
   bool undefined = false;
+  if constexpr (std::is_same_v<S, int64_t>) {
+    if (scaling.integerScaling) {
+      for (long long i = 0; i < n; ++i) {
+        const S value = loadBigEndian<S>(raw + i * static_cast<long long>(sizeof(S)));
+        const bool blank = isUndefined(value, scaling);
+        out[i] = blank ? undefinedValue<T>()
+                       : pixelOfInteger<T>(static_cast<Wide>(value) * scaling.integerScale + scaling.integerZero);
+        undefined |= blank;
+      }
+      return undefined;
+    }
+  }
   if (!scaling.scaled && !scaling.hasBlank && holdsExactly<S, T>()) {
     for (long long i = 0; i < n; ++i) {
       const S value = loadBigEndian<S>(raw + i * static_cast<long long>(sizeof(S)));
@@ -344,6 +381,7 @@ bool imageLayoutOf(const hux_propertylist* header, long long dataStart, long lon
     hux_error_set_message(where, HUX_ERROR_BAD_FILE_FORMAT, "BZERO or BSCALE is not a usable number");
     return false;
   }
+  layout->wholeBzero = headerInteger(header, "BZERO", &layout->bzeroWhole);
   layout->hasBlank = bitpix > 0 && headerInteger(header, "BLANK", &layout->blank);
   layout->dataStart = dataStart;
 
@@ -380,6 +418,13 @@ bool readImagePlane(int descriptor, const ImageLayout& layout, long long pnum, h
                         layout.bzero - 32768.0 >= static_cast<double>(INT_MIN) &&
                         layout.bzero + 32767.0 <= static_cast<double>(INT_MAX);
   scaling.offset = scaling.shortOffset ? static_cast<int>(layout.bzero) : 0;
+  scaling.integerScaling =
+      scaling.scaled && std::trunc(layout.bzero) == layout.bzero && std::trunc(layout.bscale) == layout.bscale &&
+      std::fabs(layout.bzero) <= kLargestIntegerZero && std::fabs(layout.bscale) <= kLargestIntegerScale;
+  if (scaling.integerScaling) {
+    scaling.integerZero = layout.wholeBzero ? static_cast<Wide>(layout.bzeroWhole) : static_cast<Wide>(layout.bzero);
+    scaling.integerScale = static_cast<Wide>(layout.bscale);
+  }
   const long long valueBytes = std::abs(layout.bitpix) / 8;
   const long long first = layout.dataStart + pnum * pixelCount(image) * valueBytes;
   int error = 0;

@@ -17,6 +17,8 @@ struct ImageLayout {
   long long axes[kMaxAxes] = {0};
   double bzero = 0.0;
   double bscale = 1.0;
+  bool wholeBzero = false;  // BZERO written as a whole number within 64 bits: exactly this
+  long long bzeroWhole = 0;
   bool hasBlank = false;  // integer data only
   long long blank = 0;
   long long dataStart = 0;  // byte offset of the data in the file
@@ -44,7 +46,8 @@ bool imageLayoutOf(const hux_propertylist* header, long long dataStart, long lon
                    const char* where);
 
 // Reads plane pnum (from 0) into image, whose size is the plane's; values are converted to the
-// image's pixel type (integers rounded and saturated). Undefined pixels (BLANK, NaN) read as 0 in
+// image's pixel type (integers rounded and saturated). 64-bit values with integer BZERO and BSCALE
+// are scaled in integers: each physical value is exact until it is rounded to the pixel type. Undefined pixels (BLANK, NaN) read as 0 in
 // an int image and as NaN in a real one and are rejected; other marks of the image are cleared.
 // Large planes are read by several threads at once.
 bool readImagePlane(int descriptor, const ImageLayout& layout, long long pnum, hux_image* image, const char* where);

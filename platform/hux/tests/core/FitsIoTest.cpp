@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -83,6 +84,76 @@ INSTANTIATE_TEST_SUITE_P(EveryBitpix, BitpixTest,
                                            BitpixCase{-32, 0, 1, {1.5, -3.25, 0x1p100}, HUX_TYPE_FLOAT},
                                            BitpixCase{-32, 100, 2, {100, 102, 110}, HUX_TYPE_FLOAT},
                                            BitpixCase{-64, 0, 1, {1e300, -1e-300, 0.1}, HUX_TYPE_DOUBLE}));
+
+// BITPIX 64 values whose integer BZERO (and BSCALE) bring them into range: each physical value is
+// the exact stored * BSCALE + BZERO, rounded once to the pixel type; BLANK applies to the stored
+// value.
+struct ExactCase {
+  const char* name;
+  std::vector<std::string> cards;  // BZERO, BSCALE, BLANK as written
+  std::vector<int64_t> stored;
+  std::vector<double> physical;  // NaN: undefined
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.name; }
+
+class ScaledLongTest : public FitsIoTest, public ::testing::WithParamInterface<ExactCase> {};
+
+TEST_P(ScaledLongTest, LoadsEachPhysicalValueRoundedOnce) {
+  const ExactCase& c = GetParam();
+  const std::string path = dir.file("long.fits");
+  vyx::test::WriteFitsInt64Image(path, {static_cast<long long>(c.stored.size()), 1}, c.stored, c.cards);
+  for (hux_type type : {HUX_TYPE_UNSPECIFIED, HUX_TYPE_DOUBLE, HUX_TYPE_FLOAT, HUX_TYPE_INT}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    ImagePtr loaded(hux_image_load(path.c_str(), type, 0, 0));
+    ASSERT_NE(loaded, nullptr) << hux_error_get_message();
+    EXPECT_EQ(hux_image_get_type(loaded.get()), type == HUX_TYPE_UNSPECIFIED ? HUX_TYPE_DOUBLE : type);
+    for (size_t i = 0; i < c.physical.size(); ++i) {
+      const hux_size x = static_cast<hux_size>(i) + 1;
+      const bool undefined = std::isnan(c.physical[i]);
+      EXPECT_EQ(hux_image_is_rejected(loaded.get(), x, 1), undefined ? 1 : 0) << "pixel " << i;
+      if (undefined) continue;
+      const double expected =
+          type == HUX_TYPE_FLOAT ? static_cast<double>(static_cast<float>(c.physical[i]))
+          : type == HUX_TYPE_INT ? std::clamp(c.physical[i], static_cast<double>(INT_MIN), static_cast<double>(INT_MAX))
+                                 : c.physical[i];
+      EXPECT_EQ(pixel(loaded.get(), x, 1), expected) << "pixel " << i;
+    }
+  }
+}
+
+const int64_t kMin = std::numeric_limits<int64_t>::min();
+const int64_t k2p60 = int64_t{1} << 60;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ScaledLongTest,
+    ::testing::Values(ExactCase{"UnsignedViaBzero",
+                                {FitsCard("BZERO", "9223372036854775808")},
+                                {kMin, kMin + 1, kMin + 500, kMin + 999, kMin + 1000, -1, 0, kMin + 4294967296},
+                                {0, 1, 500, 999, 1000, 9223372036854775807.0, 9223372036854775808.0, 4294967296.0}},
+                      ExactCase{"NearTwoToTheSixtyLessItsOffset",
+                                {FitsCard("BZERO", "-1152921504606846976")},
+                                {k2p60, k2p60 + 1, k2p60 + 12345, k2p60 - 7},
+                                {0, 1, 12345, -7}},
+                      ExactCase{"OddOffsetBeyondDoubles",
+                                {FitsCard("BZERO", "1152921504606846977")},
+                                {-k2p60, -k2p60 + 4, -k2p60 - 2},
+                                {1, 5, -1}},
+                      ExactCase{"IntegerScale",
+                                {FitsCard("BZERO", "4611686018427387904"), FitsCard("BSCALE", "2")},
+                                {-(int64_t{1} << 61), -(int64_t{1} << 61) + 3, -(int64_t{1} << 61) - 5},
+                                {0, 6, -10}},
+                      ExactCase{"Blank",
+                                {FitsCard("BZERO", "9223372036854775808"), FitsCard("BLANK", "-9223372036854775803")},
+                                {kMin, kMin + 5, kMin + 6},
+                                {0, kNaN, 6}},
+                      // 2^53 + 1 lies halfway between two doubles: rounded to the even one, 2^53.
+                      ExactCase{"BeyondTwoToTheFiftyThreeRoundedOnce",
+                                {FitsCard("BZERO", "9223372036854775808")},
+                                {kMin + (int64_t{1} << 53) + 1, kMin + (int64_t{1} << 53) + 3},
+                                {9007199254740992.0, 9007199254740996.0}}),
+    [](const ::testing::TestParamInfo<ExactCase>& param_info) { return param_info.param.name; });
 
 TEST_F(FitsIoTest, RequestedTypeConvertsAndBlankPixelsAreRejected) {
   FitsImage image;

@@ -71,6 +71,8 @@ class VyxPublisherSimulator : public VyxDataPublisherApplication {
   int RunImageTransfer();
   bool GetSimulationData(std::vector<std::string>& files, std::vector<HuxImagePtr>& images);
   HuxPropertyListPtr LoadPropertyList(const std::string& path);
+  // The primary header of each file; a warning names each file of more than one plane (a cube),
+  // of which only the first is published.
   bool LoadHeaders(const std::vector<std::string>& files, std::vector<HuxPropertyListPtr>& headers);
   // The one encoding of the stream: refuses a file whose values no encoding carries unchanged,
   // and files whose encodings differ, naming both.

@@ -49,6 +49,7 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   ~VyxDataSubscriber() override;
 
   // 1 when registered, reading and subscribed; -1, or the broker's negative answer, otherwise.
+  // A remote_uri that reaches the broker at uri itself is refused before the broker is asked.
   int RegisterSubscriber(std::string uri, std::string dsi, std::string remote_uri, int32_t interval) override;
   // Why the last RegisterSubscriber failed, in a few words; empty after a success.
   const std::string& get_RegistrationFailure() const { return registration_failure; }

@@ -35,7 +35,8 @@ struct FileEncoding {
 //   pixels, which only a real type can carry (as NaN): FLOAT32 when its values lie within 2^24,
 //   else FLOAT64. Values beyond every integer type go as FLOAT64 when they lie within 2^53.
 //   Real values (BITPIX -32, -64, or a scaling to fractions): the type of the loaded pixels.
-// A BITPIX 64 file whose pixels lie beyond 2^53 is refused: its values are already rounded.
+// A BITPIX 64 file whose physical values (stored * BSCALE + BZERO, as the image library loads
+// them: exactly, rounded once) lie beyond 2^53 is refused: a double rounds them.
 FileEncoding EncodingOf(const hux_propertylist* header, const hux_image* image);
 
 // The header's pixel format for messages: "BITPIX 8, BZERO -128", with BZERO, BSCALE and BLANK

@@ -16,13 +16,10 @@ namespace simulator {
 std::unique_ptr<VyxLogger> StartSimulator(const std::string& name, int argc, char** argv);
 
 // Parses the command line into the parser's variables. True to go on (the debug switch lowers
-// the logger's threshold to debug); false after the help text or a bad command line, with the
-// program's exit status in *exit_status (0 after help).
+// the logger's threshold to debug); false after the help text or a bad command line (the parser
+// also refuses a mode or interval outside its range), with the program's exit status in
+// *exit_status (0 after help).
 bool ParseCommandLine(CommandLineParser& parser, VyxLogger& logger, int argc, char** argv, int* exit_status);
-
-// True for an interval (-v, in ms) of 0 or more; otherwise prints the usage error and sets
-// *exit_status to EXIT_USAGE.
-bool RefuseNegativeInterval(int interval, int* exit_status);
 
 }  // namespace simulator
 }  // namespace vyx

@@ -11,6 +11,7 @@
 //   image.keywords = {{"OBJECT", "M31"}, {"CD1_1", -2.5e-4}, {"DATAMIN", 0LL}};
 //   vyx::test::FitsTestWriter(dir.file("a.fits")).addImage(image).addTable(table).close();
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -120,6 +121,14 @@ std::string FitsHeader(const std::vector<std::string>& cards);
 std::string FitsData(const std::string& bytes);
 // Writes the bytes as they stand (an existing file is replaced).
 void WriteFitsBytes(const std::string& path, const std::string& bytes);
+
+// BITPIX 64 values as a file holds them: big-endian, 8 bytes each.
+std::string FitsInt64Bytes(const std::vector<int64_t>& stored);
+// A file of one BITPIX 64 image of the axes (NAXIS1, NAXIS2, ...) holding the stored values as
+// they stand, with further cards (FitsCard("BZERO", "9223372036854775808")) before END. A FITS
+// library would write stored values from physical ones through doubles, rounded beyond 2^53.
+void WriteFitsInt64Image(const std::string& path, const std::vector<long long>& axes,
+                         const std::vector<int64_t>& stored, const std::vector<std::string>& cards = {});
 
 }  // namespace test
 }  // namespace vyx

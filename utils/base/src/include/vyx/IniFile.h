@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vyx {
 
@@ -21,16 +22,34 @@ struct IniFile {
     MISSING,  // no file at the path
     REFUSED,  // not readable, a line that is no INI, or a key or section given twice
   };
+  // A section header or a key as the file gives it.
+  struct Entry {
+    unsigned long line = 0;  // from 1
+    std::string section;     // "" above the first section
+    std::string key;         // "" for the section's header
+
+    bool operator==(const Entry& other) const {
+      return line == other.line && section == other.section && key == other.key;
+    }
+  };
+
   State state = State::MISSING;
   std::string path;
+  // READ: the keys of each section ("<section>.<key>"), those above the first section at the
+  // top; a section without keys is left out.
   boost::property_tree::ptree tree;
+  // READ: every section header and key, in the order of the file.
+  std::vector<Entry> entries;
   // MISSING and REFUSED: what is wrong, naming the file and, for a line, its number and text:
   // "<path> line 3 (waiting_time 3000): '=' character not found in line".
   std::string problem;
 };
 
 // Reads the INI file at `path` for `reader` (the class name in the debug line
-// "<reader>: config file: <path>"); logs nothing else.
+// "<reader>: config file: <path>"); logs nothing else. A line holds a section header
+// ("[name]"), a key ("name = value"; both trimmed), a comment (from ';' or '#') or nothing; a
+// UTF-8 byte-order mark before the first line is skipped. A key or section given twice is
+// refused.
 IniFile ReadIniFile(VyxLogger* logger, const std::string& reader, const std::string& path);
 
 // The whole number of a key ("<section>.<name>") of a file: none when the file lacks the key.
