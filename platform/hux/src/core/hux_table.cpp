@@ -414,6 +414,18 @@ double hux_table_get_double(const hux_table* table, const char* name, hux_size r
   return hux_table_get(table, name, row, is_null);
 }
 
+long long hux_table_get_long_long(const hux_table* table, const char* name, hux_size row, int* is_null) {
+  hux_size index = 0;
+  const hux_array* array = cellArray(table, name, row, &index, __func__);
+  if (array == nullptr) {
+    if (is_null != nullptr) {
+      *is_null = -1;
+    }
+    return 0;
+  }
+  return hux_array_get_long_long(array, index, is_null);
+}
+
 int hux_table_get_int(const hux_table* table, const char* name, hux_size row, int* is_null) {
   return toPixelTruncated<int>(hux_table_get(table, name, row, is_null));
 }

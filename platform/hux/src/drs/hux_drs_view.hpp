@@ -103,6 +103,15 @@ bool isNan(T value) {
   }
 }
 
+template <typename T>
+bool isFinite(T value) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return std::isfinite(value);
+  } else {
+    return true;
+  }
+}
+
 // Calls visit(x, y, value) for every pixel of rows y0..y1 (inclusive) of the window that is not
 // rejected, row after row, x fastest.
 template <typename T, typename Visit>
@@ -124,11 +133,12 @@ void forEachGood(const PixelView<T>& view, const Window& window, hux_size y0, hu
   }
 }
 
-// As forEachGood, also leaving out NaN values (the analysis functions' notion of a usable pixel).
+// As forEachGood, also leaving out NaN and infinite values (the analysis functions' notion of a
+// usable pixel).
 template <typename T, typename Visit>
 void forEachUsable(const PixelView<T>& view, const Window& window, hux_size y0, hux_size y1, Visit&& visit) {
   forEachGood(view, window, y0, y1, [&](hux_size x, hux_size y, T value) {
-    if (!isNan(value)) {
+    if (isFinite(value)) {
       visit(x, y, value);
     }
   });
