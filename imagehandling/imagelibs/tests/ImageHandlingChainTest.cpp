@@ -233,6 +233,31 @@ TEST_F(ChainTest, BiasSlotsFromImagesAndFiles) {
   EXPECT_EQ(16.0, Processed(2, 1));
 }
 
+// All image HDUs as one after a plane of the primary cube was shown: that plane, the image's cell
+// empty; again and again.
+TEST_F(ChainTest, AllHdusAsOneAfterAPlaneOfACube) {
+  TempDir dir;
+  const std::string path = dir.path() + "/planes.fits";
+  FitsImage cube;
+  cube.axes = {4, 3, 2};
+  cube.values = Ramp(24, 1.0);
+  FitsImage image;
+  image.axes = {4, 3};
+  image.values = Ramp(12, 201.0);
+  FitsImage small_cube;
+  small_cube.axes = {2, 2, 2};
+  small_cube.values = Ramp(8, 301.0);
+  FitsTestWriter(path).addImage(cube).addImage(image).addImage(small_cube).close();
+  ASSERT_TRUE(facade->LoadFilePlane(path, 0, 1));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(facade->LoadImageExtensionsAsOne(path)) << log.capture.dump();
+    EXPECT_EQ(8, facade->get_ImageWidth());
+    EXPECT_EQ(13.0, Processed(1, 1));  // plane 1 of the cube
+    EXPECT_EQ(0.0, Processed(5, 1));
+    EXPECT_EQ((std::vector<int>{2, 1}), facade->get_invalid_image_hdus());
+  }
+}
+
 TEST_F(ChainTest, WithoutABufferImageNothingIsProcessed) {
   EXPECT_TRUE(facade->ReprocessImage());
   EXPECT_EQ(nullptr, facade->get_Image());
