@@ -90,8 +90,16 @@ class ImageHandling {
   // Bias.
   void EnableBias(bool enable_bias);
   bool GetBiasEnabled();
-  void ApplyBias(int slot);
+  // Selects the slot and subtracts it from the current image at once. Refused (false, nothing
+  // changed, the reason in get_BiasFailure) for an empty slot or one whose image differs in size
+  // from the current image.
+  bool ApplyBias(int slot);
   int GetCurrentSelectedBiasSlot();
+  // The slot subtracted from the image shown; -1 when none was.
+  int GetAppliedBiasSlot();
+  // Why the last ApplyBias was refused or the selected slot was not subtracted from the image shown
+  // (an empty slot, another size); empty when it was or none was asked for.
+  std::string get_BiasFailure();
   std::string GetBiasSlotName(int slot);
   void ClearAllBiasImages();
   void ClearSelectedBiasImage(int slot);
