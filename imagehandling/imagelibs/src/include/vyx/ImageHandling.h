@@ -165,7 +165,8 @@ class ImageHandling {
   bool WorldCoordinatesDegreesFromCanvas(double x_canvas, double y_canvas, double* alpha, double* delta);
   bool CanvasCoordinatesFromWorldCoordinatesDegrees(double alpha, double delta, double* x_canvas, double* y_canvas);
   // Value of the processed image at an image position (the buffer image's orientation, truncated):
-  // the pixel the flips and the turn moved there. 0.0 without an image or for a rejected pixel.
+  // the pixel the flips and the turn moved there. 0.0 without an image or off it; NaN for a pixel
+  // without a value (rejected: undefined in the file).
   double ImagePixelFromImage(double x_image, double y_image);
   double ImagePixelFromCanvas(double x_canvas, double y_canvas, double* x_image, double* y_image);
 
@@ -199,7 +200,12 @@ class ImageHandling {
                              double* sigma_y);
   void GetHistogramFromImage(int64_t min_value, int64_t max_value, std::vector<int>& distribution) const;
   void GetHistogramBinsFromImage(int64_t min_value, int64_t max_value, std::vector<int>& distribution) const;
+  // Histogram of the processed image's values min_value..max_value in entries of equal width.
+  void GetHistogramValuesFromImage(double min_value, double max_value, int entries,
+                                   std::vector<int>& distribution) const;
   void GetCutValuesPercentageFromImage(double percentage, double* min_value, double* max_value) const;
+  // Median of the processed image's pixels that hold a value; NaN without an image or such pixels.
+  double GetMedianFromImage() const;
   double GetImagePixelDistance(double startx, double starty, double endx, double endy, double* xoffset,
                                double* yoffset) const;
   double GetPixelToDegreesScalingFactor();
