@@ -327,7 +327,8 @@ hux_vector* DataFile::LoadVector() {
 
 hux_table* DataFile::LoadBinaryTable(int extension_number) {
   load_error.clear();
-  hux_table* table = hux_table_load(file_name.c_str(), extension_number, 0);
+  // Null values (TNULL of integer columns, NaN of real ones) load as invalid cells.
+  hux_table* table = hux_table_load(file_name.c_str(), extension_number, 1);
   if (table == nullptr) {
     failLoad(GetHuxErrorMessage());
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Error loading binary table: " + load_error);
