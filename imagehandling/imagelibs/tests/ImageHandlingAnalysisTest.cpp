@@ -13,6 +13,7 @@
 
 #include "FacadeFixture.h"
 #include "vyx/testsupport/FitsTestWriter.h"
+#include "vyx/testsupport/NonFiniteImage.h"
 #include "vyx/testsupport/TempDir.h"
 
 namespace vyx {
@@ -185,24 +186,12 @@ TEST_F(AnalysisTest, HistogramsAndPercentagesOfTheProcessedImage) {
 // (a block of NaN): the value read at them says so, and statistics and the median leave them out.
 TEST_F(AnalysisTest, PixelsWithoutAFiniteValueAreLeftOut) {
   EXPECT_TRUE(std::isnan(facade->GetMedianFromImage()));
-  const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const int width = 30;
-  const int height = 20;
-  auto value_at = [&](int x, int y) {
-    if (x >= 11 && x <= 15 && y >= 6 && y <= 9) return nan;  // 20 pixels
-    if (x == 2 && y == 2) return inf;
-    if (x == 29 && y == 19) return -inf;
-    return 100.0 + ((x * 7 + y * 3) % 11) * 0.125;
-  };
-  std::vector<double> values;
-  std::vector<double> finite;
-  for (int y = 1; y <= height; ++y) {
-    for (int x = 1; x <= width; ++x) {
-      values.push_back(value_at(x, y));
-      if (std::isfinite(values.back())) finite.push_back(values.back());
-    }
-  }
+  const int width = NonFiniteImage::kWidth;
+  const int height = NonFiniteImage::kHeight;
+  const std::vector<double> values = NonFiniteImage::Values();
+  const std::vector<double> finite = NonFiniteImage::Finite();
+  auto value_at = NonFiniteImage::Value;
   ASSERT_EQ(finite.size(), 578u);
   std::vector<double> sorted = finite;
   std::sort(sorted.begin(), sorted.end());

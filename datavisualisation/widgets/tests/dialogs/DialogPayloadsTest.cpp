@@ -13,6 +13,7 @@
 #include "vyx/DataFile.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/testsupport/FitsTestWriter.h"
+#include "vyx/testsupport/NonFiniteImage.h"
 #include "vyx/testsupport/TempDir.h"
 
 namespace vyx {
@@ -65,6 +66,20 @@ struct Summary {
     ++n;
   }
 };
+
+// A 40 x 40 float image of a round Gaussian star at (x0, y0) on a flat background.
+FitsImage StarFile(double x0, double y0, double sigma, double peak, double background) {
+  FitsImage star;
+  star.bitpix = -32;
+  star.axes = {40, 40};
+  for (int y = 1; y <= 40; ++y) {
+    for (int x = 1; x <= 40; ++x) {
+      const double r2 = (x - x0) * (x - x0) + (y - y0) * (y - y0);
+      star.values.push_back(background + peak * std::exp(-r2 / (2 * sigma * sigma)));
+    }
+  }
+  return star;
+}
 
 // The median as numpy gives it: of an even count the mean of the two central values.
 double Median(std::vector<double> values) {
@@ -262,22 +277,14 @@ TEST_F(DialogPayloadsTest, HistogramOverARangeOfItsOwn) {
 // A float image with a block of NaN (undefined in the file) and two infinite pixels: statistics,
 // the tabular region, the profile and the cursor pick leave them out and say how many.
 TEST_F(DialogPayloadsTest, PixelsWithoutAFiniteValueAreLeftOutAndCounted) {
-  const int width = 30;
-  const int height = 20;
-  const double nan = std::nan("");
+  const int width = NonFiniteImage::kWidth;
+  const int height = NonFiniteImage::kHeight;
   const double inf = HUGE_VAL;
-  auto value_at = [&](int x, int y) {
-    if (x >= 11 && x <= 15 && y >= 6 && y <= 9) return nan;  // 5 x 4
-    if (x == 2 && y == 2) return inf;
-    if (x == 29 && y == 19) return -inf;
-    return 100.0 + ((x * 7 + y * 3) % 11) * 0.25;
-  };
+  auto value_at = NonFiniteImage::Value;
   FitsImage image;
   image.bitpix = -32;
   image.axes = {width, height};
-  for (int y = 1; y <= height; ++y) {
-    for (int x = 1; x <= width; ++x) image.values.push_back(value_at(x, y));
-  }
+  image.values = NonFiniteImage::Values();
   ASSERT_TRUE(facade.LoadFile(Write("block.fits", image), 0));
 
   // Of a rectangle: the finite pixels, and the count of the others.
@@ -345,18 +352,12 @@ TEST_F(DialogPayloadsTest, PixelsWithoutAFiniteValueAreLeftOutAndCounted) {
 
 // A star next to pixels without a finite value: the pick leaves them out and finds the star.
 TEST_F(DialogPayloadsTest, PickLeavesOutPixelsWithoutAFiniteValue) {
-  const double x0 = 20.3, y0 = 17.6, sigma = 2.0;
+  const double x0 = 20.3, y0 = 17.6;
   for (const double spoilt : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
     SCOPED_TRACE(spoilt);
-    FitsImage star;
-    star.bitpix = -32;
-    star.axes = {40, 40};
-    for (int y = 1; y <= 40; ++y) {
-      for (int x = 1; x <= 40; ++x) {
-        const double r2 = (x - x0) * (x - x0) + (y - y0) * (y - y0);
-        const bool spoil = (x == 18 || x == 23) && y >= 16 && y <= 19;
-        star.values.push_back(spoil ? spoilt : 100.0 + 1000.0 * std::exp(-r2 / (2 * sigma * sigma)));
-      }
+    FitsImage star = StarFile(x0, y0, 2.0, 1000.0, 100.0);
+    for (int y = 16; y <= 19; ++y) {
+      for (int x : {18, 23}) star.values[static_cast<std::size_t>((y - 1) * 40 + (x - 1))] = spoilt;
     }
     ASSERT_TRUE(facade.LoadFile(Write("spoilt.fits", star), 0));
     const QVariantMap pick = vyx_dialogs::PickPayload(facade, 21, 18, 15);
@@ -419,16 +420,7 @@ TEST_F(DialogPayloadsTest, HistogramAndCutsOfAFloatImageSpanItsOwnRange) {
 
 TEST_F(DialogPayloadsTest, PickFindsTheCentreAndWidthOfAStar) {
   const double x0 = 20.3, y0 = 17.6, sigma = 2.0, peak = 1000.0, background = 100.0;
-  FitsImage star;
-  star.bitpix = -32;
-  star.axes = {40, 40};
-  for (int y = 1; y <= 40; ++y) {
-    for (int x = 1; x <= 40; ++x) {
-      const double r2 = (x - x0) * (x - x0) + (y - y0) * (y - y0);
-      star.values.push_back(background + peak * std::exp(-r2 / (2 * sigma * sigma)));
-    }
-  }
-  ASSERT_TRUE(facade.LoadFile(Write("star.fits", star), 0));
+  ASSERT_TRUE(facade.LoadFile(Write("star.fits", StarFile(x0, y0, sigma, peak, background)), 0));
   const QVariantMap pick = vyx_dialogs::PickPayload(facade, 21, 18, 15);
   ASSERT_FALSE(pick.isEmpty());
   EXPECT_NEAR(pick.value("x").toDouble(), x0, 0.05);

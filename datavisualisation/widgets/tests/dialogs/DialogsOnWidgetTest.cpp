@@ -43,6 +43,7 @@
 #include "vyx/vyxGraphicalElementStatRectangle.hpp"
 #include "vyx/vyxOverlayType.hpp"
 #include "vyx/testsupport/FitsTestWriter.h"
+#include "vyx/testsupport/NonFiniteImage.h"
 
 namespace {
 
@@ -1143,22 +1144,12 @@ double ShareWithin(const std::vector<double>& values, double low, double high) {
 // A float image with a block of NaN (undefined) and two infinite pixels: statistics and the
 // tabular region, asked for remotely, leave them out; the dialogs show how many and "nan".
 TEST_F(DialogsOnWidget, StatisticsAndTabularLeaveOutPixelsWithoutAValue) {
-  const int width = 30;
-  const int height = 20;
-  auto value_at = [](int x, int y) {
-    if (x >= 11 && x <= 15 && y >= 6 && y <= 9) return std::nan("");
-    if (x == 2 && y == 2) return HUGE_VAL;
-    if (x == 29 && y == 19) return -HUGE_VAL;
-    return 100.0 + ((x * 7 + y * 3) % 11) * 0.25;
-  };
-  std::vector<double> values;
-  std::vector<double> finite;
-  for (int y = 1; y <= height; ++y) {
-    for (int x = 1; x <= width; ++x) {
-      values.push_back(value_at(x, y));
-      if (std::isfinite(values.back())) finite.push_back(values.back());
-    }
-  }
+  using vyx::test::NonFiniteImage;
+  const int width = NonFiniteImage::kWidth;
+  const int height = NonFiniteImage::kHeight;
+  auto value_at = NonFiniteImage::Value;
+  const std::vector<double> values = NonFiniteImage::Values();
+  const std::vector<double> finite = NonFiniteImage::Finite();
   widget->AttachDataFile(QString::fromStdString(WriteFloatImage(dir.file("block.fits"), width, height, values)));
   widget->SelectNewScale("4");
   auto at = [&](int x, int y) { return view->mapFromScene(QPointF(x - 0.5, height - y + 0.5)); };

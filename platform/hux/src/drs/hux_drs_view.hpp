@@ -103,15 +103,6 @@ bool isNan(T value) {
   }
 }
 
-template <typename T>
-bool isFinite(T value) {
-  if constexpr (std::is_floating_point_v<T>) {
-    return std::isfinite(value);
-  } else {
-    return true;
-  }
-}
-
 // Calls visit(x, y, value) for every pixel of rows y0..y1 (inclusive) of the window that is not
 // rejected, row after row, x fastest.
 template <typename T, typename Visit>
@@ -138,7 +129,7 @@ void forEachGood(const PixelView<T>& view, const Window& window, hux_size y0, hu
 template <typename T, typename Visit>
 void forEachUsable(const PixelView<T>& view, const Window& window, hux_size y0, hux_size y1, Visit&& visit) {
   forEachGood(view, window, y0, y1, [&](hux_size x, hux_size y, T value) {
-    if (isFinite(value)) {
+    if (std::isfinite(static_cast<double>(value))) {
       visit(x, y, value);
     }
   });
