@@ -163,15 +163,15 @@ const hux_image* ImageHandling::State::apply_bias_image(const hux_image* source)
 }
 
 std::string ImageHandling::State::biasRefusal(int slot, const hux_image* source) const {
-  const std::string name = "bias slot " + std::to_string(slot + 1);
   const hux_image* bias = bias_buffer->get_Image(slot);
-  if (bias == nullptr) return name + " is empty";
+  if (bias == nullptr) return "bias slot " + std::to_string(slot + 1) + " is empty";
   if (source == nullptr) return std::string();
   const hux_size width = hux_image_get_size_x(bias);
   const hux_size height = hux_image_get_size_y(bias);
   if (width == hux_image_get_size_x(source) && height == hux_image_get_size_y(source)) return std::string();
-  return name + " holds " + std::to_string(width) + " x " + std::to_string(height) + " pixels, the image " +
-         std::to_string(hux_image_get_size_x(source)) + " x " + std::to_string(hux_image_get_size_y(source));
+  return "bias slot " + std::to_string(slot + 1) + " holds " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, the image " + std::to_string(hux_image_get_size_x(source)) + " x " +
+         std::to_string(hux_image_get_size_y(source));
 }
 
 bool ImageHandling::State::determine_cut_levels_and_min_max(const hux_image* image) {
