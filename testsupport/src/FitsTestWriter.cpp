@@ -227,6 +227,9 @@ FitsTestWriter& FitsTestWriter::addTable(const FitsTable& table) {
     } else if (!column.numbers.empty()) {
       std::vector<double> numbers = column.numbers;
       fits_write_col(file, TDOUBLE, number, 1, 1, static_cast<LONGLONG>(numbers.size()), numbers.data(), &status);
+    } else if (!column.integers.empty()) {
+      std::vector<LONGLONG> integers(column.integers.begin(), column.integers.end());
+      fits_write_col(file, TLONGLONG, number, 1, 1, static_cast<LONGLONG>(integers.size()), integers.data(), &status);
     }
     check(status, "column " + column.name);
   }

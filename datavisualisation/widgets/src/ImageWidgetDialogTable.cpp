@@ -122,8 +122,9 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
       {&VYX_DIALOG_BIAS, "Bias", nullptr,
        [](const Widget& w, State& state) {
          add(state, VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES, w.biasSlotNames());
-         add(state, VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT, w.d->image_handling->GetCurrentSelectedBiasSlot());
+         add(state, VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT, w.d->image_handling->GetAppliedBiasSlot());
          add(state, VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS, w.d->image_handling->GetBiasEnabled());
+         add(state, VYX_DIALOG_PARAM_BIAS_APPLY_BIAS, QString::fromStdString(w.d->image_handling->get_BiasFailure()));
        }},
       {&VYX_DIALOG_GRAPHICALELEMENTS, "Graphical elements", nullptr,
        [](const Widget& w, State& state) {

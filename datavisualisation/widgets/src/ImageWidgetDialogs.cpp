@@ -24,13 +24,16 @@
 //   BIAS_STORE_CURRENT_IMAGE (R QString slot name), BIAS_LOAD_FROM_DISC (R QString file),
 //   BIAS_APPLY_BIAS, BIAS_CLEAR_SELECTED, BIAS_DISPLAY_SELECTED (R int slot), BIAS_ENABLE_BIAS
 //   (R/S bool), BIAS_CLEAR_ALL (R any), BIAS_STORE_RETURN_VALUES (S int slot, -1 on failure),
-//   BIAS_CURRENT_SLOT_NAMES (S QStringList), BIAS_CURRENT_SELECTED_SLOT (S int)
+//   BIAS_CURRENT_SLOT_NAMES (S QStringList), BIAS_CURRENT_SELECTED_SLOT (S int: the slot subtracted
+//   from the image shown, -1 none), BIAS_APPLY_BIAS (S QString: why the slot asked for was refused
+//   or is not subtracted, empty when none is)
 //   HDU_FILE (R/S QString), HDU_SINGLE_IMAGE (R int HDU), HDU_ALL_AS_ONE (R any),
 //     HDU_TABLE_SIZE (S int), HDU_TABLE_DATA (S QStringList, one text per HDU)
 //   FITS_HEADER_FILE (S QString), FITS_HEADER_DATA (S QStringList)
 //   DLG_MAGNIFY_FACTOR (R/S int 2, 4, 8), DLG_MAGNIFIED_IMAGE (S QImage filling the large
 //     magnifier's frame)
-//   PVCM_CUT_VALUES (R list low, high / S the cuts a percentage gave), PVCM_AUTO_SET (R double
+//   PVCM_CUT_VALUES (R list low, high / S the cuts a percentage gave: applied, or refused when they
+//     span no range), PVCM_AUTO_SET (R double
 //     percentage), PVCM_HISTOGRAM_VALUES (R list low, high: the histogram's own range / S
 //     HistogramPayload map over it), PVCM_RESET (R any: the histogram over the whole range again;
 //     the cut levels stay)
@@ -218,6 +221,12 @@ bool VyxImageWidget::handleDisplayParameter(const QString& key, const QVariant& 
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES, histogramValues());
   } else if (key == VYX_DIALOG_PARAM_PVCM_AUTO_SET) {
     const QVariantList cuts = vyx_dialogs::PercentageCutsPayload(*d->image_handling, value.toDouble());
+    if (twoDoubles(cuts, &low, &high) && !(low < high)) {
+      // No range (a flat image): the cut levels stay, and the dialog is shown the pair it refuses.
+      logText(vyx::VyxLogger::VYX_WARN, "VyxImageWidget: The pixels within the cuts span no range; cut levels kept");
+      emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_CUT_VALUES, cuts);
+      return true;
+    }
     if (twoDoubles(cuts, &low, &high)) SetCutValues(low, high);
     emit SetChangedDialogParameter(VYX_DIALOG_PARAM_PVCM_CUT_VALUES, doubles({d->image_handling->get_CutLevelMin(),
                                                                               d->image_handling->get_CutLevelMax()}));
@@ -414,9 +423,9 @@ bool VyxImageWidget::handleBiasParameter(const QString& key, const QVariant& val
     return false;
   }
   RenderNow();
-  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES, biasSlotNames());
-  emit SetChangedDialogParameter(VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT,
-                                 d->image_handling->GetCurrentSelectedBiasSlot());
+  for (const auto& parameter : dialogState(VYX_DIALOG_BIAS)) {
+    emit SetChangedDialogParameter(parameter.first, parameter.second);
+  }
   return true;
 }
 
@@ -559,6 +568,13 @@ QList<QPair<QString, QVariant>> VyxImageWidget::openDialogsValues() const {
   }
   for (const QString& name : {VYX_DIALOG_FITSHEADER, VYX_DIALOG_PVCM, VYX_DIALOG_CUTVALUES}) {
     if (open(name)) values.append(dialogState(name));
+  }
+  // Whether the bias is subtracted depends on the new image too.
+  if (open(VYX_DIALOG_BIAS)) {
+    values.append(qMakePair(VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT,
+                            QVariant(d->image_handling->GetAppliedBiasSlot())));
+    values.append(qMakePair(VYX_DIALOG_PARAM_BIAS_APPLY_BIAS,
+                            QVariant(QString::fromStdString(d->image_handling->get_BiasFailure()))));
   }
   // Its orientation and scale follow their changes as they come.
   if (open(VYX_DIALOG_SCALEROTATECUT)) {

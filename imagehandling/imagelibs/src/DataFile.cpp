@@ -327,7 +327,8 @@ hux_vector* DataFile::LoadVector() {
 
 hux_table* DataFile::LoadBinaryTable(int extension_number) {
   load_error.clear();
-  hux_table* table = hux_table_load(file_name.c_str(), extension_number, 0);
+  // Null values (TNULL of integer columns, NaN of real ones) load as invalid cells.
+  hux_table* table = hux_table_load(file_name.c_str(), extension_number, 1);
   if (table == nullptr) {
     failLoad(GetHuxErrorMessage());
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR, "Error loading binary table: " + load_error);
@@ -419,17 +420,20 @@ hux_image* DataFile::LoadImageExtensionsAsOne(int plane_number) {
     failLoad(GetHuxErrorMessage());
     return nullptr;
   }
-  // One opening of the file for all cells. Every cell is tried, so that each failure is logged;
-  // one that fails fails the mosaic.
-  bool complete = true;
+  // One opening of the file for all cells. A cell that cannot be loaded or copied stays empty, its
+  // error logged and its HDU listed; only a first cell that fails gives no mosaic.
+  bool first_placed = false;
   const std::vector<hux_size> hdus(usable.begin(), usable.end());
   CellLoad load{[&](hux_size j, hux_image* cell) {
-    complete &= placeMosaicCell(mosaic.get(), HuxOwned(cell), usable[static_cast<std::size_t>(j)], plane_number,
-                                static_cast<std::int64_t>(j) * cell_width, cell_width, cell_height);
+    const bool placed = placeMosaicCell(mosaic.get(), HuxOwned(cell), usable[static_cast<std::size_t>(j)], plane_number,
+                                        static_cast<std::int64_t>(j) * cell_width, cell_width, cell_height);
+    if (j == 0) first_placed = placed;
   }};
   hux_fits_index_load_each(index.get(), hux_image_get_type(mosaic.get()), plane_number, hdus.data(),
                            static_cast<hux_size>(hdus.size()), &CellLoad::visit, &load);
-  return complete ? mosaic.release() : nullptr;
+  if (!first_placed) return nullptr;
+  load_error.clear();
+  return mosaic.release();
 }
 
 // Copies plane `plane` of HDU hdu, loaded in the mosaic's type (null when it did not load),
@@ -442,7 +446,7 @@ bool DataFile::placeMosaicCell(hux_image* mosaic, HuxImagePtr cell, int hdu, int
     const std::int64_t y = (cell_height - hux_image_get_size_y(cell.get())) / 2 + 1;
     if (hux_image_copy(mosaic, cell.get(), x, y) == HUX_ERROR_NONE) return true;
   }
-  failLoad("HDU " + std::to_string(hdu) + ": " + GetHuxErrorMessage());
+  if (load_error.empty()) failLoad("HDU " + std::to_string(hdu) + ": " + GetHuxErrorMessage());
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                            "Error copying HUX image of HDU " + std::to_string(hdu) + ": " + GetHuxErrorMessage());
   invalid_image_hdus.push_back(hdu);

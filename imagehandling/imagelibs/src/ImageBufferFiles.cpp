@@ -1,6 +1,8 @@
 // FITS files and ready images loaded into the slots, and the file reader's answers.
 #include <hux/hux.h>
 
+#include <algorithm>
+
 #include "vyx/ImageBuffer.h"
 #include "vyx/VyxLogger.h"
 #include "vyx/imageError.h"
@@ -154,6 +156,9 @@ bool ImageBuffer::LoadImageExtensionsAsOne(const std::string& file_name) {
     loadPropertyList(file_name);
     Slot& next = nextSlot();
     next.image.reset();
+    // The current plane, as for a single HDU: kept while the primary HDU has it.
+    if (current_plane < 0 || current_plane >= std::max(1, data_file->get_NumberPlanes())) current_plane = 0;
+    next.actual_plane = current_plane;
     next.image.reset(data_file->LoadImageExtensionsAsOne(next.actual_plane));
     recordFileGeometry();
     if (next.image == nullptr) {

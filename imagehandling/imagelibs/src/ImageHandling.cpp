@@ -65,6 +65,7 @@ void ImageHandling::State::releaseProcessedImage() {
   // The buffer stays allocated: a caller may still hold the pointer until the next processing.
   shown_valid = false;
   internal_image_buffer = nullptr;
+  bias_subtracted = -1;
 }
 
 // ---- flips and turn ----

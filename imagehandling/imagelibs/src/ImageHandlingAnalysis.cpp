@@ -183,6 +183,20 @@ void ImageHandling::GetHistogramBinsFromImage(int64_t min_value, int64_t max_val
   if (state->hasSourceImage() && image != nullptr) GetHistogramBins(image, min_value, max_value, distribution);
 }
 
+void ImageHandling::GetHistogramValuesFromImage(double min_value, double max_value, int entries,
+                                                std::vector<int>& distribution) const {
+  std::lock_guard<std::mutex> lock(state->mtx);
+  const hux_image* image = state->processedImage();
+  if (state->hasSourceImage() && image != nullptr) GetHistogramValues(image, min_value, max_value, entries, distribution);
+}
+
+double ImageHandling::GetMedianFromImage() const {
+  std::lock_guard<std::mutex> lock(state->mtx);
+  const hux_image* image = state->processedImage();
+  if (!state->hasSourceImage() || image == nullptr) return std::numeric_limits<double>::quiet_NaN();
+  return MedianPixelHuxImage(image);
+}
+
 void ImageHandling::GetCutValuesPercentageFromImage(double percentage, double* min_value, double* max_value) const {
   std::lock_guard<std::mutex> lock(state->mtx);
   const hux_image* image = state->processedImage();

@@ -15,14 +15,29 @@ bool ImageHandling::GetBiasEnabled() {
   return state->serialized([&] { return state->bias_enabled; });
 }
 
-void ImageHandling::ApplyBias(int slot) {
-  state->serialized([&] {
+bool ImageHandling::ApplyBias(int slot) {
+  return state->serialized([&] {
     state->logText(VyxLogger::VYX_INFO, "Set current selected bias image slot: " + std::to_string(slot));
+    std::unique_lock<std::mutex> lock = state->image_buffer->LockCurrentSlot();
+    const std::string refusal = state->biasRefusal(slot, state->sourceImage());
+    if (!refusal.empty()) {
+      state->bias_failure = refusal;
+      state->logText(VyxLogger::VYX_WARN, "Bias not applied: " + refusal);
+      return false;
+    }
     state->current_bias_selected = slot;
     state->apply_bias = true;
-    std::unique_lock<std::mutex> lock = state->image_buffer->LockCurrentSlot();
     state->process_image();
+    return true;
   });
+}
+
+int ImageHandling::GetAppliedBiasSlot() {
+  return state->serialized([&] { return state->bias_subtracted; });
+}
+
+std::string ImageHandling::get_BiasFailure() {
+  return state->serialized([&] { return state->bias_failure; });
 }
 
 void ImageHandling::State::logBiasResult(bool done, int slot, const char* done_text, const char* failed_text) {
@@ -45,6 +60,7 @@ void ImageHandling::ClearAllBiasImages() {
   state->serialized([&] {
     state->bias_buffer->ClearAll();
     state->current_bias_selected = -1;
+    state->bias_failure.clear();
     state->reprocessIfImage();
   });
 }
@@ -53,6 +69,7 @@ void ImageHandling::ClearSelectedBiasImage(int slot) {
   state->serialized([&] {
     state->bias_buffer->ClearSelected(slot);
     state->current_bias_selected = -1;
+    state->bias_failure.clear();
     state->reprocessIfImage();
   });
 }

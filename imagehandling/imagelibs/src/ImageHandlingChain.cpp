@@ -129,6 +129,7 @@ bool ImageHandling::State::process_temp_image(const hux_image* source, bool made
   }
   shown = next;
   shown_valid = true;
+  bias_subtracted = bias != nullptr ? current_bias_selected : -1;
   source_type = hux_image_get_type(source);
   source_width = hux_image_get_size_x(source);
   source_height = hux_image_get_size_y(source);
@@ -145,19 +146,32 @@ const hux_image* ImageHandling::State::apply_bias_image(const hux_image* source)
   logText(VyxLogger::VYX_DEBUG, "Current selected BIAS slot: " + std::to_string(current_bias_selected) +
                                     " Bias enabled: " + std::to_string(bias_enabled ? 1 : 0) +
                                     " Apply bias: " + std::to_string(apply_bias ? 1 : 0));
+  bias_failure.clear();
   if (current_bias_selected == -1 || (!bias_enabled && !apply_bias)) return nullptr;
+  bias_failure = biasRefusal(current_bias_selected, source);
   const hux_image* bias = bias_buffer->get_Image(current_bias_selected);
   if (bias == nullptr) {
     logText(VyxLogger::VYX_INFO, "Bias image is NULL");
     return nullptr;
   }
-  if (hux_image_get_size_x(bias) != hux_image_get_size_x(source) ||
-      hux_image_get_size_y(bias) != hux_image_get_size_y(source)) {
-    logText(VyxLogger::VYX_WARN, "Current image and bias image differ in dimensions");
+  if (!bias_failure.empty()) {
+    logText(VyxLogger::VYX_WARN, "Current image and bias image differ in dimensions: " + bias_failure);
     return nullptr;
   }
   logText(VyxLogger::VYX_INFO, "Subtract Bias image from image");
   return bias;
+}
+
+std::string ImageHandling::State::biasRefusal(int slot, const hux_image* source) const {
+  const hux_image* bias = bias_buffer->get_Image(slot);
+  if (bias == nullptr) return "bias slot " + std::to_string(slot + 1) + " is empty";
+  if (source == nullptr) return std::string();
+  const hux_size width = hux_image_get_size_x(bias);
+  const hux_size height = hux_image_get_size_y(bias);
+  if (width == hux_image_get_size_x(source) && height == hux_image_get_size_y(source)) return std::string();
+  return "bias slot " + std::to_string(slot + 1) + " holds " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, the image " + std::to_string(hux_image_get_size_x(source)) + " x " +
+         std::to_string(hux_image_get_size_y(source));
 }
 
 bool ImageHandling::State::determine_cut_levels_and_min_max(const hux_image* image) {

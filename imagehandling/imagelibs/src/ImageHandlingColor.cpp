@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "ImageHandlingPrivate.h"
 #include "Orientation.h"
@@ -248,9 +249,11 @@ double ImageHandling::State::pixelAtImagePosition(double x_image, double y_image
   int64_t px = 0;
   int64_t py = 0;
   processedPosition(TruncSaturated<std::int64_t>(x_image), TruncSaturated<std::int64_t>(y_image), &px, &py);
+  // The library reads -1 for a position off the image, 1 for a pixel without a value.
   int rejected = 0;
   const double value = hux_image_get(image, px, py, &rejected);
-  return rejected != 0 ? 0.0 : value;
+  if (rejected < 0) return 0.0;
+  return rejected != 0 ? std::numeric_limits<double>::quiet_NaN() : value;
 }
 
 double ImageHandling::ImagePixelFromImage(double x_image, double y_image) {

@@ -38,8 +38,11 @@ struct ImageHandling::State {
   // Processing chain (mutex and buffer lock held).
   bool process_image();
   bool process_temp_image(const hux_image* source, bool made);
-  // The bias image to subtract from source, or null when none applies.
+  // The bias image to subtract from source, or null when none applies; bias_failure tells why a
+  // selected one that should apply does not.
   const hux_image* apply_bias_image(const hux_image* source);
+  // Why slot cannot be subtracted from source (null: size not checked); empty when it can.
+  std::string biasRefusal(int slot, const hux_image* source) const;
   bool determine_cut_levels_and_min_max(const hux_image* processed);
   // Processing after an operation on the caller's side (bias selection, clearing).
   void reprocessIfImage();
@@ -107,6 +110,10 @@ struct ImageHandling::State {
   int32_t current_bias_selected = -1;
   bool bias_enabled = false;
   bool apply_bias = false;
+  // The slot subtracted from the shown image (-1: none), and why the selected slot was refused or
+  // not subtracted (empty: it was, or none was asked for).
+  int32_t bias_subtracted = -1;
+  std::string bias_failure;
 
   // Processed images: the one shown and the one the next processing writes into.
   std::unique_ptr<detail::ProcessedImage> processed[2] = {std::make_unique<detail::ProcessedImage>(),

@@ -2,6 +2,9 @@
 #define VYX_IMAGELIBS_PIXEL_VISIT_H
 
 #include <hux/hux_image.h>
+#include <hux/hux_mask.h>
+
+#include <cmath>
 
 namespace vyx {
 namespace detail {
@@ -33,6 +36,25 @@ void ForEachPixelValue(const hux_image* image, Visit&& visit) {
     default:
       break;
   }
+}
+
+// Calls visit(value as double) for every pixel that holds a value: finite and not rejected (NaN,
+// infinities and undefined pixels are left out). Returns the number of pixels left out.
+template <typename Visit>
+hux_size ForEachUsablePixelValue(const hux_image* image, Visit&& visit) {
+  const hux_mask* mask = hux_image_get_bpm_const(image);
+  const hux_binary* rejected = mask != nullptr ? hux_mask_get_data_const(mask) : nullptr;
+  hux_size i = 0;
+  hux_size left_out = 0;
+  ForEachPixelValue(image, [&](double value) {
+    if (std::isfinite(value) && (rejected == nullptr || rejected[i] == HUX_BINARY_0)) {
+      visit(value);
+    } else {
+      ++left_out;
+    }
+    ++i;
+  });
+  return left_out;
 }
 
 }  // namespace detail

@@ -53,26 +53,29 @@ void rejectNonFinite(hux_image* image) {
   rejectReal(image, [](double value) { return !std::isfinite(value); });
 }
 
+// Whether a pixel that is not rejected holds NaN or an infinity.
 template <typename T>
-bool anyInfinite(const T* pixels, hux_size count) {
+bool anyUnrejectedNonFinite(const T* pixels, hux_size count, const hux_binary* rejected) {
   for (hux_size i = 0; i < count; ++i) {
-    if (std::isinf(pixels[i])) return true;
+    if (!std::isfinite(pixels[i]) && (rejected == nullptr || rejected[i] == HUX_BINARY_0)) return true;
   }
   return false;
 }
 
-// compute(image), or, when the image holds infinite values, compute of a copy whose infinite
-// pixels are rejected, so that statistics leave them out as they leave out rejected NaN pixels.
+// compute(image), or, when a pixel that is not rejected holds NaN or an infinity, compute of a copy
+// whose non-finite pixels are rejected: statistics leave out every pixel without a finite value.
 template <typename Compute>
 auto withFiniteValues(const hux_image* image, Compute compute) -> decltype(compute(image)) {
   const hux_size count = hux_image_get_size_x(image) * hux_image_get_size_y(image);
-  bool infinite = false;
+  const hux_mask* mask = count > 0 ? hux_image_get_bpm_const(image) : nullptr;
+  const hux_binary* rejected = mask != nullptr ? hux_mask_get_data_const(mask) : nullptr;
+  bool non_finite = false;
   if (count > 0 && hux_image_get_type(image) == HUX_TYPE_FLOAT) {
-    infinite = anyInfinite(hux_image_get_data_float_const(image), count);
+    non_finite = anyUnrejectedNonFinite(hux_image_get_data_float_const(image), count, rejected);
   } else if (count > 0 && hux_image_get_type(image) == HUX_TYPE_DOUBLE) {
-    infinite = anyInfinite(hux_image_get_data_double_const(image), count);
+    non_finite = anyUnrejectedNonFinite(hux_image_get_data_double_const(image), count, rejected);
   }
-  if (!infinite) return compute(image);
+  if (!non_finite) return compute(image);
   HuxImagePtr copy(hux_image_duplicate(image));
   if (!copy) return compute(image);
   rejectNonFinite(copy.get());
@@ -206,15 +209,15 @@ bool MinMaxPixelsHuxImage(const hux_image* image, double* min, double* max) {
 }
 
 bool HasFinitePixel(const hux_image* image) {
-  const hux_mask* mask = hux_image_get_bpm_const(image);
-  const hux_binary* rejected = mask != nullptr ? hux_mask_get_data_const(mask) : nullptr;
   bool found = false;
-  std::size_t i = 0;
-  vyx::detail::ForEachPixelValue(image, [&](double value) {
-    found |= std::isfinite(value) && (rejected == nullptr || rejected[i] != HUX_BINARY_1);
-    ++i;
-  });
+  vyx::detail::ForEachUsablePixelValue(image, [&found](double) { found = true; });
   return found;
+}
+
+double MedianPixelHuxImage(const hux_image* image) {
+  const HuxStatsPtr stats(withFiniteValues(
+      image, [](const hux_image* usable) { return hux_stats_new_from_image(usable, HUX_STATS_MEDIAN); }));
+  return stats ? hux_stats_get_median(stats.get()) : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool MinMaxInvalidCheck(const hux_image* image, double* min, double* max) {

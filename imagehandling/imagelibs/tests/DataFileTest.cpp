@@ -316,6 +316,43 @@ TEST_F(DataFileTest, MosaicOfAPlaneThatTheImagesLackIsNull) {
   EXPECT_TRUE(log.capture.contains("Error copying HUX image of HDU 2: "));
 }
 
+// A primary 4 x 3 x 2 cube, a 4 x 3 image and a 2 x 2 x 2 cube: plane 1 of the mosaic has the
+// primary's plane in its first cell and leaves the image's cell empty, the error logged; the cube
+// extension is no cell. Only a first cell that fails gives no mosaic.
+TEST_F(DataFileTest, AMosaicCellThatLacksThePlaneStaysEmpty) {
+  const std::string path = files.dir.file("planes.fits");
+  FitsTestWriter(path)
+      .addImage(test::MakeImage(16, {4, 3, 2}, 1.0))
+      .addImage(test::MakeImage(16, {4, 3}, 201.0))
+      .addImage(test::MakeImage(16, {2, 2, 2}, 301.0))
+      .close();
+  for (int plane : {1, 0}) {
+    SCOPED_TRACE(plane);
+    ASSERT_TRUE(file.OpenFile(path, 0));
+    ImagePtr mosaic = HuxOwned(file.LoadImageExtensionsAsOne(plane));
+    ASSERT_NE(mosaic, nullptr) << log.capture.dump();
+    ASSERT_EQ(hux_image_get_size_x(mosaic.get()), 8);
+    ASSERT_EQ(hux_image_get_size_y(mosaic.get()), 3);
+    for (int y = 1; y <= 3; ++y) {
+      for (int x = 1; x <= 4; ++x) {
+        const double index = (y - 1) * 4 + (x - 1);
+        EXPECT_EQ(at(mosaic.get(), x, y), 1.0 + 12 * plane + index) << x << "," << y;
+        EXPECT_EQ(at(mosaic.get(), 4 + x, y), plane == 1 ? 0.0 : 201.0 + index) << x << "," << y;
+      }
+    }
+    std::list<int> invalid = file.get_invalid_image_hdus();
+    invalid.sort();
+    EXPECT_EQ(invalid, plane == 1 ? (std::list<int>{1, 2}) : (std::list<int>{2}));
+    EXPECT_EQ(file.get_LoadError(), "");
+  }
+  EXPECT_TRUE(log.capture.contains("Error copying HUX image of HDU 1: ")) << log.capture.dump();
+
+  // A first cell without the plane: no mosaic, and why.
+  ASSERT_TRUE(file.OpenFile(path, 0));
+  EXPECT_EQ(file.LoadImageExtensionsAsOne(2), nullptr);
+  EXPECT_NE(file.get_LoadError().find("HDU 0: "), std::string::npos) << file.get_LoadError();
+}
+
 // A BITPIX 64 file of `planes` planes of 2 x 1 pixels (an image for one plane) holding `values`,
 // with further header cards (BZERO, ...).
 void WriteInt64File(const std::string& path, const std::vector<int64_t>& values, int planes = 1,

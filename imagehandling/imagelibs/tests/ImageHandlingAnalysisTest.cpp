@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <hux/hux.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "FacadeFixture.h"
 #include "vyx/testsupport/FitsTestWriter.h"
+#include "vyx/testsupport/NonFiniteImage.h"
 #include "vyx/testsupport/TempDir.h"
 
 namespace vyx {
@@ -170,9 +174,55 @@ TEST_F(AnalysisTest, HistogramsAndPercentagesOfTheProcessedImage) {
   EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), distribution);
   facade->GetHistogramBinsFromImage(0, 3, distribution);
   EXPECT_EQ((std::vector<int>{3, 3, 3, 0}), distribution);  // k = 3: one group of 0 .. 2
-  facade->GetCutValuesPercentageFromImage(100, &min, &max);
-  EXPECT_EQ(1.0, min);
+  facade->GetCutValuesPercentageFromImage(100, &min, &max);  // real values: over their own range
+  EXPECT_EQ(0.0, min);
   EXPECT_EQ(3.0, max);
+  facade->GetHistogramValuesFromImage(0, 3, 3, distribution);
+  EXPECT_EQ((std::vector<int>{1, 1, 2}), distribution);  // 0 | 1 | 2 and 3
+  EXPECT_EQ(1.5, facade->GetMedianFromImage());
+}
+
+// Pixels without a finite value, as NaN or infinities of a stream or as undefined pixels of a file
+// (a block of NaN): the value read at them says so, and statistics and the median leave them out.
+TEST_F(AnalysisTest, PixelsWithoutAFiniteValueAreLeftOut) {
+  EXPECT_TRUE(std::isnan(facade->GetMedianFromImage()));
+  const double inf = std::numeric_limits<double>::infinity();
+  const int width = NonFiniteImage::kWidth;
+  const int height = NonFiniteImage::kHeight;
+  const std::vector<double> values = NonFiniteImage::Values();
+  const std::vector<double> finite = NonFiniteImage::Finite();
+  auto value_at = NonFiniteImage::Value;
+  ASSERT_EQ(finite.size(), 578u);
+  std::vector<double> sorted = finite;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = (sorted[288] + sorted[289]) / 2;
+  const double mean = std::accumulate(finite.begin(), finite.end(), 0.0) / static_cast<double>(finite.size());
+
+  FitsImage file;
+  file.bitpix = -32;
+  file.axes = {width, height};
+  file.values = values;
+  const std::string path = dir.path() + "/block.fits";
+  WriteFitsImage(path, file);
+  const std::function<void()> sources[] = {[&] { ASSERT_TRUE(facade->LoadFile(path, 0)); },
+                                           [&] { FeedFloat(width, height, values); }};
+  for (const auto& load : sources) {
+    load();
+    EXPECT_TRUE(std::isnan(facade->ImagePixelFromImage(12, 7)));
+    EXPECT_EQ(inf, facade->ImagePixelFromImage(2, 2));
+    EXPECT_EQ(value_at(3, 4), facade->ImagePixelFromImage(3, 4));
+    EXPECT_EQ(0.0, facade->ImagePixelFromImage(width + 1, 4));  // off the image
+    std::unique_ptr<HuxStatistics> stats(facade->GetStatisticsHuxImageWindow(1, 1, width, height));
+    ASSERT_NE(nullptr, stats);
+    EXPECT_EQ(578, stats->pix_num);
+    EXPECT_EQ(sorted.front(), stats->min_val);
+    EXPECT_EQ(sorted.back(), stats->max_val);
+    EXPECT_NEAR(mean, stats->mean_val, 1e-9);
+    EXPECT_EQ(median, facade->GetMedianFromImage());
+    std::vector<int> distribution;
+    facade->GetHistogramValuesFromImage(sorted.front(), sorted.back(), 4, distribution);
+    EXPECT_EQ(578, std::accumulate(distribution.begin(), distribution.end(), 0));
+  }
 }
 
 TEST_F(AnalysisTest, DistancesInPixelsAndDegrees) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "FacadeFixture.h"
@@ -179,6 +180,52 @@ TEST_F(ChainTest, BiasOfAnotherSizeIsNotSubtracted) {
   EXPECT_EQ(1, log.capture.count("Subtract Bias image from image"));  // the bias image itself, at selection
 }
 
+// A bias of another size is refused with both sizes, and the slot subtracted from the image shown
+// is told as it is: none while images of another size arrive, the slot again when they fit.
+TEST_F(ChainTest, ABiasOfAnotherSizeIsRefusedAndNotToldAsSubtracted) {
+  const std::vector<double> bias_values = Ramp(64 * 48, 1.0);
+  ImagePtr bias = MakeImage(HUX_TYPE_FLOAT, 64, 48, bias_values);
+  ASSERT_TRUE(Show(bias.get()));
+  ASSERT_TRUE(facade->StoreActualImageAsBiasInSlot("dark", 0));
+  const std::vector<double> large = Ramp(200 * 150, 1000.0);
+  FeedFloat(200, 150, large);
+
+  EXPECT_FALSE(facade->ApplyBias(0));
+  const std::string refusal = "bias slot 1 holds 64 x 48 pixels, the image 200 x 150";
+  EXPECT_EQ(refusal, facade->get_BiasFailure());
+  EXPECT_TRUE(log.capture.contains("Bias not applied: " + refusal));
+  EXPECT_EQ(-1, facade->GetCurrentSelectedBiasSlot());
+  EXPECT_EQ(-1, facade->GetAppliedBiasSlot());
+  EXPECT_EQ(large.back(), Processed(200, 150));
+  EXPECT_FALSE(facade->ApplyBias(2));
+  EXPECT_EQ("bias slot 3 is empty", facade->get_BiasFailure());
+
+  // Of the same size it is subtracted, once; switched on it is subtracted from every image that fits.
+  const std::vector<double> fitting = Ramp(64 * 48, 500.0);
+  FeedFloat(64, 48, fitting);
+  ASSERT_TRUE(facade->ApplyBias(0));
+  EXPECT_EQ("", facade->get_BiasFailure());
+  EXPECT_EQ(0, facade->GetAppliedBiasSlot());
+  EXPECT_EQ(fitting.back() - bias_values.back(), Processed(64, 48));
+  FeedFloat(64, 48, fitting);
+  EXPECT_EQ(-1, facade->GetAppliedBiasSlot());
+  EXPECT_EQ(fitting.back(), Processed(64, 48));
+  facade->EnableBias(true);
+  FeedFloat(64, 48, fitting);
+  EXPECT_EQ(0, facade->GetAppliedBiasSlot());
+
+  FeedFloat(200, 150, large);
+  EXPECT_EQ(-1, facade->GetAppliedBiasSlot());
+  EXPECT_EQ(refusal, facade->get_BiasFailure());
+  EXPECT_EQ(large.back(), Processed(200, 150));
+  FeedFloat(64, 48, fitting);
+  EXPECT_EQ(0, facade->GetAppliedBiasSlot());
+  EXPECT_EQ("", facade->get_BiasFailure());
+  EXPECT_EQ(fitting.back() - bias_values.back(), Processed(64, 48));
+  facade->ClearSelectedBiasImage(0);
+  EXPECT_EQ(-1, facade->GetAppliedBiasSlot());
+}
+
 TEST_F(ChainTest, ApplyBiasSubtractsOnceUnlessBiasIsOn) {
   ImagePtr bias = MakeImage(HUX_TYPE_FLOAT, 2, 1, {1, 2});
   ASSERT_TRUE(Show(bias.get()));
@@ -200,8 +247,8 @@ TEST_F(ChainTest, ApplyBiasSubtractsOnceUnlessBiasIsOn) {
   facade->ClearSelectedBiasImage(2);
   EXPECT_EQ(-1, facade->GetCurrentSelectedBiasSlot());
   EXPECT_EQ(20.0, Processed(2, 1));  // processed again without bias
-  facade->ApplyBias(3);
-  EXPECT_TRUE(log.capture.contains("Bias image is NULL"));
+  EXPECT_FALSE(facade->ApplyBias(3));
+  EXPECT_EQ("bias slot 4 is empty", facade->get_BiasFailure());
   facade->ClearAllBiasImages();
   EXPECT_EQ(-1, facade->GetCurrentSelectedBiasSlot());
   EXPECT_EQ("", facade->GetBiasSlotName(0));
@@ -231,6 +278,31 @@ TEST_F(ChainTest, BiasSlotsFromImagesAndFiles) {
   facade->EnableBias(true);
   facade->ApplyBias(3);
   EXPECT_EQ(16.0, Processed(2, 1));
+}
+
+// All image HDUs as one after a plane of the primary cube was shown: that plane, the image's cell
+// empty; again and again.
+TEST_F(ChainTest, AllHdusAsOneAfterAPlaneOfACube) {
+  TempDir dir;
+  const std::string path = dir.path() + "/planes.fits";
+  FitsImage cube;
+  cube.axes = {4, 3, 2};
+  cube.values = Ramp(24, 1.0);
+  FitsImage image;
+  image.axes = {4, 3};
+  image.values = Ramp(12, 201.0);
+  FitsImage small_cube;
+  small_cube.axes = {2, 2, 2};
+  small_cube.values = Ramp(8, 301.0);
+  FitsTestWriter(path).addImage(cube).addImage(image).addImage(small_cube).close();
+  ASSERT_TRUE(facade->LoadFilePlane(path, 0, 1));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(facade->LoadImageExtensionsAsOne(path)) << log.capture.dump();
+    EXPECT_EQ(8, facade->get_ImageWidth());
+    EXPECT_EQ(13.0, Processed(1, 1));  // plane 1 of the cube
+    EXPECT_EQ(0.0, Processed(5, 1));
+    EXPECT_EQ((std::vector<int>{2, 1}), facade->get_invalid_image_hdus());
+  }
 }
 
 TEST_F(ChainTest, WithoutABufferImageNothingIsProcessed) {

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <hux/hux.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <numeric>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,7 +109,7 @@ class CutValuesPercentage : public ::testing::TestWithParam<PercentageCase> {};
 
 TEST_P(CutValuesPercentage, EnclosesThePercentageAroundTheMiddle) {
   const PercentageCase& c = GetParam();
-  ImagePtr image = MakeImage(HUX_TYPE_FLOAT, c.width, static_cast<hux_size>(c.values.size()) / c.width, c.values);
+  ImagePtr image = MakeImage(HUX_TYPE_INT, c.width, static_cast<hux_size>(c.values.size()) / c.width, c.values);
   double min = 0;
   double max = 0;
   GetCutValuesPercentage(image.get(), c.percentage, &min, &max);
@@ -120,8 +122,69 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PercentageCase{{0, 1, 2, 3}, 2, 100.0, 1.0, 3.0},          // n = 4: the upper end comes first
                       PercentageCase{{0, 1, 2, 3}, 2, 0.0, 2.0, 2.0},            // lo + n / 2
                       PercentageCase{Ramp(100000), 400, 0.0, 50000.0, 50000.0},  // 10000 bins of width 10
-                      PercentageCase{Ramp(100000), 400, 50.0, 25000.0, 74990.0},
-                      PercentageCase{{3.7, 3.2, 3.9, 3.1}, 2, 100.0, 3.0, 3.0}));
+                      PercentageCase{Ramp(100000), 400, 50.0, 25000.0, 74990.0}));
+
+// Values between 0.2008 and 0.7999 as a float image holds them (50 x 50).
+std::vector<double> UniformFloats() {
+  std::mt19937 random(50);
+  std::uniform_real_distribution<double> uniform(0.2008, 0.7999);
+  std::vector<double> values;
+  for (int i = 0; i < 2500; ++i) values.push_back(static_cast<float>(uniform(random)));
+  return values;
+}
+
+// The share in per cent of the values within low..high.
+double ShareWithin(const std::vector<double>& values, double low, double high) {
+  const auto within = std::count_if(values.begin(), values.end(), [&](double v) { return v >= low && v <= high; });
+  return 100.0 * static_cast<double>(within) / static_cast<double>(values.size());
+}
+
+// Real values are counted over their own range, not in whole-value bins (which put all of them into
+// one or two bins and gave cuts 0 and 0).
+TEST(CutValuesPercentage, RealValuesEncloseThePercentageOverTheirOwnRange) {
+  const std::vector<double> values = UniformFloats();
+  const auto range = std::minmax_element(values.begin(), values.end());
+  const double bin = (*range.second - *range.first) / 10000.0;
+  for (hux_type type : {HUX_TYPE_FLOAT, HUX_TYPE_DOUBLE}) {
+    ImagePtr image = MakeImage(type, 50, 50, values);
+    for (double percentage : {50.0, 90.0, 99.0}) {
+      SCOPED_TRACE(percentage);
+      double low = 0;
+      double high = 0;
+      GetCutValuesPercentage(image.get(), percentage, &low, &high);
+      EXPECT_GE(low, *range.first);
+      EXPECT_LE(high, *range.second);
+      EXPECT_GE(ShareWithin(values, low, high), percentage);
+      // No narrower pair of bin edges would do: one bin less on either side falls below the share.
+      EXPECT_LT(ShareWithin(values, low + bin, high - bin), percentage);
+    }
+  }
+  ImagePtr few = MakeImage(HUX_TYPE_FLOAT, 2, 2, {3.7, 3.2, 3.9, 3.1});
+  double low = 0;
+  double high = 0;
+  GetCutValuesPercentage(few.get(), 100.0, &low, &high);
+  EXPECT_FLOAT_EQ(3.1f, static_cast<float>(low));
+  EXPECT_FLOAT_EQ(3.9f, static_cast<float>(high));
+}
+
+// The share is taken of the pixels that hold a value: 100 per cent encloses all of them, however
+// many NaN, infinite or rejected pixels the image has.
+TEST(CutValuesPercentage, PixelsWithoutAValueAreLeftOutOfTheWhole) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (hux_type type : {HUX_TYPE_DOUBLE, HUX_TYPE_INT}) {
+    const bool real = type != HUX_TYPE_INT;
+    ImagePtr image = MakeImage(type, 4, 2, {1, 2, 3, 4, real ? NaN : 0, real ? inf : 0, real ? -inf : 0, 50});
+    if (!real) {
+      for (hux_size x = 1; x <= 3; ++x) hux_image_reject(image.get(), x, 2);
+    }
+    hux_image_reject(image.get(), 4, 2);
+    double low = 0;
+    double high = 0;
+    GetCutValuesPercentage(image.get(), 100.0, &low, &high);
+    EXPECT_EQ(real ? 1.0 : 2.0, low) << type;  // whole values: the upper end is reached first (n = 4)
+    EXPECT_EQ(4.0, high) << type;
+  }
+}
 
 TEST(CutValuesPercentage, ExtremeValuesStayDefined) {
   const double inf = std::numeric_limits<double>::infinity();
@@ -181,6 +244,35 @@ TEST(Histogram, ReversedOrUnrepresentableRangesDoNothing) {
   EXPECT_EQ(2, std::accumulate(distribution.begin(), distribution.end(), 0));
 }
 
+TEST(Histogram, RealValuesInEqualBinsOverTheirRange) {
+  const std::vector<double> values = UniformFloats();
+  const auto range = std::minmax_element(values.begin(), values.end());
+  const double low = *range.first;
+  const double high = *range.second;
+  ImagePtr image = MakeImage(HUX_TYPE_FLOAT, 50, 50, values);
+  // The first three pixels hold no value: NaN, an infinity, a rejected one.
+  hux_image_set(image.get(), 1, 1, NaN);
+  hux_image_set(image.get(), 2, 1, std::numeric_limits<double>::infinity());
+  hux_image_reject(image.get(), 3, 1);
+  std::vector<int> expected(10, 0);
+  for (std::size_t i = 3; i < values.size(); ++i) {
+    ++expected[std::min<std::size_t>(9, static_cast<std::size_t>((values[i] - low) / (high - low) * 10))];
+  }
+  std::vector<int> distribution;
+  GetHistogramValues(image.get(), low, high, 10, distribution);
+  EXPECT_EQ(expected, distribution);
+
+  GetHistogramValues(image.get(), 0.5, 0.5, 10, distribution);
+  EXPECT_EQ(std::vector<int>{0}, distribution);  // one entry for a range of one value
+  for (auto bad : {std::make_pair(0.6, 0.5), std::make_pair(NaN, 0.5), std::make_pair(0.0, HUGE_VAL)}) {
+    distribution = {9};
+    GetHistogramValues(image.get(), bad.first, bad.second, 10, distribution);
+    EXPECT_EQ(std::vector<int>{9}, distribution);
+  }
+  GetHistogramValues(image.get(), low, high, 0, distribution);
+  EXPECT_EQ(std::vector<int>{9}, distribution);
+}
+
 struct BinsCase {
   int64_t max_value;
   std::size_t entries;
@@ -235,6 +327,28 @@ TEST(Statistics, SigmaIsTheMedianAbsoluteDeviation) {
   EXPECT_EQ(1.0, sigma);
   EXPECT_EQ(2.0, SigmaHuxImageWindow(image.get(), 1, 1, 3, 1, &sigma));
   EXPECT_EQ(1.0, sigma);
+}
+
+// Statistics and the median leave out every pixel without a finite value: NaN, infinities and
+// rejected pixels, whether NaN came marked (from a file) or not (from a stream).
+TEST(Statistics, PixelsWithoutAFiniteValueAreLeftOut) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> values = {4, 1, NaN, 3, inf, 2, -inf, 100};
+  for (hux_type type : {HUX_TYPE_FLOAT, HUX_TYPE_DOUBLE}) {
+    ImagePtr image = MakeImage(type, 4, 2, values);
+    hux_image_reject(image.get(), 4, 2);  // the 100
+    std::unique_ptr<HuxStatistics> stats(StatisticsHuxImage(image.get()));
+    ASSERT_NE(nullptr, stats);
+    EXPECT_EQ(4, stats->pix_num);
+    EXPECT_EQ(1.0, stats->min_val);
+    EXPECT_EQ(4.0, stats->max_val);
+    EXPECT_DOUBLE_EQ(2.5, stats->mean_val);
+    EXPECT_DOUBLE_EQ(std::sqrt(30.0 / 4), stats->rms_val);
+    EXPECT_EQ(2.5, MedianPixelHuxImage(image.get()));  // of 1 2 3 4
+    EXPECT_TRUE(std::isnan(hux_image_get(image.get(), 3, 1, nullptr)));  // the caller's image is unchanged
+  }
+  ImagePtr none = MakeImage(HUX_TYPE_DOUBLE, 2, 1, {NaN, inf});
+  EXPECT_TRUE(std::isnan(MedianPixelHuxImage(none.get())));
 }
 
 TEST(QualityEstimate, FindsTheStarAsAnOffsetInsideTheWindow) {

@@ -115,11 +115,15 @@ Captions StatisticsCaptions() {
           {"max", QObject::tr("Maximum")},
           {"mean", QObject::tr("Mean")},
           {"rms", QObject::tr("RMS")},
-          {"npix", QObject::tr("Pixels")}};
+          {"npix", QObject::tr("Pixels")},
+          {"left_out", QObject::tr("Left out (no value)")}};
 }
 
 void ValueSummary::Add(double value) {
-  if (!std::isfinite(value)) return;
+  if (!std::isfinite(value)) {
+    ++left_out;
+    return;
+  }
   minimum = count == 0 ? value : std::min(minimum, value);
   maximum = count == 0 ? value : std::max(maximum, value);
   sum += value;
@@ -128,12 +132,14 @@ void ValueSummary::Add(double value) {
 }
 
 QVariantMap ValueSummary::Payload() const {
-  if (count == 0) return {};
+  if (count == 0 && left_out == 0) return {};
+  if (count == 0) return {{"npix", count}, {"left_out", left_out}};
   return {{"min", minimum},
           {"max", maximum},
           {"mean", sum / static_cast<double>(count)},
           {"rms", std::sqrt(squares / static_cast<double>(count))},
-          {"npix", count}};
+          {"npix", count},
+          {"left_out", left_out}};
 }
 
 ResultLines::ResultLines(QWidget* parent, QFormLayout* form, const Captions& names) {

@@ -52,7 +52,7 @@ QDoubleSpinBox* MakeValueBox(QWidget* parent, double minimum = -1e12, double max
 
 // (payload name, caption) pairs.
 using Captions = std::vector<std::pair<QString, QString>>;
-// The lines of a statistics payload: min, max, mean, rms, npix.
+// The lines of a statistics payload: min, max, mean, rms, npix, left_out.
 Captions StatisticsCaptions();
 
 // A push button added to row that does not take Return from the dialog.
@@ -70,11 +70,13 @@ void ShowCutPair(const QVariant& value, QDoubleSpinBox* low, QDoubleSpinBox* hig
 bool SendResult(VyxDialog* dialog, bool ready, QLabel* message, const QString& hint, const QString& key,
                 const QVariant& value);
 
-// Minimum, maximum, mean, root mean square and count of the finite values added.
+// Minimum, maximum, mean, root mean square and count of the finite values added, and the count of
+// those left out (NaN, infinities).
 class ValueSummary {
  public:
   void Add(double value);
-  // {min, max, mean, rms, npix}; empty when no finite value was added.
+  // {min, max, mean, rms, npix, left_out}; only {npix 0, left_out} when no finite value was added,
+  // empty when nothing was.
   QVariantMap Payload() const;
 
  private:
@@ -83,6 +85,7 @@ class ValueSummary {
   double sum = 0.0;
   double squares = 0.0;
   qlonglong count = 0;
+  qlonglong left_out = 0;
 };
 
 // Read-only result lines ("caption: value") filled from a named payload.

@@ -1,10 +1,13 @@
 #include "dialogs/DialogPayloads.h"
 
 #include <hux/hux_array.h>
+#include <hux/hux_image.h>
 #include <hux/hux_table.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -43,48 +46,43 @@ double SkyDistance(double alpha1, double delta1, double alpha2, double delta2) {
   return 2.0 * std::asin(std::min(1.0, std::sqrt(h))) / kDegree;
 }
 
+bool Integral(hux_type type) { return type == HUX_TYPE_INT || type == HUX_TYPE_LONG_LONG; }
+
+// A number as it is stored: integers exactly, real numbers with the fewest digits that read back
+// as the same float or double; "null" for an undefined one.
+QString StoredNumber(hux_type type, int invalid, long long integer, double real) {
+  if (invalid != 0) return QStringLiteral("null");
+  if (Integral(type)) return QString::number(integer);
+  char text[64];
+  const std::to_chars_result written = type == HUX_TYPE_FLOAT
+                                           ? std::to_chars(text, text + sizeof text, static_cast<float>(real))
+                                           : std::to_chars(text, text + sizeof text, real);
+  return QString::fromLatin1(text, static_cast<int>(written.ptr - text));
+}
+
 QString CellText(const hux_table* table, const char* name, hux_size row) {
   const hux_type type = hux_table_get_column_type(table, name);
   if (type == HUX_TYPE_STRING) {
     const char* text = hux_table_get_string(table, name, row);
-    return text != nullptr ? QString::fromUtf8(text).trimmed() : QString();
+    return text != nullptr ? QString::fromUtf8(text).trimmed() : QStringLiteral("null");
   }
+  const bool integral = Integral(type);
+  int invalid = 0;
   if (hux_table_get_column_depth(table, name) > 1) {
     const hux_array* array = hux_table_get_array(table, name, row);
     if (array == nullptr) return QString();
     QStringList elements;
     for (hux_size i = 0; i < hux_array_get_size(array); ++i) {
-      int invalid = 0;
-      const double value = hux_array_get(array, i, &invalid);
-      elements.append(invalid != 0 ? QStringLiteral("null") : QString::number(value, 'g', 10));
+      const long long integer = integral ? hux_array_get_long_long(array, i, &invalid) : 0;
+      const double real = integral ? 0.0 : hux_array_get(array, i, &invalid);
+      elements.append(StoredNumber(type, invalid, integer, real));
     }
     return elements.join(QStringLiteral(" "));
   }
-  int is_null = 0;
-  const double value = hux_table_get(table, name, row, &is_null);
-  return is_null != 0 ? QStringLiteral("null") : QString::number(value, 'g', 10);
+  const long long integer = integral ? hux_table_get_long_long(table, name, row, &invalid) : 0;
+  const double real = integral ? 0.0 : hux_table_get(table, name, row, &invalid);
+  return StoredNumber(type, invalid, integer, real);
 }
-
-// The histogram of the rounded pixel values from low to high (rounded), in equal bins.
-struct Bins {
-  int64_t low = 0;
-  int64_t high = 0;
-  std::vector<int> counts;
-
-  // The lower end of the bin that holds the middle pixel.
-  double Median() const {
-    if (counts.empty()) return static_cast<double>(low);
-    qlonglong total = 0;
-    for (int count : counts) total += count;
-    const double bin_width = static_cast<double>(high - low + 1) / static_cast<double>(counts.size());
-    qlonglong seen = 0;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-      seen += counts[i];
-      if (2 * seen >= total) return static_cast<double>(low) + bin_width * static_cast<double>(i);
-    }
-    return static_cast<double>(low);
-  }
-};
 
 // Whether low..high is a range whose rounded ends and bin count fit 64-bit integers.
 bool Countable(double low, double high) {
@@ -92,12 +90,16 @@ bool Countable(double low, double high) {
   return std::abs(low) <= limit && std::abs(high) <= limit && low <= high;
 }
 
-Bins CountedBins(vyx::ImageHandling& facade, double low, double high) {
-  Bins bins;
-  bins.low = static_cast<int64_t>(std::llround(low));
-  bins.high = static_cast<int64_t>(std::llround(high));
-  facade.GetHistogramFromImage(bins.low, bins.high, bins.counts);
-  return bins;
+// Whether the shown image holds real (floating-point) values.
+bool RealValued(vyx::ImageHandling& facade) {
+  const hux_image* image = facade.get_Image();
+  return image != nullptr && hux_image_get_type(image) != HUX_TYPE_INT;
+}
+
+// Bins of a histogram of real values: about the square root of the pixel count, 10 to 1000.
+int RealBins(vyx::ImageHandling& facade) {
+  const double pixels = static_cast<double>(facade.get_ImageWidth()) * static_cast<double>(facade.get_ImageHeight());
+  return static_cast<int>(std::min(1000.0, std::max(10.0, std::round(std::sqrt(pixels)))));
 }
 
 }  // namespace
@@ -154,7 +156,9 @@ QVariantMap TabularPayload(vyx::ImageHandling& facade, int x, int y, int size) {
              {"values", values},
              {"rows", rows},
              {"columns", columns},
-             {"row_numbers", row_numbers}};
+             {"row_numbers", row_numbers},
+             {"width", facade.get_ImageWidth()},
+             {"height", facade.get_ImageHeight()}};
   Merge(payload, summary.Payload());
   return payload;
 }
@@ -245,19 +249,28 @@ QVariantMap HistogramPayload(vyx::ImageHandling& facade) {
 }
 
 QVariantMap HistogramPayload(vyx::ImageHandling& facade, double low, double high) {
-  QVariantMap payload;
-  const double minimum = facade.get_ImagePixelMin();
-  const double maximum = facade.get_ImagePixelMax();
-  if (!HasImage(facade) || !Countable(minimum, maximum) || !Countable(low, high)) return payload;
-  const Bins whole = CountedBins(facade, minimum, maximum);
-  const Bins shown = low == minimum && high == maximum ? whole : CountedBins(facade, low, high);
-  if (shown.counts.empty()) return payload;
+  if (!HasImage(facade) || !std::isfinite(facade.get_ImagePixelMin()) || !std::isfinite(facade.get_ImagePixelMax()) ||
+      !(low <= high) || !std::isfinite(low) || !std::isfinite(high)) {
+    return {};
+  }
+  std::vector<int> bins;
+  double first = low;
+  double last = high;
+  if (RealValued(facade)) {
+    facade.GetHistogramValuesFromImage(low, high, RealBins(facade), bins);
+  } else {
+    // Whole values: one bin per value (at most 10000 bins), from the rounded ends.
+    if (!Countable(low, high)) return {};
+    const auto rounded_low = static_cast<int64_t>(std::llround(low));
+    const auto rounded_high = static_cast<int64_t>(std::llround(high));
+    facade.GetHistogramFromImage(rounded_low, rounded_high, bins);
+    first = static_cast<double>(rounded_low);
+    last = static_cast<double>(rounded_high);
+  }
+  if (bins.empty()) return {};
   QVariantList counts;
-  for (int count : shown.counts) counts.append(count);
-  return {{"min", static_cast<double>(shown.low)},
-          {"max", static_cast<double>(shown.high)},
-          {"counts", counts},
-          {"median", whole.Median()}};
+  for (int count : bins) counts.append(count);
+  return {{"min", first}, {"max", last}, {"counts", counts}, {"median", facade.GetMedianFromImage()}};
 }
 
 QVariantList PercentageCutsPayload(vyx::ImageHandling& facade, double percentage) {

@@ -17,13 +17,16 @@ class ImageHandling;
 
 namespace vyx_dialogs {
 
-// {llx, lly, urx, ury, min, max, mean, rms, npix} of the rectangle with the given corners (in any
-// order), clipped to the image; empty without an image or when nothing of it lies on the image.
+// {llx, lly, urx, ury, min, max, mean, rms, npix, left_out} of the rectangle with the given corners
+// (in any order), clipped to the image; empty without an image or when nothing of it lies on the
+// image. Pixels without a finite value (NaN, infinite, undefined) are left out of the statistics
+// and counted in left_out.
 QVariantMap StatisticsPayload(vyx::ImageHandling& facade, double x1, double y1, double x2, double y2);
 
 // The size x size pixels around (x, y) (size odd, 1..25): {x, y, n, values (top row first, NaN off
-// the image), rows (QVariantList per row, top first), columns (x numbers), row_numbers (y numbers,
-// top first), min, max, mean, rms, npix (of the pixels on the image)}; empty without an image.
+// the image and for an undefined pixel), rows (QVariantList per row, top first), columns (x
+// numbers), row_numbers (y numbers, top first), width, height (of the image), min, max, mean, rms,
+// npix, left_out (of the pixels on the image, as in StatisticsPayload)}; empty without an image.
 QVariantMap TabularPayload(vyx::ImageHandling& facade, int x, int y, int size);
 
 // Object information of the star nearest (x, y) within a box: {x, y (centre), fwhm_x, fwhm_y,
@@ -41,12 +44,15 @@ QVariantMap DistancePayload(vyx::ImageHandling& facade, double x1, double y1, do
 // Values along the line at unit steps from start to end (both included).
 QVariantList ProfilePayload(vyx::ImageHandling& facade, double x1, double y1, double x2, double y2);
 
-// {min, max, counts, median}: counts of the rounded pixel values from min to max in equal bins (at
-// most 10000), over the whole range of the values or from low to high (rounded); the median is
-// that of the whole image. Empty without an image or for a range that is not one.
+// {min, max, counts, median}: counts of the pixel values from min to max, over the whole range of
+// the values or from low to high: of an int image one bin per whole value (at most 10000, ends
+// rounded), of a real one equal bins over the range itself. The median is that of the whole image.
+// Pixels without a finite value are not counted. Empty without an image or for a range that is not
+// one.
 QVariantMap HistogramPayload(vyx::ImageHandling& facade);
 QVariantMap HistogramPayload(vyx::ImageHandling& facade, double low, double high);
-// {low, high} enclosing percentage per cent of the pixels; empty without an image.
+// {low, high} enclosing percentage per cent of the pixels that hold a value; empty without an image.
+// The two are equal when the values span no range (a flat image).
 QVariantList PercentageCutsPayload(vyx::ImageHandling& facade, double percentage);
 
 // The header lines of the shown image.

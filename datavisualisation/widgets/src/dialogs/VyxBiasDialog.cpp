@@ -29,6 +29,7 @@ VyxBiasDialog::VyxBiasDialog(QWidget* parent)
       file_edit(nullptr),
       enable_box(nullptr),
       message(nullptr),
+      subtraction(nullptr),
       reported_slot(-1) {
   for (int slot = 0; slot < kSlots; ++slot) slot_names.append(QString());
   CreateDialog();
@@ -101,6 +102,10 @@ void VyxBiasDialog::CreateDialog() {
   });
   message = new QLabel(this);
   main_layout->addWidget(message);
+  subtraction = new QLabel(this);
+  subtraction->setObjectName(QStringLiteral("subtraction"));
+  subtraction->setWordWrap(true);
+  main_layout->addWidget(subtraction);
   AddDefaultButtonsToLayout(main_layout, false, false, true);
 }
 
@@ -131,8 +136,12 @@ void VyxBiasDialog::SetChangedParameter(QString key, QVariant value) {
     // A slot reported filled that is empty now is no longer reported.
     if (reported_slot >= 0 && slot_names[reported_slot].isEmpty()) ReportMessage(QString(), -1);
   } else if (key == VYX_DIALOG_PARAM_BIAS_CURRENT_SELECTED_SLOT) {
+    if (applied_slot == value.toInt()) return;
     applied_slot = value.toInt();
     ShowSlots();
+  } else if (key == VYX_DIALOG_PARAM_BIAS_APPLY_BIAS) {
+    const QString reason = value.toString();
+    subtraction->setText(reason.isEmpty() ? QString() : tr("Bias not subtracted: %1.").arg(reason));
   } else if (key == VYX_DIALOG_PARAM_BIAS_ENABLE_BIAS) {
     const QSignalBlocker blocker(enable_box);
     enable_box->setChecked(value.toBool());

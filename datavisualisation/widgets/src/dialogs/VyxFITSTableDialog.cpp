@@ -52,6 +52,8 @@ void VyxFITSTableDialog::ShowRows(const QVariantList& rows) {
     if (cells.size() > table->columnCount()) table->setColumnCount(cells.size());
     for (int c = 0; c < cells.size(); ++c) table->setItem(r, c, new QTableWidgetItem(cells[c]));
   }
+  // Every digit of a cell is shown (the widths follow the first rows).
+  table->resizeColumnsToContents();
   ShowSummary();
 }
 

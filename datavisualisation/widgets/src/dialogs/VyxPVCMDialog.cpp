@@ -113,6 +113,13 @@ void VyxPVCMDialog::SetChangedParameter(QString key, QVariant value) {
     histogram->SetAxis(histogram_min, histogram_max);
     UpdateMarkers();
   } else if (key == VYX_DIALOG_PARAM_PVCM_CUT_VALUES || key == VYX_DIALOG_PARAM_CURRENT_CUT_VALUES) {
+    // Cuts that span no range were refused: they are told, and the boxes keep the levels in use.
+    const std::vector<double> cuts = vyx_dialogs::ToDoubles(value);
+    if (cuts.size() == 2 && !(cuts[0] < cuts[1])) {
+      message->setText(tr("The pixels within the cuts span no range (%1 to %2); the cut levels stay.")
+                           .arg(vyx_dialogs::NumberText(cuts[0]), vyx_dialogs::NumberText(cuts[1])));
+      return;
+    }
     vyx_dialogs::ShowCutPair(value, low_box, high_box);
     UpdateMarkers();
   } else if (key == VYX_DIALOG_PARAM_PVCM_MEDIAN) {

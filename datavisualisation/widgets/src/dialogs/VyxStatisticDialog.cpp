@@ -14,7 +14,7 @@ using vyx_dialogs::Send;
 
 namespace {
 const char* const kCorners[4] = {"llx", "lly", "urx", "ury"};
-const char* const kValues[5] = {"min", "max", "mean", "rms", "npix"};
+const char* const kValues[6] = {"min", "max", "mean", "rms", "npix", "left_out"};
 }  // namespace
 
 VyxStatisticDialog::VyxStatisticDialog(QWidget* parent)

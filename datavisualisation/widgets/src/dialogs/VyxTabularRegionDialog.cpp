@@ -86,10 +86,20 @@ void VyxTabularRegionDialog::ShowTable(const QVariantMap& region) {
   table->setHorizontalHeaderLabels(columns);
   table->setVerticalHeaderLabels(rows);
   ShowHeaders(region);
+  // Cells off the image stay empty; a pixel on it without a finite value reads nan or inf. Without
+  // the image's size every NaN cell counts as off the image.
+  const int width = region.value(QStringLiteral("width"), 0).toInt();
+  const int height = region.value(QStringLiteral("height"), 0).toInt();
+  auto on_image = [&](int r, int c) {
+    const int column = x - n / 2 + c;
+    const int row = y + n / 2 - r;
+    return column >= 1 && row >= 1 && column <= width && row <= height;
+  };
   for (int r = 0; r < n; ++r) {
     for (int c = 0; c < n; ++c) {
       const double value = values[static_cast<std::size_t>(r * n + c)];
-      auto* item = new QTableWidgetItem(std::isnan(value) ? QString() : vyx_dialogs::NumberText(value));
+      const bool empty = std::isnan(value) && !on_image(r, c);
+      auto* item = new QTableWidgetItem(empty ? QString() : vyx_dialogs::NumberText(value));
       item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       if (r == n / 2 && c == n / 2) {
         QFont bold = item->font();
@@ -109,7 +119,12 @@ void VyxTabularRegionDialog::ShowTable(const QVariantMap& region) {
     statistics->Show(region);
   } else {
     vyx_dialogs::ValueSummary summary;
-    for (double v : values) summary.Add(v);
+    for (int r = 0; r < n; ++r) {
+      for (int c = 0; c < n; ++c) {
+        const double value = values[static_cast<std::size_t>(r * n + c)];
+        if (!std::isnan(value) || on_image(r, c)) summary.Add(value);
+      }
+    }
     statistics->Show(summary.Payload());
   }
 }

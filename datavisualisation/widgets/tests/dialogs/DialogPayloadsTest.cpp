@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "vyx/DataFile.h"
 #include "vyx/ImageHandling.h"
 #include "vyx/testsupport/FitsTestWriter.h"
+#include "vyx/testsupport/NonFiniteImage.h"
 #include "vyx/testsupport/TempDir.h"
 
 namespace vyx {
@@ -64,6 +66,27 @@ struct Summary {
     ++n;
   }
 };
+
+// A 40 x 40 float image of a round Gaussian star at (x0, y0) on a flat background.
+FitsImage StarFile(double x0, double y0, double sigma, double peak, double background) {
+  FitsImage star;
+  star.bitpix = -32;
+  star.axes = {40, 40};
+  for (int y = 1; y <= 40; ++y) {
+    for (int x = 1; x <= 40; ++x) {
+      const double r2 = (x - x0) * (x - x0) + (y - y0) * (y - y0);
+      star.values.push_back(background + peak * std::exp(-r2 / (2 * sigma * sigma)));
+    }
+  }
+  return star;
+}
+
+// The median as numpy gives it: of an even count the mean of the two central values.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 void ExpectSummary(const QVariantMap& payload, const Summary& expected) {
   EXPECT_DOUBLE_EQ(payload.value("min").toDouble(), expected.min);
@@ -202,9 +225,7 @@ TEST_F(DialogPayloadsTest, HistogramCountsAndPercentageCuts) {
   for (int i = 0; i < counts.size(); ++i) {
     EXPECT_EQ(counts[i].toInt(), expected[static_cast<int>(*range.first) + i]) << i;
   }
-  std::vector<double> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(histogram.value("median").toDouble(), sorted[(sorted.size() - 1) / 2]);
+  EXPECT_EQ(histogram.value("median").toDouble(), Median(values));
 
   for (double percentage : {50.0, 90.0, 99.0}) {
     const QVariantList cuts = vyx_dialogs::PercentageCutsPayload(facade, percentage);
@@ -239,7 +260,7 @@ TEST_F(DialogPayloadsTest, HistogramOverARangeOfItsOwn) {
   for (int i = 0; i < counts.size(); ++i) {
     EXPECT_EQ(counts[i].toInt(), std::count(values.begin(), values.end(), 40.0 + i)) << i;
   }
-  EXPECT_EQ(part.value("median").toDouble(), sorted[(sorted.size() - 1) / 2]);
+  EXPECT_EQ(part.value("median").toDouble(), Median(values));
   const QVariantList wider =
       vyx_dialogs::HistogramPayload(facade, sorted.front() - 10, sorted.back() + 10).value("counts").toList();
   ASSERT_EQ(wider.size(), int(sorted.back() - sorted.front() + 21));
@@ -253,18 +274,153 @@ TEST_F(DialogPayloadsTest, HistogramOverARangeOfItsOwn) {
   }
 }
 
-TEST_F(DialogPayloadsTest, PickFindsTheCentreAndWidthOfAStar) {
-  const double x0 = 20.3, y0 = 17.6, sigma = 2.0, peak = 1000.0, background = 100.0;
-  FitsImage star;
-  star.bitpix = -32;
-  star.axes = {40, 40};
-  for (int y = 1; y <= 40; ++y) {
-    for (int x = 1; x <= 40; ++x) {
-      const double r2 = (x - x0) * (x - x0) + (y - y0) * (y - y0);
-      star.values.push_back(background + peak * std::exp(-r2 / (2 * sigma * sigma)));
+// A float image with a block of NaN (undefined in the file) and two infinite pixels: statistics,
+// the tabular region, the profile and the cursor pick leave them out and say how many.
+TEST_F(DialogPayloadsTest, PixelsWithoutAFiniteValueAreLeftOutAndCounted) {
+  const int width = NonFiniteImage::kWidth;
+  const int height = NonFiniteImage::kHeight;
+  const double inf = HUGE_VAL;
+  auto value_at = NonFiniteImage::Value;
+  FitsImage image;
+  image.bitpix = -32;
+  image.axes = {width, height};
+  image.values = NonFiniteImage::Values();
+  ASSERT_TRUE(facade.LoadFile(Write("block.fits", image), 0));
+
+  // Of a rectangle: the finite pixels, and the count of the others.
+  auto expect_rectangle = [&](int llx, int lly, int urx, int ury) {
+    Summary expected;
+    int left_out = 0;
+    for (int y = lly; y <= ury; ++y) {
+      for (int x = llx; x <= urx; ++x) {
+        if (std::isfinite(value_at(x, y))) {
+          expected.Add(value_at(x, y));
+        } else {
+          ++left_out;
+        }
+      }
+    }
+    const QVariantMap payload = vyx_dialogs::StatisticsPayload(facade, llx, lly, urx, ury);
+    ExpectSummary(payload, expected);
+    EXPECT_EQ(payload.value("left_out").toInt(), left_out);
+    return left_out;
+  };
+  EXPECT_EQ(expect_rectangle(1, 1, width, height), 22);  // npix 578, not 600 with NaN as 0
+  EXPECT_EQ(expect_rectangle(10, 5, 16, 10), 20);
+  const QVariantMap inside = vyx_dialogs::StatisticsPayload(facade, 12, 7, 14, 8);
+  EXPECT_EQ(inside.value("npix").toInt(), 0);
+  EXPECT_EQ(inside.value("left_out").toInt(), 6);
+  EXPECT_FALSE(inside.contains("min"));
+
+  // The tabular region over the block's corner: nan in its cells, the rest as they are.
+  const QVariantMap region = vyx_dialogs::TabularPayload(facade, 11, 6, 5);
+  const QVariantList cells = region.value("values").toList();
+  ASSERT_EQ(cells.size(), 25);
+  Summary on_image;
+  int left_out = 0;
+  for (int i = 0; i < 25; ++i) {
+    const double expected = value_at(9 + i % 5, 8 - i / 5);
+    const double shown = cells[i].toDouble();
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(shown)) << i;
+      ++left_out;
+    } else {
+      EXPECT_EQ(shown, expected) << i;
+      on_image.Add(expected);
     }
   }
-  ASSERT_TRUE(facade.LoadFile(Write("star.fits", star), 0));
+  EXPECT_EQ(left_out, 9);
+  ExpectSummary(region, on_image);
+  EXPECT_EQ(region.value("left_out").toInt(), left_out);
+  EXPECT_EQ(region.value("width").toInt(), width);
+  EXPECT_EQ(region.value("height").toInt(), height);
+
+  // Along a row through the block, and the value under the cursor.
+  const QVariantList row = vyx_dialogs::ProfilePayload(facade, 8, 7, 18, 7);
+  ASSERT_EQ(row.size(), 11);
+  for (int x = 8; x <= 18; ++x) {
+    const double shown = row[x - 8].toDouble();
+    if (std::isnan(value_at(x, 7))) {
+      EXPECT_TRUE(std::isnan(shown)) << x;
+    } else {
+      EXPECT_EQ(shown, value_at(x, 7)) << x;
+    }
+  }
+  EXPECT_TRUE(std::isnan(vyx_dialogs::CursorPickPayload(facade, 13, 8).value("value").toDouble()));
+  EXPECT_EQ(vyx_dialogs::CursorPickPayload(facade, 2, 2).value("value").toDouble(), inf);
+}
+
+// A star next to pixels without a finite value: the pick leaves them out and finds the star.
+TEST_F(DialogPayloadsTest, PickLeavesOutPixelsWithoutAFiniteValue) {
+  const double x0 = 20.3, y0 = 17.6;
+  for (const double spoilt : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    SCOPED_TRACE(spoilt);
+    FitsImage star = StarFile(x0, y0, 2.0, 1000.0, 100.0);
+    for (int y = 16; y <= 19; ++y) {
+      for (int x : {18, 23}) star.values[static_cast<std::size_t>((y - 1) * 40 + (x - 1))] = spoilt;
+    }
+    ASSERT_TRUE(facade.LoadFile(Write("spoilt.fits", star), 0));
+    const QVariantMap pick = vyx_dialogs::PickPayload(facade, 21, 18, 15);
+    ASSERT_FALSE(pick.isEmpty());
+    EXPECT_NEAR(pick.value("x").toDouble(), x0, 0.05);
+    EXPECT_NEAR(pick.value("y").toDouble(), y0, 0.05);
+    EXPECT_NEAR(pick.value("gauss_x").toDouble(), x0, 0.05);
+    EXPECT_NEAR(pick.value("gauss_y").toDouble(), y0, 0.05);
+  }
+}
+
+// Values 0.2008 .. 0.7999 in a float image: the histogram spans them in bins of its own, the median
+// is theirs, and the cuts for a percentage enclose it.
+TEST_F(DialogPayloadsTest, HistogramAndCutsOfAFloatImageSpanItsOwnRange) {
+  std::mt19937 random(50);
+  std::uniform_real_distribution<double> uniform(0.2008, 0.7999);
+  FitsImage image;
+  image.bitpix = -32;
+  image.axes = {50, 50};
+  for (int i = 0; i < 2500; ++i) image.values.push_back(static_cast<float>(uniform(random)));
+  ASSERT_TRUE(facade.LoadFile(Write("uniform.fits", image), 0));
+  const std::vector<double>& values = image.values;
+  const auto range = std::minmax_element(values.begin(), values.end());
+
+  const QVariantMap histogram = vyx_dialogs::HistogramPayload(facade);
+  EXPECT_EQ(histogram.value("min").toDouble(), *range.first);
+  EXPECT_EQ(histogram.value("max").toDouble(), *range.second);
+  const QVariantList counts = histogram.value("counts").toList();
+  ASSERT_GE(counts.size(), 10);
+  std::vector<int> expected(static_cast<std::size_t>(counts.size()), 0);
+  for (double v : values) {
+    const double at = (v - *range.first) / (*range.second - *range.first) * counts.size();
+    ++expected[std::min<std::size_t>(expected.size() - 1, static_cast<std::size_t>(at))];
+  }
+  for (int i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i].toInt(), expected[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(histogram.value("median").toDouble(), Median(values));
+  EXPECT_NEAR(histogram.value("median").toDouble(), 0.5, 0.02);
+
+  for (double percentage : {90.0, 99.0}) {
+    const QVariantList cuts = vyx_dialogs::PercentageCutsPayload(facade, percentage);
+    ASSERT_EQ(cuts.size(), 2) << percentage;
+    const double low = cuts[0].toDouble();
+    const double high = cuts[1].toDouble();
+    EXPECT_GT(low, *range.first) << percentage;
+    EXPECT_LT(high, *range.second) << percentage;
+    const auto inside = std::count_if(values.begin(), values.end(), [&](double v) { return v >= low && v <= high; });
+    const double share = 100.0 * static_cast<double>(inside) / static_cast<double>(values.size());
+    EXPECT_GE(share, percentage);
+    EXPECT_LT(share, percentage + 0.5);
+  }
+  // A flat image: the cuts span no range (and are refused when set).
+  FitsImage flat = image;
+  flat.values.assign(2500, 0.25);
+  ASSERT_TRUE(facade.LoadFile(Write("flat.fits", flat), 0));
+  const QVariantList cuts = vyx_dialogs::PercentageCutsPayload(facade, 90);
+  ASSERT_EQ(cuts.size(), 2);
+  EXPECT_EQ(cuts[0].toDouble(), 0.25);
+  EXPECT_EQ(cuts[1].toDouble(), 0.25);
+}
+
+TEST_F(DialogPayloadsTest, PickFindsTheCentreAndWidthOfAStar) {
+  const double x0 = 20.3, y0 = 17.6, sigma = 2.0, peak = 1000.0, background = 100.0;
+  ASSERT_TRUE(facade.LoadFile(Write("star.fits", StarFile(x0, y0, sigma, peak, background)), 0));
   const QVariantMap pick = vyx_dialogs::PickPayload(facade, 21, 18, 15);
   ASSERT_FALSE(pick.isEmpty());
   EXPECT_NEAR(pick.value("x").toDouble(), x0, 0.05);
@@ -332,6 +488,35 @@ TEST_F(DialogPayloadsTest, HduListAndBinaryTableOfAMultiExtensionFile) {
   EXPECT_EQ(data[0].toStringList(), (QStringList{"1", "0.5", "alpha"}));
   EXPECT_EQ(data[1].toStringList(), (QStringList{"2", "1.25", "beta"}));
   EXPECT_TRUE(vyx_dialogs::TablePayload(nullptr, 10).isEmpty());
+}
+
+// Cells as they are stored: 64-bit integers exactly, real numbers with the fewest digits that read
+// back the same, null for TNULL of an integer column and for NaN of a real one.
+TEST_F(DialogPayloadsTest, TableCellsExactlyWithTheirNulls) {
+  const long long beyond = (1LL << 53) + 1;
+  FitsTable table;
+  table.rows = 3;
+  FitsColumn big{"BIG", "1K", "", {}, {}};
+  big.integers = {123456789012LL, beyond, -9223372036854775807LL};
+  FitsColumn pairs{"PAIR", "2K", "", {}, {}};
+  pairs.integers = {1, beyond, 2, 3, 4, 5};
+  table.columns = {big,
+                   pairs,
+                   {"SHORT", "1I", "", {7, -99, -32768}, {}},
+                   {"SINGLE", "1E", "", {0.1, std::nan(""), 3.4028234663852886e38}, {}},
+                   {"DOUBLE", "1D", "", {0.1, 1.0 / 3.0, std::nan("")}, {}},
+                   {"NAME", "8A", "", {}, {"alpha", "", "gamma"}}};
+  table.keywords = {{"TNULL3", -99}};
+  const std::string path = dir.file("cells.fits");
+  FitsTestWriter(path).addTable(table).close();
+  ASSERT_TRUE(facade.LoadFile(path, 1));
+  const QVariantList data = vyx_dialogs::TablePayload(facade.get_BinaryTable(), 10).value("data").toList();
+  ASSERT_EQ(data.size(), 3);
+  EXPECT_EQ(data[0].toStringList(), (QStringList{"123456789012", "1 9007199254740993", "7", "0.1", "0.1", "alpha"}));
+  EXPECT_EQ(data[1].toStringList(),
+            (QStringList{"9007199254740993", "2 3", "null", "null", "0.3333333333333333", ""}));
+  EXPECT_EQ(data[2].toStringList(),
+            (QStringList{"-9223372036854775807", "4 5", "-32768", "3.4028235e+38", "null", "gamma"}));
 }
 
 }  // namespace

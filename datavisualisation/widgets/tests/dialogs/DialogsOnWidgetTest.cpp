@@ -14,15 +14,19 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +43,7 @@
 #include "vyx/vyxGraphicalElementStatRectangle.hpp"
 #include "vyx/vyxOverlayType.hpp"
 #include "vyx/testsupport/FitsTestWriter.h"
+#include "vyx/testsupport/NonFiniteImage.h"
 
 namespace {
 
@@ -1108,3 +1113,216 @@ TEST_F(DialogsOnWidget, GraphicalElementsShowsTheDrawModeTheWidgetIsIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A float image (values row 1 first) in a file of its own.
+std::string WriteFloatImage(const std::string& path, int width, int height, const std::vector<double>& values) {
+  vyx::test::FitsImage image;
+  image.bitpix = -32;
+  image.axes = {width, height};
+  image.values = values;
+  vyx::test::WriteFitsImage(path, image);
+  return path;
+}
+
+// The median as numpy gives it: of an even count the mean of the two central values.
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The share in per cent of the values within low..high.
+double ShareWithin(const std::vector<double>& values, double low, double high) {
+  const auto within = std::count_if(values.begin(), values.end(), [&](double v) { return v >= low && v <= high; });
+  return 100.0 * static_cast<double>(within) / static_cast<double>(values.size());
+}
+
+}  // namespace
+
+// A float image with a block of NaN (undefined) and two infinite pixels: statistics and the
+// tabular region, asked for remotely, leave them out; the dialogs show how many and "nan".
+TEST_F(DialogsOnWidget, StatisticsAndTabularLeaveOutPixelsWithoutAValue) {
+  using vyx::test::NonFiniteImage;
+  const int width = NonFiniteImage::kWidth;
+  const int height = NonFiniteImage::kHeight;
+  auto value_at = NonFiniteImage::Value;
+  const std::vector<double> values = NonFiniteImage::Values();
+  const std::vector<double> finite = NonFiniteImage::Finite();
+  widget->AttachDataFile(QString::fromStdString(WriteFloatImage(dir.file("block.fits"), width, height, values)));
+  widget->SelectNewScale("4");
+  auto at = [&](int x, int y) { return view->mapFromScene(QPointF(x - 0.5, height - y + 0.5)); };
+
+  EXPECT_TRUE(Run("statistics").empty());
+  VyxDialog* statistics = DialogNamed(VYX_DIALOG_STATISTIC);
+  QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at(1, 1));
+  QTest::mouseMove(view->viewport(), at(width, height));
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at(width, height));
+  Click(statistics, "Confirm");
+  ASSERT_EQ(replies.size(), 1u);
+  const std::vector<double> numbers = ReplyNumbers(replies.back());
+  ASSERT_EQ(numbers.size(), 9u) << replies.back();
+  EXPECT_EQ(std::vector<double>(numbers.begin(), numbers.begin() + 4), (std::vector<double>{1, 1, width, height}));
+  EXPECT_EQ(numbers[4], *std::min_element(finite.begin(), finite.end()));
+  EXPECT_EQ(numbers[5], *std::max_element(finite.begin(), finite.end()));
+  EXPECT_NEAR(numbers[6], std::accumulate(finite.begin(), finite.end(), 0.0) / finite.size(), 1e-6);
+  EXPECT_EQ(numbers[8], 578);
+  const auto* statistics_left_out = statistics->findChild<QLabel*>("left_out");
+  ASSERT_NE(statistics_left_out, nullptr);
+  EXPECT_EQ(statistics_left_out->text(), "22");
+
+  EXPECT_TRUE(Run("tabular").empty());
+  VyxDialog* tabular = DialogNamed(VYX_DIALOG_TABULARREGION);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at(11, 6));
+  auto* table = NthChild<QTableWidget>(tabular, 0);
+  ASSERT_EQ(table->rowCount(), 5);
+  for (int row = 0; row < 5; ++row) {
+    for (int column = 0; column < 5; ++column) {
+      const double expected = value_at(9 + column, 8 - row);
+      const QString shown = table->item(row, column)->text();
+      if (std::isnan(expected)) {
+        EXPECT_EQ(shown, "nan") << 9 + column << "," << 8 - row;
+      } else {
+        EXPECT_EQ(shown.toDouble(), expected) << 9 + column << "," << 8 - row;
+      }
+    }
+  }
+  const auto* tabular_left_out = tabular->findChild<QLabel*>("left_out");
+  ASSERT_NE(tabular_left_out, nullptr);
+  EXPECT_EQ(tabular_left_out->text(), "9");
+  EXPECT_EQ(tabular->findChild<QLabel*>("npix")->text(), "16");
+  KeepScreenshot(tabular, "vyxTabularRegion-nan");
+  Click(tabular, "Confirm");
+  const std::vector<double> cells = ReplyValues(replies.back());
+  ASSERT_EQ(cells.size(), 3u + 25u) << replies.back();
+  for (int i = 0; i < 25; ++i) {
+    const double expected = value_at(9 + i % 5, 8 - i / 5);
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(cells[3 + i])) << i;
+    } else {
+      EXPECT_EQ(cells[3 + i], expected) << i;
+    }
+  }
+}
+
+// The histogram dialog on values 0.2008 .. 0.7999: the median is theirs, Set for 90 per cent sets
+// cuts that enclose 90 per cent and the picture shows them; on a flat image Set is refused.
+TEST_F(DialogsOnWidget, HistogramOfAFloatImageSetsCutsThatEncloseThePercentage) {
+  std::mt19937 random(50);
+  std::uniform_real_distribution<double> uniform(0.2008, 0.7999);
+  std::vector<double> values;
+  for (int i = 0; i < 2500; ++i) values.push_back(static_cast<float>(uniform(random)));
+  widget->AttachDataFile(QString::fromStdString(WriteFloatImage(dir.file("uniform.fits"), 50, 50, values)));
+  widget->SelectNewScale("2");
+  OpenFromMenu(VYX_DIALOG_PVCM);
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_PVCM);
+  ASSERT_TRUE(dialog->isVisible());
+  const std::optional<QString> median = ShownBeside(dialog, "Median");
+  ASSERT_TRUE(median);
+  EXPECT_NEAR(median->toDouble(), MedianOf(values), 1e-7) << median->toStdString();
+
+  NthChild<QComboBox>(dialog, 0)->setCurrentText("90");
+  Click(dialog, "Set");
+  const double low = facade->get_CutLevelMin();
+  const double high = facade->get_CutLevelMax();
+  EXPECT_NEAR(NthChild<QDoubleSpinBox>(dialog, 0)->value(), low, 1e-6);
+  EXPECT_NEAR(NthChild<QDoubleSpinBox>(dialog, 1)->value(), high, 1e-6);
+  EXPECT_GE(ShareWithin(values, low, high), 90.0);
+  EXPECT_LT(ShareWithin(values, low, high), 90.5);
+  // The picture spreads the values between the cuts over the colour map.
+  QSet<QRgb> colours;
+  for (int y = 1; y <= 50; ++y) {
+    for (int x = 1; x <= 50; ++x) colours.insert(ShownAt((x - 1) * 2 + 0.5, (50 - y) * 2 + 0.5));
+  }
+  EXPECT_GT(colours.size(), 100);
+  KeepScreenshot(dialog, "vyxPVCM-float");
+
+  widget->AttachDataFile(
+      QString::fromStdString(WriteFloatImage(dir.file("flat.fits"), 50, 50, std::vector<double>(2500, 0.25))));
+  widget->SetCutValues(0.0, 1.0);
+  Click(dialog, "Set");
+  EXPECT_EQ(facade->get_CutLevelMin(), 0.0);
+  EXPECT_EQ(facade->get_CutLevelMax(), 1.0);
+  bool refused = false;
+  for (QLabel* label : dialog->findChildren<QLabel*>()) refused = refused || label->text().contains("span no range");
+  EXPECT_TRUE(refused);
+}
+
+// A 64 x 48 bias applied to a 200 x 150 image is refused with both sizes and not marked applied;
+// applied to an image it fits it is; switched on, an image of another size later shows it is not
+// subtracted from that one, and why.
+TEST_F(DialogsOnWidget, ABiasOfAnotherSizeIsRefusedAndNotShownAsApplied) {
+  auto ramp = [](int width, int height, double start) {
+    std::vector<double> values;
+    for (int i = 0; i < width * height; ++i) values.push_back(start + i % 1000);
+    return values;
+  };
+  const std::string bias = WriteImage("bias.fits", 64, 48, ramp(64, 48, 10));
+  const std::vector<double> large_values = ramp(200, 150, 2000);
+  const QString large = QString::fromStdString(WriteImage("large.fits", 200, 150, large_values));
+  const std::vector<double> fitting_values = ramp(64, 48, 3000);
+  const QString fitting = QString::fromStdString(WriteImage("fitting.fits", 64, 48, fitting_values));
+  widget->AttachDataFile(large);
+  OpenFromMenu(VYX_DIALOG_BIAS);
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_BIAS);
+  auto* slot_list = NthChild<QListWidget>(dialog, 0);
+  NthChild<QLineEdit>(dialog, 1)->setText(QString::fromStdString(bias));
+  Click(dialog, "Load file");
+  ASSERT_EQ(facade->GetBiasSlotName(0), "bias.fits");
+
+  slot_list->setCurrentRow(0);
+  Click(dialog, "Apply");
+  EXPECT_FALSE(slot_list->item(0)->text().contains("[applied]")) << slot_list->item(0)->text().toStdString();
+  auto* subtraction = dialog->findChild<QLabel*>("subtraction");
+  ASSERT_NE(subtraction, nullptr);
+  EXPECT_TRUE(subtraction->text().contains("64 x 48")) << subtraction->text().toStdString();
+  EXPECT_TRUE(subtraction->text().contains("200 x 150")) << subtraction->text().toStdString();
+  EXPECT_EQ(facade->ImagePixelFromImage(200, 150), large_values.back());
+  KeepScreenshot(dialog, "vyxBias-refused");
+
+  widget->AttachDataFile(fitting);
+  Click(dialog, "Apply");
+  EXPECT_TRUE(slot_list->item(0)->text().contains("[applied]"));
+  EXPECT_EQ(subtraction->text(), "");
+  EXPECT_EQ(facade->ImagePixelFromImage(64, 48), fitting_values.back() - ramp(64, 48, 10).back());
+
+  qobject_cast<QCheckBox*>(vyx::test::ButtonNamed(dialog, "Subtract bias"))->setChecked(true);
+  widget->AttachDataFile(large);
+  EXPECT_FALSE(slot_list->item(0)->text().contains("[applied]"));
+  EXPECT_TRUE(subtraction->text().contains("200 x 150")) << subtraction->text().toStdString();
+  EXPECT_EQ(facade->ImagePixelFromImage(200, 150), large_values.back());
+  widget->AttachDataFile(fitting);
+  EXPECT_TRUE(slot_list->item(0)->text().contains("[applied]"));
+  EXPECT_EQ(subtraction->text(), "");
+}
+
+// A table HDU with a 64-bit column, a 16-bit one with TNULL and real columns with NaN: the table
+// dialog shows the integers exactly, the reals with the digits that read back, null where undefined.
+TEST_F(DialogsOnWidget, TheFitsTableShowsStoredNumbersAndNulls) {
+  vyx::test::FitsTable table;
+  table.rows = 3;
+  vyx::test::FitsColumn big{"BIG", "1K", "", {}, {}};
+  big.integers = {123456789012LL, 9007199254740993LL, -5};
+  table.columns = {big,
+                   {"SHORT", "1I", "", {12, -99, -7}, {}},
+                   {"FLUX", "1E", "Jy", {0.1, std::nan(""), 1e-7}, {}},
+                   {"PHASE", "1D", "", {2.0 / 3.0, 1e300, std::nan("")}, {}}};
+  table.keywords = {{"TNULL2", -99}};
+  const std::string path = dir.file("catalogue.fits");
+  vyx::test::FitsTestWriter(path).addTable(table).close();
+  widget->AttachDataFile(QString::fromStdString(path + "[1]"));
+  VyxDialog* dialog = DialogNamed(VYX_DIALOG_FITSTABLE);
+  ASSERT_TRUE(dialog->isVisible());
+  auto* view_table = NthChild<QTableWidget>(dialog, 0);
+  ASSERT_EQ(view_table->rowCount(), 3);
+  auto row = [view_table](int r) {
+    QStringList cells;
+    for (int c = 0; c < view_table->columnCount(); ++c) cells.append(view_table->item(r, c)->text());
+    return cells.join(" | ").toStdString();
+  };
+  EXPECT_EQ(row(0), "123456789012 | 12 | 0.1 | 0.6666666666666666");
+  EXPECT_EQ(row(1), "9007199254740993 | null | null | 1e+300");
+  EXPECT_EQ(row(2), "-5 | -7 | 1e-07 | null");
+  KeepScreenshot(dialog, "vyxFITSTable-64bit-null");
+}

@@ -25,6 +25,8 @@ HUX_EXPORT double* hux_array_get_data_double(hux_array* array);
 HUX_EXPORT double hux_array_get(const hux_array* array, hux_size i, int* is_invalid);
 HUX_EXPORT int hux_array_get_int(const hux_array* array, hux_size i, int* is_invalid);
 HUX_EXPORT double hux_array_get_double(const hux_array* array, hux_size i, int* is_invalid);
+/* Numeric element i as long long: exact for integer elements (real ones truncated, saturated). */
+HUX_EXPORT long long hux_array_get_long_long(const hux_array* array, hux_size i, int* is_invalid);
 /* String element i (owned by the array), null when invalid. */
 HUX_EXPORT const char* hux_array_get_string(const hux_array* array, hux_size i);
 /* Sets element i (converted to the array's numeric type) and marks it valid. */

@@ -11,7 +11,8 @@
  *   min/max positions point at the first NaN pixel; reject such pixels to leave them out. A median
  *   that is infinite or undefined (as many +inf as -inf pixels) gives a NaN mad. The
  *   analysis functions (filters, apertures, FWHM, image-quality estimate, Gaussian fit) treat a NaN
- *   pixel as a rejected one.
+ *   pixel as a rejected one; apertures, the image-quality estimate and the Gaussian fit treat an
+ *   infinite pixel so too.
  * - The median of an even number of values is the mean of the two central ones.
  * - A failing call records the error of the calling thread (hux_error_get_code) and returns null,
  *   0 (values), -1 (sizes and positions) or a non-zero hux_error_code.

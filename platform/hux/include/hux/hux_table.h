@@ -33,6 +33,8 @@ HUX_EXPORT hux_error_code hux_table_new_column(hux_table* table, const char* nam
 HUX_EXPORT double hux_table_get(const hux_table* table, const char* name, hux_size row, int* is_null);
 HUX_EXPORT double hux_table_get_double(const hux_table* table, const char* name, hux_size row, int* is_null);
 HUX_EXPORT int hux_table_get_int(const hux_table* table, const char* name, hux_size row, int* is_null);
+/* Numeric cell as long long: exact for integer columns, 64-bit ones too. */
+HUX_EXPORT long long hux_table_get_long_long(const hux_table* table, const char* name, hux_size row, int* is_null);
 /* Text cell, owned by the table; null when invalid. */
 HUX_EXPORT const char* hux_table_get_string(const hux_table* table, const char* name, hux_size row);
 /* Array cell as an array owned by the table (depth elements). */

@@ -79,31 +79,39 @@ T* typedData(hux_array* array, const char* where) {
   return values->data();
 }
 
-// Numeric element i as double; 0 with an error for a string array or a bad index.
-double numericValue(const hux_array* array, hux_size i, int* is_invalid, const char* where) {
+// Numeric element i as Result (a real element made integral is truncated and saturated); 0 with an
+// error for a string array or a bad index.
+template <typename Result>
+Result numericAs(const hux_array* array, hux_size i, int* is_invalid, const char* where) {
   if (is_invalid != nullptr) {
     *is_invalid = -1;
   }
   if (!checkIndex(array, i, where)) {
-    return 0.0;
+    return 0;
   }
   if (array->type == HUX_TYPE_STRING) {
     hux_error_set_message(where, HUX_ERROR_TYPE_MISMATCH, "string array");
-    return 0.0;
+    return 0;
   }
   if (is_invalid != nullptr) {
     *is_invalid = array->valid[static_cast<size_t>(i)] ? 0 : 1;
   }
   return std::visit(
-      [i](const auto& values) -> double {
+      [i](const auto& values) -> Result {
         using T = typename std::decay_t<decltype(values)>::value_type;
-        if constexpr (std::is_arithmetic_v<T>) {
-          return static_cast<double>(values[static_cast<size_t>(i)]);
+        if constexpr (!std::is_arithmetic_v<T>) {
+          return 0;
+        } else if constexpr (std::is_integral_v<Result> && std::is_floating_point_v<T>) {
+          return toPixelTruncated<Result>(static_cast<double>(values[static_cast<size_t>(i)]));
         } else {
-          return 0.0;
+          return static_cast<Result>(values[static_cast<size_t>(i)]);
         }
       },
       array->values);
+}
+
+double numericValue(const hux_array* array, hux_size i, int* is_invalid, const char* where) {
+  return numericAs<double>(array, i, is_invalid, where);
 }
 
 }  // namespace
@@ -139,6 +147,10 @@ int hux_array_get_int(const hux_array* array, hux_size i, int* is_invalid) {
 
 double hux_array_get_double(const hux_array* array, hux_size i, int* is_invalid) {
   return numericValue(array, i, is_invalid, __func__);
+}
+
+long long hux_array_get_long_long(const hux_array* array, hux_size i, int* is_invalid) {
+  return numericAs<long long>(array, i, is_invalid, __func__);
 }
 
 const char* hux_array_get_string(const hux_array* array, hux_size i) {

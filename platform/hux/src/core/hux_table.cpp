@@ -77,6 +77,21 @@ const hux_array* cellArray(const hux_table* table, const char* name, hux_size ro
   return column->cells[static_cast<size_t>(row)].get();
 }
 
+// Numeric cell (name, row) read by get from its array; 0 and *is_null -1 when there is none.
+template <typename Result>
+Result numericCell(const hux_table* table, const char* name, hux_size row, int* is_null,
+                   Result (*get)(const hux_array*, hux_size, int*), const char* where) {
+  hux_size index = 0;
+  const hux_array* array = cellArray(table, name, row, &index, where);
+  if (array == nullptr) {
+    if (is_null != nullptr) {
+      *is_null = -1;
+    }
+    return 0;
+  }
+  return get(array, index, is_null);
+}
+
 // Element type of a FITS column type code; HUX_TYPE_INVALID for columns that are not loaded.
 hux_type elementType(int typecode) {
   switch (std::abs(typecode)) {
@@ -399,19 +414,15 @@ hux_error_code hux_table_new_column(hux_table* table, const char* name, hux_type
 }
 
 double hux_table_get(const hux_table* table, const char* name, hux_size row, int* is_null) {
-  hux_size index = 0;
-  const hux_array* array = cellArray(table, name, row, &index, __func__);
-  if (array == nullptr) {
-    if (is_null != nullptr) {
-      *is_null = -1;
-    }
-    return 0.0;
-  }
-  return hux_array_get(array, index, is_null);
+  return numericCell(table, name, row, is_null, hux_array_get, __func__);
 }
 
 double hux_table_get_double(const hux_table* table, const char* name, hux_size row, int* is_null) {
   return hux_table_get(table, name, row, is_null);
+}
+
+long long hux_table_get_long_long(const hux_table* table, const char* name, hux_size row, int* is_null) {
+  return numericCell(table, name, row, is_null, hux_array_get_long_long, __func__);
 }
 
 int hux_table_get_int(const hux_table* table, const char* name, hux_size row, int* is_null) {

@@ -124,11 +124,12 @@ void forEachGood(const PixelView<T>& view, const Window& window, hux_size y0, hu
   }
 }
 
-// As forEachGood, also leaving out NaN values (the analysis functions' notion of a usable pixel).
+// As forEachGood, also leaving out NaN and infinite values (the analysis functions' notion of a
+// usable pixel).
 template <typename T, typename Visit>
 void forEachUsable(const PixelView<T>& view, const Window& window, hux_size y0, hux_size y1, Visit&& visit) {
   forEachGood(view, window, y0, y1, [&](hux_size x, hux_size y, T value) {
-    if (!isNan(value)) {
+    if (std::isfinite(static_cast<double>(value))) {
       visit(x, y, value);
     }
   });

@@ -407,6 +407,46 @@ TEST_F(FitsIoTest, VectorsAndTables) {
   EXPECT_EQ(hux_table_load(path.c_str(), 0, 0), nullptr);
 }
 
+// Integer cells read exactly through the 64-bit getter, beyond 2^53 too; with null checks a cell
+// holding TNULL and a real NaN cell are invalid.
+TEST_F(FitsIoTest, SixtyFourBitCellsExactlyAndNullCells) {
+  const long long beyond = (1LL << 53) + 1;
+  vyx::test::FitsTable table;
+  table.rows = 3;
+  vyx::test::FitsColumn big{"BIG", "1K", "", {}, {}};
+  big.integers = {123456789012LL, beyond, -beyond};
+  vyx::test::FitsColumn pairs{"PAIRS", "2K", "", {}, {}};
+  pairs.integers = {1, beyond, 3, 4, 5, -beyond};
+  table.columns = {big, pairs, {"SHORT", "1I", "", {7, -99, 8}, {}}, {"FLUX", "1E", "", {0.1, std::nan(""), 2.5}, {}}};
+  table.keywords = {{"TNULL3", -99}};
+  const std::string path = dir.file("nulls.fits");
+  FitsTestWriter(path).addTable(table).close();
+
+  for (int check_nulls : {0, 1}) {
+    SCOPED_TRACE(check_nulls);
+    hux_table* loaded = hux_table_load(path.c_str(), 1, check_nulls);
+    ASSERT_NE(loaded, nullptr) << hux_error_get_message();
+    int is_null = -1;
+    EXPECT_EQ(hux_table_get_long_long(loaded, "BIG", 0, &is_null), 123456789012LL);
+    EXPECT_EQ(is_null, 0);
+    EXPECT_EQ(hux_table_get_long_long(loaded, "BIG", 1, nullptr), beyond);
+    EXPECT_EQ(hux_table_get_long_long(loaded, "BIG", 2, nullptr), -beyond);
+    EXPECT_EQ(hux_array_get_long_long(hux_table_get_array(loaded, "PAIRS", 0), 1, nullptr), beyond);
+    EXPECT_EQ(hux_array_get_long_long(hux_table_get_array(loaded, "PAIRS", 2), 1, nullptr), -beyond);
+    const long long short_null = hux_table_get_long_long(loaded, "SHORT", 1, &is_null);
+    EXPECT_EQ(is_null, check_nulls);
+    if (check_nulls == 0) {
+      EXPECT_EQ(short_null, -99);
+    }
+    EXPECT_EQ(hux_table_get_long_long(loaded, "FLUX", 2, nullptr), 2);  // a real cell truncated
+    hux_table_get(loaded, "FLUX", 1, &is_null);
+    EXPECT_EQ(is_null, check_nulls);
+    EXPECT_EQ(hux_table_get_long_long(loaded, "NOPE", 0, &is_null), 0);
+    EXPECT_EQ(is_null, -1);
+    hux_table_delete(loaded);
+  }
+}
+
 // Files whose headers cannot be trusted (written byte by byte), headers read in one pass, and
 // real pixels that are infinite.
 

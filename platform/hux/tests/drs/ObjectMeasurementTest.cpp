@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using hux::test::Owned;
@@ -250,18 +253,34 @@ TEST(DrsImageQuality, NoObjectOrUnfitWindow) {
   }
 }
 
-TEST(DrsImageQuality, RejectedPixelsAreLeftOut) {
+// Pixels next to the centre that hold no usable value: rejected, NaN or infinite. The estimate and
+// the Gaussian fit leave them out.
+TEST(DrsImageQuality, RejectedAndNonFinitePixelsAreLeftOut) {
   const StarCase c{"rejected", HUX_TYPE_FLOAT, {30.4, 29.8, 2.0, 1.5, 20.0, 900.0}, 40.0, 2.0, 9};
-  Owned<hux_image> image = render(c);
-  // Spoil a few pixels next to the centre and reject them.
-  for (hux_size x : {29, 31}) {
-    hux_image_set(image.get(), x, 30, 1e6);
-    hux_image_reject(image.get(), x, 30);
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* what;
+    double value;
+    bool reject;
+  } spoilt[] = {{"rejected", 1e6, true}, {"NaN", std::nan(""), false}, {"infinite", inf, false}, {"-inf", -inf, false}};
+  for (const auto& spoil : spoilt) {
+    SCOPED_TRACE(spoil.what);
+    Owned<hux_image> image = render(c);
+    for (hux_size x : {29, 31}) {
+      hux_image_set(image.get(), x, 30, spoil.value);
+      if (spoil.reject) hux_image_reject(image.get(), x, 30);
+    }
+    Owned<hux_bivector> iqe(hux_image_iqe(image.get(), 21, 21, 39, 39));
+    ASSERT_NE(iqe, nullptr) << hux_error_get_message();
+    EXPECT_NEAR(c.star.cx, hux_bivector_get_x_data(iqe.get())[HUX_IQE_X], 0.05);
+    EXPECT_NEAR(c.star.peak, hux_bivector_get_x_data(iqe.get())[HUX_IQE_PEAK], 0.02 * c.star.peak);
+    Owned<hux_array> parameters(hux_array_new(HUX_GAUSS_SIZE, HUX_TYPE_DOUBLE));
+    ASSERT_EQ(HUX_ERROR_NONE, hux_fit_image_gaussian(image.get(), nullptr, 30, 30, 19, 19, parameters.get(), nullptr,
+                                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
+        << hux_error_get_message();
+    EXPECT_NEAR(c.star.cx, hux_array_get_double(parameters.get(), HUX_GAUSS_X, nullptr), 0.05);
+    EXPECT_NEAR(c.star.cy, hux_array_get_double(parameters.get(), HUX_GAUSS_Y, nullptr), 0.05);
   }
-  Owned<hux_bivector> iqe(hux_image_iqe(image.get(), 21, 21, 39, 39));
-  ASSERT_NE(iqe, nullptr);
-  EXPECT_NEAR(c.star.cx, hux_bivector_get_x_data(iqe.get())[HUX_IQE_X], 0.05);
-  EXPECT_NEAR(c.star.peak, hux_bivector_get_x_data(iqe.get())[HUX_IQE_PEAK], 0.02 * c.star.peak);
 }
 
 // FWHM through a pixel: widths within 2 % of the true ones.

@@ -61,8 +61,9 @@ class DataFile {
   hux_wcs* LoadWCS();
   // The file's 2-D image HDUs side by side, each centred in a cell of the largest width and
   // height, in a pixel type that holds every cell's values; expects OpenFile(filename, 0). HDUs
-  // that cannot be used (damaged header, other axes, no data) are listed as invalid. Null when no
-  // HDU is usable or a usable one cannot be loaded.
+  // that cannot be used (damaged header, other axes, no data) are listed as invalid; so is one whose
+  // image cannot be loaded (it lacks the plane): its cell stays empty, its error logged. Null when no
+  // HDU is usable or the first usable one cannot be loaded.
   hux_image* LoadImageExtensionsAsOne(int plane_number);
 
   hux_vector* OpenAndLoadVector(const std::string& filename, int position);

@@ -90,8 +90,16 @@ class ImageHandling {
   // Bias.
   void EnableBias(bool enable_bias);
   bool GetBiasEnabled();
-  void ApplyBias(int slot);
+  // Selects the slot and subtracts it from the current image at once. Refused (false, nothing
+  // changed, the reason in get_BiasFailure) for an empty slot or one whose image differs in size
+  // from the current image.
+  bool ApplyBias(int slot);
   int GetCurrentSelectedBiasSlot();
+  // The slot subtracted from the image shown; -1 when none was.
+  int GetAppliedBiasSlot();
+  // Why the last ApplyBias was refused or the selected slot was not subtracted from the image shown
+  // (an empty slot, another size); empty when it was or none was asked for.
+  std::string get_BiasFailure();
   std::string GetBiasSlotName(int slot);
   void ClearAllBiasImages();
   void ClearSelectedBiasImage(int slot);
@@ -157,7 +165,8 @@ class ImageHandling {
   bool WorldCoordinatesDegreesFromCanvas(double x_canvas, double y_canvas, double* alpha, double* delta);
   bool CanvasCoordinatesFromWorldCoordinatesDegrees(double alpha, double delta, double* x_canvas, double* y_canvas);
   // Value of the processed image at an image position (the buffer image's orientation, truncated):
-  // the pixel the flips and the turn moved there. 0.0 without an image or for a rejected pixel.
+  // the pixel the flips and the turn moved there. 0.0 without an image or off it; NaN for a pixel
+  // without a value (rejected: undefined in the file).
   double ImagePixelFromImage(double x_image, double y_image);
   double ImagePixelFromCanvas(double x_canvas, double y_canvas, double* x_image, double* y_image);
 
@@ -191,7 +200,12 @@ class ImageHandling {
                              double* sigma_y);
   void GetHistogramFromImage(int64_t min_value, int64_t max_value, std::vector<int>& distribution) const;
   void GetHistogramBinsFromImage(int64_t min_value, int64_t max_value, std::vector<int>& distribution) const;
+  // Histogram of the processed image's values min_value..max_value in entries of equal width.
+  void GetHistogramValuesFromImage(double min_value, double max_value, int entries,
+                                   std::vector<int>& distribution) const;
   void GetCutValuesPercentageFromImage(double percentage, double* min_value, double* max_value) const;
+  // Median of the processed image's pixels that hold a value; NaN without an image or such pixels.
+  double GetMedianFromImage() const;
   double GetImagePixelDistance(double startx, double starty, double endx, double endy, double* xoffset,
                                double* yoffset) const;
   double GetPixelToDegreesScalingFactor();

@@ -51,20 +51,31 @@ void CheckForNanValues(hux_image* image);
 bool MinMaxPixelsHuxImage(const hux_image* image, double* min, double* max);
 // True when a pixel is finite and not rejected: one that minimum and maximum take.
 bool HasFinitePixel(const hux_image* image);
+// Median of the finite pixels that are not rejected (of an even number the mean of the two central
+// ones); NaN when there is none.
+double MedianPixelHuxImage(const hux_image* image);
 bool MinMaxInvalidCheck(const hux_image* image, double* min, double* max);
 // The same of a median-filtered copy (kernel_size x kernel_size, truncated; at least 1).
 bool MedianMinMaxPixelsHuxImage(const hux_image* image, double* min, double* max, double kernel_size);
 
 double PixelValueHuxImage(const hux_image* image, int x_pos, int y_pos, int* is_rejected);
 
-// Cut values that enclose percentage per cent of the pixels around the middle of the value range;
-// -1.0 in both when the minimum and maximum cannot be determined.
+// The histograms and cut values count the pixels that hold a value: NaN, infinite and rejected
+// (undefined) pixels are left out.
+// Cut values that enclose percentage per cent of the pixels around the middle of the value range:
+// in entries of whole values for an int image, in 10000 equal entries over the value range of a real
+// one; -1.0 in both when the minimum and maximum cannot be determined.
 void GetCutValuesPercentage(const hux_image* image, double percentage, double* min_value, double* max_value);
 // Histogram of the rounded pixel values min_value..max_value in at most 10000 entries. Nothing is
 // done for min_value > max_value or a range of more than 2^63 - 1 values.
 void GetHistogram(const hux_image* image, int64_t min_value, int64_t max_value, std::vector<int>& distribution);
 // The same histogram with every group of k entries holding the group's count.
 void GetHistogramBins(const hux_image* image, int64_t min_value, int64_t max_value, std::vector<int>& distribution);
+// Histogram of the pixel values min_value..max_value in entries of equal width (one entry when the
+// two are equal; max_value counts in the last). Nothing is done for a range that is reversed or not
+// finite, or fewer than one entry.
+void GetHistogramValues(const hux_image* image, double min_value, double max_value, int entries,
+                        std::vector<int>& distribution);
 
 // Image-quality estimate of the brightest object of subImage; the object position is a 0-based
 // offset inside subImage.

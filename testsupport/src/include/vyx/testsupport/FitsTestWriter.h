@@ -62,13 +62,15 @@ struct FitsImage {
 };
 
 // One column of a binary table: form as in TFORM ("1J", "1E", "1D", "1K", "1I", "1B", "1L", "3J",
-// "16A"...). Numeric columns take numbers (repeat values per row, row after row), text columns texts.
+// "16A"...). Numeric columns take numbers (repeat values per row, row after row), or integers for
+// values a double cannot hold exactly (64-bit columns); text columns texts.
 struct FitsColumn {
   std::string name;
   std::string form;
   std::string unit;
   std::vector<double> numbers;
   std::vector<std::string> texts;
+  std::vector<long long> integers = {};
 };
 
 struct FitsTable {

@@ -19,8 +19,10 @@ class QListWidget;
 //           VYX_DIALOG_PARAM_BIAS_CLEAR_ALL           bool true
 //           VYX_DIALOG_PARAM_BIAS_DISPLAY_SELECTED    int slot: show the slot's image
 // Receives: VYX_DIALOG_PARAM_BIAS_CURRENT_SLOT_NAMES (QStringList of 5, "" for a free slot),
-//           _BIAS_CURRENT_SELECTED_SLOT (int, the applied slot; -1 none), _BIAS_ENABLE_BIAS (bool),
-//           _BIAS_STORE_RETURN_VALUES (int, the slot filled by a store or load; -1 on failure).
+//           _BIAS_CURRENT_SELECTED_SLOT (int, the slot subtracted from the image shown; -1 none),
+//           _BIAS_ENABLE_BIAS (bool), _BIAS_STORE_RETURN_VALUES (int, the slot filled by a store or
+//           load; -1 on failure), _BIAS_APPLY_BIAS (QString: why the slot asked for was refused or
+//           is not subtracted from the image shown; empty when none is).
 class VyxBiasDialog : public VyxDialog {
   Q_OBJECT
 
@@ -49,6 +51,8 @@ class VyxBiasDialog : public VyxDialog {
   QLineEdit* file_edit;
   QCheckBox* enable_box;
   QLabel* message;
+  // Why the slot asked for is not subtracted; empty when nothing is wrong.
+  QLabel* subtraction;
   // The slot the message reports as filled; -1 for none.
   int reported_slot;
 };

@@ -22,7 +22,8 @@ class CurvePlot;
 // Receives: VYX_DIALOG_PARAM_PVCM_HISTOGRAM_VALUES (QVariantMap {min, max, counts, median}: counts
 //           is a QVariantList of the counts of equal bins from min to max; or the QVariantList of
 //           counts alone, over the whole values from the low to the high cut level),
-//           _PVCM_CUT_VALUES and _CURRENT_CUT_VALUES ({low, high}), _PVCM_MEDIAN (double).
+//           _PVCM_CUT_VALUES and _CURRENT_CUT_VALUES ({low, high}; a pair whose low is not below its
+//           high is shown as refused, the boxes keep their values), _PVCM_MEDIAN (double).
 class VyxPVCMDialog : public VyxDialog {
   Q_OBJECT
 
