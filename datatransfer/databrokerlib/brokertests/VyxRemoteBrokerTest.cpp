@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "vyx/VyxErrorCodes.h"
@@ -18,6 +19,7 @@ using namespace std::chrono_literals;
 
 class RemoteBrokerTest : public ::testing::Test {
  protected:
+  explicit RemoteBrokerTest(const BrokerIni& ini = ServiceUnderTest::QuickIni()) : a(ini), b(ini) {}
   void SetUp() override { ASSERT_EQ(publisher.Register(), 1); }
 
   // A subscriber at b of the stream published at a.
@@ -180,6 +182,48 @@ TEST_F(RemoteBrokerTest, RefusedWithoutRemotePublisher) {
   EXPECT_EQ(subscriber.Register(), -1);
   EXPECT_TRUE(b.log.capture.contains("VyxConnectionManager: No remote Publisher for this data stream exists"));
   EXPECT_TRUE(b.service->CheckRemotePublisherExists(a.ClientUri(), stream));
+}
+
+// Settings for tests that may outlast a heartbeat time-out: their subscribers send no
+// heartbeats.
+BrokerIni WithoutHeartbeatLoss(BrokerIni ini = ServiceUnderTest::QuickIni()) {
+  ini.heartbeat_timeout = 3600;
+  return ini;
+}
+
+class BusyLocalCopy : public RemoteBrokerTest {
+ protected:
+  BusyLocalCopy() : RemoteBrokerTest(WithoutHeartbeatLoss()) {}
+};
+
+// b takes the samples it receives one after the other: while one is slow to pass, the next ones
+// wait at a and at b. Their queues keep two samples whatever their byte bound (here below one
+// sample, as the default bound of 64 MiB is for samples of 128 MiB).
+TEST_F(BusyLocalCopy, TwoSamplesWaitForIt) {
+  const size_t sample_size = 1000;
+  a.service->BoundForwardingQueues(sample_size / 2);
+  b.service->BoundForwardingQueues(sample_size / 2);
+  const std::string data_topic = a.service->get_publishing_uri(stream);
+  a.service->UnregisterPublisher(stream);
+  ASSERT_EQ(publisher.Register(data_topic), 1);  // a's data topic made anew with the bound
+  auto subscriber = Subscriber();
+  ASSERT_EQ(subscriber->Register(), 1);
+  {
+    // b's handling of the stream stops at the publisher's next notice; what follows it waits.
+    const auto busy = b.service->HoldStream(stream);
+    ASSERT_EQ(publisher.Register(data_topic), 1);
+    publisher.Write(1, std::string(sample_size, 'a'));
+    publisher.Write(2, std::string(sample_size, 'b'));
+    // Time for both samples to reach b: were they later, b would take them one by one and the
+    // test would show nothing.
+    std::this_thread::sleep_for(300ms);
+  }
+  std::string received;
+  EXPECT_TRUE(WaitUntil([&] {
+    received = b.service->get_statistics(stream)[2];
+    return received == "2";
+  })) << received
+      << " of 2 samples reached b" << Logs();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "quib/QuibProperties.h"
 #include "vyx/ConfigurationKeys.h"
 #include "vyx/VyxHeartbeatClock.h"
 #include "vyx/VyxStatistics.h"
@@ -296,6 +297,8 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   const int32_t NUM_RETRIES = 30;
   // Clients of remote brokers kept at most at a time.
   size_t max_remote_broker_clients = 16;
+  // Middleware properties of the topics on which streams are forwarded between brokers.
+  tavo::quib::QuibProperties forwarding_properties;
 };
 
 }  // namespace vyx

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "quib/LoadQuib.h"
+#include "quib/rux/RuxSettings.h"
 
 #include "vyx/VyxConnectionManager.h"
 #include "vyx/VyxLogger.h"
@@ -47,6 +48,14 @@ class InspectableService : public VyxConnectionManager {
     return vyx_clients.size();
   }
   void LimitRemoteBrokerClients(size_t limit) { max_remote_broker_clients = limit; }
+  // The byte bound of the queues of the topics on which streams are forwarded from now on.
+  void BoundForwardingQueues(size_t bytes) {
+    forwarding_properties[tavo::quib::RuxSettings::PS_MAX_QUEUED_BYTES.key] = std::to_string(bytes);
+  }
+  // The stream's lifecycle lock: registrations and notices of the stream wait while it is held.
+  std::unique_lock<std::mutex> HoldStream(const std::string& stream) {
+    return std::unique_lock<std::mutex>(streams.Get(stream)->lifecycle());
+  }
 
   // Counts the heartbeats received per identifier.
   void UpdateHeartbeat(const std::string& identifier) override {
