@@ -237,6 +237,11 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // for them and the rings behind fill up.
   void PrefaultForwardedSamples(const std::string& data_stream_identifier) const;
 
+  // After a PUB_REG notice: the local segment checked against the sizes that the remote broker
+  // gives for its stream now, and made anew when they differ. False (logged) when the remote
+  // broker could not be asked or the segment could not be made.
+  bool SetUpReturnedPublisherSegment(const std::string& data_stream_identifier, const std::string& remote_broker_uri);
+
   // A registration refused with its answer (for instance the remote broker's).
   class RegistrationRefused : public std::runtime_error {
    public:

@@ -3,6 +3,7 @@
 
 #include <log4cplus/logger.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,20 @@ class InspectableService : public VyxConnectionManager {
     return std::unique_lock<std::mutex>(streams.Get(stream)->lifecycle());
   }
 
+  // Answers get_max_data_sample_size with `answer` (none: the service's own answer).
+  void AnswerSampleSize(std::function<int32_t(const std::string&)> answer) {
+    std::lock_guard<std::mutex> lock(answer_mutex);
+    sample_size_answer = std::move(answer);
+  }
+  int32_t get_max_data_sample_size(const std::string& stream) override {
+    std::function<int32_t(const std::string&)> answer;
+    {
+      std::lock_guard<std::mutex> lock(answer_mutex);
+      answer = sample_size_answer;
+    }
+    return answer ? answer(stream) : VyxConnectionManager::get_max_data_sample_size(stream);
+  }
+
   // Counts the heartbeats received per identifier.
   void UpdateHeartbeat(const std::string& identifier) override {
     {
@@ -80,6 +95,8 @@ class InspectableService : public VyxConnectionManager {
  private:
   std::mutex heartbeat_count_mutex;
   std::map<std::string, int> heartbeat_counts;
+  std::mutex answer_mutex;
+  std::function<int32_t(const std::string&)> sample_size_answer;
 };
 
 // A broker service on real segments, with its own settings file, segment manager (named by a
@@ -140,6 +157,12 @@ class ServedService : public ServiceUnderTest {
  public:
   explicit ServedService(BrokerIni ini = QuickIni(), int broker_port = FreePort())
       : ServiceUnderTest(ini, broker_port) {
+    Serve();
+  }
+  ~ServedService() { StopServing(); }
+
+  // Serves (again) at the service's URI.
+  void Serve() {
     const network::uri address(uri);
     server = tavo::quib::loadQuibForUri(address, {})
                  ->getQuib(address)
@@ -148,7 +171,9 @@ class ServedService : public ServiceUnderTest {
         "Broker1", std::shared_ptr<tavo::vyx::datatransfer::DataBrokerRegistration>(
                        service.get(), [](tavo::vyx::datatransfer::DataBrokerRegistration*) {}));
   }
-  ~ServedService() {
+  // Waits for the calls in progress and closes the server; other brokers reach nobody there.
+  void StopServing() {
+    if (!server) return;
     server->unregisterService("Broker1");
     server.reset();
   }
