@@ -2,9 +2,14 @@
 // publishes the stream and serves it to broker `b`, where the subscribers are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "vyx/VyxErrorCodes.h"
 #include "vyx/VyxPublisher.h"
@@ -18,6 +23,7 @@ using namespace std::chrono_literals;
 
 class RemoteBrokerTest : public ::testing::Test {
  protected:
+  explicit RemoteBrokerTest(const BrokerIni& ini = ServiceUnderTest::QuickIni()) : a(ini), b(ini) {}
   void SetUp() override { ASSERT_EQ(publisher.Register(), 1); }
 
   // A subscriber at b of the stream published at a.
@@ -181,6 +187,120 @@ TEST_F(RemoteBrokerTest, RefusedWithoutRemotePublisher) {
   EXPECT_TRUE(b.log.capture.contains("VyxConnectionManager: No remote Publisher for this data stream exists"));
   EXPECT_TRUE(b.service->CheckRemotePublisherExists(a.ClientUri(), stream));
 }
+
+// Settings for tests that may outlast a heartbeat time-out: their subscribers send no
+// heartbeats, and b's heartbeats do not reach a while a does not serve.
+BrokerIni WithoutHeartbeatLoss(BrokerIni ini = ServiceUnderTest::QuickIni()) {
+  ini.heartbeat_timeout = 3600;
+  return ini;
+}
+
+class BusyLocalCopy : public RemoteBrokerTest {
+ protected:
+  BusyLocalCopy() : RemoteBrokerTest(WithoutHeartbeatLoss()) {}
+};
+
+// b takes the samples it receives one after the other: while one is slow to pass, the next ones
+// wait at a and at b. Their queues keep two samples whatever their byte bound (here below one
+// sample, as the default bound of 64 MiB is for samples of 128 MiB).
+TEST_F(BusyLocalCopy, TwoSamplesWaitForIt) {
+  const size_t sample_size = 1000;
+  a.service->BoundForwardingQueues(sample_size / 2);
+  b.service->BoundForwardingQueues(sample_size / 2);
+  const std::string data_topic = a.service->get_publishing_uri(stream);
+  a.service->UnregisterPublisher(stream);
+  ASSERT_EQ(publisher.Register(data_topic), 1);  // a's data topic made anew with the bound
+  auto subscriber = Subscriber();
+  ASSERT_EQ(subscriber->Register(), 1);
+  {
+    // b's handling of the stream stops at the publisher's next notice; what follows it waits.
+    const auto busy = b.service->HoldStream(stream);
+    ASSERT_EQ(publisher.Register(data_topic), 1);
+    publisher.Write(1, std::string(sample_size, 'a'));
+    publisher.Write(2, std::string(sample_size, 'b'));
+    // Time for both samples to reach b: were they later, b would take them one by one and the
+    // test would show nothing.
+    std::this_thread::sleep_for(300ms);
+  }
+  std::string received;
+  EXPECT_TRUE(WaitUntil([&] {
+    received = b.service->get_statistics(stream)[2];
+    return received == "2";
+  })) << received
+      << " of 2 samples reached b" << Logs();
+}
+
+// The remote publisher registers again, but b cannot set its local copy up for it: the local
+// subscribers are not told of it. The next registration whose set-up works tells them, and the
+// stream flows again.
+struct UnsetCopyCase {
+  const char* name;
+  // What makes b's set-up fail, and what mends it.
+  std::function<void(ServedService& a, std::shared_future<void> released)> fail;
+  std::function<void(ServedService& a)> mend;
+  // What the local subscriber is told from the failed registration on, samples aside.
+  std::vector<NotificationType> told;
+};
+void PrintTo(const UnsetCopyCase& unset, std::ostream* os) { *os << unset.name; }
+
+class UnsetLocalCopy : public RemoteBrokerTest, public ::testing::WithParamInterface<UnsetCopyCase> {
+ protected:
+  UnsetLocalCopy() : RemoteBrokerTest(ShortReplyTime()) {}
+  // The brokers' calls time out soon.
+  static BrokerIni ShortReplyTime() {
+    BrokerIni ini = WithoutHeartbeatLoss();
+    ini.reply_time = 2;
+    return ini;
+  }
+  void TearDown() override { release.set_value(); }  // a's unanswered call returns
+
+  std::promise<void> release;
+};
+
+TEST_P(UnsetLocalCopy, SubscribersAreToldOnceTheCopyIsSetUp) {
+  auto subscriber = Subscriber();
+  ASSERT_EQ(subscriber->Register(), 1);
+  const std::string data_topic = a.service->get_publishing_uri(stream);
+  GetParam().fail(a, release.get_future().share());
+  ASSERT_EQ(publisher.Register(data_topic), 1);
+  ASSERT_TRUE(b.log.capture.waitFor("the local Subscribers are not told", 30s)) << Logs();
+
+  GetParam().mend(a);
+  ASSERT_EQ(publisher.Register(data_topic), 1);
+  ASSERT_TRUE(subscriber->notifications().WaitFor(PUB_REG)) << Logs();
+  publisher.Write(7, "after the set-up");
+  std::string bytes;
+  ASSERT_TRUE(subscriber->NextSample(&bytes)) << Logs();
+  EXPECT_EQ(bytes, "after the set-up");
+  std::vector<NotificationType> told = subscriber->notifications().Types();
+  told.erase(std::remove(told.begin(), told.end(), NEW_DATA), told.end());
+  EXPECT_EQ(told, GetParam().told) << Logs();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnsetLocalCopy,
+    ::testing::Values(UnsetCopyCase{"BrokerNotServing",
+                                    [](ServedService& a, std::shared_future<void>) { a.StopServing(); },
+                                    [](ServedService& a) { a.Serve(); },
+                                    {PUB_REG}},
+                      // It takes the call and never answers: b's call times out.
+                      UnsetCopyCase{"CallNotAnswered",
+                                    [](ServedService& a, std::shared_future<void> released) {
+                                      a.service->AnswerSampleSize([released](const std::string&) {
+                                        released.wait();
+                                        return 0;
+                                      });
+                                    },
+                                    [](ServedService& a) { a.service->AnswerSampleSize(nullptr); },
+                                    {PUB_REG}},
+                      // Sizes of which no segment can be made: the old copy goes, no new one comes.
+                      UnsetCopyCase{"SegmentNotMade",
+                                    [](ServedService& a, std::shared_future<void>) {
+                                      a.service->AnswerSampleSize([](const std::string&) { return 0; });
+                                    },
+                                    [](ServedService& a) { a.service->AnswerSampleSize(nullptr); },
+                                    {SHM_DEL, PUB_REG}}),
+    [](const ::testing::TestParamInfo<UnsetCopyCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace test

@@ -39,7 +39,9 @@ VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vy
 
 VyxConnectionManager::VyxConnectionManager(VyxMemoryManager* mmgr, VyxLogger* vyx_logger, std::string uri_string,
                                            std::string config, std::shared_ptr<const VyxHeartbeatClock> heartbeat_clock)
-    : clock(std::move(heartbeat_clock)), heartbeat(std::make_unique<PeriodicThread>()) {
+    : clock(std::move(heartbeat_clock)),
+      heartbeat(std::make_unique<PeriodicThread>()),
+      forwarding_properties(VyxPublisher::ForwardingProperties()) {
   Init(mmgr, vyx_logger, std::move(uri_string), std::move(config));
   LoadDefaults();
   ReadIni();

@@ -163,7 +163,8 @@ int32_t VyxConnectionManager::RegisterPublisher(const std::string& data_stream_i
     const std::string uri = consumer ? consumer->get_publishing_uri() : publishing_uri;
     try {
       if (!streams.Producer(data_stream_identifier)) {
-        auto producer = std::make_shared<VyxDataProducer>(data_stream_identifier, latency, deadline, uri, logger);
+        auto producer = std::make_shared<VyxDataProducer>(data_stream_identifier, latency, deadline, uri, logger,
+                                                          forwarding_properties);
         streams.Visit(*record, [&](VyxStreamRecord& held) { held.producer = std::move(producer); });
       }
     } catch (const std::exception& e) {

@@ -36,27 +36,39 @@ void VyxConnectionManager::PubRegNotification(const std::string& data_stream_ide
   record->Advance();  // a segment-freeing thread now keeps the local segment
   WakeSegmentReleases();
 
-  // The publisher may have come back with other sizes.
+  // The local subscribers are told once the local copy fits the returned publisher; when it
+  // cannot be set up, they are told at a later registration of the publisher whose set-up works.
+  if (!SetUpReturnedPublisherSegment(data_stream_identifier, remote_broker_uri)) return;
+  // The consumer writes into the segment that exists now.
+  consumer->set_memory_accessor(memory_manager->get_memory_accessor(data_stream_identifier));
+  SendNotice("PubRegNotification", [&] { consumer->Notify(VyxDataConsumer::PUB_REG); });
+}
+
+bool VyxConnectionManager::SetUpReturnedPublisherSegment(const std::string& data_stream_identifier,
+                                                         const std::string& remote_broker_uri) {
   try {
+    // The publisher may have come back with other sizes.
     auto client = CreateBrokerClient(remote_broker_uri, reply_time);
     if (!WaitForConnection(*client, WAIT_FOR_CONNECT)) {
       throw std::runtime_error("VyxConnectionManager: Remote Broker connection failed");
     }
     const int32_t max_data_sample_size = client->get_max_data_sample_size(data_stream_identifier);
     const int32_t number_of_samples = client->get_number_of_samples(data_stream_identifier);
-    if (CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) {
-      if (CreateSegment(data_stream_identifier, max_data_sample_size, number_of_samples) == 1) {
-        LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Shared memory created");
-      } else {
-        LogLine(VyxLogger::VYX_ERROR, "VyxConnectionManager: Error creating shared memory");
-      }
+    if (!CheckSharedMemoryRecreation(data_stream_identifier, max_data_sample_size, number_of_samples)) return true;
+    const int32_t created = CreateSegment(data_stream_identifier, max_data_sample_size, number_of_samples);
+    if (created == 1) {
+      LogLine(VyxLogger::VYX_INFO, "VyxConnectionManager: Shared memory created");
+      return true;
     }
+    LogLine(VyxLogger::VYX_ERROR,
+            "VyxConnectionManager: Error creating shared memory (" + std::to_string(created) + ")");
   } catch (const std::exception& e) {
     LogCaughtException(logger, VyxLogger::VYX_ERROR, e, "VyxConnectionManager: PubRegNotification()");
   }
-  // The consumer writes into the segment that exists now, or drops the samples.
-  consumer->set_memory_accessor(memory_manager->get_memory_accessor(data_stream_identifier));
-  SendNotice("PubRegNotification", [&] { consumer->Notify(VyxDataConsumer::PUB_REG); });
+  LogLine(VyxLogger::VYX_ERROR, "VyxConnectionManager: The remote Publisher of " + data_stream_identifier +
+                                    " registered again, but the local shared memory could not be set up for it: "
+                                    "the local Subscribers are not told");
+  return false;
 }
 
 void VyxConnectionManager::PubUnregNotification(const std::string& data_stream_identifier) {

@@ -247,8 +247,8 @@ std::shared_ptr<VyxDataConsumer> VyxConnectionManager::CreateDataConsumer(const 
                                                                           int32_t latency, int32_t deadline,
                                                                           const std::string& subscription_uri,
                                                                           int32_t number_of_samples) {
-  auto consumer =
-      std::make_shared<VyxDataConsumer>(data_stream_identifier, subscription_uri, latency, deadline, logger);
+  auto consumer = std::make_shared<VyxDataConsumer>(data_stream_identifier, subscription_uri, latency, deadline, logger,
+                                                    forwarding_properties);
   consumer->set_remote_broker_uri(remote_broker_uri);
   consumer->set_number_of_samples(number_of_samples);
   consumer->set_memory_accessor(memory_manager->get_memory_accessor(data_stream_identifier));

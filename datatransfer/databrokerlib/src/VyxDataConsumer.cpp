@@ -24,20 +24,22 @@ VyxDataConsumer::VyxDataConsumer(const std::string& stream, int32_t latency, int
 }
 
 VyxDataConsumer::VyxDataConsumer(const std::string& stream, const std::string& subscription_uri, int32_t latency,
-                                 int32_t deadline, VyxLogger* vyx_logger)
+                                 int32_t deadline, VyxLogger* vyx_logger,
+                                 const tavo::quib::QuibProperties& subscription_properties)
     : VyxProducerConsumerBase(vyx_logger), data_stream_identifier(stream) {
-  CreateSubscriber(subscription_uri, latency, deadline);
+  CreateSubscriber(subscription_uri, latency, deadline, subscription_properties);
   CreateNotifier(latency, deadline);
 }
 
 VyxDataConsumer::~VyxDataConsumer() { StopSubscription(); }
 
-void VyxDataConsumer::CreateSubscriber(const std::string& subscription_uri, int32_t latency, int32_t deadline) {
+void VyxDataConsumer::CreateSubscriber(const std::string& subscription_uri, int32_t latency, int32_t deadline,
+                                       const tavo::quib::QuibProperties& properties) {
   const network::uri uri(subscription_uri);
   auto factory = tavo::quib::loadQuibForUri(uri, tavo::quib::QuibProperties());
   data_subscriber = factory->getQuib(uri)->getSubscriber<tavo::vyx::datatransfer::DataPacket>(
       uri, {tavo::quib::ps::qos::Latency(latency), tavo::quib::ps::qos::Deadline(deadline * MS_PER_SECOND)},
-      tavo::quib::QuibProperties());
+      properties);
   vyx_key_sample = data_subscriber->createDataEntity();
   vyx_key_sample->setData_stream_identifier(data_stream_identifier);
   vyx_data_packet = data_subscriber->createDataEntity();

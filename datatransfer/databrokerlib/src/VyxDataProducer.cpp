@@ -29,7 +29,8 @@ double WholeMillisecondsSinceEpoch() {
 }  // namespace
 
 VyxDataProducer::VyxDataProducer(const std::string& data_stream_identifier, int32_t latency, int32_t deadline,
-                                 const std::string& uri, VyxLogger* vyx_logger)
+                                 const std::string& uri, VyxLogger* vyx_logger,
+                                 const tavo::quib::QuibProperties& topic_properties)
     : VyxProducerConsumerBase(vyx_logger) {
   bool opened = false;
   if (!uri.empty()) {
@@ -37,7 +38,7 @@ VyxDataProducer::VyxDataProducer(const std::string& data_stream_identifier, int3
     // a moment to be free again.
     for (int attempt = 0; attempt < GIVEN_URI_ATTEMPTS && !opened; ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(GIVEN_URI_PAUSE);
-      opened = OpenTopic(data_stream_identifier, uri, latency, deadline);
+      opened = OpenTopic(data_stream_identifier, uri, latency, deadline, topic_properties);
     }
     if (!opened) {
       VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
@@ -46,7 +47,8 @@ VyxDataProducer::VyxDataProducer(const std::string& data_stream_identifier, int3
   }
   if (!opened) {
     OpenOnFreePort([&](int32_t port) {
-      return OpenTopic(data_stream_identifier, DataTopicUri(port, data_stream_identifier), latency, deadline);
+      return OpenTopic(data_stream_identifier, DataTopicUri(port, data_stream_identifier), latency, deadline,
+                       topic_properties);
     });
   }
   // A value of the binding, keyed by the stream.
@@ -59,9 +61,10 @@ VyxDataProducer::VyxDataProducer(VyxLogger* vyx_logger) : VyxProducerConsumerBas
 VyxDataProducer::~VyxDataProducer() = default;
 
 bool VyxDataProducer::OpenTopic(const std::string& data_stream_identifier, const std::string& uri, int32_t latency,
-                                int32_t deadline) {
+                                int32_t deadline, const tavo::quib::QuibProperties& topic_properties) {
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "DataProducer: Publishing uri: " + uri);
-  data_publisher = VyxPublisher::CreatePublisher(data_stream_identifier, uri, latency, deadline, logger);
+  data_publisher =
+      VyxPublisher::CreatePublisher(data_stream_identifier, uri, latency, deadline, topic_properties, logger);
   if (data_publisher) publishing_uri = uri;
   return data_publisher != nullptr;
 }

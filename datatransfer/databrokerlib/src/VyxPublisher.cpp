@@ -4,6 +4,7 @@
 
 #include "quib/LoadQuib.h"
 #include "quib/rux/RuxQuib.h"
+#include "quib/rux/RuxSettings.h"
 #include "vyx/VyxLogger.h"
 
 namespace vyx {
@@ -22,18 +23,16 @@ bool IsLoopbackHost(const std::string& host) {
 // The instance publisher of the stream's key on a new topic publisher of T, or null after the
 // two error lines. Failures to find the middleware or to parse the URI leave as exceptions.
 template <class T>
-std::unique_ptr<tavo::quib::ps::InstancePublisher<T>> CreateInstancePublisher(const std::string& data_stream_identifier,
-                                                                              const std::string& uri_text,
-                                                                              int32_t latency, int32_t deadline,
-                                                                              VyxLogger* logger,
-                                                                              const std::string& what) {
+std::unique_ptr<tavo::quib::ps::InstancePublisher<T>> CreateInstancePublisher(
+    const std::string& data_stream_identifier, const std::string& uri_text, int32_t latency, int32_t deadline,
+    const tavo::quib::QuibProperties& properties, VyxLogger* logger, const std::string& what) {
   auto factory = tavo::quib::loadQuibForUri(uri_text, tavo::quib::QuibProperties());
   const network::uri uri(VyxPublisher::BindUri(uri_text));
   std::unique_ptr<tavo::quib::ps::Publisher<T>> publisher;
   try {
     publisher = factory->getQuib(uri)->template getPublisher<T>(
         uri, {tavo::quib::ps::qos::Latency(latency), tavo::quib::ps::qos::Deadline(deadline * MS_PER_SECOND)},
-        tavo::quib::QuibProperties());
+        properties);
   } catch (const std::exception& e) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_ERROR,
                              "VyxPublisher: An exception occurred creating the " + what + ".");
@@ -48,9 +47,13 @@ std::unique_ptr<tavo::quib::ps::InstancePublisher<T>> CreateInstancePublisher(co
 
 std::unique_ptr<VyxPublisher::DataPacketPublisher> VyxPublisher::CreatePublisher(
     const std::string& data_stream_identifier, const std::string& publishing_uri, int32_t latency, int32_t deadline,
-    VyxLogger* logger) {
+    const tavo::quib::QuibProperties& properties, VyxLogger* logger) {
   return CreateInstancePublisher<tavo::vyx::datatransfer::DataPacket>(data_stream_identifier, publishing_uri, latency,
-                                                                      deadline, logger, "publisher");
+                                                                      deadline, properties, logger, "publisher");
+}
+
+tavo::quib::QuibProperties VyxPublisher::ForwardingProperties() {
+  return {{tavo::quib::RuxSettings::PS_MIN_QUEUED_SAMPLES.key, "2"}};
 }
 
 std::string VyxPublisher::NotificationUri(const std::string& data_stream_identifier, int32_t notification_port) {
@@ -63,7 +66,7 @@ std::unique_ptr<VyxPublisher::NotificationPublisher> VyxPublisher::CreateNotifie
   const std::string uri = NotificationUri(data_stream_identifier, notification_port);
   VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG, "VyxPublisher: notification_uri: " + uri);
   auto notifier = CreateInstancePublisher<tavo::vyx::datatransfer::NotificationSample>(
-      data_stream_identifier, uri, latency, deadline, logger, "notifier");
+      data_stream_identifier, uri, latency, deadline, tavo::quib::QuibProperties(), logger, "notifier");
   if (notifier) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_DEBUG,
                              "VyxPublisher: Notifier created with latency set to " + std::to_string(latency) +

@@ -2,6 +2,7 @@
 #include "vyx/VyxDataSubscriber.h"
 
 #include "BrokerEndpoint.h"
+#include "VyxMissedSamples.h"
 #include "VyxTransferConfig.h"
 #include "VyxUuid.h"
 #include "vyx/PeriodicThread.h"
@@ -80,6 +81,10 @@ int VyxDataSubscriber::RegisterSubscriber(std::string uri, std::string dsi, std:
   if (registered || memory_accessor) {
     UnregisterSubscriber();
     memory_accessor.reset();
+  }
+  {
+    std::lock_guard<std::mutex> lock(missed_samples_mutex);
+    missed_samples = std::make_unique<VyxMissedSamples>();
   }
   broker_uri = std::move(uri);
   data_stream_identifier = std::move(dsi);
@@ -260,11 +265,34 @@ boost::signals2::connection VyxDataSubscriber::connect(const slot_type& event_li
 
 DataSample* VyxDataSubscriber::ReadData() {
   if (!memory_accessor) return nullptr;
-  return memory_accessor->ReadDataPacket().sample.release();
+  DataPacketRead read = memory_accessor->ReadDataPacket();
+  if (read.sample) FollowWriterIndex(read.writer_index);
+  return read.sample.release();
 }
 
 bool VyxDataSubscriber::ReadDataInto(DataSample* sample) {
-  return memory_accessor && memory_accessor->ReadDataInto(sample);
+  int64_t writer_index = 0;
+  if (!memory_accessor || !memory_accessor->ReadDataInto(sample, &writer_index)) return false;
+  FollowWriterIndex(writer_index);
+  return true;
+}
+
+void VyxDataSubscriber::FollowWriterIndex(int64_t writer_index) {
+  std::string report;
+  {
+    std::lock_guard<std::mutex> lock(missed_samples_mutex);
+    if (missed_samples) report = missed_samples->Follow(writer_index, VyxMissedSamples::Clock::now());
+  }
+  if (!report.empty()) Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: " + report);
+}
+
+void VyxDataSubscriber::LogUnreportedMissedSamples() {
+  std::string report;
+  {
+    std::lock_guard<std::mutex> lock(missed_samples_mutex);
+    if (missed_samples) report = missed_samples->TakeUnreported();
+  }
+  if (!report.empty()) Log(VyxLogger::VYX_WARN, "VyxDataSubscriber: " + report);
 }
 
 VyxStatistics VyxDataSubscriber::get_statistics() {
@@ -298,6 +326,7 @@ int VyxDataSubscriber::UnregisterSubscriber() {
     statistics_client.reset();
   }
   StopHeartbeat();
+  LogUnreportedMissedSamples();
   return 1;
 }
 

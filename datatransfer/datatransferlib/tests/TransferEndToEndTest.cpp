@@ -126,6 +126,13 @@ TEST_F(DataRoad, LappedReaderSkipsToTheNewestSample) {
   EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
   EXPECT_TRUE(subscriber->AllIntact());
   EXPECT_NE(subscriber->Output().find("overtaken the reader"), std::string::npos);
+  // The subscriber tells how many samples it missed (its ids are the publisher's count).
+  const auto gap = std::adjacent_find(ids.begin(), ids.end(), [](int one, int next) { return next > one + 1; });
+  ASSERT_NE(gap, ids.end()) << subscriber->Output();
+  EXPECT_NE(subscriber->Output().find("VyxDataSubscriber: " + std::to_string(gap[1] - gap[0] - 1) +
+                                      " sample(s) missed before writer index " + std::to_string(gap[1])),
+            std::string::npos)
+      << subscriber->Output();
 }
 
 TEST_F(DataRoad, RestartedPublisherResumesTheStream) {

@@ -22,6 +22,7 @@
 #include "BrokerEndpoint.h"
 #include "FakeBroker.h"
 #include "TransferTestSupport.h"
+#include "VyxMissedSamples.h"
 #include "VyxUuid.h"
 #include "vyx/UnknownClientReply.h"
 #include "vyx/VyxDataPublisher.h"
@@ -952,6 +953,36 @@ TEST_F(TransferLib, StatisticsClientWithoutBrokerGivesTheZeroedRecord) {
   EXPECT_EQ(s.total_samples, 0u);
   EXPECT_EQ(s.last_received_str, "");
   EXPECT_TRUE(capture.contains("thrown in VyxStatisticsClient: get_statistics()"));
+}
+
+// Gaps in the publisher's count of the samples read: each one reported once with the number of
+// samples missed, one report per interval at most (the gaps meanwhile summed up in the next).
+TEST(MissedSamples, EachGapIsReportedOnceAndReportsAreSpaced) {
+  const VyxMissedSamples::Clock::time_point start;
+  VyxMissedSamples missed(std::chrono::seconds(10));
+  const struct {
+    int64_t writer_index;
+    int at_s;
+    std::string report;
+  } reads[] = {
+      {5, 0, ""},  // the first one read
+      {6, 0, ""},
+      {9, 1, "2 sample(s) missed before writer index 9"},
+      {12, 2, ""},  // within the interval: summed up
+      {20, 3, ""},
+      {21, 11, "9 sample(s) missed in 2 gaps, the last one before writer index 20"},
+      {3, 12, ""},  // a ring counted anew
+      {4, 12, ""},
+      {4, 12, ""},  // the same sample again
+      {7, 25, "2 sample(s) missed before writer index 7"},
+      {10, 26, ""},
+  };
+  for (const auto& read : reads) {
+    EXPECT_EQ(missed.Follow(read.writer_index, start + std::chrono::seconds(read.at_s)), read.report)
+        << read.writer_index << " at " << read.at_s << " s";
+  }
+  EXPECT_EQ(missed.TakeUnreported(), "2 sample(s) missed before writer index 10");
+  EXPECT_EQ(missed.TakeUnreported(), "");
 }
 
 }  // namespace

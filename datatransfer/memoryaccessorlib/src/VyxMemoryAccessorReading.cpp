@@ -371,9 +371,11 @@ DataPacketRead VyxMemoryAccessor::ReadDataPacket() {
   return read;
 }
 
-bool VyxMemoryAccessor::ReadDataInto(DataSample* sample) {
+bool VyxMemoryAccessor::ReadDataInto(DataSample* sample, int64_t* writer_idx) {
   bool copied = false;
-  if (sample != nullptr) TakeOldestSlot(sample, &copied);
+  if (sample == nullptr) return false;
+  const DataPacketRead read = TakeOldestSlot(sample, &copied);
+  if (copied && writer_idx != nullptr) *writer_idx = read.writer_index;
   return copied;
 }
 

@@ -2,6 +2,7 @@
 // requests in flight from one client, a flooded server and requests whose client gave up.
 // Sizes are small next to production ones; the shapes are the same.
 #include "TestSupport.h"
+#include "SampleQueue.h"
 
 #include <vyx/testsupport/ChildProcess.h>
 
@@ -122,6 +123,26 @@ TEST(LoadTest, NoticesArriveWhileDataIsDropped) {
   EXPECT_EQ(notices, (std::vector<std::int32_t>{-40, -80, -120, -160, -200, -240, -280, -320, -360, -400}));
   EXPECT_LT(data, 400);
   EXPECT_GT(publisher->getDroppedCount() + subscriber->getDroppedCount(), 0u);
+}
+
+// A queue bounded below one sample keeps the newest samples it is set to keep; older data goes,
+// notices stay. Entries: data 1, notice -2, data 3, data 4, of 100 bytes each.
+TEST(SampleQueue, KeepsItsNewestSamplesBeyondTheByteBound) {
+  struct Case {
+    std::size_t maxBytes;
+    std::size_t minData;
+    std::vector<int> kept;
+  };
+  const Case cases[] = {
+      {50, 1, {-2, 4}}, {50, 2, {-2, 3, 4}}, {50, 3, {1, -2, 3, 4}}, {250, 1, {-2, 4}}, {400, 1, {1, -2, 3, 4}}};
+  for (const Case& c : cases) {
+    tavo::quib::rux_detail::SampleQueue<int> queue(c.maxBytes, c.minData);
+    for (int entry : {1, -2, 3, 4}) queue.push(int(entry), 100, entry < 0);
+    std::vector<int> kept;
+    for (int entry = 0; queue.pop(entry);) kept.push_back(entry);
+    EXPECT_EQ(kept, c.kept) << c.maxBytes << " bytes, " << c.minData << " samples";
+    EXPECT_EQ(queue.dropped(), 4 - c.kept.size());
+  }
 }
 
 // Outcome of a finished call: the value, or the failure's text prefixed with its kind.

@@ -23,6 +23,7 @@ TEST(RuxSettings, EachKeySetsItsSetting) {
                                             {"rux.rr.maxQueuedBytes", "1000"},
                                             {"rux.rr.maxThreads", "5"},
                                             {"rux.ps.maxQueuedBytes", "2000"},
+                                            {"rux.ps.minQueuedSamples", "2"},
                                             {"rux.ps.sndHwm", "8"},
                                             {"rux.ps.rcvHwm", "9"},
                                             {"rux.ps.disableTypeHashCheck", "yes"},
@@ -33,6 +34,7 @@ TEST(RuxSettings, EachKeySetsItsSetting) {
   EXPECT_EQ(settings.rrMaxQueuedBytes, 1000u);
   EXPECT_EQ(settings.rrMaxThreads, 5u);
   EXPECT_EQ(settings.psMaxQueuedBytes, 2000u);
+  EXPECT_EQ(settings.psMinQueuedSamples, 2u);
   EXPECT_EQ(settings.psSndHwm, 8);
   EXPECT_EQ(settings.psRcvHwm, 9);
   EXPECT_TRUE(settings.psDisableTypeHashCheck);
@@ -54,6 +56,7 @@ TEST(RuxSettings, BadValueIsRefusedNamingKeyValueAndRange) {
       {"rux.ps.rcvHwm", "many", "1..2147483647"},
       {"rux.ps.maxQueuedBytes", "18446744073709551615", "1..9223372036854775807"},
       {"rux.rr.maxQueuedBytes", " 64", "1..9223372036854775807"},
+      {"rux.ps.minQueuedSamples", "0", "1..9223372036854775807"},
       {"rux.rr.callTimeoutSec", "1.5", "-9223372036854775808..9223372036854775807"},
       {"rux.ps.disableTypeHashCheck", "maybe", "true or false"},
   };

@@ -34,7 +34,7 @@ class RuxPubSocket::Impl {
  public:
   Impl(zmq::context_t& context, const network::uri& uri, const RuxSettings& settings)
       : endpoint(uri.string()),
-        queue(settings.psMaxQueuedBytes),
+        queue(settings.psMaxQueuedBytes, settings.psMinQueuedSamples),
         socket(context, zmq::socket_type::xpub),
         thread([this] {
           stopping = true;

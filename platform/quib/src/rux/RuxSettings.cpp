@@ -33,6 +33,7 @@ RuxSettings::RuxSettings(const QuibProperties& properties)
       rrMaxQueuedBytes(read(properties, RR_MAX_QUEUED_BYTES)),
       rrMaxThreads(read(properties, RR_MAX_THREADS)),
       psMaxQueuedBytes(read(properties, PS_MAX_QUEUED_BYTES)),
+      psMinQueuedSamples(read(properties, PS_MIN_QUEUED_SAMPLES)),
       psSndHwm(read(properties, PS_SND_HWM)),
       psRcvHwm(read(properties, PS_RCV_HWM)),
       psDisableTypeHashCheck(read(properties, PS_DISABLE_TYPE_HASH_CHECK)) {}

@@ -40,7 +40,7 @@ class RuxSubscriberEndpoint::Impl : public rux_detail::IoHandler,
         checkHash(!settings.psDisableTypeHashCheck),
         queued(isQueued),
         sink(std::move(deliver)),
-        queue(settings.psMaxQueuedBytes),
+        queue(settings.psMaxQueuedBytes, settings.psMinQueuedSamples),
         strand(std::make_shared<util::Strand>(ruxQuib->completions())),
         socket(ruxQuib->getContext(), zmq::socket_type::sub) {
     socket.set(zmq::sockopt::linger, 0);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "quib/QuibProperties.h"
 #include "vyx/ConfigurationKeys.h"
 #include "vyx/VyxHeartbeatClock.h"
 #include "vyx/VyxStatistics.h"
@@ -236,6 +237,11 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   // for them and the rings behind fill up.
   void PrefaultForwardedSamples(const std::string& data_stream_identifier) const;
 
+  // After a PUB_REG notice: the local segment checked against the sizes that the remote broker
+  // gives for its stream now, and made anew when they differ. False (logged) when the remote
+  // broker could not be asked or the segment could not be made.
+  bool SetUpReturnedPublisherSegment(const std::string& data_stream_identifier, const std::string& remote_broker_uri);
+
   // A registration refused with its answer (for instance the remote broker's).
   class RegistrationRefused : public std::runtime_error {
    public:
@@ -296,6 +302,8 @@ class VyxConnectionManager : public tavo::vyx::datatransfer::DataBrokerRegistrat
   const int32_t NUM_RETRIES = 30;
   // Clients of remote brokers kept at most at a time.
   size_t max_remote_broker_clients = 16;
+  // Middleware properties of the topics on which streams are forwarded between brokers.
+  tavo::quib::QuibProperties forwarding_properties;
 };
 
 }  // namespace vyx

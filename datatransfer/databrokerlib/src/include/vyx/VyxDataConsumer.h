@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "quib/QuibProperties.h"
 #include "quib/ps/DataEventFilter.h"
 #include "quib/ps/Subscriber.h"
 #include "vyx/VyxProducerConsumerBase.h"
@@ -40,9 +41,11 @@ class VyxDataConsumer : public VyxProducerConsumerBase {
 
   // Notification topic only. Throws when no topic can be opened.
   VyxDataConsumer(const std::string& data_stream_identifier, int32_t latency, int32_t deadline, VyxLogger* vyx_logger);
-  // Subscriber of `subscription_uri` first, then the notification topic.
+  // Subscriber of `subscription_uri` (with the middleware's `subscription_properties`) first,
+  // then the notification topic.
   VyxDataConsumer(const std::string& data_stream_identifier, const std::string& subscription_uri, int32_t latency,
-                  int32_t deadline, VyxLogger* vyx_logger);
+                  int32_t deadline, VyxLogger* vyx_logger,
+                  const tavo::quib::QuibProperties& subscription_properties = {});
   ~VyxDataConsumer() override;
 
   // Receives from the remote broker until StopSubscription: what reaches the subscriber from
@@ -93,7 +96,8 @@ class VyxDataConsumer : public VyxProducerConsumerBase {
   static const int64_t NOTIFY_TIMEOUT = 3000;
 
  private:
-  void CreateSubscriber(const std::string& subscription_uri, int32_t latency, int32_t deadline);
+  void CreateSubscriber(const std::string& subscription_uri, int32_t latency, int32_t deadline,
+                        const tavo::quib::QuibProperties& properties);
   void CreateNotifier(int32_t latency, int32_t deadline);
   void ReceiveDataEvent(const DataPacketEvent& event);
   void WriteSample(const tavo::vyx::datatransfer::DataPacket& packet);

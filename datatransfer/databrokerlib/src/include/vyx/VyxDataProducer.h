@@ -18,10 +18,11 @@ namespace vyx {
 // publisher's registration notices to subscribing brokers.
 class VyxDataProducer : public VyxProducerConsumerBase {
  public:
-  // An empty publishing_uri makes the producer choose "rux.ps://*:<free port>/<stream>".
-  // Throws when no topic can be opened.
+  // An empty publishing_uri makes the producer choose "rux.ps://*:<free port>/<stream>";
+  // topic_properties: the topic's middleware properties. Throws when no topic can be opened.
   VyxDataProducer(const std::string& data_stream_identifier, int32_t latency, int32_t deadline,
-                  const std::string& publishing_uri, VyxLogger* vyx_logger);
+                  const std::string& publishing_uri, VyxLogger* vyx_logger,
+                  const tavo::quib::QuibProperties& topic_properties = {});
   // A placeholder: no topic; stands for the publisher of a stream received from another broker.
   explicit VyxDataProducer(VyxLogger* vyx_logger);
   ~VyxDataProducer() override;
@@ -39,7 +40,8 @@ class VyxDataProducer : public VyxProducerConsumerBase {
   static const int64_t PUBLISH_TIMEOUT = 450;
 
  private:
-  bool OpenTopic(const std::string& data_stream_identifier, const std::string& uri, int32_t latency, int32_t deadline);
+  bool OpenTopic(const std::string& data_stream_identifier, const std::string& uri, int32_t latency, int32_t deadline,
+                 const tavo::quib::QuibProperties& topic_properties);
 
   std::unique_ptr<VyxPublisher::DataPacketPublisher> data_publisher;
   std::shared_ptr<tavo::vyx::datatransfer::DataPacket> vyx_data_packet;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "quib/QuibProperties.h"
 #include "quib/ps/Publisher.h"
 #include "vyx/icd/datatransfer/DataPacket.h"
 #include "vyx/icd/datatransfer/NotificationSample.h"
@@ -23,11 +24,19 @@ class VyxPublisher {
 
   virtual ~VyxPublisher() = default;
 
-  // Data topic of the stream at `publishing_uri`; null (after two error lines) when the
-  // middleware could not make it, e.g. when the port is taken. latency in ms, deadline in s.
+  // Data topic of the stream at `publishing_uri`, with the middleware's `properties`; null
+  // (after two error lines) when the middleware could not make it, e.g. when the port is taken.
+  // latency in ms, deadline in s.
   static std::unique_ptr<DataPacketPublisher> CreatePublisher(const std::string& data_stream_identifier,
                                                               const std::string& publishing_uri, int32_t latency,
-                                                              int32_t deadline, VyxLogger* logger);
+                                                              int32_t deadline,
+                                                              const tavo::quib::QuibProperties& properties,
+                                                              VyxLogger* logger);
+  // Middleware properties of a forwarded stream's topics: the data topic and a subscribing
+  // broker's subscription to it. Their queues keep the stream's two newest samples whatever
+  // their byte bound, so that a sample that is slow to pass (one of the first written into a
+  // new local copy, for instance) does not push out the next one.
+  static tavo::quib::QuibProperties ForwardingProperties();
   // "rux.ps://*:<port>/<stream>": the name of a stream's notification topic.
   static std::string NotificationUri(const std::string& data_stream_identifier, int32_t notification_port);
   // Notification topic of the stream at NotificationUri; null as above.

@@ -21,6 +21,7 @@
 namespace vyx {
 
 class VyxMemoryAccessor;
+class VyxMissedSamples;
 class VyxStatisticsClient;
 
 // Subscribing side of the data-transfer library: registers at the broker of its host (through
@@ -63,7 +64,9 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   // Connects a slot to the data-available signal of the reader (runs on the reader thread,
   // once per queued sample). Before a successful registration: an empty connection.
   boost::signals2::connection connect(const slot_type& event_listener);
-  // The oldest queued sample (owned by the caller), or null.
+  // The oldest queued sample (owned by the caller), or null. Samples of the publisher that were
+  // not read (dropped between brokers, or overwritten before they were read) are logged as
+  // missed, by number: a warning per gap in the publisher's count, at most one in 10 s.
   DataSample* ReadData() override;
   // The oldest queued sample copied into `sample`, which is reused: a program that reads into
   // the same sample again takes no fresh pages (a copy into fresh pages of a large sample
@@ -122,6 +125,9 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   std::string PrintErrorMessage(int result);
   // Ends the notification thread; false when none ran.
   bool EndNotificationThread();
+  // Follows the publisher's count of the samples read, logging the missed ones.
+  void FollowWriterIndex(int64_t writer_index);
+  void LogUnreportedMissedSamples();
   // Stops every thread of the object that reaches the broker or the ring.
   void StopThreads();
   // The same but the connection handling: notifications, reader and heartbeat.
@@ -148,6 +154,8 @@ class VyxDataSubscriber : public VyxDataTransferLib {
   std::mutex notification_mutex;  // endpoint, filter and the notification thread
   std::unique_ptr<PeriodicThread> notification_thread;
   std::mutex statistics_mutex;  // statistics_client
+  std::mutex missed_samples_mutex;
+  std::unique_ptr<VyxMissedSamples> missed_samples;  // of the current registration
 };
 
 }  // namespace vyx

@@ -131,9 +131,10 @@ class VyxMemoryAccessor {
   DataPacketRead ReadDataPacket();
   // The same into `sample`, whose buffers are reused when they hold the slot's sizes already
   // (a reader that copies into the same sample again takes no fresh pages): true when the
-  // sample now holds the oldest queued slot's copy; false when nothing was queued or the
-  // sample was dropped (its contents are then left unspecified).
-  bool ReadDataInto(DataSample* sample);
+  // sample now holds the oldest queued slot's copy, and *writer_idx (when given) its writer
+  // index; false when nothing was queued or the sample was dropped (its contents are then left
+  // unspecified).
+  bool ReadDataInto(DataSample* sample, int64_t* writer_idx = nullptr);
   // The same through out-parameters: *sample is the copy (owned by the caller) or null; with
   // the queue empty the other out-parameters stay untouched.
   void get_data_packet(std::string* stream_identifier, uint32_t* checksum, int32_t* sample_length, int64_t* writer_idx,

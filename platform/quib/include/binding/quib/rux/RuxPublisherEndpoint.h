@@ -27,8 +27,9 @@ class RuxPubSocket;
 // sample: [topic = the URI's path, e.g. "/cam1"] [RuxHeader] [payload: the value's message].
 // Sending never blocks: the socket's sender thread sends what is queued; queued data is
 // bounded in bytes (RuxSettings::psMaxQueuedBytes, per socket): data beyond the bound pushes
-// out the oldest queued data (counted, logged at a bounded rate); notices (RuxHeader.notice,
-// disposals) are never dropped. Thread-safe; shared by the publisher and
+// out the oldest queued data (counted, logged at a bounded rate), but never the newest
+// RuxSettings::psMinQueuedSamples samples; notices (RuxHeader.notice, disposals) are never
+// dropped. Thread-safe; shared by the publisher and
 // its instance publishers.
 class RuxPublisherEndpoint {
  public:

@@ -45,6 +45,9 @@ struct RuxSettings {
   static constexpr RuxSetting<std::size_t> RR_MAX_THREADS{"rux.rr.maxThreads", 16, 1, MAX_THREADS};
   // Bound on the bytes queued by a publishing socket, and by a subscriber for its listeners.
   static constexpr RuxSetting<std::size_t> PS_MAX_QUEUED_BYTES{"rux.ps.maxQueuedBytes", 64 * MiB, 1, MAX_BYTES};
+  // The newest samples such a queue keeps beyond its byte bound (notices aside): a stream whose
+  // samples are larger than half the bound keeps as many waiting.
+  static constexpr RuxSetting<std::size_t> PS_MIN_QUEUED_SAMPLES{"rux.ps.minQueuedSamples", 1, 1, MAX_BYTES};
   // Messages ZeroMQ holds for each subscriber of a publishing socket / for a subscriber.
   static constexpr RuxSetting<int> PS_SND_HWM{"rux.ps.sndHwm", 16, 1, INT_MAX};
   static constexpr RuxSetting<int> PS_RCV_HWM{"rux.ps.rcvHwm", 1000, 1, INT_MAX};
@@ -65,6 +68,7 @@ struct RuxSettings {
   std::size_t rrMaxQueuedBytes = RR_MAX_QUEUED_BYTES.fallback;
   std::size_t rrMaxThreads = RR_MAX_THREADS.fallback;
   std::size_t psMaxQueuedBytes = PS_MAX_QUEUED_BYTES.fallback;
+  std::size_t psMinQueuedSamples = PS_MIN_QUEUED_SAMPLES.fallback;
   int psSndHwm = PS_SND_HWM.fallback;
   int psRcvHwm = PS_RCV_HWM.fallback;
   bool psDisableTypeHashCheck = PS_DISABLE_TYPE_HASH_CHECK.fallback;

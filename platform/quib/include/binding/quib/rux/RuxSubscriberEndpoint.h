@@ -28,8 +28,9 @@ namespace ps {
 // - queued (subscribers with listeners): into a queue bounded in bytes
 //   (RuxSettings::psMaxQueuedBytes) that a strand of the middleware's completion pool empties
 //   into the sink, one sample at a time in arrival order. When the sink is slower
-//   than the publisher, the oldest queued data is dropped (counted, logged at a bounded rate);
-//   notices (RuxHeader.notice, disposals) are never dropped;
+//   than the publisher, the oldest queued data is dropped (counted, logged at a bounded rate),
+//   but never the newest RuxSettings::psMinQueuedSamples samples; notices (RuxHeader.notice,
+//   disposals) are never dropped;
 // - not queued (most-recent-value subscribers, whose sink only stores): to the sink on the
 //   reactor's thread.
 class RuxSubscriberEndpoint {

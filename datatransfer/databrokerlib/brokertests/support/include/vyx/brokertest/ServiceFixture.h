@@ -3,6 +3,7 @@
 
 #include <log4cplus/logger.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "quib/LoadQuib.h"
+#include "quib/rux/RuxSettings.h"
 
 #include "vyx/VyxConnectionManager.h"
 #include "vyx/VyxLogger.h"
@@ -47,6 +49,28 @@ class InspectableService : public VyxConnectionManager {
     return vyx_clients.size();
   }
   void LimitRemoteBrokerClients(size_t limit) { max_remote_broker_clients = limit; }
+  // The byte bound of the queues of the topics on which streams are forwarded from now on.
+  void BoundForwardingQueues(size_t bytes) {
+    forwarding_properties[tavo::quib::RuxSettings::PS_MAX_QUEUED_BYTES.key] = std::to_string(bytes);
+  }
+  // The stream's lifecycle lock: registrations and notices of the stream wait while it is held.
+  std::unique_lock<std::mutex> HoldStream(const std::string& stream) {
+    return std::unique_lock<std::mutex>(streams.Get(stream)->lifecycle());
+  }
+
+  // Answers get_max_data_sample_size with `answer` (none: the service's own answer).
+  void AnswerSampleSize(std::function<int32_t(const std::string&)> answer) {
+    std::lock_guard<std::mutex> lock(answer_mutex);
+    sample_size_answer = std::move(answer);
+  }
+  int32_t get_max_data_sample_size(const std::string& stream) override {
+    std::function<int32_t(const std::string&)> answer;
+    {
+      std::lock_guard<std::mutex> lock(answer_mutex);
+      answer = sample_size_answer;
+    }
+    return answer ? answer(stream) : VyxConnectionManager::get_max_data_sample_size(stream);
+  }
 
   // Counts the heartbeats received per identifier.
   void UpdateHeartbeat(const std::string& identifier) override {
@@ -71,6 +95,8 @@ class InspectableService : public VyxConnectionManager {
  private:
   std::mutex heartbeat_count_mutex;
   std::map<std::string, int> heartbeat_counts;
+  std::mutex answer_mutex;
+  std::function<int32_t(const std::string&)> sample_size_answer;
 };
 
 // A broker service on real segments, with its own settings file, segment manager (named by a
@@ -131,6 +157,12 @@ class ServedService : public ServiceUnderTest {
  public:
   explicit ServedService(BrokerIni ini = QuickIni(), int broker_port = FreePort())
       : ServiceUnderTest(ini, broker_port) {
+    Serve();
+  }
+  ~ServedService() { StopServing(); }
+
+  // Serves (again) at the service's URI.
+  void Serve() {
     const network::uri address(uri);
     server = tavo::quib::loadQuibForUri(address, {})
                  ->getQuib(address)
@@ -139,7 +171,9 @@ class ServedService : public ServiceUnderTest {
         "Broker1", std::shared_ptr<tavo::vyx::datatransfer::DataBrokerRegistration>(
                        service.get(), [](tavo::vyx::datatransfer::DataBrokerRegistration*) {}));
   }
-  ~ServedService() {
+  // Waits for the calls in progress and closes the server; other brokers reach nobody there.
+  void StopServing() {
+    if (!server) return;
     server->unregisterService("Broker1");
     server.reset();
   }
