@@ -374,7 +374,7 @@ TEST_F(TestViewerRemote, EachNameReachesOnlyItsWidget) {
   } cases[] = {
       {"vyxLeftImageWidget", 1, 0, ""},
       {"vyxRightImageWidget", 0, 1, ""},
-      {"vyxImageWidget", 0, 0, "ERROR: Image Widget 'vyxImageWidget' not found!"},
+      {"vyxImageWidget", 0, 0, "Command refused: Image Widget 'vyxImageWidget' not found!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.widget);
@@ -384,7 +384,8 @@ TEST_F(TestViewerRemote, EachNameReachesOnlyItsWidget) {
     const std::string reply = ServeRemoteClient(*client);
     EXPECT_EQ(left_replies.size(), c.left);
     EXPECT_EQ(right_replies.size(), c.right);
-    const std::string expected = !c.reply.empty() ? c.reply : (c.left == 1 ? left_replies : right_replies).at(0);
+    const std::string expected =
+        !c.reply.empty() ? c.reply : PrintedReply((c.left == 1 ? left_replies : right_replies).at(0));
     EXPECT_EQ(reply, expected);
   }
   EXPECT_TRUE(log.contains("VyxViewer::ProcessRemoteCommand: Image widget: vyxRightImageWidget")) << log.dump();
