@@ -234,6 +234,57 @@ TEST(ViewerScreen, LiveStreamShowsTheMarkedBlock) {
   publisher.stop();
 }
 
+std::string FileStart(const std::string& path, std::size_t bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::string start(bytes, '\0');
+  in.read(&start[0], static_cast<std::streamsize>(bytes));
+  return start.substr(0, static_cast<std::size_t>(in.gcount()));
+}
+
+// vyxScreenshot writes the format that the file name's suffix asks for, on the display that
+// DISPLAY or Qt's -display names; a display that does not answer ends it with its reason.
+TEST(ViewerScreen, ScreenshotWritesTheFormatItsNameAsksFor) {
+  if (kQtOwnThreadsReported) GTEST_SKIP() << "Qt's D-Bus thread on an X display is not instrumented";
+  VirtualDisplay display;
+  TempDir files("screenshot-formats");
+  const struct {
+    std::string name;
+    std::string magic;  // the first bytes of the format
+    bool display_option;
+  } cases[] = {
+      {"screen.png", "\x89PNG", false},
+      {"screen.jpg", "\xFF\xD8\xFF", false},
+      {"screen.JPEG", "\xFF\xD8\xFF", false},
+      {"screen.bmp", "BM", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = files.file(c.name);
+    std::vector<std::string> arguments{file};
+    std::vector<std::string> env{"DISPLAY=" + display.name, "QT_QPA_PLATFORM"};
+    if (c.display_option) {
+      arguments = {"-display", display.name, file};
+      env = {"DISPLAY", "QT_QPA_PLATFORM"};
+    }
+    ChildProcess grab(ChildProcess::OutputDir() + "/vyxScreenshot", arguments, env);
+    ASSERT_EQ(grab.wait(seconds(60)), 0) << grab.errors();
+    EXPECT_EQ(FileStart(file, c.magic.size()), c.magic);
+    EXPECT_EQ(QImage(QString::fromStdString(file)).size(), QSize(1024, 800));
+  }
+
+  int unused = 900;
+  while (std::ifstream("/tmp/.X11-unix/X" + std::to_string(unused)) || std::ifstream("/tmp/.X" + std::to_string(unused) + "-lock"))
+    ++unused;
+  const std::string nobody = ":" + std::to_string(unused);
+  ChildProcess grab(ChildProcess::OutputDir() + "/vyxScreenshot", {files.file("nobody.png")},
+                    {"DISPLAY=" + nobody, "QT_QPA_PLATFORM"});
+  EXPECT_EQ(grab.wait(seconds(60)), 1) << grab.errors();
+  EXPECT_NE(grab.errors().find("Error: the window system could not be started (DISPLAY=" + nobody + ")"),
+            std::string::npos)
+      << grab.errors();
+  EXPECT_FALSE(std::ifstream(files.file("nobody.png")));
+}
+
 // The window closed while an attach waits for a broker that does not answer: the viewer cancels the
 // attach and ends as a closed viewer does, with status 0, no thread of it left to run on after
 // main has returned.
