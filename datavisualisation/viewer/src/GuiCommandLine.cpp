@@ -50,9 +50,10 @@ void EndOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const 
     }
     return;
   }
+  // Qt's first sentence says what failed (its next one suggests reinstalling).
   const char* display = std::getenv("DISPLAY");
   std::fprintf(stderr, "Error: the window system could not be started (DISPLAY=%s): %s\n",
-               display != nullptr ? display : "", qPrintable(message.section('\n', 0, 0)));
+               display != nullptr ? display : "", qPrintable(message.section('\n', 0, 0).section(". ", 0, 0)));
   std::fflush(nullptr);
   ::_exit(EXIT_NO_DISPLAY);
 }
