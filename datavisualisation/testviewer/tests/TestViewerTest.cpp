@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "ViewerTestSupport.h"
+#include "ViewerWarnings.h"
 #include "vyx/MyPickObjectDialog.h"
 #include "vyx/VyxTestViewer.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
@@ -402,6 +403,10 @@ TEST_F(TestViewerFixture, ClosingDeletesThePickDialogAndDetachesOnce) {
   EXPECT_TRUE(dialog.isNull());
   EXPECT_EQ(viewer.pick_dialog(), nullptr);
   EXPECT_EQ(detach.count(), 1);
+}
+
+TEST_F(TestViewerFixture, NoQtWarningInNormalUse) {
+  EXPECT_EQ(QtWarningsOfNormalUse<VyxTestViewer>("vyxTestViewer", RampFile()), std::vector<std::string>{});
 }
 
 }  // namespace

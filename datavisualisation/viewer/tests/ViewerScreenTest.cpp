@@ -1,7 +1,8 @@
 // The standard viewer as a program on a real (virtual) X display: started on a FITS file and on a
 // live stream, the screen grabbed by vyxScreenshot shows the image, a marked block at its place in
-// its expected colour, and a colour bar that is not uniform. The screenshots are kept in the
-// test's working folder for a person to look at. Its window closed while it attaches, it ends.
+// its expected colour, and a colour bar that is not uniform, and the viewer writes no Qt warning.
+// The screenshots are kept in the test's working folder for a person to look at. Its window closed
+// while it attaches, it ends.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -171,6 +172,27 @@ std::optional<Found> FindBlock(const QImage& screen) {
   return found;
 }
 
+// The environment of a viewer on the display as a desktop session gives it (a private runtime
+// folder), with Qt's messages marked by their kind.
+class ViewerEnvironment {
+ public:
+  std::vector<std::string> Env(const VirtualDisplay& display) const {
+    std::vector<std::string> env = log_config.Env(display.name);
+    env.push_back("XDG_RUNTIME_DIR=" + runtime.path());
+    env.push_back("QT_MESSAGE_PATTERN=Qt %{type}: %{message}");
+    return env;
+  }
+
+ private:
+  ProgramLogConfig log_config;
+  TempDir runtime{"viewer-runtime"};
+};
+
+void ExpectNoQtWarning(const std::string& errors) {
+  EXPECT_EQ(errors.find("Qt warning: "), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Qt critical: "), std::string::npos) << errors;
+}
+
 // Grabs the screen until the block shows; keeps the last screenshot under the given name.
 std::optional<Found> WaitForBlock(const VirtualDisplay& display, const std::string& png, ChildProcess& viewer) {
   std::optional<Found> found;
@@ -203,12 +225,13 @@ TEST(ViewerScreen, FileShowsTheMarkedBlock) {
   VirtualDisplay display;
   TempDir files("viewer-screen");
   WriteFitsImage(files.file("marked.fits"), MarkedImage());
-  ProgramLogConfig log_config;
+  ViewerEnvironment environment;
   ChildProcess viewer(ChildProcess::OutputDir() + "/vyxViewer", {"-F", files.file("marked.fits"), "-i", "4"},
-                      log_config.Env(display.name));
+                      environment.Env(display));
   const std::string png = "viewer-screen-file.png";
   ExpectBlockInPlace(WaitForBlock(display, png, viewer), png);
   EXPECT_TRUE(viewer.running()) << viewer.errors();
+  ExpectNoQtWarning(viewer.errors());
 }
 
 TEST(ViewerScreen, LiveStreamShowsTheMarkedBlock) {
@@ -222,13 +245,14 @@ TEST(ViewerScreen, LiveStreamShowsTheMarkedBlock) {
   ChildProcess publisher(ChildProcess::OutputDir() + "/vyxPublisherSimulator",
                          {"-b", broker.Uri(), "-s", stream, "-v", "200", "-i", files.path()}, broker.Env());
   ASSERT_TRUE(publisher.waitForOutput("Metadata time: ", seconds(60))) << publisher.output() << publisher.errors();
-  ProgramLogConfig log_config;
-  std::vector<std::string> env = log_config.Env(display.name);
+  ViewerEnvironment environment;
+  std::vector<std::string> env = environment.Env(display);
   env.push_back(broker.Env().front());  // the transfer configuration
   ChildProcess viewer(ChildProcess::OutputDir() + "/vyxViewer", {"-s", broker.Uri() + " " + stream, "-i", "4"}, env);
   const std::string png = "viewer-screen-stream.png";
   ExpectBlockInPlace(WaitForBlock(display, png, viewer), png);
   EXPECT_TRUE(viewer.running()) << viewer.errors();
+  ExpectNoQtWarning(viewer.errors());
   viewer.signal(SIGKILL);
   viewer.wait();
   publisher.stop();
