@@ -94,12 +94,16 @@ TEST(Termination, WithoutConfirmationTheEndComesAtOnce) {
     SCOPED_TRACE(signal_number);
     DebugLines debug;
     std::vector<int> exits;
-    TerminationHandler handler(Confirmation::NONE, [&](int status) { exits.push_back(status); });
+    TerminationHandler handler(Confirmation::NONE, [&](int status) { exits.push_back(status); }, 300);
+    int boxes_seen = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { boxes_seen += QApplication::activeModalWidget() != nullptr; });
+    watch.start(10);
     for (int stop_signal : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EQ(ActionOf(stop_signal), &signal_handler);
     ::raise(signal_number);
     ASSERT_TRUE(ServeUntil([&] { return !exits.empty(); }, std::chrono::seconds(30)));
     EXPECT_EQ(exits, std::vector<int>{0});
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(boxes_seen, 0);
     EXPECT_EQ(debug.lines,
               (std::vector<std::string>{"", "Interrupt signal: " + std::to_string(signal_number), "Exit now"}));
     for (int stop_signal : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EQ(ActionOf(stop_signal), SIG_DFL);
