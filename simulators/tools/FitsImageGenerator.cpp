@@ -9,16 +9,23 @@
 
 namespace {
 
+const char* const USAGE =
+    "Usage: vyxFitsImageGenerator FOLDER BITPIX [unsigned]\n"
+    "  BITPIX: 8, 16, 32, -32 or -64; \"unsigned\" with 16 or 32";
+
+// A command line the program refuses.
 int Usage() {
-  std::cerr << "Usage: vyxFitsImageGenerator FOLDER BITPIX [unsigned]\n"
-               "  BITPIX: 8, 16, 32, -32 or -64; \"unsigned\" with 16 or 32"
-            << std::endl;
+  std::cerr << USAGE << std::endl;
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
+    std::cout << USAGE << std::endl;
+    return 0;
+  }
   if (argc < 3 || argc > 4) return Usage();
   const std::string bitpix_text = argv[2];
   const bool unsigned_kind = argc == 4 && std::string(argv[3]) == "unsigned";

@@ -52,7 +52,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
-  // The given entries replace inherited ones of the same name (the first entry would win).
+  // The given entries replace inherited ones of the same name (the first entry would win); a name
+  // alone removes the variable.
   std::set<std::string> given;
   for (const auto& entry : env) given.insert(entry.substr(0, entry.find('=')));
   std::vector<std::string> envp;
@@ -60,7 +61,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     const std::string entry(*e);
     if (given.count(entry.substr(0, entry.find('='))) == 0) envp.push_back(entry);
   }
-  envp.insert(envp.end(), env.begin(), env.end());
+  for (const auto& entry : env) {
+    if (entry.find('=') != std::string::npos) envp.push_back(entry);
+  }
   auto argv_ptrs = Pointers(argv);
   auto env_ptrs = Pointers(envp);
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "RemoteReplies.h"
 #include "vyx/CommandLineParser.h"
 #include "vyx/CommandLineParserBuilder.h"
 #include "vyx/InterruptWatcher.h"
@@ -136,12 +137,12 @@ std::string VyxRemoteClient::Run() {
     if (reply.valid()) {
       result = reply.get();
       settled = true;
+      const std::string reason = RemoteRefusalReason(result);
+      if (!reason.empty()) result = Refused(reason);
     }
   } catch (const tavo::quib::RefusedException& e) {
-    result = TEXT_REFUSED + std::string(e.what());
+    result = Refused(e.what());
     settled = true;
-    exit_status = EXIT_REFUSED;
-    VyxLogger::writeToLogger(logger.get(), VyxLogger::VYX_ERROR, "VyxRemoteClient: " + result);
   } catch (const std::exception&) {
   }
   // Blocks for good once an interrupt sequence runs: that one ends the process.
@@ -153,6 +154,13 @@ std::string VyxRemoteClient::Run() {
     WithdrawCommand();
   }
   command_outstanding = false;
+  return result;
+}
+
+std::string VyxRemoteClient::Refused(const std::string& reason) {
+  exit_status = EXIT_REFUSED;
+  const std::string result = TEXT_REFUSED + reason;
+  VyxLogger::writeToLogger(logger.get(), VyxLogger::VYX_ERROR, "VyxRemoteClient: " + result);
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "RemoteCommandList.h"
+#include "RemoteReplies.h"
 #include "vyx/LoggableText.h"
 #include "vyx/RemoteCommandBounds.h"
 #include "vyx/VyxLogger.h"
@@ -21,7 +22,6 @@ namespace {
 using tavo::vyx::remotecontrol::AsyncRemoteControlRegistration;
 
 const char* const REPLY_STOPPED = "Remote command stopped. Remote server available.";
-const char* const REPLY_BUSY = "Server is active! Another remote command is in process.";
 
 // A reply completed just before the server closes is sent by the middleware's threads after
 // the completion returns; closing drops what is still on its way, so the server stays open
@@ -143,7 +143,7 @@ tavo::quib::future<std::string> VyxRemoteControl::HandleRemoteCommand(
   std::string refusal = RemoteTextBeyondBound("Image widget name", image_widget_name);
   if (refusal.empty()) refusal = RemoteCommandBeyondBounds(command_name, command_arguments);
   if (!refusal.empty()) return tavo::quib::makeReadyFuture(refusal);
-  if (server_busy.exchange(true)) return tavo::quib::makeReadyFuture(std::string(REPLY_BUSY));
+  if (server_busy.exchange(true)) return tavo::quib::makeReadyFuture(std::string(REMOTE_REPLY_BUSY));
 
   tavo::quib::future<std::string> reply;
   std::uint64_t command = 0;

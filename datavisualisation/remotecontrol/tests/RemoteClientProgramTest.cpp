@@ -114,13 +114,15 @@ TEST_F(RemoteClientProgramTest, ServiceTheServerLacksIsReportedAsRefused) {
   EXPECT_TRUE(server.requests().empty()) << server.output();
 }
 
+// The second command is not carried out: the client says so and ends with the status of a refusal.
 TEST_F(RemoteClientProgramTest, BusyServerRefusesASecondClient) {
   TestServerProcess server("never");
   auto first = runner.start(commandLine(server, {"-c", "select_points", "-t", "60"}));
   ASSERT_TRUE(server.waitForRequest("select_points"));
   const ClientRun second = run(server, {"-c", "zoom", "-a", "o"});
-  EXPECT_EQ(0, second.status);
-  EXPECT_THAT(second.out, HasSubstr(RESPONSE + "Server is active! Another remote command is in process.\n"));
+  EXPECT_EQ(VyxRemoteClient::EXIT_REFUSED, second.status);
+  EXPECT_THAT(second.out,
+              HasSubstr(RESPONSE + "Command refused: Server is active! Another remote command is in process.\n"));
   first->signal(SIGINT);
   EXPECT_EQ(0, first->wait());
 }

@@ -36,10 +36,14 @@ VyxTestViewer::~VyxTestViewer() {
 }
 
 bool VyxTestViewer::Init(int argc, char** argv) {
+  return Init(vyx::ParseViewerCommandline(argc, argv), argv[0]);
+}
+
+bool VyxTestViewer::Init(const vyx::ViewerStartup& startup, const char* argv0) {
   pick_object_dialog = nullptr;
   inverted_renderer = nullptr;
   active_renderer = 0;
-  if (!session.Begin(argc, argv)) return false;
+  if (!session.Begin(startup, argv0)) return false;
   ui->setupUi(this);
   CreateDialogsLeft();
   CreateDialogsRight();

@@ -1,11 +1,8 @@
 // vyxTestViewer: two image widgets side by side and three buttons that test the widget library.
-// It installs no signal handler: signals take their default actions.
-#include <QApplication>
-
+// SIGINT, SIGTERM and SIGHUP end it in order at once, without the standard viewer's box.
 #include "vyx/RunViewer.h"
 #include "vyx/VyxTestViewer.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  return vyx::RunViewer<VyxTestViewer>(application, argc, argv);
+  return vyx::RunViewerProgram<VyxTestViewer>(argc, argv, vyx::TerminationHandler::Confirmation::NONE);
 }

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "ViewerTestSupport.h"
+#include "ViewerWarnings.h"
 #include "vyx/MyPickObjectDialog.h"
 #include "vyx/VyxTestViewer.h"
 #include "vyx/dialogs/vyxDialogIds.hpp"
@@ -374,7 +375,7 @@ TEST_F(TestViewerRemote, EachNameReachesOnlyItsWidget) {
   } cases[] = {
       {"vyxLeftImageWidget", 1, 0, ""},
       {"vyxRightImageWidget", 0, 1, ""},
-      {"vyxImageWidget", 0, 0, "ERROR: Image Widget 'vyxImageWidget' not found!"},
+      {"vyxImageWidget", 0, 0, "Command refused: Image Widget 'vyxImageWidget' not found!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.widget);
@@ -384,7 +385,8 @@ TEST_F(TestViewerRemote, EachNameReachesOnlyItsWidget) {
     const std::string reply = ServeRemoteClient(*client);
     EXPECT_EQ(left_replies.size(), c.left);
     EXPECT_EQ(right_replies.size(), c.right);
-    const std::string expected = !c.reply.empty() ? c.reply : (c.left == 1 ? left_replies : right_replies).at(0);
+    const std::string expected =
+        !c.reply.empty() ? c.reply : PrintedReply((c.left == 1 ? left_replies : right_replies).at(0));
     EXPECT_EQ(reply, expected);
   }
   EXPECT_TRUE(log.contains("VyxViewer::ProcessRemoteCommand: Image widget: vyxRightImageWidget")) << log.dump();
@@ -401,6 +403,10 @@ TEST_F(TestViewerFixture, ClosingDeletesThePickDialogAndDetachesOnce) {
   EXPECT_TRUE(dialog.isNull());
   EXPECT_EQ(viewer.pick_dialog(), nullptr);
   EXPECT_EQ(detach.count(), 1);
+}
+
+TEST_F(TestViewerFixture, NoQtWarningInNormalUse) {
+  EXPECT_EQ(QtWarningsOfNormalUse<VyxTestViewer>("vyxTestViewer", RampFile()), std::vector<std::string>{});
 }
 
 }  // namespace

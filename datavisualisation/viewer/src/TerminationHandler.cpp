@@ -1,5 +1,6 @@
 #include "vyx/TerminationHandler.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -17,7 +18,8 @@ namespace vyx {
 
 namespace {
 
-const int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGABRT, SIGSEGV};
+const int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGABRT, SIGSEGV};
+const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 const int SIGNAL_COUNT = sizeof(HANDLED_SIGNALS) / sizeof(HANDLED_SIGNALS[0]);
 
 // Written by the signal handler, read on the GUI thread; -1 while no handler is installed.
@@ -79,9 +81,9 @@ void signal_handler(int signal_number) {
   errno = saved_errno;
 }
 
-TerminationHandler::TerminationHandler(Exit exit, int in_answer_time_ms)
-    : exit_process(std::move(exit)), answer_time_ms(in_answer_time_ms) {
-  if (!exit_process) exit_process = [](int status) { ::_exit(status); };
+TerminationHandler::TerminationHandler(Confirmation in_confirmation, Exit exit, int in_answer_time_ms)
+    : confirmation(in_confirmation), exit_program(std::move(exit)), answer_time_ms(in_answer_time_ms) {
+  if (!exit_program) exit_program = [](int status) { QCoreApplication::exit(status); };
   if (read_fd >= 0) throw std::logic_error("TerminationHandler: one at a time");
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("TerminationHandler: no pipe");
@@ -114,19 +116,23 @@ TerminationHandler::~TerminationHandler() {
 void TerminationHandler::SignalArrived() {
   unsigned char number = 0;
   if (::read(read_fd, &number, 1) != 1) return;
-  // The box is answered once; further signals wait in the pipe.
+  // Taken once: a further signal ends the program at once.
   notifier->setEnabled(false);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  for (const int stop_signal : STOP_SIGNALS) sigaction(stop_signal, &default_action, nullptr);
   qDebug("%s", "");
   qDebug("Interrupt signal: %d", static_cast<int>(number));
-  QMessageBox box(QMessageBox::Critical, "Critical error", "Application was terminated!", QMessageBox::Ok);
-  QTimer::singleShot(answer_time_ms, &box, &QMessageBox::reject);
-  box.exec();
+  if (confirmation == Confirmation::BOX) {
+    QMessageBox box(QMessageBox::Critical, "Critical error", "Application was terminated!", QMessageBox::Ok);
+    QTimer::singleShot(answer_time_ms, &box, &QMessageBox::reject);
+    box.exec();
+  }
   qDebug("Exit now");
-  // Nothing runs after this: what the program wrote must be out first.
   std::cout.flush();
   std::fflush(nullptr);
-  exit_process(0);
-  notifier->setEnabled(true);
+  exit_program(0);
 }
 
 }  // namespace vyx

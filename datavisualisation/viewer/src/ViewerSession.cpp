@@ -17,10 +17,10 @@ ViewerSession::ViewerSession(const char* in_logger_name, const char* in_module_n
 
 ViewerSession::~ViewerSession() { EndShutdown(); }
 
-bool ViewerSession::Begin(int argc, char** argv) {
-  startup_values = ParseViewerCommandline(argc, argv);
+bool ViewerSession::Begin(const ViewerStartup& startup, const char* argv0) {
+  startup_values = startup;
   if (startup_values.stops()) return false;
-  session_logger = StartViewerLogger(logger_name, argv[0], module_name, startup_values.debug, title);
+  session_logger = StartViewerLogger(logger_name, argv0, module_name, startup_values.debug, title);
   InitHux();
   return true;
 }

@@ -36,8 +36,10 @@ VyxViewer::~VyxViewer() {
   session.EndShutdown();
 }
 
-bool VyxViewer::Init(int argc, char** argv) {
-  if (!session.Begin(argc, argv)) return false;
+bool VyxViewer::Init(int argc, char** argv) { return Init(vyx::ParseViewerCommandline(argc, argv), argv[0]); }
+
+bool VyxViewer::Init(const vyx::ViewerStartup& startup, const char* argv0) {
+  if (!session.Begin(startup, argv0)) return false;
   ui->setupUi(this);
   RegisterMetaTypes();
   CreateDialogs();

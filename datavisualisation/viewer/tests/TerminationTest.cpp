@@ -1,6 +1,7 @@
-// The standard viewer's termination signals: SIGINT and SIGTERM show the box and end with status
-// 0 once it is answered, or by themselves when nobody answers; SIGSEGV and SIGABRT end with the
-// crash visible in the exit status.
+// The viewers' termination signals: SIGINT, SIGTERM and SIGHUP show the standard viewer's box and
+// end with status 0 once it is answered, or by themselves when nobody answers; the test viewer ends
+// at once. Either ends in order, and a second signal ends it at once. SIGSEGV and SIGABRT end with
+// the crash visible in the exit status.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -49,12 +50,21 @@ struct BoxSeen {
   bool parentless = false;
 };
 
+using Confirmation = TerminationHandler::Confirmation;
+
+// The action of the signal now.
+void (*ActionOf(int signal_number))(int) {
+  struct sigaction action {};
+  sigaction(signal_number, nullptr, &action);
+  return action.sa_handler;
+}
+
 TEST(Termination, AnsweredBoxEndsWithStatusZero) {
-  for (int signal_number : {SIGINT, SIGTERM}) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     DebugLines debug;
     std::vector<int> exits;
-    TerminationHandler handler([&](int status) { exits.push_back(status); });
+    TerminationHandler handler(Confirmation::BOX, [&](int status) { exits.push_back(status); });
     BoxSeen seen;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -78,10 +88,33 @@ TEST(Termination, AnsweredBoxEndsWithStatusZero) {
   }
 }
 
+// Without the box the end comes at once; from then on a stop signal takes its default action.
+TEST(Termination, WithoutConfirmationTheEndComesAtOnce) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    DebugLines debug;
+    std::vector<int> exits;
+    TerminationHandler handler(Confirmation::NONE, [&](int status) { exits.push_back(status); }, 300);
+    int boxes_seen = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { boxes_seen += QApplication::activeModalWidget() != nullptr; });
+    watch.start(10);
+    for (int stop_signal : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EQ(ActionOf(stop_signal), &signal_handler);
+    ::raise(signal_number);
+    ASSERT_TRUE(ServeUntil([&] { return !exits.empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_EQ(boxes_seen, 0);
+    EXPECT_EQ(debug.lines,
+              (std::vector<std::string>{"", "Interrupt signal: " + std::to_string(signal_number), "Exit now"}));
+    for (int stop_signal : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EQ(ActionOf(stop_signal), SIG_DFL);
+    EXPECT_EQ(ActionOf(SIGSEGV), &signal_handler);
+  }
+}
+
 TEST(Termination, UnansweredBoxEndsByItself) {
   DebugLines debug;
   std::vector<int> exits;
-  TerminationHandler handler([&](int status) { exits.push_back(status); }, 300);
+  TerminationHandler handler(Confirmation::BOX, [&](int status) { exits.push_back(status); }, 300);
   ::raise(SIGTERM);
   ASSERT_TRUE(ServeUntil([&] { return !exits.empty(); }, std::chrono::seconds(30)));
   EXPECT_EQ(exits, std::vector<int>{0});
@@ -89,17 +122,15 @@ TEST(Termination, UnansweredBoxEndsByItself) {
 }
 
 TEST(Termination, HandlerRestoresThePreviousActions) {
-  struct sigaction before {};
-  sigaction(SIGTERM, nullptr, &before);
-  {
-    TerminationHandler handler([](int) {});
-    struct sigaction during {};
-    sigaction(SIGTERM, nullptr, &during);
-    EXPECT_EQ(during.sa_handler, &signal_handler);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGABRT, SIGSEGV}) {
+    SCOPED_TRACE(signal_number);
+    const auto before = ActionOf(signal_number);
+    {
+      TerminationHandler handler(Confirmation::BOX, [](int) {});
+      EXPECT_EQ(ActionOf(signal_number), &signal_handler);
+    }
+    EXPECT_EQ(ActionOf(signal_number), before);
   }
-  struct sigaction after {};
-  sigaction(SIGTERM, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 // Each call keeps a frame of its own (no tail call), so that enough of them overflow any stack.
@@ -113,7 +144,7 @@ int Deeper(int depth) {
 void OverflowTheStackUnderTheHandler() {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
-  TerminationHandler handler([](int) {});
+  TerminationHandler handler(Confirmation::BOX, [](int) {});
   Deeper(0);
 }
 

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "ViewerTestSupport.h"
+#include "ViewerWarnings.h"
+#include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/VyxViewer.h"
 #include "vyx/widgets/vyxCutValuesWidget.hpp"
 #include "vyx/widgets/vyxFlipRotateWidget.hpp"
@@ -292,6 +294,15 @@ TEST_F(ViewerForm, PictureAndCutValuesReachTheirWidgetsOnTheEmittingThread) {
   std::vector<double> values;
   for (QDoubleSpinBox* box : cut_values->findChildren<QDoubleSpinBox*>()) values.push_back(box->value());
   EXPECT_EQ(values, (std::vector<double>{12.5, 99.0}));
+}
+
+TEST(ViewerWarnings, NoneInNormalUse) {
+  TempDir files("viewer-warnings");
+  FitsImage image;
+  image.axes = {40, 30};
+  image.values = Ramp(1200);
+  WriteFitsImage(files.file("ramp.fits"), image);
+  EXPECT_EQ(QtWarningsOfNormalUse<VyxViewer>("vyxViewer", files.file("ramp.fits")), std::vector<std::string>{});
 }
 
 }  // namespace

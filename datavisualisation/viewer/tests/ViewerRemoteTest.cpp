@@ -10,9 +10,11 @@
 #include <atomic>
 
 #include "ViewerTestSupport.h"
+#include "vyx/VyxRemoteClient.h"
 #include "vyx/VyxRemoteControl.h"
 #include "vyx/ViewerRemoteControl.h"
 #include "vyx/VyxViewer.h"
+#include "vyx/testsupport/FitsTestWriter.h"
 #include "vyx/testsupport/Loopback.h"
 #include "vyx/widgets/vyxImageWidget.hpp"
 
@@ -31,6 +33,12 @@ class ViewerRemote : public ::testing::Test {
       widget_replies.push_back(reply);
       if (QThread::currentThread() != viewer.thread()) replies_off_gui_thread++;
     });
+  }
+
+  // The line vyxRemoteClient prints for what the image widget itself answers to a command, called
+  // directly.
+  std::string DirectReplyLine(const std::string& command, const std::vector<std::string>& arguments) {
+    return PrintedReply(DirectReply(command, arguments));
   }
 
   // What the image widget itself answers to a command, called directly.
@@ -53,16 +61,16 @@ class ViewerRemote : public ::testing::Test {
 
 TEST_F(ViewerRemote, CommandsReachOnlyTheImageWidgetOfThatName) {
   // Commands that change nothing, so that the widget's direct reply is the expected one.
-  const std::string widget_reply = DirectReply("rotate", {"x"});
+  const std::string widget_reply = DirectReplyLine("rotate", {"x"});
   const struct {
     std::string widget;
     std::string reply;
     std::size_t widget_replies;
   } cases[] = {
       {"vyxImageWidget", widget_reply, 1},
-      {"vyxCutValuesWidget", "ERROR: Image Widget 'vyxCutValuesWidget' not found!", 0},
-      {"VyxImageWidget", "ERROR: Image Widget 'VyxImageWidget' not found!", 0},
-      {"vyxImageWidget ", "ERROR: Image Widget 'vyxImageWidget ' not found!", 0},
+      {"vyxCutValuesWidget", "Command refused: Image Widget 'vyxCutValuesWidget' not found!", 0},
+      {"VyxImageWidget", "Command refused: Image Widget 'VyxImageWidget' not found!", 0},
+      {"vyxImageWidget ", "Command refused: Image Widget 'vyxImageWidget ' not found!", 0},
       {"vyxImageWidget", widget_reply, 1},
   };
   for (const auto& c : cases) {
@@ -76,6 +84,56 @@ TEST_F(ViewerRemote, CommandsReachOnlyTheImageWidgetOfThatName) {
   EXPECT_EQ(replies_off_gui_thread, 0) << "the widget is called on the GUI thread only";
 }
 
+// A script tells a refused command from one carried out by the client's exit status: each reply
+// that says the command was not carried out is "Command refused: <reason>" with status 4.
+TEST_F(ViewerRemote, RefusedCommandsEndTheClientWithStatusRefused) {
+  TempDir files("viewer-refused-commands");
+  FitsImage fits;
+  fits.axes = {16, 12};
+  fits.values = Ramp(16 * 12);
+  const std::string image_file = files.file("ramp.fits");
+  WriteFitsImage(image_file, fits);
+  const int refused = VyxRemoteClient::EXIT_REFUSED;
+  const struct {
+    const char* name;
+    std::string widget;
+    std::string command;
+    std::vector<std::string> arguments;
+    int status;
+    std::string reply;  // the reply line, cut after these characters
+  } cases[] = {
+      {"statistics before an image", "vyxImageWidget", "statistics", {}, refused,
+       "Command refused: No image loaded"},
+      {"load", "vyxImageWidget", "load", {image_file}, 0, "OK"},
+      {"zoom in", "vyxImageWidget", "zoom", {"i"}, 0, "OK: scale "},
+      {"help text", "vyxImageWidget", "list_commands", {}, 0, "Supported commands:"},
+      {"unknown command", "vyxImageWidget", "sideways", {}, refused, "Command refused: Unknown command 'sideways'"},
+      {"unknown widget", "vyxNoSuchWidget", "zoom", {"i"}, refused,
+       "Command refused: Image Widget 'vyxNoSuchWidget' not found!"},
+      {"bad argument", "vyxImageWidget", "zoom", {"sideways"}, refused, "Command refused: zoom needs i, o or d"},
+      {"missing file", "vyxImageWidget", "load", {"/nonexistent.fits"}, refused,
+       "Command refused: No such file '/nonexistent.fits"},
+      {"command word over 64 KiB", "vyxImageWidget", std::string(70000, 'z'), {}, refused,
+       "Command refused: Command word too long (70000 bytes; at most 65536)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto client = StartRemoteClient(uri, c.widget, c.command, c.arguments);
+    const std::string reply = ServeRemoteClient(*client);
+    EXPECT_EQ(client->wait(std::chrono::seconds(10)), c.status) << client->errors().substr(0, 2000);
+    EXPECT_EQ(reply.substr(0, c.reply.size()), c.reply);
+    EXPECT_EQ(reply.find("ERROR"), std::string::npos) << reply;
+  }
+
+  // An interactive command that the user cancels.
+  LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
+  auto interactive = StartRemoteClient(uri, "vyxImageWidget", "statistics", {}, {"-t", "120"});
+  ASSERT_TRUE(ServeUntil([&] { return log.contains("Remote command 'statistics'"); })) << log.dump();
+  image->CloseAllDialogs();
+  EXPECT_EQ(ServeRemoteClient(*interactive), "Command refused: cancelled");
+  EXPECT_EQ(interactive->wait(std::chrono::seconds(10)), refused);
+}
+
 TEST_F(ViewerRemote, WithdrawnCommandNeverReachesTheWidget) {
   LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
   // The GUI thread serves no events while the first command waits for it.
@@ -84,12 +142,15 @@ TEST_F(ViewerRemote, WithdrawnCommandNeverReachesTheWidget) {
   auto stop = StartRemoteClient(uri, "vyxImageWidget", "stop_remote");
   EXPECT_EQ(stop->wait(std::chrono::seconds(60)), 0);
   EXPECT_NE(stop->output().find("Response received: Remote command stopped."), std::string::npos) << stop->output();
-  EXPECT_EQ(first->wait(std::chrono::seconds(60)), 0);
+  EXPECT_EQ(first->wait(std::chrono::seconds(60)), VyxRemoteClient::EXIT_REFUSED);
+  EXPECT_NE(first->output().find("Response received: Command refused: withdrawn before it was answered"),
+            std::string::npos)
+      << first->output();
   QCoreApplication::processEvents();
   EXPECT_TRUE(widget_replies.empty()) << "the withdrawn command was answered by the server already";
 
   // The next command gets its own reply, not a late one of the withdrawn command.
-  const std::string widget_reply = DirectReply("rotate", {"x"});
+  const std::string widget_reply = DirectReplyLine("rotate", {"x"});
   auto next = StartRemoteClient(uri, "vyxImageWidget", "rotate", {"x"});
   EXPECT_EQ(ServeRemoteClient(*next), widget_reply);
   EXPECT_EQ(widget_replies.size(), 1u);
@@ -100,18 +161,18 @@ TEST_F(ViewerRemote, WithdrawnCommandNeverReachesTheWidget) {
 TEST_F(ViewerRemote, OverlongArgumentsAreRefusedAndTheViewerAnswersOn) {
   const std::string huge(100 * 1024, 'a');
   const std::string refusal = " too long (102400 bytes; at most 65536)";
-  const std::string widget_reply = DirectReply("rotate", {"x"});
+  const std::string widget_reply = DirectReplyLine("rotate", {"x"});
   const struct {
     std::string command;
     std::vector<std::string> arguments;
     std::string reply;
   } cases[] = {
-      {"load", {huge}, "ERROR: Argument 1 of load" + refusal},
-      {"attach", {"rux.rr://127.0.0.1:1", huge}, "ERROR: Argument 2 of attach" + refusal},
-      {"flip", {huge}, "ERROR: Argument 1 of flip" + refusal},
-      {"rotate", {huge}, "ERROR: Argument 1 of rotate" + refusal},
-      {"zoom", {huge}, "ERROR: Argument 1 of zoom" + refusal},
-      {"scale", {huge}, "ERROR: Argument 1 of scale" + refusal},
+      {"load", {huge}, "Command refused: Argument 1 of load" + refusal},
+      {"attach", {"rux.rr://127.0.0.1:1", huge}, "Command refused: Argument 2 of attach" + refusal},
+      {"flip", {huge}, "Command refused: Argument 1 of flip" + refusal},
+      {"rotate", {huge}, "Command refused: Argument 1 of rotate" + refusal},
+      {"zoom", {huge}, "Command refused: Argument 1 of zoom" + refusal},
+      {"scale", {huge}, "Command refused: Argument 1 of scale" + refusal},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -128,7 +189,7 @@ TEST_F(ViewerRemote, ALineFeedInAnArgumentIsLoggedEscapedOnOneLine) {
   LogCapture log(ViewerLog4cplus("VyxStandardViewer"));
   const std::string argument = "/no/such.fits\nINFO - VYXStandardViewer - forged line";
   auto client = StartRemoteClient(uri, "vyxImageWidget", "load", {argument});
-  EXPECT_EQ(ServeRemoteClient(*client), "ERROR: No such file '/no/such.fits");
+  EXPECT_EQ(ServeRemoteClient(*client), "Command refused: No such file '/no/such.fits");
   std::vector<std::string> command_lines;
   for (const std::string& line : log.messages()) {
     EXPECT_EQ(line.find('\n'), std::string::npos) << line;
@@ -164,16 +225,16 @@ TEST_F(ViewerRemote, AttachToAnUnreachableBrokerLeavesTheWindowLive) {
   EXPECT_TRUE(widget_replies.empty()) << "still attaching";
   EXPECT_TRUE(client->running());
 
-  EXPECT_EQ(ServeRemoteClient(*client), "ERROR: Could not attach to data stream '" + nowhere +
+  EXPECT_EQ(ServeRemoteClient(*client), "Command refused: Could not attach to data stream '" + nowhere +
                                             " stream': the broker at " + nowhere + "/broker/Broker1 cannot be reached");
-  EXPECT_EQ(client->wait(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(client->wait(std::chrono::seconds(10)), VyxRemoteClient::EXIT_REFUSED);
   EXPECT_EQ(widget_replies.size(), 1u);
 }
 
 TEST_F(ViewerRemote, CommandsAfterTheHandOverStoppedGetTheNotFoundReply) {
   viewer.remote_control()->StopHandOver();
   auto client = StartRemoteClient(uri, "vyxImageWidget", "rotate", {"x"});
-  EXPECT_EQ(ServeRemoteClient(*client), "ERROR: Image Widget 'vyxImageWidget' not found!");
+  EXPECT_EQ(ServeRemoteClient(*client), "Command refused: Image Widget 'vyxImageWidget' not found!");
   EXPECT_TRUE(widget_replies.empty());
 }
 

@@ -1,7 +1,8 @@
 // The standard viewer as a program on a real (virtual) X display: started on a FITS file and on a
 // live stream, the screen grabbed by vyxScreenshot shows the image, a marked block at its place in
-// its expected colour, and a colour bar that is not uniform. The screenshots are kept in the
-// test's working folder for a person to look at. Its window closed while it attaches, it ends.
+// its expected colour, and a colour bar that is not uniform, and the viewer writes no Qt warning.
+// The screenshots are kept in the test's working folder for a person to look at. Its window closed
+// while it attaches, it ends.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -171,6 +172,27 @@ std::optional<Found> FindBlock(const QImage& screen) {
   return found;
 }
 
+// The environment of a viewer on the display as a desktop session gives it (a private runtime
+// folder), with Qt's messages marked by their kind.
+class ViewerEnvironment {
+ public:
+  std::vector<std::string> Env(const VirtualDisplay& display) const {
+    std::vector<std::string> env = log_config.Env(display.name);
+    env.push_back("XDG_RUNTIME_DIR=" + runtime.path());
+    env.push_back("QT_MESSAGE_PATTERN=Qt %{type}: %{message}");
+    return env;
+  }
+
+ private:
+  ProgramLogConfig log_config;
+  TempDir runtime{"viewer-runtime"};
+};
+
+void ExpectNoQtWarning(const std::string& errors) {
+  EXPECT_EQ(errors.find("Qt warning: "), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Qt critical: "), std::string::npos) << errors;
+}
+
 // Grabs the screen until the block shows; keeps the last screenshot under the given name.
 std::optional<Found> WaitForBlock(const VirtualDisplay& display, const std::string& png, ChildProcess& viewer) {
   std::optional<Found> found;
@@ -203,12 +225,13 @@ TEST(ViewerScreen, FileShowsTheMarkedBlock) {
   VirtualDisplay display;
   TempDir files("viewer-screen");
   WriteFitsImage(files.file("marked.fits"), MarkedImage());
-  ProgramLogConfig log_config;
+  ViewerEnvironment environment;
   ChildProcess viewer(ChildProcess::OutputDir() + "/vyxViewer", {"-F", files.file("marked.fits"), "-i", "4"},
-                      log_config.Env(display.name));
+                      environment.Env(display));
   const std::string png = "viewer-screen-file.png";
   ExpectBlockInPlace(WaitForBlock(display, png, viewer), png);
   EXPECT_TRUE(viewer.running()) << viewer.errors();
+  ExpectNoQtWarning(viewer.errors());
 }
 
 TEST(ViewerScreen, LiveStreamShowsTheMarkedBlock) {
@@ -222,16 +245,68 @@ TEST(ViewerScreen, LiveStreamShowsTheMarkedBlock) {
   ChildProcess publisher(ChildProcess::OutputDir() + "/vyxPublisherSimulator",
                          {"-b", broker.Uri(), "-s", stream, "-v", "200", "-i", files.path()}, broker.Env());
   ASSERT_TRUE(publisher.waitForOutput("Metadata time: ", seconds(60))) << publisher.output() << publisher.errors();
-  ProgramLogConfig log_config;
-  std::vector<std::string> env = log_config.Env(display.name);
+  ViewerEnvironment environment;
+  std::vector<std::string> env = environment.Env(display);
   env.push_back(broker.Env().front());  // the transfer configuration
   ChildProcess viewer(ChildProcess::OutputDir() + "/vyxViewer", {"-s", broker.Uri() + " " + stream, "-i", "4"}, env);
   const std::string png = "viewer-screen-stream.png";
   ExpectBlockInPlace(WaitForBlock(display, png, viewer), png);
   EXPECT_TRUE(viewer.running()) << viewer.errors();
+  ExpectNoQtWarning(viewer.errors());
   viewer.signal(SIGKILL);
   viewer.wait();
   publisher.stop();
+}
+
+std::string FileStart(const std::string& path, std::size_t bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::string start(bytes, '\0');
+  in.read(&start[0], static_cast<std::streamsize>(bytes));
+  return start.substr(0, static_cast<std::size_t>(in.gcount()));
+}
+
+// vyxScreenshot writes the format that the file name's suffix asks for, on the display that
+// DISPLAY or Qt's -display names; a display that does not answer ends it with its reason.
+TEST(ViewerScreen, ScreenshotWritesTheFormatItsNameAsksFor) {
+  if (kQtOwnThreadsReported) GTEST_SKIP() << "Qt's D-Bus thread on an X display is not instrumented";
+  VirtualDisplay display;
+  TempDir files("screenshot-formats");
+  const struct {
+    std::string name;
+    std::string magic;  // the first bytes of the format
+    bool display_option;
+  } cases[] = {
+      {"screen.png", "\x89PNG", false},
+      {"screen.jpg", "\xFF\xD8\xFF", false},
+      {"screen.JPEG", "\xFF\xD8\xFF", false},
+      {"screen.bmp", "BM", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = files.file(c.name);
+    std::vector<std::string> arguments{file};
+    std::vector<std::string> env{"DISPLAY=" + display.name, "QT_QPA_PLATFORM"};
+    if (c.display_option) {
+      arguments = {"-display", display.name, file};
+      env = {"DISPLAY", "QT_QPA_PLATFORM"};
+    }
+    ChildProcess grab(ChildProcess::OutputDir() + "/vyxScreenshot", arguments, env);
+    ASSERT_EQ(grab.wait(seconds(60)), 0) << grab.errors();
+    EXPECT_EQ(FileStart(file, c.magic.size()), c.magic);
+    EXPECT_EQ(QImage(QString::fromStdString(file)).size(), QSize(1024, 800));
+  }
+
+  int unused = 900;
+  while (std::ifstream("/tmp/.X11-unix/X" + std::to_string(unused)) || std::ifstream("/tmp/.X" + std::to_string(unused) + "-lock"))
+    ++unused;
+  const std::string nobody = ":" + std::to_string(unused);
+  ChildProcess grab(ChildProcess::OutputDir() + "/vyxScreenshot", {files.file("nobody.png")},
+                    {"DISPLAY=" + nobody, "QT_QPA_PLATFORM"});
+  EXPECT_EQ(grab.wait(seconds(60)), 1) << grab.errors();
+  EXPECT_NE(grab.errors().find("Error: the window system could not be started (DISPLAY=" + nobody + ")"),
+            std::string::npos)
+      << grab.errors();
+  EXPECT_FALSE(std::ifstream(files.file("nobody.png")));
 }
 
 // The window closed while an attach waits for a broker that does not answer: the viewer cancels the

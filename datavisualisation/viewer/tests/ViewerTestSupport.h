@@ -156,6 +156,13 @@ inline std::unique_ptr<ChildProcess> StartRemoteClient(const std::string& uri, c
   return std::make_unique<ChildProcess>(ChildProcess::OutputDir() + "/vyxRemoteClient", args);
 }
 
+// What vyxRemoteClient prints for a reply of an image widget: a refusal "ERROR: <reason>" as
+// "Command refused: <reason>".
+inline std::string PrintedReply(const std::string& reply) {
+  const std::string mark = "ERROR: ";
+  return reply.compare(0, mark.size(), mark) == 0 ? "Command refused: " + reply.substr(mark.size()) : reply;
+}
+
 // The reply the client printed, served by this thread's viewer meanwhile; "" when none came.
 inline std::string ServeRemoteClient(ChildProcess& client) {
   const std::string prefix = "Response received: ";

@@ -70,6 +70,8 @@ void VyxImageWidget::showStreamNote(const QString& text) {
 }
 
 void VyxImageWidget::fitStreamNote() {
+  // An empty note is hidden and has no height for a width; it is fitted when it gets a text.
+  if (d->stream_note->text().isEmpty()) return;
   const int margin = d->stream_note->x();
   d->stream_note->setFixedWidth(std::max(4 * margin, width() - 2 * margin));
   d->stream_note->setFixedHeight(d->stream_note->heightForWidth(d->stream_note->width()));

@@ -12,6 +12,10 @@
 
 #include "ImageWidgetFixture.h"
 #include "ViewerWiring.h"
+#include "dialogs/DialogTestParts.h"
+#include "vyx/dialogs/vyxDialog.hpp"
+#include "vyx/dialogs/vyxDialogFactory.hpp"
+#include "vyx/testsupport/QtWarnings.h"
 
 namespace {
 
@@ -273,6 +277,36 @@ TEST_F(ControlPanel, ScreenshotOfTheViewer) {
   QTest::mouseMove(view->viewport(), view->mapFromScene(QPointF(40.5, 20.5)));
   QCoreApplication::processEvents();
   EXPECT_TRUE(panel.viewer.grab().save("standard-viewer-panel.png"));
+}
+
+// Built, shown, resized, given an image and its dialogs opened, the widgets write no Qt warning.
+TEST(ControlPanelWarnings, NoneInNormalUse) {
+  vyx::test::QtWarnings warnings;
+  {
+    vyx::test::TempDir dir{"panel-warnings"};
+    vyx::test::TestLogger log;
+    vyx::test::StandardViewerPanel panel;
+    EXPECT_EQ(vyx::test::ConnectAll(panel.Connections()), 0);
+    panel.image->set_logger(&log.logger);
+    QMap<QString, VyxDialog*> dialogs;
+    for (const QString& name : vyx::test::AllDialogNames()) dialogs.insert(name, VyxDialogFactory::createDialog(name));
+    panel.image->InitializeDialogMap(dialogs);
+    panel.viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel.viewer));
+    for (const QSize size : {QSize(300, 200), QSize(900, 700), QSize(40, 30)}) {
+      panel.viewer.resize(size);
+      QCoreApplication::processEvents();
+    }
+    emit panel.viewer.AttachDataFile(
+        QString::fromStdString(vyx::test::WriteImageFile(dir.file("ramp.fits"), 40, 30, Ramp(1200))));
+    panel.viewer.resize(640, 480);
+    for (VyxDialog* dialog : dialogs) {
+      dialog->show();
+      QCoreApplication::processEvents();
+    }
+    panel.image->CloseAllDialogs();
+  }
+  EXPECT_EQ(warnings.messages(), std::vector<std::string>{}) << warnings.dump();
 }
 
 }  // namespace

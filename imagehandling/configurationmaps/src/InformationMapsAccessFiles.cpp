@@ -1,10 +1,11 @@
 #include "vyx/InformationMapsAccessFiles.h"
 
-#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include <exception>
 
 #include "InformationMapLayout.h"
+#include "JsonDocument.h"
 #include "MapFolder.h"
 #include "vyx/VyxLogger.h"
 
@@ -40,7 +41,7 @@ std::vector<std::string> InformationMapsAccessFiles::getFileList(std::string inf
 void InformationMapsAccessFiles::loadInformationMap(std::string info_map_name) {
   auto tree = std::make_unique<boost::property_tree::ptree>();
   try {
-    boost::property_tree::read_json(info_map_name, *tree);
+    detail::ReadJsonDocument(info_map_name, tree.get());
   } catch (const std::exception& error) {
     VyxLogger::writeToLogger(logger, VyxLogger::VYX_WARN,
                              "Information map " + info_map_name + " cannot be loaded: " + error.what());

@@ -5,8 +5,9 @@
 #include <set>
 #include <string>
 
-#include "vyx/testsupport/TestLogger.h"
+#include "JsonDocument.h"
 #include "vyx/InformationMaps.h"
+#include "vyx/testsupport/TestLogger.h"
 #include "vyx/testsupport/TempDir.h"
 
 namespace vyx {
@@ -110,6 +111,49 @@ TEST_F(InformationMapsTest, UnreadableMapsAreSkippedOtherLayoutsAreKept) {
         << log.capture.dump();
   }
   EXPECT_FALSE(log.capture.contains("Could not find (valid)"));
+}
+
+// A valid map whose arrays and objects nest depth levels deep in all.
+std::string NestedMap(int depth) {
+  const int inner = depth - 5;  // below the object, "Values", "Entry", its element and "Information"
+  return R"({ "Values": { "Entry": [ { "Value": 1, "Information": [ )" + std::string(inner, '[') +
+         std::string(inner, ']') + " ] } ] } }";
+}
+
+// The parser recurses once per level: a map nested beyond the bound is refused before it is
+// parsed, as a broken file is, and the folder's other maps load; maps within it load.
+TEST_F(InformationMapsTest, MapsNestedBeyondTheBoundAreRefused) {
+  const struct {
+    const char* name;
+    std::string content;
+    bool loads;
+  } cases[] = {
+      {"deepest", NestedMap(100000), false},
+      {"onebeyond", NestedMap(detail::MAX_JSON_NESTING + 1), false},
+      {"atbound", NestedMap(detail::MAX_JSON_NESTING), true},
+      {"bracketsintext", R"({ "Values": { "Entry": [ { "Value": 1, "Information": [ { "Name": ")" +
+                             std::string(100000, '[') + "\\\"" + std::string(100000, '{') + R"(" } ] } ] } })",
+       true},
+  };
+  std::set<std::string> expected{"good"};
+  for (const auto& c : cases) {
+    folder.write(std::string(c.name) + ".json", c.content);
+    if (c.loads) expected.insert(c.name);
+  }
+  folder.write("good.json", GOOD_MAP);
+
+  maps.LoadInformationMaps(folder.path());
+
+  EXPECT_EQ(names(), expected);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.file(std::string(c.name) + ".json");
+    const std::string refusal = "Information map " + path + " cannot be loaded: " + path +
+                                "(1): nested deeper than " + std::to_string(detail::MAX_JSON_NESTING) + " levels";
+    EXPECT_EQ(log.capture.contains(refusal), !c.loads) << log.capture.dump().substr(0, 2000);
+    EXPECT_EQ(log.capture.contains("Added information map: " + std::string(c.name)), c.loads);
+  }
+  EXPECT_FALSE(log.capture.contains("has another layout"));
 }
 
 TEST_F(InformationMapsTest, OnlyMalformedMapsLeaveTheStoreEmpty) {

@@ -75,6 +75,15 @@ void CommandLineParser::setOptions(std::string& filename, std::string& data_stre
   AddProgramGroup(group, {});
 }
 
+void CommandLineParser::setOptions(std::string& output_file) {
+  po::options_description group = Group(
+      "Usage:\t vyxScreenshot [OPTION]... [-o] FILE\n\n"
+      "Saves the whole screen of the X display (DISPLAY, or Qt's option -display) as an image file, in "
+      "the format that the file name's suffix names (png, jpg, bmp, ...).\n\nScreenshot Options");
+  group.add_options()("output,o", po::value<std::string>(&output_file)->required(), "the image file to write.");
+  AddProgramGroup(group, {"output"});
+}
+
 void CommandLineParser::setOptions(std::string& server_uri, std::string& image_widget, std::string& command,
                                    std::vector<std::string>& arguments, int& timeout, bool& infinite) {
   po::options_description group = Group(

@@ -16,6 +16,12 @@ CommandLineParser CommandLineParserBuilder::buildViewerParser(std::string& filen
   return parser;
 }
 
+CommandLineParser CommandLineParserBuilder::buildScreenshotParser(std::string& output_file) {
+  CommandLineParser parser;
+  parser.setOptions(output_file);
+  return parser;
+}
+
 CommandLineParser CommandLineParserBuilder::buildRemoteClientParser(std::string& server_uri, std::string& image_widget,
                                                                     std::string& command,
                                                                     std::vector<std::string>& arguments, int& timeout,

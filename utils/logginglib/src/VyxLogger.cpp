@@ -1,6 +1,7 @@
 #include "vyx/VyxLogger.h"
 
 #include <log4cplus/configurator.h>
+#include <log4cplus/helpers/property.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/loggingmacros.h>
 #include <sys/stat.h>
@@ -16,9 +17,33 @@ namespace vyx {
 namespace {
 const char* const DEFAULT_MODULE_NAME = "VYX_LOGGER";
 
+// Every appender that the properties do not say otherwise of writes each line through at once
+// (log4cplus's console appender keeps lines in the stream's buffer): a line reaches a file or pipe
+// as it is written, and a program that a signal ends loses none.
+log4cplus::helpers::Properties FlushingEachLine(log4cplus::helpers::Properties properties) {
+  const std::string appender = "log4cplus.appender.";
+  for (const std::string& name : properties.propertyNames()) {
+    const bool names_an_appender =
+        name.compare(0, appender.size(), appender) == 0 && name.find('.', appender.size()) == std::string::npos;
+    if (names_an_appender && !properties.exists(name + ".ImmediateFlush")) {
+      properties.setProperty(name + ".ImmediateFlush", "true");
+    }
+  }
+  return properties;
+}
+
+void Configure(const log4cplus::helpers::Properties& properties) {
+  log4cplus::PropertyConfigurator configurator(FlushingEachLine(properties), log4cplus::Logger::getDefaultHierarchy(),
+                                               0);
+  configurator.configure();
+}
+
+// log4cplus's basic configuration, written out: everything to standard output, simple layout.
 void ConfigureBasic() {
-  log4cplus::BasicConfigurator config(log4cplus::Logger::getDefaultHierarchy(), false);
-  config.configure();
+  log4cplus::helpers::Properties properties;
+  properties.setProperty("log4cplus.rootLogger", "DEBUG, STDOUT");
+  properties.setProperty("log4cplus.appender.STDOUT", "log4cplus::ConsoleAppender");
+  Configure(properties);
 }
 }  // namespace
 
@@ -43,7 +68,7 @@ VyxLogger::VyxLogger(const std::string& loggerName, const char* applicationPath)
   const bool found = folder != nullptr && ::stat(path.c_str(), &info) == 0;
   if (found) {
     std::cout << "Logging properties exist: " << path << std::endl;
-    log4cplus::PropertyConfigurator::doConfigure(path, log4cplus::Logger::getDefaultHierarchy(), 0);
+    Configure(log4cplus::helpers::Properties(path));
   } else {
     std::cout << "Logging properties do not exist: " << path << std::endl;
     ConfigureBasic();

@@ -210,3 +210,50 @@ TEST(VyxLogger, OnlyTheConfiguringLoggerShutsLog4cplusDown) {
       },
       [&](const std::string&) { return Differs("log file", ReadAll(log_file), "INFO VYX_LOGGER - after wrapper\n"); });
 }
+
+// A line reaches the file or pipe it goes to as it is written, as a program ended by a signal
+// flushes nothing: with the basic configuration (standard output) and with appenders of a
+// properties file that say nothing about flushing.
+TEST(VyxLogger, EveryLineReachesItsFileAsItIsWritten) {
+  const struct {
+    const char* name;
+    std::string properties;  // empty: no properties file
+    bool to_log_file;        // also, besides standard output
+  } cases[] = {
+      {"basic configuration", "", false},
+      {"console appender",
+       "log4cplus.rootLogger=TRACE, C\nlog4cplus.appender.C=log4cplus::ConsoleAppender\n"
+       "log4cplus.appender.C.layout=log4cplus::SimpleLayout\n",
+       false},
+      {"file and console appenders",
+       "log4cplus.rootLogger=TRACE, C, F\nlog4cplus.appender.C=log4cplus::ConsoleAppender\n"
+       "log4cplus.appender.F=log4cplus::RollingFileAppender\nlog4cplus.appender.F.File=@LOG@\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string log_file = dir.file("out.log");
+    std::string properties = c.properties;
+    const auto placeholder = properties.find("@LOG@");
+    if (placeholder != std::string::npos) properties.replace(placeholder, 5, log_file);
+    if (!properties.empty()) dir.write("log4cplus_prog.properties", properties);
+    std::string seen;
+    RunInFreshProcess(
+        dir,
+        [&] {
+          ::setenv("VYX_LOGCONFIG_PATH", dir.path().c_str(), 1);
+          VyxLogger logger("x", "prog");
+          logger.write(VyxLogger::VYX_INFO, "as it is written");
+          // Read before anything is flushed or shut down.
+          seen = ReadAll(dir.file("child.out"));
+          if (c.to_log_file) seen += ReadAll(log_file);
+        },
+        [&](const std::string&) {
+          std::size_t lines = 0;
+          for (auto at = seen.find("as it is written"); at != std::string::npos; at = seen.find("as it is written", at + 1))
+            ++lines;
+          return lines == (c.to_log_file ? 2u : 1u) ? std::string() : "not written through: \"" + seen + "\"\n";
+        });
+  }
+}

@@ -25,7 +25,7 @@ class VyxLogger;
 // service "/viewer/RemoteControl" below the server URI (an "opc.rr" URI names the method in its
 // fragment and is taken as given), sends one command and waits for the reply within the reply
 // time. A command without a reply, or one interrupted by SIGINT, SIGTERM or SIGHUP, is withdrawn
-// with "stop_remote"; a command the server refused is reported with the server's reason.
+// with "stop_remote"; a command that was refused is reported with the reason.
 class VyxRemoteClient {
  public:
   // Exit statuses of the program.
@@ -33,7 +33,7 @@ class VyxRemoteClient {
   static constexpr int EXIT_STARTUP_FAILED = 1;  // no connection, bad URI, middleware missing
   static constexpr int EXIT_USAGE = 2;           // bad command line
   static constexpr int EXIT_NO_REPLY = 3;        // the command got no reply within the reply time
-  static constexpr int EXIT_REFUSED = 4;         // the server refused the command
+  static constexpr int EXIT_REFUSED = 4;         // the command was refused, not carried out
 
   VyxRemoteClient();
   virtual ~VyxRemoteClient();
@@ -45,8 +45,10 @@ class VyxRemoteClient {
   // program ends with get_exit_status().
   bool Init(int argc, char** argv);
   // Sends the command and returns the reply, or the text that says why none came (the exit
-  // status then becomes EXIT_NO_REPLY, unless the reply time is 0): "Command refused: <reason>"
-  // with EXIT_REFUSED when the server refused it. Once, after a successful Init.
+  // status then becomes EXIT_NO_REPLY, unless the reply time is 0). A command that was not
+  // carried out gives "Command refused: <reason>" and EXIT_REFUSED: an error reply ("ERROR: ..."
+  // of the viewer, also for a cancelled interactive command), the busy reply, the empty reply of
+  // a withdrawn command, or a refusal of the middleware. Once, after a successful Init.
   std::string Run();
   // Deletes the logger and the builder; harmless twice.
   void FreeResources();
@@ -58,6 +60,8 @@ class VyxRemoteClient {
  private:
   bool ParseCommandLine(int argc, char** argv);
   bool Connect();
+  // "Command refused: <reason>", logged; the exit status becomes EXIT_REFUSED.
+  std::string Refused(const std::string& reason);
   // On the watching thread: the interrupt sequence, which ends the process.
   void Interrupt(int signal);
   // Waits until the interrupt sequence that is under way ends the process.

@@ -31,6 +31,7 @@ class VyxTestViewer : public QMainWindow {
   ~VyxTestViewer() override;
 
   bool Init(int argc, char** argv);
+  bool Init(const vyx::ViewerStartup& startup, const char* argv0);
   int exit_status() const { return session.exit_status(); }
   void ProcessRemoteCommand(const std::string& image_widget_name, const std::string& command,
                             const std::vector<std::string>& arguments);

@@ -33,8 +33,9 @@ class ViewerSession {
   ViewerSession(const ViewerSession&) = delete;
   ViewerSession& operator=(const ViewerSession&) = delete;
 
-  // Parses the command line; then the logger and the image library. False when start-up stops.
-  bool Begin(int argc, char** argv);
+  // Takes the parsed command line; then the logger and the image library (argv0: the program's
+  // path). False when start-up stops.
+  bool Begin(const ViewerStartup& startup, const char* argv0);
   // The server for the widgets when a URI was given, and the start-up timer, which runs
   // apply_startup_values once from the event loop. False, with the reason logged and on standard
   // error, when the server did not start: start-up stops.

@@ -29,6 +29,8 @@ class VyxViewer : public QMainWindow {
 
   // The start-up sequence; false when the program shall end without a window (see exit_status).
   bool Init(int argc, char** argv);
+  // The same with a command line parsed already (argv0: the program's path).
+  bool Init(const vyx::ViewerStartup& startup, const char* argv0);
   // The status for a start-up that stopped: 0 after the help text, 2 after a bad command line,
   // 1 when the remote-control server did not start.
   int exit_status() const { return session.exit_status(); }

@@ -15,7 +15,7 @@ namespace test {
 class ChildProcess {
  public:
   // program: path of the executable; env: extra "NAME=value" entries, which replace inherited
-  // entries of the same name.
+  // entries of the same name, and "NAME" entries, which remove the variable.
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
                const std::vector<std::string>& env = {});
   ~ChildProcess();

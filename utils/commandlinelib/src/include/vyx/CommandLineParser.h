@@ -19,6 +19,8 @@ class CommandLineParser {
   // Viewers (standard and test viewer).
   void setOptions(std::string& filename, std::string& data_stream, std::string& server_uri,
                   std::string& default_image_scale, bool& timestamp);
+  // vyxScreenshot: the output file (also positional).
+  void setOptions(std::string& output_file);
   // Remote-control command-line client.
   void setOptions(std::string& server_uri, std::string& image_widget, std::string& command,
                   std::vector<std::string>& arguments, int& timeout, bool& infinite);

@@ -16,6 +16,7 @@ class CommandLineParserBuilder {
   CommandLineParser buildBrokerParser(std::string& uri, std::string& config_file);
   CommandLineParser buildViewerParser(std::string& filename, std::string& data_stream, std::string& server_uri,
                                       std::string& default_image_scale, bool& timestamp);
+  CommandLineParser buildScreenshotParser(std::string& output_file);
   CommandLineParser buildRemoteClientParser(std::string& server_uri, std::string& image_widget, std::string& command,
                                             std::vector<std::string>& arguments, int& timeout, bool& infinite);
   CommandLineParser buildSubscriberParser(std::string& broker, std::string& data_stream, int& frequency,
