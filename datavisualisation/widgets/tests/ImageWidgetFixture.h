@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -109,6 +110,9 @@ class ImageWidgetFixture : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
     view = widget->findChild<VyxGraphicsView*>("vyxGraphicsView");
     EXPECT_NE(view, nullptr);
+    // The pointer starts beside the widget, wherever the test before left it.
+    QCursor::setPos(widget->mapToGlobal(QPoint(widget->width() + 40, widget->height() + 40)));
+    QCoreApplication::processEvents();
   }
 
   // A width x height 16-bit image in a file of its own; values row 1 first.

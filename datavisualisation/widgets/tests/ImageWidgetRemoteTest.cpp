@@ -244,7 +244,9 @@ TEST_F(ImageWidgetRemote, InteractiveCommandsReplyWhenTheUserConfirms) {
   Click(3.5, 0.5);
   QTest::keyClick(view, Qt::Key_Return);
   ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(replies.back(), "OK: 1.5 1.5;4.5 3.5");
+  // The centres of the screen pixels clicked: half a screen pixel, 1/80, right of and below the
+  // points at scale 40.
+  EXPECT_EQ(replies.back(), "OK: 1.5125 1.4875;4.5125 3.4875");
 
   EXPECT_TRUE(Run("select_points").empty());
   QTest::keyClick(view, Qt::Key_Return);

@@ -283,6 +283,11 @@ class VyxImageWidget : public VyxWidget {
   void redrawOverlay();
   QPointF sceneToImage(const QPointF& scene_point) const;
   QPointF imageToScene(const QPointF& image_point) const;
+  // The image pixel (whole coordinates) shown in the scene pixel whose top-left corner is cell.
+  QPointF cellPixel(const QPointF& cell) const;
+  // The image pixel drawn at a scene point. A point on the border of two scene pixels (a reduced
+  // view's screen pixel centre) shows the one left of or above it.
+  QPointF pixelAt(const QPointF& scene_point) const;
   // The pixels under a drawn rectangle (image coordinates, lower left and upper right).
   QRect imageWindow(const QPointF& start, const QPointF& end) const;
   // Analysis results of the shown image for the dialogs (payloads of dialogs/DialogPayloads.h).
