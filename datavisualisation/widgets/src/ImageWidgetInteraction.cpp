@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ElementAngles.h"
 #include "ImageWidgetState.h"
 #include "InteractionMode.h"
 #include "Orientation.h"
@@ -208,11 +209,12 @@ VyxImageWidget::Private::ModeHandlers VyxImageWidget::Private::HandlersOf(Intera
         [](Widget& w, QPointF start, QPointF end) {
           const QPointF a = w.sceneToImage(start);
           const QPointF b = w.sceneToImage(end);
-          w.placeSlit({{"x", (a.x() + b.x()) / 2.0},
-                       {"y", (a.y() + b.y()) / 2.0},
-                       {"width", std::abs(b.x() - a.x())},
-                       {"height", std::abs(b.y() - a.y())},
-                       {"angle", w.screenTurnSense() * double(w.get_overlay_properties().rotation_deg)}});
+          w.placeSlit(
+              {{"x", (a.x() + b.x()) / 2.0},
+               {"y", (a.y() + b.y()) / 2.0},
+               {"width", std::abs(b.x() - a.x())},
+               {"height", std::abs(b.y() - a.y())},
+               {"angle", w.screenTurnSense() * vyx_widgets::ShownAngle(w.get_overlay_properties().rotation_deg)}});
         }}},
       {InteractionMode::Distance,
        {nullptr, [](Widget& w, QPointF start, QPointF end) { w.placeLine(InteractionMode::Distance, start, end); }}},
@@ -325,7 +327,7 @@ void VyxImageWidget::drawSlitBox(const QVariantMap& slit) {
                             imageToScene(QPointF(x + half_width, y + half_height)))
                          .normalized();
   VyxGraphicalElementProperties properties = get_overlay_properties();
-  properties.rotation_deg = float(screenTurnSense() * slit.value("angle").toDouble());
+  properties.rotation_deg = vyx_widgets::ElementRotation(screenTurnSense() * slit.value("angle").toDouble());
   VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
   elements->RemoveElementsOfType(VYX_OVERLAY_SLIT);
   elements->AddGraphicalElement(

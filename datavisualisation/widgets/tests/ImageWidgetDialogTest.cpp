@@ -306,6 +306,47 @@ TEST_F(ImageWidgetDialogs, DrawnElementsSelectDeleteAndFollowTheVisibilityKeys) 
   EXPECT_EQ(Elements().size(), 0) << "the selected element is deleted";
 }
 
+// The dialog's rotation turns from +x towards +y of the image's axes as displayed: counterclockwise
+// on the screen, as the slit's and the pick's angles do. The long axis of a drawn 3 x 1 rectangle's
+// outline, in screen pixels with y up, lies at the rotation typed.
+TEST_F(ImageWidgetDialogs, TheElementsRotationTurnsCounterclockwise) {
+  RecordingDialog* elements = Dialog(VYX_DIALOG_GRAPHICALELEMENTS);
+  const std::pair<double, QColor> drawn[] = {{30.0, QColor(Qt::green)}, {-50.0, QColor(Qt::magenta)}};
+  for (const auto& [typed, colour] : drawn) {
+    SCOPED_TRACE(typed);
+    elements->Send(VYX_DIALOG_PARAM_LINE_COLOR, colour);
+    elements->Send(VYX_DIALOG_PARAM_ROTATION_ANGLE, typed);
+    elements->Send(VYX_DIALOG_PARAM_DRAW_MODE, "rectangle");
+    Drag({0.5, 1.0}, {3.5, 2.0});
+    const QImage shown = view->viewport()->grab().toImage();
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if ((shown.pixel(x, y) | 0xFF000000u) != colour.rgb()) continue;
+        n += 1;
+        sx += x;
+        sy -= y;
+        sxx += double(x) * x;
+        syy += double(y) * y;
+        sxy -= double(x) * y;
+      }
+    }
+    ASSERT_GT(n, 100);
+    const double cxx = sxx / n - (sx / n) * (sx / n);
+    const double cyy = syy / n - (sy / n) * (sy / n);
+    const double cxy = sxy / n - (sx / n) * (sy / n);
+    EXPECT_NEAR(0.5 * std::atan2(2.0 * cxy, cxx - cyy) * 180.0 / M_PI, typed, 1.0);
+  }
+  // Shown again as typed.
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  widget->setProperty("ListContextMenu", VYX_DIALOG_GRAPHICALELEMENTS);
+  emit widget->customContextMenuRequested(QPoint(10, 10));
+  auto* menu = widget->findChild<QMenu*>("vyxContextMenu");
+  ASSERT_NE(menu, nullptr);
+  menu->actions().front()->trigger();
+  EXPECT_EQ(elements->initial.value(VYX_DIALOG_PARAM_ROTATION_ANGLE).toDouble(), -50.0);
+}
+
 TEST_F(ImageWidgetDialogs, OverlayPictureCoversTheImage) {
   QImage red(2, 2, QImage::Format_ARGB32);
   red.fill(QColor(255, 0, 0));

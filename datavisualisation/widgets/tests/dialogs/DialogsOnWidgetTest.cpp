@@ -380,6 +380,89 @@ TEST_F(DialogsOnWidget, APickOnTheStarShowsItsCentre) {
   ExpectStarPicked();
 }
 
+// A star on a flat background, elongated along 30 degrees from +x towards +y of the image's axes.
+constexpr double kTiltDegrees = 30.0;
+double TiltedStarValue(int x, int y) {
+  const double tilt = kTiltDegrees * M_PI / 180.0;
+  const double dx = x - kStarX;
+  const double dy = y - kStarY;
+  const double along = dx * std::cos(tilt) + dy * std::sin(tilt);
+  const double across = -dx * std::sin(tilt) + dy * std::cos(tilt);
+  return std::round(100.0 + 3000.0 * std::exp(-0.5 * (along * along / 16.0 + across * across / 2.25)));
+}
+
+// The difference of two axis directions in degrees, folded into -90 .. 90.
+double AxisDifference(double a, double b) { return std::remainder(a - b, 180.0); }
+
+// Pick and slit share one convention for angles: from +x towards +y of the image's axes, whatever
+// the orientation of the picture (the slit stays on the image's feature, as its centre does). A
+// slit typed with the star's picked centre and angle lies along the star: the drawn slit's pixels,
+// found in a grab of the view and taken back to image coordinates, run along the picked angle.
+TEST_F(DialogsOnWidget, ASlitAtThePickedAngleLiesAlongTheStarInEveryOrientation) {
+  std::vector<double> values;
+  for (int y = 1; y <= kSize; ++y) {
+    for (int x = 1; x <= kSize; ++x) values.push_back(TiltedStarValue(x, y));
+  }
+  widget->AttachDataFile(QString::fromStdString(WriteImage("tilted.fits", kSize, kSize, values)));
+  widget->SetCutValues(100, 3100);
+  const QColor slit_colour(255, 0, 255);
+  widget->DialogParameterChanged(VYX_DIALOG_GRAPHICALELEMENTS, VYX_DIALOG_PARAM_LINE_COLOR, slit_colour);
+  QSignalSpy sent(widget.get(), &VyxImageWidget::SetChangedDialogParameter);
+  const struct {
+    int quarters;
+    bool mirrored;
+  } orientations[] = {{0, false}, {0, true}, {1, false}, {2, false}, {3, true}};
+  int quarters = 0;
+  for (const auto& orientation : orientations) {
+    SCOPED_TRACE(std::to_string(orientation.quarters * 90) + (orientation.mirrored ? " mirrored" : ""));
+    widget->FlipImage(orientation.mirrored, false);
+    widget->RotateImage(90 * (orientation.quarters - quarters));
+    quarters = orientation.quarters;
+
+    widget->DialogParameterChanged(VYX_DIALOG_PICKOBJECT, VYX_DIALOG_PARAM_PICK_MODE, int(OBJECT_PICK));
+    QPointF star;
+    facade->ConvertImageToCanvas(std::round(kStarX) + 0.5, std::round(kStarY) + 0.5, &star.rx(), &star.ry());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(star));
+    QVariantMap pick;
+    for (const QList<QVariant>& emission : sent) {
+      if (emission.at(0).toString() == VYX_DIALOG_PARAM_PICK_RETURN_VALUES) pick = emission.at(1).toMap();
+    }
+    ASSERT_TRUE(pick.contains("angle"));
+    EXPECT_NEAR(AxisDifference(pick.value("angle").toDouble(), kTiltDegrees), 0.0, 1.5);
+
+    widget->DialogParameterChanged(VYX_DIALOG_SLIT, VYX_DIALOG_PARAM_SLIT_VALUES,
+                                   QVariantMap{{"x", pick.value("x")},
+                                               {"y", pick.value("y")},
+                                               {"width", 30.0},
+                                               {"height", 6.0},
+                                               {"angle", pick.value("angle")}});
+    // The second moments of the slit's pixels in image coordinates: their long axis.
+    const QImage shown = view->viewport()->grab().toImage();
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if ((shown.pixel(x, y) | 0xFF000000u) != slit_colour.rgb()) continue;
+        const QPointF image = ImageAt(view->viewportTransform().inverted().map(QPointF(x + 0.5, y + 0.5)));
+        n += 1;
+        sx += image.x();
+        sy += image.y();
+        sxx += image.x() * image.x();
+        syy += image.y() * image.y();
+        sxy += image.x() * image.y();
+      }
+    }
+    ASSERT_GT(n, 100) << "the slit is drawn";
+    const double cxx = sxx / n - (sx / n) * (sx / n);
+    const double cyy = syy / n - (sy / n) * (sy / n);
+    const double cxy = sxy / n - (sx / n) * (sy / n);
+    const double drawn = 0.5 * std::atan2(2.0 * cxy, cxx - cyy) * 180.0 / M_PI;
+    EXPECT_NEAR(AxisDifference(drawn, pick.value("angle").toDouble()), 0.0, 1.0) << "drawn along " << drawn;
+    EXPECT_NEAR(sx / n, kStarX, 1.0);
+    EXPECT_NEAR(sy / n, kStarY, 1.0);
+    if (orientation.quarters == 0 && !orientation.mirrored) KeepScreenshot(view->viewport(), "slit-over-tilted-star");
+  }
+}
+
 TEST_F(DialogsOnWidget, TabularDistanceSlitAndScaleReplyOnConfirm) {
   widget->DialogParameterChanged(VYX_DIALOG_TABULARREGION, VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, 3);
   EXPECT_TRUE(Run("tabular").empty());
