@@ -68,6 +68,7 @@ void VyxImageWidget::RenderNow(bool values_changed) {
                     90.0 * d->orientation->Quarters());
   emit CurrentCutValues(cut_low, cut_high);
   if (snapshot->colours.size() == 256) emit SetCurrentColourmap(snapshot->colours);
+  if (!snapshot->colourbar.isEmpty()) emit UpdateColourbarColours(snapshot->colourbar);
   emit UpdateColourbarAxis(cut_low, cut_high, COLOURBAR_TICKS);
   emit CurrentLayer(snapshot->plane, snapshot->planes);
   emitViewChanged();

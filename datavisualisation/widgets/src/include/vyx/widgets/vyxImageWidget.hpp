@@ -175,6 +175,9 @@ class VyxImageWidget : public VyxWidget {
   void CursorInfo(double x, double y, double value, QString ra, QString dec);
   void CurrentCutValues(double low, double high);
   void SetCurrentColourmap(QVector<QRgb> colours);
+  // The colours pixels of evenly spaced values get, from the low to the high cut level (both
+  // included), through the colour map and the scaling: what the colour bar shows along its axis.
+  void UpdateColourbarColours(QVector<QRgb> colours);
   void UpdateColourbarAxis(double min, double max, int ticks);
   void SetChangedDialogParameter(QString key, QVariant value);
 
