@@ -75,6 +75,8 @@ void VyxImageWidget::RenderNow(bool values_changed) {
 
   d->overlay->SetCurrentScale(float(d->current_scale));
   d->overlay->RedrawOverlay(d->scene, QString::fromStdString(d->timestamp_display ? timestamp : std::string()));
+  // The cursor panel and the magnifier show what now lies under a resting pointer.
+  d->view->ReportPointerPosition();
   // Receiving: a sample of the stream came since it was attached (or came back).
   if (d->awaiting_first_image && !d->current_stream.isEmpty() && d->bridge->samples.load() != d->samples_at_attached) {
     d->awaiting_first_image = false;

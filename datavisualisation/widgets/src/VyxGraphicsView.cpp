@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -33,6 +34,12 @@ VyxGraphicsViewDraw* VyxGraphicsView::GetDraw() { return &draw; }
 QPointF VyxGraphicsView::sceneAt(const QPoint& position) const {
   // The centre of the viewport pixel: its corner lies on the border of the scene pixels it shows.
   return viewportTransform().inverted().map(QPointF(position) + QPointF(0.5, 0.5));
+}
+
+void VyxGraphicsView::ReportPointerPosition() {
+  if (!viewport()->underMouse()) return;
+  const QPoint position = viewport()->mapFromGlobal(QCursor::pos());
+  if (viewport()->rect().contains(position)) emit SceneMouseMoved(sceneAt(position));
 }
 
 bool VyxGraphicsView::drawing() const { return !draw.get_DrawMode().isEmpty(); }

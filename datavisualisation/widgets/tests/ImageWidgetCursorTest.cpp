@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QCursor>
 #include <QLabel>
 
 #include <cmath>
@@ -126,6 +127,33 @@ TEST_F(ImageWidgetCursor, MagnifierShowsTheCropAroundTheCursor) {
   EXPECT_EQ(image.pixel(78, 70) | 0xFF000000u, Expected(26, 20, 31)) << "the pixel to its right";
   EXPECT_EQ(image.pixel(70, 62) | 0xFF000000u, Expected(29, 20, 31)) << "the pixel above it";
   EXPECT_EQ(image.pixel(2, 2) | 0xFF000000u, qRgb(0, 0, 0)) << "black outside the picture";
+}
+
+// A pointer resting on the picture reads the new image's pixel when one is loaded, and the
+// magnifier shows the new picture, without a move.
+TEST_F(ImageWidgetCursor, ARestingPointerReadsEveryNewPicture) {
+  QSignalSpy info(widget.get(), &VyxImageWidget::CursorInfo);
+  QSignalSpy magnified(widget.get(), &VyxImageWidget::MagnifiedImage);
+  HoverPixel(2, 2);
+  ASSERT_FALSE(info.isEmpty());
+  EXPECT_EQ(InfoText(info.last()), "2 2 25 10:00:00.000 -30:00:00.000");
+
+  widget->AttachDataFile(QString::fromStdString(WriteImage("other.fits", 4, 3, Ramp(12, 100, 1))));
+  EXPECT_EQ(InfoText(info.last()), "2 2 105  ") << "(2, 2) of the ramp from 100, no sky position";
+  // The cursor's pixel, from 64 on after the 16 pixels before it at the magnifier's factor 4.
+  const auto centre = [&magnified] { return magnified.last().at(0).value<QImage>().pixel(65, 65) | 0xFF000000u; };
+  EXPECT_EQ(centre(), ShownPixel(2, 2, 3));
+  const QRgb before = centre();
+  widget->SetCutValues(90, 200);
+  EXPECT_NE(centre(), before) << "new cut levels, new colours";
+  EXPECT_EQ(centre(), ShownPixel(2, 2, 3));
+
+  // A pointer elsewhere reads nothing new.
+  QCursor::setPos(widget->mapToGlobal(QPoint(widget->width() + 40, widget->height() + 40)));
+  QCoreApplication::processEvents();
+  const int readings = info.count();
+  widget->SetCutValues(100, 114);
+  EXPECT_EQ(info.count(), readings);
 }
 
 // One of the eight orientations of the picture: quarter turns after a mirror of the image's x axis.

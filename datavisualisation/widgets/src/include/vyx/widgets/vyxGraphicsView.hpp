@@ -51,6 +51,9 @@ class VyxGraphicsView : public QGraphicsView {
   ~VyxGraphicsView() override;
 
   VyxGraphicsViewDraw* GetDraw();
+  // Reports the pointer resting on the view as a move (SceneMouseMoved), for when what lies under
+  // it changed without one; nothing when the pointer is elsewhere.
+  void ReportPointerPosition();
 
  signals:
   void GestureFinished(QString mode, QPointF start, QPointF end);
