@@ -865,6 +865,46 @@ TEST_F(DialogsOnWidget, MinMaxOfAFlatWindowIsNoCutRange) {
   EXPECT_EQ(facade->get_CutLevelMin(), dialog->findChild<QLabel*>("min")->text().toDouble());
 }
 
+// A refused Apply's reason belongs to the values refused: it goes when the dialog is shown again
+// (by the widget, with the current cut levels, or by anyone) and when a value changes.
+TEST_F(DialogsOnWidget, ARefusedCutPairsReasonGoesWithItsValues) {
+  widget->SetCutValues(120, 900);
+  const QString reason = "The low cut must be below the high cut.";
+  for (const QString* name : {&VYX_DIALOG_CUTVALUES, &VYX_DIALOG_SCALEROTATECUT}) {
+    SCOPED_TRACE(name->toStdString());
+    OpenFromMenu(*name);
+    VyxDialog* dialog = DialogNamed(*name);
+    ASSERT_TRUE(dialog->isVisible());
+    const auto explained = [dialog, &reason] {
+      for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text() == reason) return true;
+      }
+      return false;
+    };
+    const auto refuse = [&] {
+      const double low = facade->get_CutLevelMin();
+      SetBoxes(dialog, {300, 200});
+      Click(dialog, "Apply");
+      EXPECT_TRUE(explained());
+      EXPECT_EQ(facade->get_CutLevelMin(), low);
+    };
+    refuse();
+    Click(dialog, "Quit");
+    OpenFromMenu(*name);
+    EXPECT_FALSE(explained()) << "shown again with the cut levels";
+    refuse();
+    dialog->hide();
+    dialog->show();
+    EXPECT_FALSE(explained()) << "shown again, the refused values still in the boxes";
+    refuse();
+    NthChild<QDoubleSpinBox>(dialog, 0)->setValue(110);
+    EXPECT_FALSE(explained()) << "a value changed";
+    Click(dialog, "Apply");
+    EXPECT_EQ(facade->get_CutLevelMin(), 110);
+    Click(dialog, "Quit");
+  }
+}
+
 // The measured line, the statistics rectangle and the marked points stay on the pixels they were
 // placed on through turns and flips, and go with their image when another file is loaded.
 TEST_F(DialogsOnWidget, MarksFollowTheImageAndGoWithIt) {
