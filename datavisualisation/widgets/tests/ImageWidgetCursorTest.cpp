@@ -183,17 +183,6 @@ class OrientedCursor : public ImageWidgetFixture {
     widget->FlipImage(orientation.mirrored, false);
     widget->RotateImage(90 * orientation.quarters);
   }
-  // The screen pixels of the viewport in a colour.
-  QVector<QPoint> ShownIn(QRgb colour) {
-    const QImage shown = view->viewport()->grab().toImage();
-    QVector<QPoint> found;
-    for (int y = 0; y < shown.height(); ++y) {
-      for (int x = 0; x < shown.width(); ++x) {
-        if ((shown.pixel(x, y) | 0xFF000000u) == colour) found.append(QPoint(x, y));
-      }
-    }
-    return found;
-  }
   // "x y value" of a payload (value: the entry named so).
   static std::string Named(const QVariantMap& payload, const char* value) {
     return QString("%1 %2 %3")
@@ -225,8 +214,8 @@ TEST_P(CursorOnTheDrawnPixel, ReadsThePixelDrawnUnderThePointer) {
   Show(WriteImage("one.fits", 13, 7, values), 0, 2000, std::get<0>(GetParam()));
   widget->SelectNewScale(QString::number(scale));
 
-  const QVector<QPoint> lit = ShownIn(Expected(1000, 0, 2000));
-  ASSERT_EQ(lit.size(), scale * scale);
+  const std::vector<QPoint> lit = ShownIn(Expected(1000, 0, 2000));
+  ASSERT_EQ(int(lit.size()), scale * scale);
   QRect block;
   for (const QPoint& point : lit) block |= QRect(point, QSize(1, 1));
   ASSERT_EQ(block.size(), QSize(scale, scale));

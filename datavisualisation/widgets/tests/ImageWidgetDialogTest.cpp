@@ -318,24 +318,10 @@ TEST_F(ImageWidgetDialogs, TheElementsRotationTurnsCounterclockwise) {
     elements->Send(VYX_DIALOG_PARAM_ROTATION_ANGLE, typed);
     elements->Send(VYX_DIALOG_PARAM_DRAW_MODE, "rectangle");
     Drag({0.5, 1.0}, {3.5, 2.0});
-    const QImage shown = view->viewport()->grab().toImage();
-    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-      for (int x = 0; x < shown.width(); ++x) {
-        if ((shown.pixel(x, y) | 0xFF000000u) != colour.rgb()) continue;
-        n += 1;
-        sx += x;
-        sy -= y;
-        sxx += double(x) * x;
-        syy += double(y) * y;
-        sxy -= double(x) * y;
-      }
-    }
-    ASSERT_GT(n, 100);
-    const double cxx = sxx / n - (sx / n) * (sx / n);
-    const double cyy = syy / n - (sy / n) * (sy / n);
-    const double cxy = sxy / n - (sx / n) * (sy / n);
-    EXPECT_NEAR(0.5 * std::atan2(2.0 * cxy, cxx - cyy) * 180.0 / M_PI, typed, 1.0);
+    std::vector<QPointF> outline;  // y up
+    for (const QPoint& point : ShownIn(colour.rgb())) outline.emplace_back(point.x(), -point.y());
+    ASSERT_GT(outline.size(), 100u);
+    EXPECT_NEAR(vyx::test::SpreadOf(outline).axis_degrees, typed, 1.0);
   }
   // Shown again as typed.
   widget->setContextMenuPolicy(Qt::CustomContextMenu);

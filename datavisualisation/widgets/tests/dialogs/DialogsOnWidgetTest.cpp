@@ -436,29 +436,17 @@ TEST_F(DialogsOnWidget, ASlitAtThePickedAngleLiesAlongTheStarInEveryOrientation)
                                                {"width", 30.0},
                                                {"height", 6.0},
                                                {"angle", pick.value("angle")}});
-    // The second moments of the slit's pixels in image coordinates: their long axis.
-    const QImage shown = view->viewport()->grab().toImage();
-    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-      for (int x = 0; x < shown.width(); ++x) {
-        if ((shown.pixel(x, y) | 0xFF000000u) != slit_colour.rgb()) continue;
-        const QPointF image = ImageAt(view->viewportTransform().inverted().map(QPointF(x + 0.5, y + 0.5)));
-        n += 1;
-        sx += image.x();
-        sy += image.y();
-        sxx += image.x() * image.x();
-        syy += image.y() * image.y();
-        sxy += image.x() * image.y();
-      }
+    // The slit's pixels in image coordinates: their long axis and their centre.
+    std::vector<QPointF> slit;
+    for (const QPoint& point : ShownIn(slit_colour.rgb())) {
+      slit.push_back(ImageAt(view->viewportTransform().inverted().map(QPointF(point) + QPointF(0.5, 0.5))));
     }
-    ASSERT_GT(n, 100) << "the slit is drawn";
-    const double cxx = sxx / n - (sx / n) * (sx / n);
-    const double cyy = syy / n - (sy / n) * (sy / n);
-    const double cxy = sxy / n - (sx / n) * (sy / n);
-    const double drawn = 0.5 * std::atan2(2.0 * cxy, cxx - cyy) * 180.0 / M_PI;
-    EXPECT_NEAR(AxisDifference(drawn, pick.value("angle").toDouble()), 0.0, 1.0) << "drawn along " << drawn;
-    EXPECT_NEAR(sx / n, kStarX, 1.0);
-    EXPECT_NEAR(sy / n, kStarY, 1.0);
+    ASSERT_GT(slit.size(), 100u) << "the slit is drawn";
+    const vyx::test::Spread drawn = vyx::test::SpreadOf(slit);
+    EXPECT_NEAR(AxisDifference(drawn.axis_degrees, pick.value("angle").toDouble()), 0.0, 1.0)
+        << "drawn along " << drawn.axis_degrees;
+    EXPECT_NEAR(drawn.centre.x(), kStarX, 1.0);
+    EXPECT_NEAR(drawn.centre.y(), kStarY, 1.0);
     if (orientation.quarters == 0 && !orientation.mirrored) KeepScreenshot(view->viewport(), "slit-over-tilted-star");
   }
 }
