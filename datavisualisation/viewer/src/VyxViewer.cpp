@@ -117,6 +117,7 @@ void VyxViewer::ConnectWidgets() {
   session.Debug("Attach signals/slots of VYX Colourmap Widget.");
   VyxColourmapWidget* colourmap = ui->vyxColourmapWidget;
   connect(image, &VyxImageWidget::SetCurrentColourmap, colourmap, &VyxColourmapWidget::SetCurrentColourmap);
+  connect(image, &VyxImageWidget::UpdateColourbarColours, colourmap, &VyxColourmapWidget::UpdateColourbarColours);
   connect(image, &VyxImageWidget::UpdateColourbarAxis, colourmap, &VyxColourmapWidget::UpdateColourbarAxis);
 
   session.Debug("Attach signals/slots of VYX Image Widget.");

@@ -235,6 +235,7 @@ TEST_F(ViewerForm, EveryConnectedSignalHasAReceiver) {
       {"vyxCutValuesWidget", "SetAutoCuts()"},
       {"vyxCutValuesWidget", "SetMinMaxCuts()"},
       {"vyxImageWidget", "SetCurrentColourmap(QVector<QRgb>)"},
+      {"vyxImageWidget", "UpdateColourbarColours(QVector<QRgb>)"},
       {"vyxImageWidget", "UpdateColourbarAxis(double,double,int)"},
       {"viewer", "AttachDataFile(QString)"},
       {"viewer", "AttachDataStream(QString)"},
@@ -242,7 +243,7 @@ TEST_F(ViewerForm, EveryConnectedSignalHasAReceiver) {
       {"viewer", "SetImageScale(QString)"},
       {"viewer", "SetNoWaitNewData(bool)"},
   };
-  ASSERT_EQ(connected.size(), 36u);
+  ASSERT_EQ(connected.size(), 37u);
   for (const auto& c : connected) {
     QObject* sender = object(c.first);
     ASSERT_NE(sender, nullptr) << c.first;

@@ -31,12 +31,10 @@ void VyxImageWidget::SetMagnificationFactor(QString factor) {
 void VyxImageWidget::CursorMoved(QPointF scene_point) {
   if (d->picture == nullptr) return;
   d->last_cursor = scene_point;
-  double x_image = 0.0;
-  double y_image = 0.0;
-  d->image_handling->ConvertCanvasToImage(scene_point.x(), scene_point.y(), &x_image, &y_image);
-  // Position, value and sky position all of the pixel under the cursor, taken at its centre.
-  const double x_pixel = std::floor(x_image);
-  const double y_pixel = std::floor(y_image);
+  // Position, value and sky position all of the pixel under the cursor.
+  const QPointF pixel = pixelAt(scene_point);
+  const double x_pixel = pixel.x();
+  const double y_pixel = pixel.y();
   // No value beside the image.
   const bool on_image = x_pixel >= 1 && y_pixel >= 1 && x_pixel <= d->image_handling->get_ImageWidth() &&
                         y_pixel <= d->image_handling->get_ImageHeight();

@@ -6,6 +6,7 @@
 
 #include <mutex>
 
+#include "ElementAngles.h"
 #include "ImageWidgetState.h"
 #include "InteractionMode.h"
 #include "ReaderBridge.h"
@@ -136,7 +137,7 @@ const VyxImageWidget::Private::DialogEntry* VyxImageWidget::Private::DialogEntry
          add(state, VYX_DIALOG_PARAM_FILL_ENABLED, properties.fill_colour.style() != Qt::NoBrush);
          add(state, VYX_DIALOG_PARAM_FONT, properties.text_font);
          add(state, VYX_DIALOG_PARAM_TAG, properties.tag);
-         add(state, VYX_DIALOG_PARAM_ROTATION_ANGLE, double(properties.rotation_deg));
+         add(state, VYX_DIALOG_PARAM_ROTATION_ANGLE, vyx_widgets::ShownAngle(properties.rotation_deg));
          add(state, VYX_DIALOG_PARAM_SCALE_THRESHOLD, double(properties.scale_threshold));
          add(state, VYX_DIALOG_PARAM_DRAW_MODE, w.d->view->GetDraw()->get_DrawMode());
        }},

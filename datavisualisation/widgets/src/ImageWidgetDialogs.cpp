@@ -61,6 +61,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ElementAngles.h"
 #include "ImageWidgetState.h"
 #include "InteractionMode.h"
 #include "Orientation.h"
@@ -291,7 +292,7 @@ bool VyxImageWidget::handleOverlayParameter(const QString& dialog_name, const QS
   } else if (key == VYX_DIALOG_PARAM_TAG) {
     properties.tag = value.toString();
   } else if (key == VYX_DIALOG_PARAM_ROTATION_ANGLE) {
-    properties.rotation_deg = float(value.toDouble());
+    properties.rotation_deg = vyx_widgets::ElementRotation(value.toDouble());
   } else if (key == VYX_DIALOG_PARAM_SCALE_THRESHOLD) {
     properties.scale_threshold = float(value.toDouble());
   } else if (key == VYX_DIALOG_PARAM_DRAW_MODE) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ElementAngles.h"
 #include "ImageWidgetState.h"
 #include "InteractionMode.h"
 #include "Orientation.h"
@@ -161,16 +162,24 @@ QPointF VyxImageWidget::imageToScene(const QPointF& image_point) const {
   return QPointF(x, y);
 }
 
+QPointF VyxImageWidget::cellPixel(const QPointF& cell) const {
+  const QPointF centre = sceneToImage(cell + QPointF(0.5, 0.5));
+  return QPointF(std::floor(centre.x()), std::floor(centre.y()));
+}
+
+QPointF VyxImageWidget::pixelAt(const QPointF& scene_point) const {
+  return cellPixel(QPointF(std::ceil(scene_point.x()) - 1, std::ceil(scene_point.y()) - 1));
+}
+
 QRect VyxImageWidget::imageWindow(const QPointF& start, const QPointF& end) const {
-  // The centres of the first and the last scene pixel under the rectangle, in image pixels.
+  // The first and the last scene pixel under the rectangle, in image pixels.
   const QRectF drawn = QRectF(start, end).normalized();
-  const QPointF first(std::floor(drawn.left()) + 0.5, std::floor(drawn.top()) + 0.5);
-  const QPointF last(std::max(first.x(), std::ceil(drawn.right()) - 0.5),
-                     std::max(first.y(), std::ceil(drawn.bottom()) - 0.5));
-  const QPointF a = sceneToImage(first);
-  const QPointF b = sceneToImage(last);
-  return QRect(QPoint(int(std::floor(std::min(a.x(), b.x()))), int(std::floor(std::min(a.y(), b.y())))),
-               QPoint(int(std::floor(std::max(a.x(), b.x()))), int(std::floor(std::max(a.y(), b.y())))));
+  const QPointF first(std::floor(drawn.left()), std::floor(drawn.top()));
+  const QPointF a = cellPixel(first);
+  const QPointF b = cellPixel(
+      QPointF(std::max(first.x(), std::ceil(drawn.right()) - 1), std::max(first.y(), std::ceil(drawn.bottom()) - 1)));
+  return QRect(QPoint(int(std::min(a.x(), b.x())), int(std::min(a.y(), b.y()))),
+               QPoint(int(std::max(a.x(), b.x())), int(std::max(a.y(), b.y()))));
 }
 
 void VyxImageWidget::requestDrawMode(const QString& requester, InteractionMode mode) {
@@ -200,11 +209,12 @@ VyxImageWidget::Private::ModeHandlers VyxImageWidget::Private::HandlersOf(Intera
         [](Widget& w, QPointF start, QPointF end) {
           const QPointF a = w.sceneToImage(start);
           const QPointF b = w.sceneToImage(end);
-          w.placeSlit({{"x", (a.x() + b.x()) / 2.0},
-                       {"y", (a.y() + b.y()) / 2.0},
-                       {"width", std::abs(b.x() - a.x())},
-                       {"height", std::abs(b.y() - a.y())},
-                       {"angle", w.screenTurnSense() * double(w.get_overlay_properties().rotation_deg)}});
+          w.placeSlit(
+              {{"x", (a.x() + b.x()) / 2.0},
+               {"y", (a.y() + b.y()) / 2.0},
+               {"width", std::abs(b.x() - a.x())},
+               {"height", std::abs(b.y() - a.y())},
+               {"angle", w.screenTurnSense() * vyx_widgets::ShownAngle(w.get_overlay_properties().rotation_deg)}});
         }}},
       {InteractionMode::Distance,
        {nullptr, [](Widget& w, QPointF start, QPointF end) { w.placeLine(InteractionMode::Distance, start, end); }}},
@@ -317,7 +327,7 @@ void VyxImageWidget::drawSlitBox(const QVariantMap& slit) {
                             imageToScene(QPointF(x + half_width, y + half_height)))
                          .normalized();
   VyxGraphicalElementProperties properties = get_overlay_properties();
-  properties.rotation_deg = float(screenTurnSense() * slit.value("angle").toDouble());
+  properties.rotation_deg = vyx_widgets::ElementRotation(screenTurnSense() * slit.value("angle").toDouble());
   VyxGraphicalOverlay* elements = d->overlay->GetGraphicalOverlay();
   elements->RemoveElementsOfType(VYX_OVERLAY_SLIT);
   elements->AddGraphicalElement(
@@ -366,11 +376,12 @@ void VyxImageWidget::followDraggedElements() {
 }
 
 void VyxImageWidget::pickAt(const QPointF& point) {
-  const QPointF pixel = sceneToImage(point);
   if (d->pick_cursor) {
-    d->pick_result = vyx_dialogs::CursorPickPayload(*d->image_handling, std::floor(pixel.x()), std::floor(pixel.y()));
+    const QPointF pixel = pixelAt(point);
+    d->pick_result = vyx_dialogs::CursorPickPayload(*d->image_handling, pixel.x(), pixel.y());
   } else {
-    const QVariantMap pick = vyx_dialogs::PickPayload(*d->image_handling, pixel.x(), pixel.y(), d->pick_size);
+    const QPointF position = sceneToImage(point);
+    const QVariantMap pick = vyx_dialogs::PickPayload(*d->image_handling, position.x(), position.y(), d->pick_size);
     if (!pick.isEmpty()) d->picks.append(pick);
     while (d->picks.size() > d->pick_samples) d->picks.removeFirst();
     // The mean of the last picks, entry by entry.
@@ -410,7 +421,6 @@ QVariantMap VyxImageWidget::distanceValues() const {
 }
 
 QVariantMap VyxImageWidget::tabularRegion(const QPointF& point) const {
-  const QPointF pixel = sceneToImage(point);
-  return vyx_dialogs::TabularPayload(*d->image_handling, int(std::floor(pixel.x())), int(std::floor(pixel.y())),
-                                     d->tabular_size);
+  const QPointF pixel = pixelAt(point);
+  return vyx_dialogs::TabularPayload(*d->image_handling, int(pixel.x()), int(pixel.y()), d->tabular_size);
 }

@@ -68,12 +68,15 @@ void VyxImageWidget::RenderNow(bool values_changed) {
                     90.0 * d->orientation->Quarters());
   emit CurrentCutValues(cut_low, cut_high);
   if (snapshot->colours.size() == 256) emit SetCurrentColourmap(snapshot->colours);
+  if (!snapshot->colourbar.isEmpty()) emit UpdateColourbarColours(snapshot->colourbar);
   emit UpdateColourbarAxis(cut_low, cut_high, COLOURBAR_TICKS);
   emit CurrentLayer(snapshot->plane, snapshot->planes);
   emitViewChanged();
 
   d->overlay->SetCurrentScale(float(d->current_scale));
   d->overlay->RedrawOverlay(d->scene, QString::fromStdString(d->timestamp_display ? timestamp : std::string()));
+  // The cursor panel and the magnifier show what now lies under a resting pointer.
+  d->view->ReportPointerPosition();
   // Receiving: a sample of the stream came since it was attached (or came back).
   if (d->awaiting_first_image && !d->current_stream.isEmpty() && d->bridge->samples.load() != d->samples_at_attached) {
     d->awaiting_first_image = false;

@@ -4,7 +4,9 @@
 #include <mutex>
 #include <utility>
 
+#include "vyx/HuxHandles.h"
 #include "vyx/ImageHandling.h"
+#include "vyx/imagePicture.h"
 #include "vyx/vyxRenderingPlugin.hpp"
 
 namespace vyx_widgets {
@@ -30,6 +32,20 @@ vyx::scalingLut_t* levelsAndTable(vyx::ImageHandling& image_handling, double* lo
   return table;
 }
 
+// The colours of the colour bar: a row of the image's pixel type holding the values, drawn as the
+// picture is drawn.
+QVector<QRgb> colourbarColours(const hux_image* image, const vyx::colorMapARGB_t& colour_map,
+                               const vyx::scalingLut_t& scaling, double low, double high) {
+  const vyx::HuxImagePtr values(hux_image_new(kColourbarSamples, 1, hux_image_get_type(image)));
+  if (!values) return {};
+  for (int i = 0; i < kColourbarSamples; ++i) {
+    hux_image_set(values.get(), i + 1, 1, low + (high - low) * i / (kColourbarSamples - 1));
+  }
+  QVector<QRgb> colours(kColourbarSamples);
+  if (!vyx::RenderScaledPicture(values.get(), scaling, colour_map, colours.data())) return {};
+  return colours;
+}
+
 }  // namespace
 
 RenderScheduler::RenderScheduler(std::shared_ptr<ReaderBridge> in_bridge) : bridge(std::move(in_bridge)) {}
@@ -48,7 +64,12 @@ std::optional<RenderSnapshot> RenderScheduler::Take(vyx::ImageHandling& image_ha
   vyx::colorMapARGB_t* colour_map = image_handling.get_ActualColorMapARGB();
   vyx::scalingLut_t* scaling = levelsAndTable(image_handling, &snapshot.cut_low, &snapshot.cut_high);
   snapshot.item = renderer.CreateGraphicsItem(image, colour_map, scaling);
-  if (colour_map != nullptr) snapshot.colours = QVector<QRgb>(colour_map->begin(), colour_map->end());
+  if (colour_map != nullptr) {
+    snapshot.colours = QVector<QRgb>(colour_map->begin(), colour_map->end());
+    if (scaling != nullptr) {
+      snapshot.colourbar = colourbarColours(image, *colour_map, *scaling, snapshot.cut_low, snapshot.cut_high);
+    }
+  }
   snapshot.plane = image_handling.get_CurrentPlane();
   snapshot.planes = image_handling.get_NumberPlanes();
   snapshot.last_segment = image_handling.get_LastSegment();

@@ -33,7 +33,14 @@ struct RenderSnapshot {
   bool last_segment = false;
   std::string timestamp;
   QVector<QRgb> colours;  // the colour map, empty without one
+  // The colours pixels of kColourbarSamples evenly spaced values get, from the low to the high cut
+  // level (both included); empty without a colour map.
+  QVector<QRgb> colourbar;
 };
+
+// Values the colour bar is given colours of: a multiple of four intervals, so that the quarters of
+// the cut range, where its axis has ticks, are samples.
+constexpr int kColourbarSamples = 1025;
 
 class RenderScheduler {
  public:

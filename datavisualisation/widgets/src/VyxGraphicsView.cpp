@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -30,6 +31,17 @@ VyxGraphicsView::~VyxGraphicsView() = default;
 
 VyxGraphicsViewDraw* VyxGraphicsView::GetDraw() { return &draw; }
 
+QPointF VyxGraphicsView::sceneAt(const QPoint& position) const {
+  // The centre of the viewport pixel: its corner lies on the border of the scene pixels it shows.
+  return viewportTransform().inverted().map(QPointF(position) + QPointF(0.5, 0.5));
+}
+
+void VyxGraphicsView::ReportPointerPosition() {
+  if (!viewport()->underMouse()) return;
+  const QPoint position = viewport()->mapFromGlobal(QCursor::pos());
+  if (viewport()->rect().contains(position)) emit SceneMouseMoved(sceneAt(position));
+}
+
 bool VyxGraphicsView::drawing() const { return !draw.get_DrawMode().isEmpty(); }
 
 bool VyxGraphicsView::onHandle(const QPoint& position) const {
@@ -51,7 +63,7 @@ void VyxGraphicsView::mousePressEvent(QMouseEvent* event) {
   }
   if (event->button() == Qt::LeftButton) {
     press_position = event->pos();
-    draw.set_StartPoint(mapToScene(event->pos()));
+    draw.set_StartPoint(sceneAt(event->pos()));
     draw.set_EndPoint(draw.get_StartPoint());
     dragging = true;
     handle_drag = onHandle(event->pos());
@@ -75,9 +87,9 @@ void VyxGraphicsView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  emit SceneMouseMoved(mapToScene(event->pos()));
+  emit SceneMouseMoved(sceneAt(event->pos()));
   if (dragging && drawing() && !handle_drag) {
-    draw.set_EndPoint(mapToScene(event->pos()));
+    draw.set_EndPoint(sceneAt(event->pos()));
     if (rubber_band != nullptr) rubber_band->setGeometry(QRect(press_position, event->pos()).normalized());
     event->accept();
     return;
@@ -96,7 +108,7 @@ void VyxGraphicsView::mouseReleaseEvent(QMouseEvent* event) {
   }
   if (event->button() == Qt::LeftButton && dragging) {
     dragging = false;
-    const QPointF end = mapToScene(event->pos());
+    const QPointF end = sceneAt(event->pos());
     draw.set_EndPoint(end);
     if (rubber_band != nullptr) rubber_band->hide();
     if (handle_drag) {
@@ -120,7 +132,7 @@ void VyxGraphicsView::wheelEvent(QWheelEvent* event) {
   wheel_remainder += event->angleDelta().y();
   const int steps = wheel_remainder / WHEEL_STEP;
   wheel_remainder -= steps * WHEEL_STEP;
-  if (steps != 0) emit WheelSteps(steps, mapToScene(event->position().toPoint()));
+  if (steps != 0) emit WheelSteps(steps, sceneAt(event->position().toPoint()));
   event->accept();
 }
 

@@ -10,11 +10,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "ImageWidgetFixture.h"
 #include "ViewerWiring.h"
 #include "dialogs/DialogTestParts.h"
+#include "vyx/ImageHandling.h"
 #include "vyx/dialogs/vyxDialog.hpp"
 #include "vyx/dialogs/vyxDialogFactory.hpp"
+#include "vyx/dialogs/vyxDialogIds.hpp"
 #include "vyx/testsupport/QtWarnings.h"
 
 namespace {
@@ -251,18 +257,67 @@ TEST_F(ControlPanel, DataStreamAttachOutcomeFollowsTheClick) {
 
 TEST_F(ControlPanel, ColourBarShowsTheColourMapAndTheAxis) {
   LoadRamp();
+  // From the map's first colour at the low cut to its last at the high one.
   const QImage bar = panel.colourmap->grab().toImage();
   const int left = 8;
   const int width = panel.colourmap->width() - 16;
-  for (int index : {0, 100, 255}) {
-    const int x = left + int((index + 0.5) * width / 256.0);
-    EXPECT_EQ(bar.pixel(x, 2) | 0xFF000000u, ExpectedColour(index, 0, 255)) << "colour " << index;
-  }
+  EXPECT_EQ(bar.pixel(left, 2) | 0xFF000000u, ExpectedColour(0, 0, 255));
+  EXPECT_EQ(bar.pixel(left + width - 1, 2) | 0xFF000000u, ExpectedColour(255, 0, 255));
   QSignalSpy axis(panel.image, &VyxImageWidget::UpdateColourbarAxis);
   panel.image->SetCutValues(120, 180);
   ASSERT_EQ(axis.count(), 1);
   EXPECT_EQ(axis.last().at(0).toDouble(), 120.0);
   EXPECT_EQ(axis.last().at(2).toInt(), 5);
+}
+
+// Each label of the colour bar stands over the colour that pixels of its value get: the colour under
+// the label's tick in a grab of the bar is the scaling table's and colour map's colour of the
+// label's value, for every scaling, of an integer and of a floating-point image. A pixel of the
+// image shows that colour too.
+TEST_F(ControlPanel, ColourBarLabelsStandOverTheColoursOfTheirValues) {
+  const struct {
+    const char* scaling;
+    int bitpix;
+  } cases[] = {{"LINEAR", 16},  {"LOGARITHMIC", 16},  {"SQUARE ROOT", 16},
+               {"LINEAR", -32}, {"LOGARITHMIC", -32}, {"SQUARE ROOT", -32}};
+  vyx::ImageHandling* facade = ImageWidgetTestAccess::Facade(panel.image);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.scaling) + " bitpix " + std::to_string(c.bitpix));
+    // 0, 1, ... 255 in a 16 x 16 image.
+    vyx::test::FitsImage image;
+    image.bitpix = c.bitpix;
+    image.axes = {16, 16};
+    image.values = Ramp(256);
+    const std::string path = dir.file("ramp256-" + std::to_string(-c.bitpix) + ".fits");
+    vyx::test::WriteFitsImage(path, image);
+    emit panel.viewer.AttachDataFile(QString::fromStdString(path));
+    panel.image->SelectNewScale("1");
+    panel.image->DialogParameterChanged(VYX_DIALOG_COLOURMAP, VYX_DIALOG_PARAM_SCALING_FUNCTION, c.scaling);
+    panel.image->SetCutValues(0, 255);
+    ASSERT_EQ(facade->get_ColorScalingTypeStr(), c.scaling);
+
+    const vyx::scalingLut_t& table = *facade->get_ScalingLut();
+    const vyx::colorMapARGB_t& colours = *facade->get_ActualColorMapARGB();
+    const auto colourOf = [&](double value) {
+      const double index = (value + table.offset) * table.factor;
+      const double whole = c.bitpix > 0 ? std::trunc(index) : std::round(index);
+      return colours[table.lut[std::size_t(std::max(0.0, std::min(65535.0, whole)))]] | 0xFF000000u;
+    };
+    const QImage bar = panel.colourmap->grab().toImage();
+    const int left = 8;
+    const int width = panel.colourmap->width() - 16;
+    for (int tick = 0; tick < 5; ++tick) {
+      const double value = 255.0 * tick / 4;
+      const int x = left + int(std::lround(tick / 4.0 * (width - 1)));
+      EXPECT_EQ(bar.pixel(x, 2) | 0xFF000000u, colourOf(value)) << "label " << value;
+    }
+    // The pixel of value 64, (1, 5) of the ramp: the screen pixel at the top-left corner of scene pixel (0, 11).
+    const QImage shown = view->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixel(view->mapFromScene(QPointF(0, 11))) | 0xFF000000u, colourOf(64));
+    if (std::string(c.scaling) == "LOGARITHMIC" && c.bitpix == 16) {
+      EXPECT_TRUE(panel.colourmap->grab().save("colour-bar-logarithmic.png"));
+    }
+  }
 }
 
 // The whole panel after a load, kept for a person to look at.

@@ -30,7 +30,11 @@ TEST_F(ControlWidgets, ScaleButtonsStepTheImageWidget) {
   buttons.findChild<QPushButton*>("decrementButton")->click();
   EXPECT_EQ(labels.last().at(0).toString(), "1/2");
   buttons.findChild<QPushButton*>("incrementButton")->click();
-  buttons.findChild<QPushButton*>("defaultButton")->click();
+  // The button says what it does: the default scale, not 1:1.
+  auto* reset = buttons.findChild<QPushButton*>("defaultButton");
+  EXPECT_EQ(reset->text(), "Default");
+  EXPECT_EQ(reset->toolTip(), "The default scale");
+  reset->click();
   EXPECT_EQ(labels.last().at(0).toString(), "1/2");
 }
 

@@ -306,6 +306,33 @@ TEST_F(ImageWidgetDialogs, DrawnElementsSelectDeleteAndFollowTheVisibilityKeys) 
   EXPECT_EQ(Elements().size(), 0) << "the selected element is deleted";
 }
 
+// The dialog's rotation turns from +x towards +y of the image's axes as displayed: counterclockwise
+// on the screen, as the slit's and the pick's angles do. The long axis of a drawn 3 x 1 rectangle's
+// outline, in screen pixels with y up, lies at the rotation typed.
+TEST_F(ImageWidgetDialogs, TheElementsRotationTurnsCounterclockwise) {
+  RecordingDialog* elements = Dialog(VYX_DIALOG_GRAPHICALELEMENTS);
+  const std::pair<double, QColor> drawn[] = {{30.0, QColor(Qt::green)}, {-50.0, QColor(Qt::magenta)}};
+  for (const auto& [typed, colour] : drawn) {
+    SCOPED_TRACE(typed);
+    elements->Send(VYX_DIALOG_PARAM_LINE_COLOR, colour);
+    elements->Send(VYX_DIALOG_PARAM_ROTATION_ANGLE, typed);
+    elements->Send(VYX_DIALOG_PARAM_DRAW_MODE, "rectangle");
+    Drag({0.5, 1.0}, {3.5, 2.0});
+    std::vector<QPointF> outline;  // y up
+    for (const QPoint& point : ShownIn(colour.rgb())) outline.emplace_back(point.x(), -point.y());
+    ASSERT_GT(outline.size(), 100u);
+    EXPECT_NEAR(vyx::test::SpreadOf(outline).axis_degrees, typed, 1.0);
+  }
+  // Shown again as typed.
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  widget->setProperty("ListContextMenu", VYX_DIALOG_GRAPHICALELEMENTS);
+  emit widget->customContextMenuRequested(QPoint(10, 10));
+  auto* menu = widget->findChild<QMenu*>("vyxContextMenu");
+  ASSERT_NE(menu, nullptr);
+  menu->actions().front()->trigger();
+  EXPECT_EQ(elements->initial.value(VYX_DIALOG_PARAM_ROTATION_ANGLE).toDouble(), -50.0);
+}
+
 TEST_F(ImageWidgetDialogs, OverlayPictureCoversTheImage) {
   QImage red(2, 2, QImage::Format_ARGB32);
   red.fill(QColor(255, 0, 0));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -100,6 +101,31 @@ inline bool ShowsThrough(const Render& render, const std::vector<double>& values
   return true;
 }
 
+// Where points lie: their centre and the direction of their long axis (from their second moments),
+// in degrees from +x towards +y, -90 to 90.
+struct Spread {
+  QPointF centre;
+  double axis_degrees = 0.0;
+};
+
+inline Spread SpreadOf(const std::vector<QPointF>& points) {
+  if (points.empty()) return {};
+  double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+  for (const QPointF& p : points) {
+    sx += p.x();
+    sy += p.y();
+    sxx += p.x() * p.x();
+    syy += p.y() * p.y();
+    sxy += p.x() * p.y();
+  }
+  const double n = double(points.size());
+  const QPointF centre(sx / n, sy / n);
+  const double cxx = sxx / n - centre.x() * centre.x();
+  const double cyy = syy / n - centre.y() * centre.y();
+  const double cxy = sxy / n - centre.x() * centre.y();
+  return {centre, 0.5 * std::atan2(2.0 * cxy, cxx - cyy) * 180.0 / M_PI};
+}
+
 class ImageWidgetFixture : public ::testing::Test {
  protected:
   ImageWidgetFixture() : widget(new VyxImageWidget) {
@@ -109,6 +135,9 @@ class ImageWidgetFixture : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
     view = widget->findChild<VyxGraphicsView*>("vyxGraphicsView");
     EXPECT_NE(view, nullptr);
+    // The pointer starts beside the widget, wherever the test before left it.
+    QCursor::setPos(widget->mapToGlobal(QPoint(widget->width() + 40, widget->height() + 40)));
+    QCoreApplication::processEvents();
   }
 
   // A width x height 16-bit image in a file of its own; values row 1 first.
@@ -160,6 +189,18 @@ class ImageWidgetFixture : public ::testing::Test {
     const QImage shown = view->viewport()->grab().toImage();
     const QPoint point = view->mapFromScene(QPointF(canvas_x + 0.5, canvas_y + 0.5));
     return shown.pixel(point) | 0xFF000000u;
+  }
+
+  // The viewport pixels shown in a colour.
+  std::vector<QPoint> ShownIn(QRgb colour) {
+    const QImage shown = view->viewport()->grab().toImage();
+    std::vector<QPoint> found;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if ((shown.pixel(x, y) | 0xFF000000u) == (colour | 0xFF000000u)) found.emplace_back(x, y);
+      }
+    }
+    return found;
   }
 
   // Image pixel (x, y), 1-based with row 1 at the bottom, of an image of the given height.

@@ -244,7 +244,9 @@ TEST_F(ImageWidgetRemote, InteractiveCommandsReplyWhenTheUserConfirms) {
   Click(3.5, 0.5);
   QTest::keyClick(view, Qt::Key_Return);
   ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(replies.back(), "OK: 1.5 1.5;4.5 3.5");
+  // The centres of the screen pixels clicked: half a screen pixel, 1/80, right of and below the
+  // points at scale 40.
+  EXPECT_EQ(replies.back(), "OK: 1.5125 1.4875;4.5125 3.4875");
 
   EXPECT_TRUE(Run("select_points").empty());
   QTest::keyClick(view, Qt::Key_Return);
@@ -278,6 +280,17 @@ TEST_F(ImageWidgetRemote, InteractiveCommandsReplyWhenTheUserConfirms) {
   EXPECT_EQ(replies.back().substr(0, 4), "OK: ");
   EXPECT_NE(replies.back().find(" 2 2 0"), std::string::npos) << replies.back() << ": width, height, angle";
   EXPECT_EQ(replies.size(), 8u) << "one reply per command";
+
+  // A slit drawn with the graphical elements' rotation, counterclockwise on the screen: the same
+  // angle on the image's axes, the other way round on a mirrored picture.
+  widget->DialogParameterChanged(VYX_DIALOG_GRAPHICALELEMENTS, VYX_DIALOG_PARAM_ROTATION_ANGLE, 30.0);
+  for (const char* angle : {" 2 2 30", " 2 2 -30"}) {
+    EXPECT_TRUE(Run("slit").empty());
+    Drag({1, 0}, {3, 2});
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_NE(replies.back().find(angle), std::string::npos) << replies.back() << ": width, height, angle";
+    widget->FlipImage(true, false);
+  }
 }
 
 TEST_F(ImageWidgetRemote, CancelWithdrawalAndANewCommand) {

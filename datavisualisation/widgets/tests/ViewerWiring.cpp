@@ -117,6 +117,7 @@ std::vector<TextConnection> StandardViewerPanel::Connections() {
       {cut_values, "SetAutoCuts()", image, "SetAutoCuts()", a},
       {cut_values, "SetMinMaxCuts()", image, "SetMinMaxCuts()", a},
       {image, "SetCurrentColourmap(QVector<QRgb>)", colourmap, "SetCurrentColourmap(QVector<QRgb>)", a},
+      {image, "UpdateColourbarColours(QVector<QRgb>)", colourmap, "UpdateColourbarColours(QVector<QRgb>)", a},
       {image, "UpdateColourbarAxis(double, double, int)", colourmap, "UpdateColourbarAxis(double, double, int)", a},
       {&viewer, "AttachDataFile(QString)", image, "AttachDataFile(QString)", a},
       {&viewer, "AttachDataStream(QString)", image, "AttachDataStream(QString)", a},

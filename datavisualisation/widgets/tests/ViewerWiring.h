@@ -60,7 +60,7 @@ int ConnectAll(const std::vector<TextConnection>& connections);
 // The standard viewer's window: the image widget and the ten control widgets in a panel.
 struct StandardViewerPanel {
   StandardViewerPanel();
-  // The 36 connections of the standard viewer, in its order.
+  // The 37 connections of the standard viewer, in its order.
   std::vector<TextConnection> Connections();
 
   FakeViewer viewer;

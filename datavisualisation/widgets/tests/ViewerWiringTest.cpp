@@ -13,10 +13,10 @@ using vyx::test::ConnectAll;
 using vyx::test::StandardViewerPanel;
 using vyx::test::TestViewerPanel;
 
-TEST(ViewerWiring, StandardViewerMakesAll36Connections) {
+TEST(ViewerWiring, StandardViewerMakesAll37Connections) {
   StandardViewerPanel panel;
   const auto connections = panel.Connections();
-  ASSERT_EQ(connections.size(), 36u);
+  ASSERT_EQ(connections.size(), 37u);
   EXPECT_EQ(ConnectAll(connections), 0);
   EXPECT_EQ(panel.viewer.findChildren<VyxImageWidget*>().size(), 1);
   EXPECT_EQ(panel.viewer.findChildren<VyxWidget*>().size(), 11);

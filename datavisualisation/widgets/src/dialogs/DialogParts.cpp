@@ -1,6 +1,7 @@
 #include "dialogs/DialogParts.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QPainter>
@@ -74,6 +75,33 @@ QPushButton* AddButton(QWidget* parent, QBoxLayout* row, const QString& text) {
   button->setAutoDefault(false);
   row->addWidget(button);
   return button;
+}
+
+namespace {
+
+// Clears a label whenever the widget it watches is shown.
+class ClearedOnShow : public QObject {
+ public:
+  explicit ClearedOnShow(QLabel* in_label) : QObject(in_label), label(in_label) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) label->clear();
+    return false;
+  }
+
+ private:
+  QLabel* label;
+};
+
+}  // namespace
+
+QLabel* AddRefusalLine(QWidget* dialog, QBoxLayout* layout, std::initializer_list<QDoubleSpinBox*> boxes) {
+  auto* line = new QLabel(dialog);
+  layout->addWidget(line);
+  dialog->installEventFilter(new ClearedOnShow(line));
+  for (QDoubleSpinBox* box : boxes) {
+    QObject::connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), line, &QLabel::clear);
+  }
+  return line;
 }
 
 bool CutPairAcceptable(double low, double high, QLabel* message) {

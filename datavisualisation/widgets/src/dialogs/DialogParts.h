@@ -12,6 +12,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,11 @@ Captions StatisticsCaptions();
 
 // A push button added to row that does not take Return from the dialog.
 QPushButton* AddButton(QWidget* parent, QBoxLayout* row, const QString& text);
+
+// A line added to layout for why the dialog refused what it was given. The reason belongs to the
+// values it was given for: the line is cleared when the dialog is shown again and when one of the
+// boxes changes.
+QLabel* AddRefusalLine(QWidget* dialog, QBoxLayout* layout, std::initializer_list<QDoubleSpinBox*> boxes);
 
 // Whether low lies below high; otherwise explains it in message.
 bool CutPairAcceptable(double low, double high, QLabel* message);

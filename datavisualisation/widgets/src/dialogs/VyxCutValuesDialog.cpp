@@ -65,8 +65,7 @@ void VyxCutValuesDialog::CreateDialog() {
   main_layout->addLayout(form);
   connect(vyx_dialogs::AddButton(this, main_layout, tr("Apply")), &QPushButton::clicked, this,
           [this] { ApplyPressed(); });
-  message = new QLabel(this);
-  main_layout->addWidget(message);
+  message = vyx_dialogs::AddRefusalLine(this, main_layout, {low_box, high_box});
   AddDefaultButtonsToLayout(main_layout, false, false, true);
 }
 

@@ -90,8 +90,7 @@ void VyxScaleRotateCutDialog::CreateDialog() {
   connect(AddButton(cuts, cuts_layout, tr("Apply")), &QPushButton::clicked, this,
           [this] { vyx_dialogs::SendCutPair(this, VYX_DIALOG_PARAM_CURRENT_CUT_VALUES, low_box, high_box, message); });
   main_layout->addWidget(cuts);
-  message = new QLabel(this);
-  main_layout->addWidget(message);
+  message = vyx_dialogs::AddRefusalLine(this, main_layout, {low_box, high_box});
   AddDefaultButtonsToLayout(main_layout, true, true, true);
 }
 

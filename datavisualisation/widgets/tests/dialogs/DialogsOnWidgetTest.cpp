@@ -385,6 +385,77 @@ TEST_F(DialogsOnWidget, APickOnTheStarShowsItsCentre) {
   ExpectStarPicked();
 }
 
+// A star on a flat background, elongated along 30 degrees from +x towards +y of the image's axes.
+constexpr double kTiltDegrees = 30.0;
+double TiltedStarValue(int x, int y) {
+  const double tilt = kTiltDegrees * M_PI / 180.0;
+  const double dx = x - kStarX;
+  const double dy = y - kStarY;
+  const double along = dx * std::cos(tilt) + dy * std::sin(tilt);
+  const double across = -dx * std::sin(tilt) + dy * std::cos(tilt);
+  return std::round(100.0 + 3000.0 * std::exp(-0.5 * (along * along / 16.0 + across * across / 2.25)));
+}
+
+// The difference of two axis directions in degrees, folded into -90 .. 90.
+double AxisDifference(double a, double b) { return std::remainder(a - b, 180.0); }
+
+// Pick and slit share one convention for angles: from +x towards +y of the image's axes, whatever
+// the orientation of the picture (the slit stays on the image's feature, as its centre does). A
+// slit typed with the star's picked centre and angle lies along the star: the drawn slit's pixels,
+// found in a grab of the view and taken back to image coordinates, run along the picked angle.
+TEST_F(DialogsOnWidget, ASlitAtThePickedAngleLiesAlongTheStarInEveryOrientation) {
+  std::vector<double> values;
+  for (int y = 1; y <= kSize; ++y) {
+    for (int x = 1; x <= kSize; ++x) values.push_back(TiltedStarValue(x, y));
+  }
+  widget->AttachDataFile(QString::fromStdString(WriteImage("tilted.fits", kSize, kSize, values)));
+  widget->SetCutValues(100, 3100);
+  const QColor slit_colour(255, 0, 255);
+  widget->DialogParameterChanged(VYX_DIALOG_GRAPHICALELEMENTS, VYX_DIALOG_PARAM_LINE_COLOR, slit_colour);
+  QSignalSpy sent(widget.get(), &VyxImageWidget::SetChangedDialogParameter);
+  const struct {
+    int quarters;
+    bool mirrored;
+  } orientations[] = {{0, false}, {0, true}, {1, false}, {2, false}, {3, true}};
+  int quarters = 0;
+  for (const auto& orientation : orientations) {
+    SCOPED_TRACE(std::to_string(orientation.quarters * 90) + (orientation.mirrored ? " mirrored" : ""));
+    widget->FlipImage(orientation.mirrored, false);
+    widget->RotateImage(90 * (orientation.quarters - quarters));
+    quarters = orientation.quarters;
+
+    widget->DialogParameterChanged(VYX_DIALOG_PICKOBJECT, VYX_DIALOG_PARAM_PICK_MODE, int(OBJECT_PICK));
+    QPointF star;
+    facade->ConvertImageToCanvas(std::round(kStarX) + 0.5, std::round(kStarY) + 0.5, &star.rx(), &star.ry());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(star));
+    QVariantMap pick;
+    for (const QList<QVariant>& emission : sent) {
+      if (emission.at(0).toString() == VYX_DIALOG_PARAM_PICK_RETURN_VALUES) pick = emission.at(1).toMap();
+    }
+    ASSERT_TRUE(pick.contains("angle"));
+    EXPECT_NEAR(AxisDifference(pick.value("angle").toDouble(), kTiltDegrees), 0.0, 1.5);
+
+    widget->DialogParameterChanged(VYX_DIALOG_SLIT, VYX_DIALOG_PARAM_SLIT_VALUES,
+                                   QVariantMap{{"x", pick.value("x")},
+                                               {"y", pick.value("y")},
+                                               {"width", 30.0},
+                                               {"height", 6.0},
+                                               {"angle", pick.value("angle")}});
+    // The slit's pixels in image coordinates: their long axis and their centre.
+    std::vector<QPointF> slit;
+    for (const QPoint& point : ShownIn(slit_colour.rgb())) {
+      slit.push_back(ImageAt(view->viewportTransform().inverted().map(QPointF(point) + QPointF(0.5, 0.5))));
+    }
+    ASSERT_GT(slit.size(), 100u) << "the slit is drawn";
+    const vyx::test::Spread drawn = vyx::test::SpreadOf(slit);
+    EXPECT_NEAR(AxisDifference(drawn.axis_degrees, pick.value("angle").toDouble()), 0.0, 1.0)
+        << "drawn along " << drawn.axis_degrees;
+    EXPECT_NEAR(drawn.centre.x(), kStarX, 1.0);
+    EXPECT_NEAR(drawn.centre.y(), kStarY, 1.0);
+    if (orientation.quarters == 0 && !orientation.mirrored) KeepScreenshot(view->viewport(), "slit-over-tilted-star");
+  }
+}
+
 TEST_F(DialogsOnWidget, TabularDistanceSlitAndScaleReplyOnConfirm) {
   widget->DialogParameterChanged(VYX_DIALOG_TABULARREGION, VYX_DIALOG_PARAM_TABULAR_REGION_RESIZE, 3);
   EXPECT_TRUE(Run("tabular").empty());
@@ -785,6 +856,46 @@ TEST_F(DialogsOnWidget, MinMaxOfAFlatWindowIsNoCutRange) {
   Click(dialog, "Apply rectangle");
   Click(dialog, "Use min/max as cuts");
   EXPECT_EQ(facade->get_CutLevelMin(), dialog->findChild<QLabel*>("min")->text().toDouble());
+}
+
+// A refused Apply's reason belongs to the values refused: it goes when the dialog is shown again
+// (by the widget, with the current cut levels, or by anyone) and when a value changes.
+TEST_F(DialogsOnWidget, ARefusedCutPairsReasonGoesWithItsValues) {
+  widget->SetCutValues(120, 900);
+  const QString reason = "The low cut must be below the high cut.";
+  for (const QString* name : {&VYX_DIALOG_CUTVALUES, &VYX_DIALOG_SCALEROTATECUT}) {
+    SCOPED_TRACE(name->toStdString());
+    OpenFromMenu(*name);
+    VyxDialog* dialog = DialogNamed(*name);
+    ASSERT_TRUE(dialog->isVisible());
+    const auto explained = [dialog, &reason] {
+      for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text() == reason) return true;
+      }
+      return false;
+    };
+    const auto refuse = [&] {
+      const double low = facade->get_CutLevelMin();
+      SetBoxes(dialog, {300, 200});
+      Click(dialog, "Apply");
+      EXPECT_TRUE(explained());
+      EXPECT_EQ(facade->get_CutLevelMin(), low);
+    };
+    refuse();
+    Click(dialog, "Quit");
+    OpenFromMenu(*name);
+    EXPECT_FALSE(explained()) << "shown again with the cut levels";
+    refuse();
+    dialog->hide();
+    dialog->show();
+    EXPECT_FALSE(explained()) << "shown again, the refused values still in the boxes";
+    refuse();
+    NthChild<QDoubleSpinBox>(dialog, 0)->setValue(110);
+    EXPECT_FALSE(explained()) << "a value changed";
+    Click(dialog, "Apply");
+    EXPECT_EQ(facade->get_CutLevelMin(), 110);
+    Click(dialog, "Quit");
+  }
 }
 
 // The measured line, the statistics rectangle and the marked points stay on the pixels they were

@@ -7,8 +7,9 @@
 
 #include "vyx/widgets/vyxWidget.hpp"
 
-// The colour bar: the 256 colours of the current colour map from left to right, with an axis from
-// the low to the high cut level below it.
+// The colour bar: an axis from the low to the high cut level, and above it the colour that pixels of
+// each value on it get (UpdateColourbarColours: the colours of evenly spaced values from the low to
+// the high level). Without those, the 256 colours of the current colour map from left to right.
 class VyxColourmapWidget : public VyxWidget {
   Q_OBJECT
 
@@ -21,6 +22,7 @@ class VyxColourmapWidget : public VyxWidget {
 
  public slots:
   void SetCurrentColourmap(QVector<QRgb> colours);
+  void UpdateColourbarColours(QVector<QRgb> colours);
   void UpdateColourbarAxis(double min, double max, int ticks);
 
  protected:
@@ -28,6 +30,7 @@ class VyxColourmapWidget : public VyxWidget {
 
  private:
   QVector<QRgb> colours;
+  QVector<QRgb> axis_colours;  // empty: the colour map spread over the axis
   double axis_min;
   double axis_max;
   int axis_ticks;

@@ -37,9 +37,10 @@ class VyxGraphicsViewDraw {
   QString text;
 };
 
-// The image widget's view. It tracks the mouse and reports, in scene coordinates: a finished left
-// drag in a draw mode (with a rubber band while dragging), clicks, moves, wheel steps, view changes
-// (scroll, resize, middle-button pan) and the Delete, Return and Esc keys. A left drag that starts
+// The image widget's view. It tracks the mouse and reports, in scene coordinates (those of the
+// centre of the screen pixel under the pointer): a finished left drag in a draw mode (with a rubber
+// band while dragging), clicks, moves, wheel steps, view changes (scroll, resize, middle-button pan)
+// and the Delete, Return and Esc keys. A left drag that starts
 // on an element's drag handle goes to the scene and is reported when it ends: any handle without a
 // draw mode, a statistics rectangle's in "statistic", a reference line's in "refline" and "distance".
 class VyxGraphicsView : public QGraphicsView {
@@ -50,6 +51,9 @@ class VyxGraphicsView : public QGraphicsView {
   ~VyxGraphicsView() override;
 
   VyxGraphicsViewDraw* GetDraw();
+  // Reports the pointer resting on the view as a move (SceneMouseMoved), for when what lies under
+  // it changed without one; nothing when the pointer is elsewhere.
+  void ReportPointerPosition();
 
  signals:
   void GestureFinished(QString mode, QPointF start, QPointF end);
@@ -72,6 +76,8 @@ class VyxGraphicsView : public QGraphicsView {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
+  // The scene point shown at the centre of a viewport pixel.
+  QPointF sceneAt(const QPoint& position) const;
   bool drawing() const;
   bool onHandle(const QPoint& position) const;
 

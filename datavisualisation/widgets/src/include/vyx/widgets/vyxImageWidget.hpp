@@ -175,6 +175,9 @@ class VyxImageWidget : public VyxWidget {
   void CursorInfo(double x, double y, double value, QString ra, QString dec);
   void CurrentCutValues(double low, double high);
   void SetCurrentColourmap(QVector<QRgb> colours);
+  // The colours pixels of evenly spaced values get, from the low to the high cut level (both
+  // included), through the colour map and the scaling: what the colour bar shows along its axis.
+  void UpdateColourbarColours(QVector<QRgb> colours);
   void UpdateColourbarAxis(double min, double max, int ticks);
   void SetChangedDialogParameter(QString key, QVariant value);
 
@@ -283,6 +286,11 @@ class VyxImageWidget : public VyxWidget {
   void redrawOverlay();
   QPointF sceneToImage(const QPointF& scene_point) const;
   QPointF imageToScene(const QPointF& image_point) const;
+  // The image pixel (whole coordinates) shown in the scene pixel whose top-left corner is cell.
+  QPointF cellPixel(const QPointF& cell) const;
+  // The image pixel drawn at a scene point. A point on the border of two scene pixels (a reduced
+  // view's screen pixel centre) shows the one left of or above it.
+  QPointF pixelAt(const QPointF& scene_point) const;
   // The pixels under a drawn rectangle (image coordinates, lower left and upper right).
   QRect imageWindow(const QPointF& start, const QPointF& end) const;
   // Analysis results of the shown image for the dialogs (payloads of dialogs/DialogPayloads.h).

@@ -3,7 +3,8 @@
 
 #include "vyx/widgets/vyxWidget.hpp"
 
-// "+", "−" and "1:1" buttons for the image widget's scale.
+// "+", "−" and "Default" buttons for the image widget's scale: one step up or down its list of
+// scales, and back to its default scale.
 class VyxScaleButtonsWidget : public VyxWidget {
   Q_OBJECT
 
